@@ -1,0 +1,48 @@
+#pragma once
+// A four-decimal fixed-point amount: money is never carried through binary
+// doubles. Parsing accepts the text a user types into an amount box.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace pv {
+
+class Currency {
+public:
+    static constexpr int64_t Scale = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency fromUnits(int64_t tenThousandths) { Currency c; c.v_ = tenThousandths; return c; }
+    static constexpr Currency fromWhole(int64_t whole) { return fromUnits(whole * Scale); }
+    // Parses "1,234.5", " 12 ", "-3.25". Thousands separators are dropped;
+    // digits beyond the fourth decimal are rounded half away from zero.
+    // Returns nothing for text that is not a number or is out of range.
+    static std::optional<Currency> parse(const QString& text);
+    // From a database value (numeric text, integer or double).
+    static Currency fromVariantValue(double d);
+
+    constexpr int64_t units() const { return v_; }
+    constexpr int64_t wholePart() const { return v_ / Scale; }           // truncated towards zero
+    constexpr int64_t fractionUnits() const { return v_ % Scale; }       // same sign as the amount
+    constexpr bool isNegative() const { return v_ < 0; }
+    constexpr bool isZero() const { return v_ == 0; }
+    double toDouble() const { return double(v_) / Scale; }
+
+    // Rounded to `decimals` (0..4) half away from zero.
+    Currency rounded(int decimals) const;
+    // Plain text with exactly `decimals` decimals, '.' as point, no separators.
+    QString toString(int decimals) const;
+    // "0,000.00" style: thousands separators and `decimals` decimals.
+    QString toGroupedString(int decimals) const;
+
+    friend constexpr bool operator==(Currency a, Currency b) { return a.v_ == b.v_; }
+    friend constexpr auto operator<=>(Currency a, Currency b) { return a.v_ <=> b.v_; }
+    friend constexpr Currency operator+(Currency a, Currency b) { return fromUnits(a.v_ + b.v_); }
+    friend constexpr Currency operator-(Currency a, Currency b) { return fromUnits(a.v_ - b.v_); }
+    Currency& operator+=(Currency o) { v_ += o.v_; return *this; }
+
+private:
+    int64_t v_ = 0;
+};
+
+} // namespace pv

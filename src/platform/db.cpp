@@ -1,0 +1,324 @@
+#include "platform/db.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QRegularExpression>
+
+namespace pv::db {
+
+namespace {
+
+QString describe(const QSqlQuery& q, const QString& sql)
+{
+    return q.lastError().text() + QStringLiteral("\n[") + sql + QLatin1Char(']');
+}
+
+bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    // Statements without values run directly: PostgreSQL cannot prepare DDL.
+    if (params.isEmpty())
+        return q.exec(sql);
+    if (!q.prepare(sql))
+        return false;
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    return q.exec();
+}
+
+} // namespace
+
+Connection::Connection(QString qtName) : name_(std::move(qtName)) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+bool Connection::open(const ConnectionSpec& spec)
+{
+    close();
+    spec_ = spec;
+    lastError_.clear();
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(
+            spec.engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
+        d.setDatabaseName(spec.database);
+        if (spec.engine == Engine::Postgres) {
+            d.setHostName(spec.host);
+            if (spec.port > 0)
+                d.setPort(spec.port);
+            d.setUserName(spec.user);
+            if (spec.sendPassword)
+                d.setPassword(spec.password);
+            d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(spec.connectTimeoutSeconds));
+        } else {
+            d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(spec.connectTimeoutSeconds * 1000));
+        }
+        if (!d.open()) {
+            lastError_ = d.lastError().text();
+            return false;
+        }
+        if (spec.engine == Engine::Sqlite) {
+            QSqlQuery q(d);
+            q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        }
+    }
+    return true;
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    {
+        QSqlDatabase d = QSqlDatabase::database(name_, false);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+Connection& mainCon()
+{
+    // Never destroyed: the SQL layer may be gone by the time statics end.
+    static Connection* c = new Connection(QStringLiteral("mainCon"));
+    return *c;
+}
+
+Connection& imgCon()
+{
+    // Never destroyed: the SQL layer may be gone by the time statics end.
+    static Connection* c = new Connection(QStringLiteral("imgCon"));
+    return *c;
+}
+
+Connection& oraCon()
+{
+    // Never destroyed: the SQL layer may be gone by the time statics end.
+    static Connection* c = new Connection(QStringLiteral("oraCon"));
+    return *c;
+}
+
+bool RecordSet::open(const QString& sql, const QVariantList& params)
+{
+    close();
+    if (!con_->isOpen()) {
+        error_ = QStringLiteral("The connection is not open.\n[") + sql + QLatin1Char(']');
+        con_->setLastError(error_);
+        return false;
+    }
+    QSqlQuery q(con_->database());
+    q.setForwardOnly(true);
+    if (!prepareAndRun(q, sql, params)) {
+        error_ = describe(q, sql);
+        con_->setLastError(error_);
+        return false;
+    }
+    QSqlRecord rec = q.record();
+    names_.reserve(rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        names_.push_back(rec.fieldName(i));
+        index_.insert(rec.fieldName(i).toLower(), i);
+    }
+    while (q.next()) {
+        QVector<QVariant> row(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row[i] = q.value(i);
+        rows_.push_back(std::move(row));
+    }
+    open_ = true;
+    pos_ = 0;
+    return true;
+}
+
+void RecordSet::close()
+{
+    names_.clear();
+    index_.clear();
+    rows_.clear();
+    pos_ = 0;
+    open_ = false;
+    error_.clear();
+}
+
+int RecordSet::fieldIndex(const QString& name) const
+{
+    return index_.value(name.toLower(), -1);
+}
+
+QVariant RecordSet::field(int i) const
+{
+    if (pos_ < 0 || pos_ >= rows_.size() || i < 0 || i >= names_.size())
+        return {};
+    return rows_[pos_][i];
+}
+
+QVariant RecordSet::field(const QString& name) const
+{
+    return field(fieldIndex(name));
+}
+
+QString RecordSet::toText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::Double) {
+        // Numeric columns of SQLite come back as doubles: print them plainly.
+        double d = v.toDouble();
+        return QString::number(d, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    }
+    return v.toString();
+}
+
+Currency RecordSet::toMoney(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Currency::fromVariantValue(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Currency::fromWhole(v.toLongLong());
+    default:
+        return Currency::parse(v.toString()).value_or(Currency{});
+    }
+}
+
+QDate RecordSet::toDate(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    QString s = v.toString();
+    QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+bool RecordSet::updateCurrent(const QString& table, const QString& keyColumn, const Values& values)
+{
+    if (eof() || bof()) {
+        error_ = QStringLiteral("No current row to update in ") + table;
+        return false;
+    }
+    QVariant key = field(keyColumn);
+    if (!update(*con_, table, values, keyColumn + QStringLiteral(" = ?"), {key})) {
+        error_ = con_->lastError();
+        return false;
+    }
+    for (const auto& [name, value] : values) {
+        int i = fieldIndex(name);
+        if (i >= 0)
+            rows_[pos_][i] = value;
+    }
+    return true;
+}
+
+bool exec(Connection& con, const QString& sql, const QVariantList& params)
+{
+    if (!con.isOpen()) {
+        con.setLastError(QStringLiteral("The connection is not open.\n[") + sql + QLatin1Char(']'));
+        return false;
+    }
+    QSqlQuery q(con.database());
+    if (!prepareAndRun(q, sql, params)) {
+        con.setLastError(describe(q, sql));
+        return false;
+    }
+    return true;
+}
+
+QVariant scalar(Connection& con, const QString& sql, const QVariantList& params)
+{
+    RecordSet rs(con);
+    if (!rs.open(sql, params) || rs.recordCount() == 0)
+        return {};
+    return rs.field(0);
+}
+
+QVariant insert(Connection& con, const QString& table, const Values& values, const QString& keyColumn)
+{
+    QStringList cols;
+    QStringList marks;
+    QVariantList params;
+    for (const auto& [name, value] : values) {
+        cols << name;
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    if (keyColumn.isEmpty())
+        return exec(con, sql, params) ? QVariant(1) : QVariant();
+    sql += QStringLiteral(" RETURNING ") + keyColumn;
+    QSqlQuery q(con.database());
+    if (!con.isOpen() || !prepareAndRun(q, sql, params) || !q.next()) {
+        con.setLastError(describe(q, sql));
+        return {};
+    }
+    return q.value(0);
+}
+
+bool update(Connection& con, const QString& table, const Values& values, const QString& where,
+            const QVariantList& whereParams)
+{
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [name, value] : values) {
+        sets << name + QStringLiteral(" = ?");
+        params << value;
+    }
+    params << whereParams;
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", ")));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return exec(con, sql, params);
+}
+
+Transaction::Transaction(Connection& con) : con_(con)
+{
+    started_ = con_.isOpen() && con_.database().transaction();
+}
+
+Transaction::~Transaction()
+{
+    if (started_ && !done_)
+        con_.database().rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!started_ || done_)
+        return false;
+    done_ = true;
+    if (!con_.database().commit()) {
+        con_.setLastError(con_.database().lastError().text());
+        con_.database().rollback();
+        return false;
+    }
+    return true;
+}
+
+QVariant moneyValue(Currency c)
+{
+    return c.toString(4);
+}
+
+} // namespace pv::db

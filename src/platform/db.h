@@ -1,0 +1,147 @@
+#pragma once
+// Database access: the process-wide connections and a record set in the style
+// the windows use (open a query, count, walk, read fields by position or by
+// name without regard to case). Every value from a user travels as a bound
+// parameter; a failure carries the statement that failed.
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <QHash>
+#include <utility>
+
+#include "platform/currency.h"
+
+namespace pv::db {
+
+enum class Engine { Sqlite, Postgres };
+
+struct ConnectionSpec {
+    Engine engine = Engine::Sqlite;
+    QString host;          // PostgreSQL: host name or address
+    int port = 0;          // PostgreSQL: 0 = the default port
+    QString database;      // SQLite: the file; PostgreSQL: the database name
+    QString user;
+    QString password;
+    bool sendPassword = true;   // false: peer/ident/GSS, no password travels
+    int connectTimeoutSeconds = 10;
+};
+
+class Connection {
+public:
+    explicit Connection(QString qtName);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Closes what was open and opens anew from the spec.
+    bool open(const ConnectionSpec& spec);
+    void close();
+    bool isOpen() const;
+    Engine engine() const { return spec_.engine; }
+    const ConnectionSpec& spec() const { return spec_; }
+    QSqlDatabase database() const;
+    QString lastError() const { return lastError_; }
+    void setLastError(const QString& e) { lastError_ = e; }
+
+private:
+    QString name_;
+    ConnectionSpec spec_;
+    QString lastError_;
+};
+
+// The shared connections of the process.
+Connection& mainCon();
+Connection& imgCon();
+Connection& oraCon();
+
+using Values = QVector<std::pair<QString, QVariant>>;
+
+class RecordSet {
+public:
+    explicit RecordSet(Connection& con) : con_(&con) {}
+
+    // Runs a query and keeps its rows (a client-side cursor). False on failure.
+    bool open(const QString& sql, const QVariantList& params = {});
+    void close();
+    bool isOpen() const { return open_; }
+
+    int recordCount() const { return int(rows_.size()); }
+    bool eof() const { return pos_ >= rows_.size() || rows_.isEmpty(); }
+    bool bof() const { return pos_ < 0 || rows_.isEmpty(); }
+    void moveFirst() { pos_ = 0; }
+    void moveLast() { pos_ = int(rows_.size()) - 1; }
+    void moveNext() { ++pos_; }
+    void movePrevious() { --pos_; }
+    int position() const { return pos_; }
+
+    int fieldCount() const { return int(names_.size()); }
+    QString fieldName(int i) const { return names_.value(i); }
+    int fieldIndex(const QString& name) const;   // -1 when missing
+
+    QVariant field(int i) const;
+    QVariant field(const QString& name) const;
+    // Typed reads; a null reads as the neutral value.
+    QString text(int i) const { return toText(field(i)); }
+    QString text(const QString& n) const { return toText(field(n)); }
+    qint64 integer(int i) const { return field(i).toLongLong(); }
+    qint64 integer(const QString& n) const { return field(n).toLongLong(); }
+    Currency money(int i) const { return toMoney(field(i)); }
+    Currency money(const QString& n) const { return toMoney(field(n)); }
+    QDate date(int i) const { return toDate(field(i)); }
+    QDate date(const QString& n) const { return toDate(field(n)); }
+    QByteArray bytes(const QString& n) const { return field(n).toByteArray(); }
+
+    // Updates the current row in `table`, found by its key column, and keeps
+    // the new values in the cached row.
+    bool updateCurrent(const QString& table, const QString& keyColumn, const Values& values);
+
+    QString lastError() const { return error_; }
+
+    static QString toText(const QVariant& v);
+    static Currency toMoney(const QVariant& v);
+    static QDate toDate(const QVariant& v);
+
+private:
+    Connection* con_;
+    QVector<QString> names_;
+    QHash<QString, int> index_;
+    QVector<QVector<QVariant>> rows_;
+    int pos_ = 0;
+    bool open_ = false;
+    QString error_;
+};
+
+// Runs one statement. On failure the connection's lastError holds the
+// driver's text and the statement.
+bool exec(Connection& con, const QString& sql, const QVariantList& params = {});
+// First column of the first row, or an invalid variant.
+QVariant scalar(Connection& con, const QString& sql, const QVariantList& params = {});
+// Inserts one row and returns the new key (keyColumn non-empty) or true-ish 1.
+// Invalid variant on failure.
+QVariant insert(Connection& con, const QString& table, const Values& values, const QString& keyColumn = {});
+// Updates rows matching `where` (with its own bound parameters after the values).
+bool update(Connection& con, const QString& table, const Values& values, const QString& where,
+            const QVariantList& whereParams = {});
+
+// Writes that belong together: rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& con);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool ok() const { return started_; }
+    bool commit();
+
+private:
+    Connection& con_;
+    bool started_ = false;
+    bool done_ = false;
+};
+
+// Money as a bound value: exact text so neither engine sees a binary double.
+QVariant moneyValue(Currency c);
+
+} // namespace pv::db

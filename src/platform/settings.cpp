@@ -1,0 +1,270 @@
+#include "platform/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QVector>
+#include <sodium.h>
+
+namespace pv::settings {
+
+namespace {
+
+struct Entry {
+    QString key;
+    QString value;
+};
+struct Section {
+    QString name;
+    QVector<Entry> entries;
+};
+struct AppFile {
+    QVector<Section> sections;
+};
+
+struct Store {
+    QString root;
+    QHash<QString, AppFile> apps;   // by lower-case application name
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+QString escape(const QString& v)
+{
+    QString out;
+    for (QChar c : v) {
+        if (c == QLatin1Char('\\')) out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
+        else out += c;
+    }
+    return out;
+}
+
+QString unescape(const QString& v)
+{
+    QString out;
+    for (int i = 0; i < v.size(); ++i) {
+        if (v[i] == QLatin1Char('\\') && i + 1 < v.size()) {
+            QChar n = v[++i];
+            out += n == QLatin1Char('n') ? QChar('\n') : n == QLatin1Char('r') ? QChar('\r') : n;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
+}
+
+QString fileOf(const QString& app)
+{
+    // One file per application whatever the spelling of its name.
+    QString safe = app.toLower();
+    safe.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return root() + QLatin1Char('/') + safe + QStringLiteral(".ini");
+}
+
+AppFile& load(const QString& app)
+{
+    auto& apps = store().apps;
+    auto it = apps.find(app.toLower());
+    if (it != apps.end())
+        return *it;
+    AppFile f;
+    QFile file(fileOf(app));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&file);
+        in.setEncoding(QStringConverter::Utf8);
+        Section* cur = nullptr;
+        while (!in.atEnd()) {
+            QString line = in.readLine();
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                f.sections.push_back({unescape(line.mid(1, line.size() - 2)), {}});
+                cur = &f.sections.back();
+            } else if (cur) {
+                int eq = line.indexOf(QLatin1Char('='));
+                if (eq > 0)
+                    cur->entries.push_back({unescape(line.left(eq)), unescape(line.mid(eq + 1))});
+            }
+        }
+    }
+    return *apps.insert(app.toLower(), f);
+}
+
+bool write(const QString& app, const AppFile& f)
+{
+    QDir().mkpath(root());
+    QSaveFile file(fileOf(app));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    for (const Section& s : f.sections) {
+        out << '[' << escape(s.name) << "]\n";
+        for (const Entry& e : s.entries) {
+            QString k = escape(e.key);
+            out << k << '=' << escape(e.value) << '\n';
+        }
+    }
+    out.flush();
+    return file.commit();
+}
+
+Section* findSection(AppFile& f, const QString& name)
+{
+    for (Section& s : f.sections)
+        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+Entry* findEntry(Section& s, const QString& key)
+{
+    for (Entry& e : s.entries)
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+QByteArray userKey()
+{
+    static QString keyRoot;
+    static QByteArray key;
+    if (!key.isEmpty() && keyRoot == root())
+        return key;
+    if (sodium_init() < 0)
+        return {};
+    QString path = root() + QStringLiteral("/.sealkey");
+    QFile f(path);
+    QByteArray k;
+    if (f.open(QIODevice::ReadOnly))
+        k = f.readAll();
+    if (k.size() != crypto_secretbox_KEYBYTES) {
+        k.resize(crypto_secretbox_KEYBYTES);
+        randombytes_buf(k.data(), size_t(k.size()));
+        QDir().mkpath(root());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        out.write(k);
+        out.close();
+    }
+    keyRoot = root();
+    key = k;
+    return key;
+}
+
+const QString sealedPrefix = QStringLiteral("sealed:");
+
+} // namespace
+
+void setRoot(const QString& folder)
+{
+    store().root = folder;
+    store().apps.clear();
+}
+
+QString root()
+{
+    if (store().root.isEmpty())
+        store().root = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/plumavex");
+    return store().root;
+}
+
+QString getSetting(const QString& app, const QString& section, const QString& key, const QString& defaultValue)
+{
+    AppFile& f = load(app);
+    Section* s = findSection(f, section);
+    if (!s)
+        return defaultValue;
+    Entry* e = findEntry(*s, key);
+    return e ? e->value : defaultValue;
+}
+
+bool saveSetting(const QString& app, const QString& section, const QString& key, const QString& value)
+{
+    AppFile& f = load(app);
+    Section* s = findSection(f, section);
+    if (!s) {
+        f.sections.push_back({section, {}});
+        s = &f.sections.back();
+    }
+    if (Entry* e = findEntry(*s, key))
+        e->value = value;
+    else
+        s->entries.push_back({key, value});
+    return write(app, f);
+}
+
+bool deleteSetting(const QString& app, const QString& section, const QString& key)
+{
+    AppFile& f = load(app);
+    for (int i = 0; i < f.sections.size(); ++i) {
+        Section& s = f.sections[i];
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        if (key.isEmpty()) {
+            f.sections.removeAt(i);
+        } else {
+            for (int j = 0; j < s.entries.size(); ++j)
+                if (s.entries[j].key.compare(key, Qt::CaseInsensitive) == 0)
+                    s.entries.removeAt(j--);
+        }
+        return write(app, f);
+    }
+    return true;
+}
+
+QStringList sectionKeys(const QString& app, const QString& section)
+{
+    QStringList keys;
+    if (Section* s = findSection(load(app), section))
+        for (const Entry& e : s->entries)
+            keys << e.key;
+    return keys;
+}
+
+bool isSealed(const QString& text)
+{
+    return text.startsWith(sealedPrefix);
+}
+
+QString sealSecret(const QString& plain)
+{
+    QByteArray key = userKey();
+    if (key.isEmpty())
+        return {};
+    QByteArray msg = plain.toUtf8();
+    QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + msg.size(), '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(msg.constData()),
+                          size_t(msg.size()), nonce, reinterpret_cast<const unsigned char*>(key.constData()));
+    return sealedPrefix + QString::fromLatin1(out.toBase64());
+}
+
+std::optional<QString> unsealSecret(const QString& sealed)
+{
+    if (!isSealed(sealed))
+        return std::nullopt;
+    QByteArray key = userKey();
+    QByteArray raw = QByteArray::fromBase64(sealed.mid(sealedPrefix.size()).toLatin1());
+    if (key.isEmpty() || raw.size() < int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+        return std::nullopt;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(raw.constData());
+    QByteArray msg(raw.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(msg.data()), nonce + crypto_secretbox_NONCEBYTES,
+                                   size_t(raw.size()) - crypto_secretbox_NONCEBYTES, nonce,
+                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+        return std::nullopt;
+    return QString::fromUtf8(msg);
+}
+
+} // namespace pv::settings

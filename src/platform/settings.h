@@ -1,0 +1,32 @@
+#pragma once
+// The per-user settings store: application, section, key and a text value,
+// one INI file per application. Names compare without regard to case; the
+// spelling first written is the one kept in the file.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace pv::settings {
+
+// Folder that holds the files. Defaults to the user's config folder
+// (XDG) + "/plumavex". Tests point it at a temporary folder.
+void setRoot(const QString& folder);
+QString root();
+
+QString getSetting(const QString& app, const QString& section, const QString& key,
+                   const QString& defaultValue = {});
+// Writes through to the file at once. False when the file cannot be written.
+bool saveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+// Removes one key, or the whole section when key is empty.
+bool deleteSetting(const QString& app, const QString& section, const QString& key = {});
+// Key names of a section in file order (as first spelt).
+QStringList sectionKeys(const QString& app, const QString& section);
+
+// Secrets never rest in the clear: they are sealed with a per-user key kept
+// in a file only this user can read. A sealed text starts with "sealed:".
+QString sealSecret(const QString& plain);
+// Nothing when the text is not sealed or does not open with this user's key.
+std::optional<QString> unsealSecret(const QString& sealed);
+bool isSealed(const QString& text);
+
+} // namespace pv::settings

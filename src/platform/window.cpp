@@ -1,0 +1,195 @@
+#include "platform/window.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+
+namespace pv {
+
+namespace {
+const char* indexProperty = "pvControlIndex";
+
+Window::ModalDriver& modalDriver()
+{
+    static Window::ModalDriver d;
+    return d;
+}
+} // namespace
+
+void setControlIndex(QObject* control, int index)
+{
+    control->setProperty(indexProperty, index);
+}
+
+int controlIndex(const QObject* control)
+{
+    QVariant v = control->property(indexProperty);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+bool setCaption(QObject* control, const QString& text)
+{
+    if (auto* w = qobject_cast<Window*>(control)) { w->setWindowTitle(text); return true; }
+    if (auto* l = qobject_cast<QLabel*>(control)) { l->setText(text); return true; }
+    if (auto* b = qobject_cast<QAbstractButton*>(control)) { b->setText(text); return true; }
+    if (auto* g = qobject_cast<QGroupBox*>(control)) { g->setTitle(text); return true; }
+    if (auto* m = qobject_cast<QMenu*>(control)) { m->setTitle(text); return true; }
+    if (auto* a = qobject_cast<QAction*>(control)) { a->setText(text); return true; }
+    return false;
+}
+
+QString captionOf(const QObject* control)
+{
+    if (auto* w = qobject_cast<const Window*>(control)) return w->windowTitle();
+    if (auto* l = qobject_cast<const QLabel*>(control)) return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(control)) return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(control)) return g->title();
+    if (auto* m = qobject_cast<const QMenu*>(control)) return m->title();
+    if (auto* a = qobject_cast<const QAction*>(control)) return a->text();
+    return {};
+}
+
+Window::Window(const QString& name, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(name);
+    setWindowTitle(name);
+}
+
+Window::~Window() = default;
+
+QList<QObject*> Window::controls() const
+{
+    QList<QObject*> out;
+    for (QObject* o : findChildren<QObject*>())
+        if (!o->objectName().isEmpty() && (o->isWidgetType() || qobject_cast<QAction*>(o)))
+            out << o;
+    return out;
+}
+
+QObject* Window::control(const QString& name, int index, Qt::CaseSensitivity cs) const
+{
+    for (QObject* o : controls()) {
+        if (o->objectName().compare(name, cs) != 0)
+            continue;
+        if (controlIndex(o) == index)
+            return o;
+    }
+    return nullptr;
+}
+
+void Window::setModalDriver(ModalDriver d)
+{
+    modalDriver() = std::move(d);
+}
+
+void Window::showModeless(QWidget* owner)
+{
+    if (owner && parentWidget() != owner && !parentWidget()) {
+        Qt::WindowFlags f = windowFlags();
+        setParent(owner, f | Qt::Window);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void Window::showModal(QWidget* owner)
+{
+    if (owner && !parentWidget()) {
+        Qt::WindowFlags f = windowFlags();
+        setParent(owner, f | Qt::Window);
+    }
+    modalShowing_ = true;
+    if (modalDriver()) {
+        QPointer<Window> self(this);
+        modalDriver()(*this);
+        if (self)
+            modalShowing_ = false;
+        return;
+    }
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop loop;
+    QPointer<Window> self(this);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    while (self && isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (self) {
+        modalShowing_ = false;
+        setWindowModality(Qt::NonModal);
+    }
+}
+
+bool Window::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QWidget::event(e);
+}
+
+void Window::closeEvent(QCloseEvent* e)
+{
+    if (unloading_) {
+        e->accept();
+        return;
+    }
+    // Closing a window unloads it, like the close box of the original.
+    bool cancel = false;
+    Form_Unload(cancel);
+    if (cancel) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    hide();
+    unloading_ = true;
+    Forms::forget(this);
+    deleteLater();
+}
+
+std::unordered_map<std::type_index, QPointer<Window>>& Forms::instances()
+{
+    static std::unordered_map<std::type_index, QPointer<Window>> m;
+    return m;
+}
+
+bool Forms::unloadWindow(Window* w)
+{
+    if (!w)
+        return true;
+    if (!w->unloading_) {
+        bool cancel = false;
+        w->Form_Unload(cancel);
+        if (cancel)
+            return false;
+        w->unloading_ = true;
+    }
+    w->hide();
+    delete w;   // the registry's QPointer clears itself
+    return true;
+}
+
+void Forms::forget(Window* w)
+{
+    for (auto& [type, p] : instances())
+        if (p == w)
+            p = nullptr;
+}
+
+void Forms::unloadAll()
+{
+    auto& m = instances();
+    for (auto& [type, w] : m) {
+        if (w) {
+            w->unloading_ = true;
+            delete w.data();
+        }
+    }
+    m.clear();
+}
+
+} // namespace pv
