@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "core/session.h"
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "scripted_dialogs.h"
@@ -123,6 +124,7 @@ QString TempDatabase::pathLine() const
 void beginTest()
 {
     currentDir().reset();
+    pv::resetSession();
     pv::settings::setRoot(QDir(tempDir()).filePath(QStringLiteral("settings")));
     dialogs().clear();
     // A test that opens a modal window scripts it with its own driver.
