@@ -170,8 +170,9 @@ TEST_F(SchemaTest, FailedMigrationLeavesNothingBehind)
 TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
 {
     // An earlier installation: its own register and users, no version table.
-    if (pvtest::onPostgres())
+    if (pvtest::onPostgres()) {
         ASSERT_TRUE(db::exec(con, "CREATE EXTENSION IF NOT EXISTS citext"));
+    }
     ASSERT_TRUE(db::exec(con, schema::createTableStatement(*schema::findTable("tblLogin"), con.engine())));
     ASSERT_TRUE(db::exec(con, schema::createTableStatement(*schema::findTable("tblCompMain"), con.engine())));
     ASSERT_TRUE(db::insert(con, "tblLogin", {{"compAutokey", 1}, {"username1", "CLERK"}, {"password1", "pw"}}).isValid());
