@@ -1,0 +1,29 @@
+#pragma once
+// The one algorithm behind the French and German words: four groups of three
+// digits, each written word by word from a small table, followed by its group
+// word, and the whole text put into proper case. Internal to the words
+// library; each language supplies its vocabulary.
+#include <QString>
+#include <QStringView>
+
+#include "words/result.h"
+
+namespace pv::words::detail {
+
+struct GroupVocabulary {
+    // Words of 1..19 and of the tens 20..90 (index 2..9), each with a
+    // trailing blank, in the case the tables are kept in.
+    QStringView small[20];
+    QStringView tens[10];
+    QStringView groupWords[4];   // billions, millions, thousands, units
+    QStringView hundred;
+    QStringView beforeFraction;
+    QStringView afterFraction;
+};
+
+WordsResult groupWords(const GroupVocabulary& vocabulary, QStringView digits);
+
+// The small word of the value a text holds, or the empty text.
+QString smallWord(const GroupVocabulary& vocabulary, const QString& number);
+
+} // namespace pv::words::detail

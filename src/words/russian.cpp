@@ -1,0 +1,168 @@
+#include "words/russian.h"
+
+#include <QStringView>
+#include <cstdint>
+
+namespace pv::words {
+
+namespace {
+
+// Index 10 is empty: ten is written by the tens table.
+constexpr QStringView units[] = {
+    {}, u"один ", u"два ", u"три ", u"четыре ", u"пять ", u"шесть ", u"семь ", u"восемь ",
+    u"девять ", {}, u"одиннадцать ", u"двенадцать ", u"тринадцать ", u"четырнадцать ",
+    u"пятнадцать ", u"шестнадцать ", u"семнадцать ", u"восемнадцать ", u"девятнадцать "};
+constexpr QStringView tens[] = {{}, u"десять ", u"двадцать ", u"тридцать ", u"сорок ",
+                                u"пятьдесят ", u"шестьдесят ", u"семьдесят ", u"восемьдесят ",
+                                u"девяносто "};
+constexpr QStringView hundreds[] = {{}, u"сто ", u"двести ", u"триста ", u"четыреста ",
+                                    u"пятьсот ", u"шестьсот ", u"семьсот ", u"восемьсот ",
+                                    u"девятьсот "};
+
+// The forms for one, for two to four, and for the rest.
+struct Forms {
+    QStringView one, few, many;
+    QStringView of(int lastDigit) const
+    {
+        if (lastDigit == 1)
+            return one;
+        if (lastDigit >= 2 && lastDigit <= 4)
+            return few;
+        return many;
+    }
+};
+constexpr Forms billions{u"миллиард ", u"миллиарда ", u"миллиардов "};
+constexpr Forms millions{u"миллион ", u"миллиона ", u"миллионов "};
+constexpr Forms thousands{u"тысяча ", u"тысячи ", u"тысяч "};
+
+// The nouns written for a currency keyword.
+struct Nouns {
+    Forms unit;
+    Forms fraction;
+};
+struct KnownCurrency {
+    QStringView contains;   // found in the keyword in any letter case
+    Nouns nouns;
+};
+constexpr KnownCurrency knownCurrencies[] = {
+    {u"руб", {{u"рубль", u"рубля", u"рублей"}, {u"копейка", u"копейки", u"копеек"}}},
+    {u"дол", {{u"доллар", u"доллара", u"долларов"}, {u"цент", u"цента", u"центов"}}},
+    {u"евр", {{u"евро", u"евро", u"евро"}, {u"цент", u"цента", u"центов"}}},
+    {u"грив", {{u"гривна", u"гривны", u"гривен"}, {u"копейка", u"копейки", u"копеек"}}},
+};
+constexpr Forms hundredths{u"сотая", u"сотых", u"сотых"};
+
+// The empty keyword writes no nouns; a keyword that names none of the known
+// currencies is itself the currency noun. The views point into `keyword`.
+Nouns nounsFor(const QString& keyword)
+{
+    if (keyword.isEmpty())
+        return {};
+    for (const KnownCurrency& c : knownCurrencies) {
+        if (keyword.contains(c.contains, Qt::CaseInsensitive))
+            return c.nouns;
+    }
+    return {{keyword, keyword, keyword}, hundredths};
+}
+
+constexpr int64_t wholeLimit = 1'000'000'000'000;
+
+// The whole part in words, written by places from the left: hundreds, tens
+// and units of each group, the group noun after the units of the group, a
+// teen written at the units place, an empty thousands or millions group
+// written not at all.
+void appendWhole(QString& out, int64_t w)
+{
+    // s[0] is the leftmost digit; zero is the single digit 0, which gives no word.
+    char16_t reversed[12];
+    int len = 0;
+    do {
+        reversed[len++] = char16_t(w % 10);
+        w /= 10;
+    } while (w > 0);
+    char16_t s[12];
+    for (int i = 0; i < len; ++i)
+        s[i] = reversed[len - 1 - i];
+    for (int p = 1; p <= len; ++p) {
+        const int d = s[p - 1];
+        const int r = len - p + 1;
+        const int previous = p > 1 ? s[p - 2] : -1;
+        const bool teen = previous == 1;
+        const bool emptyGroup = p > 2 && s[p - 3] == 0 && s[p - 2] == 0 && d == 0;
+        switch (r) {
+        case 3: case 6: case 9: case 12:
+            out += hundreds[d];
+            break;
+        case 2: case 5: case 8: case 11:
+            if (!(d == 1 && s[p] != 0))
+                out += tens[d];
+            break;
+        case 10:
+            out += units[teen ? 10 + d : d];
+            out += teen ? billions.many : billions.of(d);
+            break;
+        case 7:
+            if (emptyGroup)
+                break;
+            out += units[teen ? 10 + d : d];
+            out += teen ? millions.many : millions.of(d);
+            break;
+        case 4:
+            if (emptyGroup)
+                break;
+            if (teen) {
+                out += units[10 + d];
+                out += thousands.many;
+            } else {
+                out += d == 1 ? QStringView(u"одна ") : d == 2 ? QStringView(u"две ") : units[d];
+                out += thousands.of(d);
+            }
+            break;
+        case 1:
+            if (!emptyGroup)
+                out += units[teen ? 10 + d : d];
+            break;
+        }
+    }
+}
+
+} // namespace
+
+WordsResult wordsInRussian(pv::Currency amount, const QString& keyword)
+{
+    if (amount.isNegative())
+        return WordsResult::refused(Refusal::Negative);
+    const int64_t w = amount.wholePart();
+    if (w >= wholeLimit)
+        return WordsResult::refused(Refusal::TooLarge);
+    // Hundredths of the fraction, rounded half to even.
+    const int64_t f = amount.fractionUnits();
+    int k = int(f / 100);
+    const int64_t rest = f % 100;
+    if (rest > 50 || (rest == 50 && k % 2 == 1))
+        ++k;
+    if (k == 100)
+        return WordsResult::refused(Refusal::FractionCarries);
+
+    QString out;
+    out.reserve(200);
+    appendWhole(out, w);
+
+    const Nouns nouns = nounsFor(keyword);
+    const int u = int(w % 10);
+    const int t = int(w % 100);
+    out += (t >= 11 && t <= 19) ? nouns.unit.many : nouns.unit.of(u);
+
+    out += QLatin1Char(' ');
+    out += QLatin1Char(char('0' + k / 10));
+    out += QLatin1Char(char('0' + k % 10));
+    out += QLatin1Char(' ');
+    // 10 to 19 hundredths take the form for the rest.
+    out += (k >= 10 && k <= 19) ? nouns.fraction.many : nouns.fraction.of(k % 10);
+
+    if (!out.isEmpty())
+        out[0] = out[0].toUpper();
+    return WordsResult::success(std::move(out));
+}
+
+} // namespace pv::words
