@@ -13,26 +13,17 @@
 
 #include "core/helpers.h"
 #include "core/schema.h"
+#include "coretest.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "testenv.h"
 
 using namespace pv;
 
+using coretest::readFile;
+using coretest::writeFile;
+
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 TEST(WrapTextTest, LinesFollowTheWindowFont)
 {
@@ -153,15 +144,13 @@ TEST(DownloadTest, FileIsWrittenOnlyWhenTheWholeDownloadSucceeds)
         SCOPED_TRACE(c.address.toStdString());
         writeFile(dir + "/target.jpg", "old");
         EXPECT_EQ(downloadUrlToFile(c.address, dir + "/target.jpg"), c.succeeds);
-        EXPECT_EQ(readAll(dir + "/target.jpg"), c.succeeds ? picture : QByteArray("old"));
+        EXPECT_EQ(readFile(dir + "/target.jpg"), c.succeeds ? picture : QByteArray("old"));
     }
 }
 
 TEST(ChequeImageTest, PictureBytesComeBackAsAFile)
 {
-    db::ConnectionSpec spec;
-    spec.database = QDir(pvtest::tempDir()).filePath("imData.mdb");
-    ASSERT_TRUE(db::imgCon().open(spec));
+    ASSERT_TRUE(coretest::openSqliteFile(db::imgCon(), "imData.mdb"));
     ASSERT_TRUE(schema::ensureImageSchema(db::imgCon()).ok);
     const QByteArray picture("\xff\xd8\x00\x80\x7f\xfe", 6);
     ASSERT_TRUE(db::insert(db::imgCon(), "tblimg", {{"bankautokey", 5}, {"imgdata", picture}}).isValid());
@@ -170,13 +159,13 @@ TEST(ChequeImageTest, PictureBytesComeBackAsAFile)
     const QString path = getChequeImage(5);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(path.endsWith("/Temp.jpg"));
-    EXPECT_EQ(readAll(path), picture);
+    EXPECT_EQ(readFile(path), picture);
     const QFile::Permissions folder = QFileInfo(QFileInfo(path).path()).permissions();
     EXPECT_EQ(folder & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 
     // An account without a picture leaves the older file in place.
     EXPECT_EQ(getChequeImage(6), "");
-    EXPECT_EQ(readAll(path), picture);
+    EXPECT_EQ(readFile(path), picture);
 
     db::imgCon().close();
     bool ok = true;
