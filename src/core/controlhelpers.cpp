@@ -21,6 +21,7 @@ namespace {
 
 constexpr int keyBackspace = 8;
 constexpr int keyEnter = 13;
+constexpr int keyEscape = 27;
 
 class TypeAheadFilter : public QObject {
 public:
@@ -37,7 +38,11 @@ public:
         // Keys without a character (arrows, Home, Delete) keep their own behaviour.
         if (text.isEmpty())
             return false;
-        const int passed = typeAheadKey(box_, text[0].unicode());
+        const int code = text[0].unicode();
+        const int passed = typeAheadKey(box_, code);
+        // Escape still closes the open list and reaches the window's cancel button.
+        if (code == keyEscape)
+            return false;
         if (passed == 0)
             return true;
         if (!onKey_)

@@ -88,7 +88,10 @@ TEST_F(TypeAheadTest, InstalledBoxPassesEnterToTheWindow)
     EXPECT_EQ(selected(), "ne co");
     QTest::keyClick(box.view(), Qt::Key_Backspace);
     EXPECT_EQ(box.currentText(), "alpi");
-    QTest::keyClick(box.lineEdit(), Qt::Key_Escape);
+    ASSERT_TRUE(box.view()->isVisible());
+    QTest::keyClick(box.view(), Qt::Key_Escape);
+    EXPECT_FALSE(box.view()->isVisible());
+    EXPECT_EQ(box.currentText(), "alpi");
     QTest::keyClick(box.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(passed, QList<int>{13});
     EXPECT_EQ(box.count(), 2);
