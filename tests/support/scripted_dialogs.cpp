@@ -44,7 +44,8 @@ std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& prompt, c
         ADD_FAILURE() << "Unscripted input box: " << prompt.toStdString();
         return std::nullopt;
     }
-    auto v = inputs.front();
+    std::optional<QString> v;
+    v.swap(inputs.front());
     inputs.pop_front();
     return v;
 }

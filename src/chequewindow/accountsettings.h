@@ -1,0 +1,37 @@
+#pragma once
+// The print and words settings of one account: one row of tblBankSettings.
+// Columns by stored position: 0 BSAutokey, 1 AccAutokey (0 = the default
+// row), 2 fontName, 3 fontStyle, 4 printer, 5 orient, 6 reserved, 7 decName,
+// 8 logo, 9 align, 10 lng, 11 ar, 12 arr, 13 symbol, 14 curname, 15 block,
+// 16 ar1, 17 Ar2. The row with BSAutokey = 1 is the template of a new
+// account's row.
+#include <QString>
+#include <optional>
+
+#include "platform/db.h"
+
+namespace pv::cheque {
+
+// A settings row as read. A null value, or a column that an older database
+// lacks, is missing.
+struct AccountSettings {
+    std::optional<QString> fontName, fontStyle, orient, decName, logo, align, lng, ar;
+    std::optional<QString> symbol, curname, block, ar1, ar2;
+};
+
+// The first settings row of the account (0: the default row); nothing when
+// it has none or the read failed (the error, if any, in *error).
+std::optional<AccountSettings> readAccountSettings(db::Connection& con, qint64 accAutokey,
+                                                   QString* error = nullptr);
+
+enum class NewSettingsRow { Created, NoTemplate, Failed };
+
+// Adds the settings row of a new account, copied from the template row:
+// fontName, fontStyle, printer, reserved, decName, logo and align as the
+// template has them; orient "dd-MM-yyyy", lng "E", ar "100", block "0",
+// symbol "#" and an empty curname whatever the template holds; arr, ar1 and
+// Ar2 not set. Without a template row no row is added. A row the account may
+// already have is not looked for.
+NewSettingsRow createAccountSettings(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
+
+} // namespace pv::cheque

@@ -1,0 +1,15 @@
+#pragma once
+// The accounts that the cheque window's bank menu offers.
+#include <QStringList>
+#include <optional>
+
+#include "platform/db.h"
+
+namespace pv::cheque {
+
+// The labels (AccBank) of the company's active accounts that have a cheque
+// design, in ascending label order; nothing when the query failed (the error
+// in *error).
+std::optional<QStringList> bankMenuAccounts(db::Connection& con, qint64 compAutokey, QString* error = nullptr);
+
+} // namespace pv::cheque

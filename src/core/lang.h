@@ -1,0 +1,39 @@
+#pragma once
+// Interface texts from the language files LNG/*_lng.ini beside the program.
+// Section IDENTIFICATION key `language` names the language; every other
+// section is named as a window: its first key's value is the window's
+// caption, and every key names a control (Label1(3) names element 3 of the
+// array Label1) whose caption becomes the value. Nothing is built in: a text
+// that no file supplies keeps the caption the window was designed with.
+#include <QString>
+
+class QComboBox;
+
+namespace pv {
+
+class Window;
+
+// The LNG folder beside the program.
+QString languageFolder();
+
+// Lists the good language files into `box` (without selecting an entry) and
+// fills session().languageFiles in the same order, so a list index is a
+// table index. A file without a language name is reported and left out.
+// False when no file matches or none is good.
+bool loadLanguageList(Window& window, QComboBox& box);
+
+// Writes the texts of session().languageFiles[index] into the window. Keys
+// that name no control, a control without a caption or a missing array
+// element are skipped; a missing file, section or entry changes nothing.
+void applyLanguage(int index, Window& window);
+
+// One value of a section, or with a null key the section's key names each
+// followed by '\0'; values and key lists are cut to the 450-character buffer.
+QString readIni(const QString& path, const QString& section, const QString& key, const QString& defaultValue);
+
+// "Label1(3)" -> name "Label1", index 3, true. Without "(" the name is the
+// whole key; without ")" or a number between the brackets the name is the
+// text before "(". Both return false with index 0.
+bool splitIndexedName(const QString& key, QString& name, int& index);
+
+} // namespace pv

@@ -1,0 +1,72 @@
+#include "core/login.h"
+
+#include "core/password.h"
+#include "platform/db.h"
+#include "platform/settings.h"
+
+namespace pv::login {
+
+namespace {
+const QString app = QStringLiteral("Quelvar");
+const QString section = QStringLiteral("Login");
+} // namespace
+
+QStringList activeCompanies()
+{
+    QStringList names;
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("select displayname from tblCompMain where active = ?"), {QStringLiteral("1")}))
+        return names;
+    for (; !rs.eof(); rs.moveNext())
+        names << rs.text(0);
+    return names;
+}
+
+std::optional<qint64> companyKey(const QString& displayName)
+{
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("select compAutokey from tblCompMain where displayname = ?"), {displayName}) ||
+        rs.eof())
+        return std::nullopt;
+    return rs.integer(0);
+}
+
+Lookup findUser(const QString& name, const QString& password, qint64 compAutokey)
+{
+    Lookup result;
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("select * from tblLogin where username1 = ? and compAutokey = ?"),
+                 {name, compAutokey})) {
+        result.error = rs.lastError();
+        return result;
+    }
+    // Columns in stored order: UserAutokey, compAutokey, username1, password1, usertype.
+    for (; !rs.eof(); rs.moveNext()) {
+        if (verifyPassword(password, rs.text(3))) {
+            result.user = User{rs.integer(0), rs.text(2), rs.text(4)};
+            break;
+        }
+    }
+    return result;
+}
+
+void rememberLogin(bool remember, const QString& user, const QString& password)
+{
+    settings::saveSetting(app, section, QStringLiteral("user"), remember ? user : QString());
+    settings::saveSetting(app, section, QStringLiteral("pass"),
+                          remember && !password.isEmpty() ? settings::sealSecret(password) : QString());
+    settings::saveSetting(app, section, QStringLiteral("rem"), remember ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString rememberedPassword()
+{
+    const QString stored = settings::getSetting(app, section, QStringLiteral("pass"));
+    if (stored.isEmpty())
+        return {};
+    if (settings::isSealed(stored))
+        return settings::unsealSecret(stored).value_or(QString());
+    settings::saveSetting(app, section, QStringLiteral("pass"), settings::sealSecret(stored));
+    return stored;
+}
+
+} // namespace pv::login

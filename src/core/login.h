@@ -1,0 +1,37 @@
+#pragma once
+// What the login window does below its controls: the company and user
+// look-ups on the shared connection and the remembered login in the
+// settings store. The remembered password is kept sealed for this user.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace pv::login {
+
+// Display names of the companies offered at login (active = '1').
+QStringList activeCompanies();
+
+// compAutokey of the company with this display name (the database's text
+// comparison); nothing when there is none or the query cannot run.
+std::optional<qint64> companyKey(const QString& displayName);
+
+struct User {
+    qint64 key = 0;       // UserAutokey
+    QString name;         // username1 as stored
+    QString type;         // "Admin", "User", "CRM" or "Finance"
+};
+struct Lookup {
+    std::optional<User> user;   // nothing: no user of that name and password
+    QString error;              // the query could not run
+};
+// The user of the company whose name matches (without regard to case) and
+// whose stored password hash verifies the typed password.
+Lookup findUser(const QString& name, const QString& password, qint64 compAutokey);
+
+// Login\rem, Login\user and the sealed Login\pass, as "&Login" leaves them.
+void rememberLogin(bool remember, const QString& user, const QString& password);
+// The remembered password. A plain value left by an earlier installation is
+// returned and sealed in its place; a value sealed for another user reads as empty.
+QString rememberedPassword();
+
+} // namespace pv::login

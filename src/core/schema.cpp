@@ -1,0 +1,445 @@
+#include "core/schema.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <functional>
+
+#include "core/password.h"
+#include "platform/settings.h"
+
+namespace pv::schema {
+
+using db::Connection;
+using db::Engine;
+
+namespace {
+
+using T = ColumnType;
+
+// The 40 design values of a cheque design, shared by an account's design and
+// a catalogue template (which holds them one position later).
+QVector<Column> designValues()
+{
+    return {
+        {"chqWidth", T::Real},    {"chqHeight", T::Real},
+        {"refWidth", T::Real},    {"refHeight", T::Real},    {"refLeft", T::Real},    {"refTop", T::Real},
+        {"dateWidth", T::Real},   {"dateHeight", T::Real},   {"dateLeft", T::Real},   {"dateTop", T::Real},
+        {"payWidth", T::Real},    {"payHeight", T::Real},    {"payLeft", T::Real},    {"payTop", T::Real},
+        {"wordsWidth", T::Real},  {"wordsHeight", T::Real},  {"wordsLeft", T::Real},  {"wordsTop", T::Real},
+        {"amtWidth", T::Real},    {"amtHeight", T::Real},    {"amtLeft", T::Real},    {"amtTop", T::Real},
+        {"picture", T::Text},
+        {"words2Width", T::Real}, {"words2Height", T::Real}, {"words2Left", T::Real}, {"words2Top", T::Real},
+        {"fontDate", T::Integer}, {"fontPay", T::Integer},   {"fontFigurs", T::Integer},
+        {"fontAmount", T::Integer}, {"fontRef", T::Integer},
+        {"cno", T::Integer},
+        {"apl", T::Real},         {"apt", T::Real},
+        {"lgl", T::Real},         {"lgt", T::Real},          {"lgw", T::Real},        {"lgh", T::Real},
+        {"bname", T::Text},
+    };
+}
+
+// The eleven print settings of an account row from fontName to arr, shared
+// with the catalogue's settings rows.
+QVector<Column> settingsValues()
+{
+    return {
+        {"fontName", T::Text}, {"fontStyle", T::Text}, {"printer", T::Text}, {"orient", T::Text},
+        {"reserved", T::Text}, {"decName", T::Text},   {"logo", T::Text},    {"align", T::Text},
+        {"lng", T::Text},      {"ar", T::Text},        {"arr", T::Text},
+    };
+}
+
+QVector<Table> buildMainTables()
+{
+    QVector<Table> t;
+    t.push_back({"tblCompMain",
+                 {{"compAutokey", T::Counter}, {"constval", T::Integer}, {"displayname", T::Text},
+                  {"address", T::Text}, {"phone", T::Text}, {"email", T::Text}, {"cname", T::Text},
+                  {"cphone", T::Text}, {"active", T::Text}}});
+    t.push_back({"tblLogin",
+                 {{"UserAutokey", T::Counter}, {"compAutokey", T::Integer}, {"username1", T::Text},
+                  {"password1", T::Text}, {"usertype", T::Text}, {"active", T::Text}, {"edate", T::Date}}});
+    t.push_back({"tblAccount",
+                 {{"AccAutokey", T::Counter}, {"compAutokey", T::Integer}, {"bankCode", T::Text}, {"Bank", T::Text},
+                  {"AccNo", T::Text}, {"AccBank", T::Text}, {"active", T::Text}, {"userAutokey", T::Integer},
+                  {"edate", T::Timestamp}}});
+    t.push_back({"tblChequeDet",
+                 {{"CAutokey", T::Counter}, {"AccAutokey", T::Integer}, {"compAutokey", T::Integer},
+                  {"party", T::Text}, {"odate", T::Date}, {"cdate", T::Date}, {"amt", T::Money},
+                  {"bank", T::Text}, {"ref", T::Text}, {"amtRec", T::Money}, {"cno", T::Integer},
+                  {"userAutokey", T::Integer}, {"reserved", T::Integer}, {"status", T::Text}, {"sec", T::Text},
+                  {"towords", T::Text}}});
+    {
+        Table d{"tblBankDetails", {{"BDAutokey", T::Counter}, {"AccAutokey", T::Integer}}};
+        d.columns += designValues();
+        t.push_back(d);
+    }
+    {
+        Table s{"tblBankSettings", {{"BSAutokey", T::Counter}, {"AccAutokey", T::Integer}}};
+        s.columns += settingsValues();
+        s.columns += QVector<Column>{{"symbol", T::Text}, {"curname", T::Text}, {"block", T::Text},
+                                     {"ar1", T::Text},    {"Ar2", T::Text}};
+        t.push_back(s);
+    }
+    t.push_back({"tblPartyName",
+                 {{"partyAutokey", T::Counter}, {"compAutokey", T::Integer}, {"partyname", T::Text},
+                  {"active", T::Text}}});
+    for (const char* kind : {"PV", "RV"}) {
+        const QString k = QLatin1String(kind);
+        const QString lower = k.toLower();
+        t.push_back({"tbl" + k,
+                     {{k + "Autokey", T::Counter}, {lower + "no", T::Integer}, {"bank", T::Text},
+                      {"descr", T::Text}, {"cno", T::Integer}, {"amount", T::Money}, {"party", T::Text},
+                      {"ref", T::Text}, {"cdate", T::Date}, {"vdate", T::Date}, {"chkAutokey", T::Integer},
+                      {"compAutokey", T::Integer}}});
+        t.push_back({"tbl" + k + "Det",
+                     {{lower + "auto", T::Integer}, {"billno", T::Text}, {"billdate", T::Text},
+                      {"descr", T::Text}, {"amount", T::Money}, {lower + "key", T::Counter}}});
+    }
+    t.push_back({"tblbatchmain",
+                 {{"batchAutokey", T::Counter}, {"compautokey", T::Integer}, {"batchname", T::Text},
+                  {"partyname", T::Text}}});
+    t.push_back({"tblPrinter", {{"PSAuotkey", T::Counter}, {"series", T::Text}, {"descr", T::Text}}});
+    {
+        Table d{"tblPBankDet", {{"PDAutokey", T::Counter}, {"PSAutokey", T::Integer}, {"bankname", T::Text}}};
+        d.columns += designValues();
+        t.push_back(d);
+    }
+    {
+        Table s{"tblPBankSettings", {{"PBSAutokey", T::Counter}, {"PDAutokey", T::Integer}}};
+        s.columns += settingsValues();
+        t.push_back(s);
+    }
+    t.push_back({"XX_CHEQUE_INTERFACE",
+                 {{"ID", T::Counter}, {"REGISTRATION_ID", T::Integer}, {"REGISTRATION_NO", T::Integer},
+                  {"INSTALLMENT_NO", T::Text}, {"CHEQUE_AMOUNT", T::Money}, {"CHEQUE_DATE", T::Date},
+                  {"CHEQUE_NUMBER", T::Text}, {"CUSTOMER_BANK", T::Text}, {"CHQ_PRINTED_FLAG", T::Text},
+                  {"INTERFACE_FLAG", T::Integer}, {"crmID", T::Integer}, {"crmDate", T::Date},
+                  {"finID", T::Integer}, {"finDate", T::Date}, {"PAID_BY", T::Text}, {"STATUS", T::Integer},
+                  {"PAYEE_NAME", T::Text}}});
+    return t;
+}
+
+const QString versionTable = QStringLiteral("tblSchemaVersion");
+
+// Tables whose absence in an older database the start-up probes report and
+// mend themselves, so the baseline migration leaves them to the probes.
+bool leftToStartupProbes(const QString& table)
+{
+    return table.compare(QLatin1String("tblPVDet"), Qt::CaseInsensitive) == 0
+        || table.compare(QLatin1String("tblRVDet"), Qt::CaseInsensitive) == 0;
+}
+
+bool run(Connection& con, const QString& sql, const QVariantList& params, QString& error)
+{
+    if (db::exec(con, sql, params))
+        return true;
+    error = con.lastError();
+    return false;
+}
+
+bool run(Connection& con, const QString& sql, QString& error)
+{
+    return run(con, sql, {}, error);
+}
+
+bool createTable(Connection& con, const Table& t, QString& error)
+{
+    return run(con, createTableStatement(t, con.engine()), error);
+}
+
+// The print settings that a new database starts with: the template copied
+// for every new account (key 1) and the row used while no account is shown.
+bool seedBankSettings(Connection& con, QString& error)
+{
+    auto row = [&](qint64 accAutokey) {
+        return db::Values{{"AccAutokey", accAutokey}, {"fontName", "Arial"}, {"fontStyle", "Bold"},
+                          {"printer", ""},            {"orient", "dd-MM-yyyy"}, {"reserved", ""},
+                          {"decName", "Fils"},        {"logo", "No"},       {"align", "Left"},
+                          {"lng", "E"},               {"ar", "100"},        {"arr", ""},
+                          {"symbol", "#"},            {"curname", ""},      {"block", "0"},
+                          {"ar1", ""},                {"Ar2", ""}};
+    };
+    // The template belongs to no account; -1 keeps it apart from the default row.
+    for (qint64 acc : {qint64(-1), qint64(0)}) {
+        if (!db::insert(con, "tblBankSettings", row(acc)).isValid()) {
+            error = con.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool seedCompany(Connection& con, QString& error)
+{
+    QVariant key = db::insert(con, "tblCompMain",
+                              {{"constval", 12222}, {"displayname", QString::fromLatin1(defaultCompanyName)},
+                               {"address", ""}, {"phone", ""}, {"email", ""}, {"cname", ""}, {"cphone", ""},
+                               {"active", "1"}},
+                              "compAutokey");
+    if (!key.isValid() || !createFirstUser(con, key.toLongLong())) {
+        error = con.lastError();
+        return false;
+    }
+    return true;
+}
+
+// Passwords that an earlier installation kept as typed are replaced by their hash.
+bool hashStoredPasswords(Connection& con, QString& error)
+{
+    const QStringList cols = storedColumns(con, "tblLogin");
+    if (!cols.contains("UserAutokey", Qt::CaseInsensitive) || !cols.contains("password1", Qt::CaseInsensitive))
+        return true;
+    db::RecordSet rs(con);
+    if (!rs.open("SELECT UserAutokey, password1 FROM tblLogin")) {
+        error = rs.lastError();
+        return false;
+    }
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString stored = rs.text(1);
+        if (isPasswordHash(stored))
+            continue;
+        const QString hash = hashPassword(stored);
+        if (hash.isEmpty()) {
+            error = QStringLiteral("A password could not be hashed.");
+            return false;
+        }
+        if (!run(con, "UPDATE tblLogin SET password1 = ? WHERE UserAutokey = ?", {hash, rs.field(0)}, error))
+            return false;
+    }
+    return true;
+}
+
+// Migration 1: the tables of this program. An empty database gets all of them
+// with their first rows; a database of an earlier installation gets the
+// tables it lacks (with the same first rows) and its passwords hashed.
+bool baseline(Connection& con, QString& error)
+{
+    if (con.engine() == Engine::Postgres && !run(con, "CREATE EXTENSION IF NOT EXISTS citext", error))
+        return false;
+    bool empty = true;
+    for (const Table& t : mainTables())
+        empty = empty && !tableExists(con, t.name);
+    bool createdCompanies = false;
+    for (const Table& t : mainTables()) {
+        if (tableExists(con, t.name) || (!empty && leftToStartupProbes(t.name)))
+            continue;
+        if (!createTable(con, t, error))
+            return false;
+        if (t.name == QLatin1String("tblBankSettings") && !seedBankSettings(con, error))
+            return false;
+        createdCompanies = createdCompanies || t.name == QLatin1String("tblCompMain");
+    }
+    if (createdCompanies && !seedCompany(con, error))
+        return false;
+    return empty || hashStoredPasswords(con, error);
+}
+
+struct Migration {
+    int version;
+    std::function<bool(Connection&, QString&)> apply;
+};
+
+const QVector<Migration>& migrations()
+{
+    static const QVector<Migration> m{{1, baseline}};
+    return m;
+}
+
+bool writeVersion(Connection& con, int version, QString& error)
+{
+    if (!tableExists(con, versionTable)
+        && !run(con, QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)").arg(versionTable), error))
+        return false;
+    return run(con, QStringLiteral("DELETE FROM %1").arg(versionTable), error)
+        && run(con, QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(versionTable), {version}, error);
+}
+
+QString newerMessage(int stored)
+{
+    return QStringLiteral("This database was last updated by a newer version of Plumavex (database version %1; "
+                          "this program knows versions up to %2). Install the newer version of the program "
+                          "to work with it; the database has not been changed.")
+        .arg(stored)
+        .arg(currentVersion());
+}
+
+} // namespace
+
+QStringList Table::columnNames() const
+{
+    QStringList out;
+    for (const Column& c : columns)
+        out << c.name;
+    return out;
+}
+
+const QVector<Table>& mainTables()
+{
+    static const QVector<Table> t = buildMainTables();
+    return t;
+}
+
+const Table& imageTable()
+{
+    static const Table t{"tblimg", {{"imgAutokey", T::Counter}, {"bankautokey", T::Integer}, {"imgdata", T::Blob}}};
+    return t;
+}
+
+const Table* findTable(const QString& name)
+{
+    for (const Table& t : mainTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    if (imageTable().name.compare(name, Qt::CaseInsensitive) == 0)
+        return &imageTable();
+    return nullptr;
+}
+
+QString columnDefinition(const Column& c, Engine engine)
+{
+    const bool pg = engine == Engine::Postgres;
+    QString type;
+    switch (c.type) {
+    case T::Counter: type = pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT"; break;
+    case T::Integer: type = "INTEGER"; break;
+    case T::Real: type = pg ? "DOUBLE PRECISION" : "REAL"; break;
+    case T::Money: type = "NUMERIC(19,4)"; break;
+    case T::Text: type = pg ? "CITEXT" : "TEXT COLLATE NOCASE"; break;
+    case T::Date: type = "DATE"; break;
+    case T::Timestamp: type = "TIMESTAMP"; break;
+    case T::Blob: type = pg ? "BYTEA" : "BLOB"; break;
+    }
+    return c.name + QLatin1Char(' ') + type;
+}
+
+QString createTableStatement(const Table& t, Engine engine)
+{
+    QStringList defs;
+    for (const Column& c : t.columns)
+        defs << columnDefinition(c, engine);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, defs.join(QStringLiteral(", ")));
+}
+
+int currentVersion()
+{
+    return migrations().back().version;
+}
+
+int storedVersion(Connection& con)
+{
+    if (!tableExists(con, versionTable))
+        return 0;
+    return db::scalar(con, QStringLiteral("SELECT max(version) FROM %1").arg(versionTable)).toInt();
+}
+
+Result ensure(Connection& con)
+{
+    if (!con.isOpen())
+        return {false, QStringLiteral("The database connection is not open.")};
+    int stored = storedVersion(con);
+    if (stored > currentVersion())
+        return {false, newerMessage(stored)};
+    for (const Migration& m : migrations()) {
+        if (m.version <= stored)
+            continue;
+        db::Transaction tx(con);
+        if (!tx.ok())
+            return {false, QStringLiteral("The database could not start a transaction: ") + con.database().lastError().text()};
+        QString error;
+        // Two desktops opening one new shared database at once: the second
+        // waits here and then finds the work done.
+        if (con.engine() == Engine::Postgres
+            && !run(con, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x506c756d), error))
+            return {false, error};
+        stored = storedVersion(con);
+        if (stored > currentVersion())
+            return {false, newerMessage(stored)};
+        if (m.version <= stored)
+            continue;
+        if (!m.apply(con, error) || !writeVersion(con, m.version, error))
+            return {false, QStringLiteral("The database could not be brought to version %1:\n%2").arg(m.version).arg(error)};
+        if (!tx.commit())
+            return {false, QStringLiteral("The database could not be brought to version %1:\n%2")
+                               .arg(m.version)
+                               .arg(con.lastError())};
+        stored = m.version;
+    }
+    return {true, {}};
+}
+
+Result ensureImageSchema(Connection& con)
+{
+    if (!con.isOpen())
+        return {false, QStringLiteral("The picture database is not open.")};
+    if (tableExists(con, imageTable().name))
+        return {true, {}};
+    QString error;
+    if (!createTable(con, imageTable(), error))
+        return {false, error};
+    return {true, {}};
+}
+
+bool tableExists(Connection& con, const QString& table)
+{
+    if (con.engine() == Engine::Postgres)
+        return db::scalar(con,
+                          "SELECT count(*) FROM information_schema.tables "
+                          "WHERE table_schema = current_schema() AND table_name = lower(?)",
+                          {table})
+                   .toInt()
+            > 0;
+    return db::scalar(con, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                      {table})
+               .toInt()
+        > 0;
+}
+
+QStringList storedColumns(Connection& con, const QString& table)
+{
+    QStringList out;
+    db::RecordSet rs(con);
+    bool ok = con.engine() == Engine::Postgres
+        ? rs.open("SELECT column_name FROM information_schema.columns "
+                  "WHERE table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position",
+                  {table})
+        : rs.open("SELECT name FROM pragma_table_info(?)", {table});
+    if (!ok)
+        return out;
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.text(0);
+    return out;
+}
+
+bool createFirstUser(Connection& con, qint64 compAutokey)
+{
+    const std::optional<QString> password = initialPassword();
+    if (!password) {
+        con.setLastError(QStringLiteral("The initial password setting (Quelvar\\Settings\\initialPassword) "
+                                        "is sealed for another user and cannot be read."));
+        return false;
+    }
+    const QString hash = hashPassword(*password);
+    if (hash.isEmpty()) {
+        con.setLastError(QStringLiteral("The initial password could not be hashed."));
+        return false;
+    }
+    return db::insert(con, "tblLogin",
+                      {{"compAutokey", compAutokey},
+                       {"username1", "Admin"},
+                       {"password1", hash},
+                       {"usertype", "Admin"},
+                       {"active", "Yes"},
+                       {"edate", QDate::currentDate()}})
+        .isValid();
+}
+
+std::optional<QString> initialPassword()
+{
+    const QString v = settings::getSetting("Quelvar", "Settings", "initialPassword");
+    if (settings::isSealed(v))
+        return settings::unsealSecret(v);
+    return v;
+}
+
+} // namespace pv::schema

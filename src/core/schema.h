@@ -1,0 +1,89 @@
+#pragma once
+// The tables of the program, declared once in their stored column order (the
+// windows address columns by position as well as by name), the statements
+// that create them on each engine, and the schema version with its numbered
+// migrations.
+//
+// ensure() is run on every newly opened main connection: an empty database
+// receives every table, the settings template and default rows and a first
+// company with its first user; an older database is brought to the current
+// version; a database made by a newer program is refused.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+#include "platform/db.h"
+
+namespace pv::schema {
+
+enum class ColumnType {
+    Counter,     // the row key, numbered by the database
+    Integer,     // whole number
+    Real,        // positions and sizes in twips
+    Money,       // exact to four decimals
+    Text,        // compared without regard to case
+    Date,
+    Timestamp,
+    Blob,
+};
+
+struct Column {
+    QString name;
+    ColumnType type;
+};
+
+struct Table {
+    QString name;
+    QVector<Column> columns;
+    QStringList columnNames() const;
+};
+
+// Every table of the main database, in the order they are created.
+const QVector<Table>& mainTables();
+// The picture table of imData.mdb.
+const Table& imageTable();
+// A declared table by name (any letter case); nullptr when unknown.
+const Table* findTable(const QString& name);
+
+// Engine dialect.
+QString columnDefinition(const Column& c, db::Engine engine);
+QString createTableStatement(const Table& t, db::Engine engine);
+
+// The schema version this program writes and understands.
+int currentVersion();
+// The version stored in the database; 0 when it has no version table yet.
+int storedVersion(db::Connection& con);
+
+struct Result {
+    bool ok = false;
+    QString message;   // why the database was refused or could not be updated
+};
+
+// Creates an empty database's tables and first rows, or runs the migrations
+// an older database needs, each in a transaction of its own. A database whose
+// version is newer than this program's is refused.
+Result ensure(db::Connection& con);
+
+// Creates tblimg when the picture database lacks it.
+Result ensureImageSchema(db::Connection& con);
+
+// Catalogue queries, also used by the start-up probes and the tests.
+bool tableExists(db::Connection& con, const QString& table);
+// The column names as the database stores them, in stored order.
+QStringList storedColumns(db::Connection& con, const QString& table);
+
+// The first user of a new company: "Admin" of type "Admin" holding the
+// installation's initial password (initialPassword()). False when the
+// row could not be written.
+bool createFirstUser(db::Connection& con, qint64 compAutokey);
+
+// The initial password of a new company's first user: the setting
+// Quelvar\Settings\initialPassword (sealed or plain), empty by default.
+// Nothing when the value is sealed with another user's key.
+std::optional<QString> initialPassword();
+
+// The name of the first company of a new database.
+inline constexpr const char* defaultCompanyName = "Default Company";
+
+} // namespace pv::schema

@@ -1,0 +1,227 @@
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include "masterdata/designfile.h"
+#include "testenv.h"
+
+namespace df = pv::designfile;
+
+namespace {
+
+// A design with whole values, fractions, negatives, a missing value and
+// both text columns.
+df::Values sampleDesign()
+{
+    df::Values v;
+    for (int i = 0; i < df::carriedCount; ++i)
+        v << QVariant(double(100 * (i + 1)));
+    v[0] = 7200.0;     // chqWidth
+    v[1] = 3000.0;     // chqHeight
+    v[4] = 1234.5;     // refLeft
+    v[5] = -15.0;      // refTop
+    v[6] = 0.25;       // dateWidth
+    v[9] = QVariant(); // dateTop: no value
+    v[22] = QStringLiteral("Yes");   // picture
+    for (int i = 27; i <= 32; ++i)   // font sizes and cno
+        v[i] = QVariant(qint64(10 + i));
+    v[32] = qint64(123456);          // cno
+    v[39] = QStringLiteral("ABC-0012 ");   // bname, trailing blank kept
+    return v;
+}
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(pvtest::tempDir()).filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// Compares as the columns hold them: numbers at single precision.
+void expectSameDesign(const df::Values& got, const df::Values& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (int i = 0; i < want.size(); ++i) {
+        const auto& c = df::columns()[i];
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(got[i].isNull(), want[i].isNull() && c.kind != df::Kind::Text);
+        if (c.kind == df::Kind::Text) {
+            EXPECT_EQ(got[i].toString(), want[i].toString());
+        } else if (!want[i].isNull()) {
+            EXPECT_EQ(float(got[i].toDouble()), float(want[i].toDouble()));
+        }
+    }
+}
+
+QString designLine(const QString& middle)
+{
+    // 40 carried parts, the given text standing for the first eight.
+    QStringList parts{"0", "0"};
+    parts << middle.split(u';');
+    while (parts.size() < df::partCount)
+        parts << "1";
+    return parts.join(u';');
+}
+
+} // namespace
+
+TEST(DesignFile, CarriesTheFortyDesignColumnsInStoredOrder)
+{
+    const auto& c = df::columns();
+    ASSERT_EQ(c.size(), 40);
+    EXPECT_EQ(c.front().name, "chqWidth");
+    EXPECT_EQ(c[22].name, "picture");
+    EXPECT_EQ(c[22].kind, df::Kind::Text);
+    EXPECT_EQ(c[27].name, "fontDate");
+    EXPECT_EQ(c[32].name, "cno");
+    EXPECT_EQ(c[32].kind, df::Kind::Whole);
+    EXPECT_EQ(c.back().name, "bname");
+}
+
+TEST(DesignFile, LineIsWrittenWithAFixedDecimalPointWhateverTheLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto line = df::formatLine(sampleDesign());
+    QLocale::setDefault(before);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->startsWith("0;0;7200;3000;300;400;1234.5;-15;0.25;800;900;;"));
+    EXPECT_TRUE(line->endsWith(";ABC-0012 "));
+    EXPECT_EQ(line->count(u';'), 41);
+    EXPECT_TRUE(line->contains(";Yes;"));
+    EXPECT_TRUE(line->contains(";37;38;39;40;41;123456;"));
+    EXPECT_FALSE(line->contains(u','));
+}
+
+TEST(DesignFile, ValuesThatCannotBeWrittenAreRefused)
+{
+    struct Case { int column; QVariant value; };
+    const Case cases[] = {
+        {0, QStringLiteral("wide")},   // letters in a number column
+        {27, 12.5},                    // a fraction in a whole-number column
+        {0, 1e39},                     // beyond single precision
+    };
+    for (const auto& c : cases) {
+        df::Values v = sampleDesign();
+        v[c.column] = c.value;
+        QString why;
+        EXPECT_FALSE(df::formatLine(v, &why)) << c.value.toString().toStdString();
+        EXPECT_TRUE(why.contains(df::columns()[c.column].name)) << why.toStdString();
+    }
+    EXPECT_FALSE(df::formatLine(df::Values(39)));
+}
+
+TEST(DesignFile, WrittenLineParsesBackToTheSameDesign)
+{
+    const df::Values design = sampleDesign();
+    const auto line = df::formatLine(design);
+    ASSERT_TRUE(line);
+    const auto back = df::parseDesign(df::lastItem(*line + "\r\n"));
+    ASSERT_TRUE(back);
+    expectSameDesign(*back, design);
+    EXPECT_EQ((*back)[22].toString(), "Yes");
+    EXPECT_TRUE((*back)[9].isNull());
+    EXPECT_EQ((*back)[32].toLongLong(), 123456);
+}
+
+TEST(DesignFile, ReaderTakesTheLastItemOfTheFile)
+{
+    struct Case { const char* name; QString contents; QString last; };
+    const Case cases[] = {
+        {"one line", "a;b\r\n", "a;b"},
+        {"last of two lines", "first\r\nsecond\r\n", "second"},
+        {"no final line end", "first\r\nsecond", "second"},
+        {"line feeds only", "first\nsecond\n", "second"},
+        {"leading blanks skipped", "x\r\n   \tlast ", "last "},
+        {"split at commas", "0;1,5;2\r\n", "5;2"},
+        {"quoted item", "x\r\n\"a,b;c\" tail\r\n", "a,b;c"},
+        {"empty file", "", ""},
+        {"a blank line at the end", "first\r\n\r\n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(df::lastItem(c.contents), c.last) << c.name;
+}
+
+TEST(DesignFile, DesignTextsAreCheckedBeforeAnythingIsTaken)
+{
+    struct Case { const char* name; QString text; bool ok; const char* reason; };
+    const QString good = designLine("7200;3000;1;1;1;1;1;1");
+    QString withLetters = designLine("7200;3000;1;1;1;1;1;1");
+    withLetters.replace("0;0;7200;", "0;0;72OO;");
+    QString fontFraction = good;
+    {
+        QStringList p = good.split(u';');
+        p[29] = "12.5";   // fontDate
+        fontFraction = p.join(u';');
+    }
+    const Case cases[] = {
+        {"a line as written", good, true, ""},
+        {"blanks around numbers and other number forms", designLine(" 7200 ;+3000;.5;-.5;5.;1E+03;1e-2;0"), true, ""},
+        {"empty number parts", designLine(";;;;;;;"), true, ""},
+        {"short line", good.section(u';', 0, 39), false, "holds 39"},
+        {"one part too many", good + ";x", false, "holds 42"},
+        {"empty text", "", false, "holds 0"},
+        {"letters where a number stands", withLetters, false, "chqWidth"},
+        {"a fraction where a whole number stands", fontFraction, false, "fontDate"},
+        {"a number beyond single precision", designLine("7200;3000;1;1;1;1;1;1").replace("0;0;7200", "0;0;1.5e99"), false,
+         "out of range"},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        const auto v = df::parseDesign(c.text, &why);
+        EXPECT_EQ(bool(v), c.ok) << c.name << ": " << why.toStdString();
+        if (!c.ok) {
+            EXPECT_TRUE(why.contains(c.reason)) << c.name << ": " << why.toStdString();
+        }
+    }
+    const auto forms = df::parseDesign(designLine(" 7200 ;+3000;.5;-.5;5.;1E+03;1e-2;0"));
+    ASSERT_TRUE(forms);
+    const double want[] = {7200, 3000, 0.5, -0.5, 5, 1000, 0.01, 0};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_DOUBLE_EQ((*forms)[i].toDouble(), want[i]) << i;
+    const auto empties = df::parseDesign(designLine(";;;;;;;"));
+    ASSERT_TRUE(empties);
+    EXPECT_TRUE((*empties)[0].isNull());
+}
+
+TEST(DesignFile, AppendingAddsOneLineAndTheLastWins)
+{
+    const QString path = QDir(pvtest::tempDir()).filePath("ABC.chq");
+    ASSERT_TRUE(df::appendLine(path, "first"));
+    ASSERT_TRUE(df::appendLine(path, "second"));
+    EXPECT_EQ(readFile(path), QByteArray("first\r\nsecond\r\n"));
+    EXPECT_EQ(df::readDesignText(path).value_or("?"), "second");
+
+    const QString unended = writeFile("unended.chq", "hand written");
+    ASSERT_TRUE(df::appendLine(unended, "new"));
+    EXPECT_EQ(readFile(unended), QByteArray("hand written\r\nnew\r\n"));
+
+    QString why;
+    EXPECT_FALSE(df::appendLine(QDir(pvtest::tempDir()).filePath("no/such/folder/x.chq"), "x", &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(df::readDesignText(QDir(pvtest::tempDir()).filePath("missing.chq"), &why));
+}
+
+TEST(DesignFile, TextsKeepTheirLettersThroughTheFile)
+{
+    struct Case { QString text; QByteArray bytes; };
+    const Case cases[] = {
+        {"plain", "plain\r\n"},
+        {QString::fromUtf8("Société"), QByteArray("Soci\xe9t\xe9\r\n")},   // single-byte code page
+        {QString::fromUtf8("بنك"), QString::fromUtf8("بنك\r\n").toUtf8()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(df::encodeLine(c.text), c.bytes);
+        EXPECT_EQ(df::decode(c.bytes), c.text + "\r\n");
+    }
+}
