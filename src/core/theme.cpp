@@ -15,6 +15,7 @@
 
 #include "core/session.h"
 #include "platform/fonts.h"
+#include "platform/grid.h"
 #include "platform/window.h"
 
 namespace pv {
@@ -52,6 +53,16 @@ void setFontName(QWidget* w, const QString& designName)
 
 void styleGrid(QWidget* w, const QColor& accent, const QColor& background)
 {
+    if (auto* grid = qobject_cast<Grid*>(w)) {
+        grid->setBackColorFixed(accent);
+        grid->setForeColorFixed(background);
+        grid->setBackColorSel(accent);
+        grid->setForeColorSel(Qt::white);
+        const QFont old = grid->font();
+        grid->setFont(fonts::makeFont(QStringLiteral("MS Sans Serif"), old.pointSizeF(), true, old.italic()));
+        grid->setRowHeightMin(320);
+        return;
+    }
     auto* view = qobject_cast<QAbstractItemView*>(w);
     if (!view)
         view = w->findChild<QAbstractItemView*>();

@@ -1,0 +1,60 @@
+#pragma once
+// Backup and restore of the local database files: Quelvar.mdb, the picture
+// database imData.mdb beside it, and the embedded main database when path.txt
+// names another file than Quelvar.mdb. They are SQLite files: a backup is
+// taken with SQLite's online backup, so a file in use is copied as one
+// consistent state, and every copy lands under a temporary name beside its
+// target and is renamed over it only once it is complete.
+//
+// A restore first checks every file it would bring back (an intact SQLite
+// database holding this system's tables, not newer than this program), and
+// then replaces the files in use all together: when any step fails, the
+// files in use are left as they were.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace pv::backup {
+
+// One database file of the local data and the name it has in a backup folder.
+struct DbFile {
+    QString path;          // the file in use (absolute)
+    QString name;          // its name in a backup folder
+    QStringList tables;    // tables that a file of this system holds
+    bool required = true;  // false: skipped when it does not exist
+};
+
+// The files a backup copies and a restore replaces, Quelvar.mdb first.
+QVector<DbFile> localFiles();
+// True when the main database lives on a database server: its shared data
+// is then in none of the local files.
+bool mainOnServer();
+
+// Copies a SQLite database consistently to target, replacing target only
+// when the copy is complete. False with the reason in `error`.
+bool copyDatabase(const QString& source, const QString& target, QString* error);
+
+// Whether a file is an intact SQLite database that holds the tables; for a
+// main database also that its schema is not newer than this program's.
+bool checkDatabase(const QString& path, const QStringList& tables, QString* error);
+
+// Both paths name the same file (after resolving links and relative parts).
+bool sameFile(const QString& a, const QString& b);
+
+struct Outcome {
+    bool ok = false;
+    QString error;
+    QStringList files;   // the files copied (backup) or replaced (restore), in order
+};
+
+// Copies the local files into a folder, replacing files of the same names.
+// A required file that does not exist, or a copy that fails, ends the backup
+// with its reason; copies made before stay made.
+Outcome backupTo(const QString& folder);
+
+// Brings back the files of a backup, found from the chosen Quelvar.mdb:
+// imData.mdb is the chosen path with "Quelvar.mdb" replaced by "imData.mdb",
+// another file by its name in the chosen file's folder. All or nothing.
+Outcome restoreFrom(const QString& chosenQuelvar);
+
+} // namespace pv::backup

@@ -1,0 +1,203 @@
+#include "core/frmBackup.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+
+#include "core/backup.h"
+#include "core/connection.h"
+#include "core/lang.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+
+using pv::twipsRect;
+
+namespace {
+
+QLabel* messageLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->hide();
+    return l;
+}
+
+void closeConnections()
+{
+    pv::db::mainCon().close();
+    pv::db::imgCon().close();
+}
+
+// The local database file's full path as the program names it.
+QString databasePath()
+{
+    return pv::backup::localFiles().front().path;
+}
+
+} // namespace
+
+frmBackup::frmBackup() : pv::Window(QStringLiteral("frmBackup"))
+{
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Backup & Restore"));
+    setFixedSize(twipsRect(0, 0, 6480, 2895).size());
+    setFont(pv::fonts::makeFont(QStringLiteral("Tahoma"), 8.25));
+
+    auto button = [](QWidget* parent, const char* name, const char* caption, QRect r) {
+        auto* b = new QPushButton(QLatin1String(caption), parent);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(r);
+        return b;
+    };
+    auto pathBox = [](QWidget* parent, const char* name) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        e->setGeometry(twipsRect(1200, 270, 3255, 315));
+        return e;
+    };
+    auto caption = [](QWidget* parent, const char* name, const char* text) {
+        auto* l = new QLabel(QLatin1String(text), parent);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(twipsRect(120, 300, 1035, 255));
+        return l;
+    };
+
+    Frame2 = new QGroupBox(QStringLiteral("Backup"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(twipsRect(120, 60, 6240, 780));
+    Label2 = caption(Frame2, "Label2", "Backup To");
+    Text2 = pathBox(Frame2, "Text2");
+    Command5 = button(Frame2, "Command5", "Browse", twipsRect(4560, 255, 735, 345));
+    Command4 = button(Frame2, "Command4", "Backup", twipsRect(5355, 255, 780, 345));
+
+    Frame1 = new QGroupBox(QStringLiteral("Restore"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twipsRect(120, 900, 6240, 780));
+    Label1 = caption(Frame1, "Label1", "Restore From");
+    Text1 = pathBox(Frame1, "Text1");
+    Command2 = button(Frame1, "Command2", "Browse", twipsRect(4560, 255, 735, 345));
+    Command3 = button(Frame1, "Command3", "Restore", twipsRect(5355, 255, 780, 345));
+
+    lblServer = new QLabel(QStringLiteral("The shared data lives on the database server: the server's own backup "
+                                          "covers it. These files hold the pictures and the local data."),
+                           this);
+    lblServer->setObjectName(QStringLiteral("lblServer"));
+    lblServer->setWordWrap(true);
+    lblServer->setGeometry(twipsRect(120, 1710, 6240, 540));
+    lblServer->hide();
+
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    Picture1->setGeometry(twipsRect(0, 2280, 6480, 615));
+    Command1 = button(Picture1, "Command1", "&Close", twipsRect(5160, 120, 1215, 375));
+
+    lbl1 = messageLabel(this, "lbl1");
+    lbl2 = messageLabel(this, "lbl2");
+    lbl3 = messageLabel(this, "lbl3");
+    lbl4 = messageLabel(this, "lbl4");
+    lbl5 = messageLabel(this, "lbl5");
+    lbl6 = messageLabel(this, "lbl6");
+
+    connect(Command1, &QPushButton::clicked, this, &frmBackup::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmBackup::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmBackup::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmBackup::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmBackup::Command5_Click);
+}
+
+void frmBackup::Form_Load()
+{
+    const pv::SessionState& s = pv::session();
+    pv::applyTheme(*this, Picture1, s.curTheme);
+    pv::applyLanguage(s.uiLanguageIndex, *this);
+    lblServer->setVisible(pv::backup::mainOnServer());
+}
+
+void frmBackup::Form_Unload(bool&)
+{
+    pv::openMainConnection();
+    pv::openImageDb();
+}
+
+void frmBackup::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        Command1->click();
+        return;
+    }
+    pv::Window::keyPressEvent(e);
+}
+
+void frmBackup::Command1_Click()
+{
+    close();
+}
+
+void frmBackup::Command5_Click()
+{
+    const QString folder = pv::dlg::provider().folder(this, QStringLiteral("Click on a directory to Backup "), Text2->text());
+    if (!folder.isEmpty())
+        Text2->setText(folder);
+}
+
+void frmBackup::Command2_Click()
+{
+    const QString file = pv::dlg::provider().openFile(this, QString(), QFileInfo(Text1->text()).absolutePath(),
+                                                      QStringLiteral("Database files (*.mdb)"));
+    if (!file.isEmpty())
+        Text1->setText(file);
+}
+
+void frmBackup::Command4_Click()
+{
+    closeConnections();
+    if (!pv::dlg::ask(lbl3->text()))
+        return;
+    const QString target = Text2->text();
+    // The folder that holds a file in use would receive that file onto itself.
+    bool ontoItself = target == databasePath();
+    for (const pv::backup::DbFile& f : pv::backup::localFiles())
+        ontoItself = ontoItself || pv::backup::sameFile(target, QFileInfo(f.path).absolutePath());
+    if (!target.isEmpty() && ontoItself) {
+        pv::dlg::msgBox(lbl4->text());
+        return;
+    }
+    if (target.isEmpty()) {
+        pv::dlg::msgBox(lbl5->text());
+        return;
+    }
+    const pv::backup::Outcome out = pv::backup::backupTo(target);
+    if (out.ok)
+        pv::dlg::msgBox(lbl6->text());
+    else
+        pv::dlg::msgBox(out.error, pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
+}
+
+void frmBackup::Command3_Click()
+{
+    const QString source = Text1->text();
+    if (!source.contains(QStringLiteral("Quelvar.mdb"), Qt::CaseSensitive)) {
+        pv::dlg::msgBox(QStringLiteral("Error"));
+        return;
+    }
+    closeConnections();
+    if (source == databasePath() || pv::backup::sameFile(source, databasePath())) {
+        pv::dlg::msgBox(lbl1->text());
+        return;
+    }
+    const std::optional<QString> answer = pv::dlg::inputBox(QStringLiteral("Type 'Yes' to Restore "));
+    if (!answer || answer->toUpper() != QLatin1String("YES"))
+        return;
+    const pv::backup::Outcome out = pv::backup::restoreFrom(source);
+    if (!out.ok) {
+        pv::dlg::msgBox(out.error + QStringLiteral("\n\nNothing was restored: the files in use are unchanged."),
+                        pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
+        return;
+    }
+    for (qsizetype i = 0; i < out.files.size(); ++i)
+        pv::dlg::msgBox(lbl2->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Information);
+}
