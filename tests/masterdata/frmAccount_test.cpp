@@ -284,3 +284,128 @@ TEST_F(AccountWindowTest, FirstDesignBringsTheSettingsRowAndTheBankMenuPlace)
     EXPECT_EQ(count("tblBankDetails", "AccAutokey = ?", {key}), 1);
     EXPECT_EQ(count("tblBankSettings", "AccAutokey = ?", {key}), 1);
 }
+
+TEST_F(AccountWindowTest, ExportThenImportCopiesTheDesignExactly)
+{
+    const qint64 from = account(1, "ABC", "1");
+    const qint64 to = account(1, "XYZ", "2");
+    const df::Values design = sampleDesign();
+    giveDesign(from, design);
+    giveDesign(to, sampleDesign(999));
+    const qint64 toRow = db::scalar(con(), "SELECT BDAutokey FROM tblBankDetails WHERE AccAutokey = ?", {to}).toLongLong();
+
+    frmAccount& w = openExisting(from);
+    const QString chq = file("out.chq");
+    pvtest::dialogs().files = {chq, chq};
+    w.Command3->click();
+    w.Command3->click();
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().lastText().toStdString();
+    const QList<QByteArray> lines = contents(chq).split('\n');
+    ASSERT_EQ(lines.size(), 3);   // two lines, each ended by CR LF
+    EXPECT_TRUE(lines[0].startsWith("0;0;7200;3000;"));
+    EXPECT_TRUE(lines[0].endsWith(";Banque G\xe9n\xe9rale \r"));
+    EXPECT_EQ(lines[0].count(';'), 41);
+    Forms::unload<frmAccount>();
+
+    frmAccount& target = openExisting(to);
+    importFile(target, chq);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Design Updated");
+    const auto got = accounts::loadDesign(to);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, *accounts::loadDesign(from));
+    EXPECT_EQ(db::scalar(con(), "SELECT BDAutokey FROM tblBankDetails WHERE AccAutokey = ?", {to}).toLongLong(), toRow);
+    EXPECT_EQ(count("tblBankDetails"), 2);
+}
+
+TEST_F(AccountWindowTest, HandWrittenDesignFileLoads)
+{
+    const qint64 acc = account(1, "ABC", "1");
+    // Another design above, a line feed alone as line end, no end after the
+    // last line.
+    QByteArray text = "0;0;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;;1;1;1;1;9;9;9;9;9;1;1;1;1;1;1;1;old\n";
+    text += "0;0;11520;5010.5;3000;495;1200;2640;1935;315;7920;360;6600;345;1680;1080;8100;315;1680;1560;"
+            "1935;375;7920;1980;No;6480;315;480;1980;10;12;11;14;9;000042;720;480;4080;120;1560;600;ABC-1";
+    const QString chq = file("hand.chq", text);
+    frmAccount& w = openExisting(acc);
+    importFile(w, chq);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Design Added");
+    const auto d = accounts::loadDesign(acc);
+    ASSERT_TRUE(d);
+    EXPECT_EQ((*d)[0].toDouble(), 11520);
+    EXPECT_EQ((*d)[1].toDouble(), 5010.5);
+    EXPECT_EQ((*d)[22].toString(), "No");
+    EXPECT_EQ((*d)[27].toLongLong(), 10);
+    EXPECT_EQ((*d)[32].toLongLong(), 42);
+    EXPECT_EQ((*d)[38].toDouble(), 600);
+    EXPECT_EQ((*d)[39].toString(), "ABC-1");
+}
+
+TEST_F(AccountWindowTest, MalformedFilesAreRefusedAndChangeNothing)
+{
+    const qint64 designed = account(1, "ABC", "1");
+    const qint64 bare = account(1, "XYZ", "2");
+    giveDesign(designed, sampleDesign());
+    const QString good = *df::formatLine(sampleDesign(5000));
+    struct Case { const char* name; QByteArray contents; };
+    const Case cases[] = {
+        {"short line", good.section(';', 0, 30).toUtf8() + "\r\n"},
+        {"letters where a number stands", QString(good).replace("0;0;5000;", "0;0;wide;").toUtf8() + "\r\n"},
+        {"empty file", ""},
+        {"one part too many", good.toUtf8() + ";extra\r\n"},
+        {"a comma in the last line", good.toUtf8() + ",5\r\n"},
+    };
+    const auto before = accounts::loadDesign(designed);
+    for (const auto& c : cases) {
+        for (qint64 acc : {designed, bare}) {
+            pvtest::dialogs().clear();
+            frmAccount& w = openExisting(acc);
+            importFile(w, file("bad.chq", c.contents));
+            EXPECT_TRUE(pvtest::dialogs().lastText().startsWith("Please select a valid chq file")) << c.name;
+            Forms::unload<frmAccount>();
+        }
+        EXPECT_EQ(accounts::loadDesign(designed), before) << c.name;
+        EXPECT_FALSE(accounts::loadDesign(bare)) << c.name;
+        EXPECT_EQ(count("tblBankSettings", "AccAutokey = ?", {bare}), 0) << c.name;
+    }
+}
+
+TEST_F(AccountWindowTest, DesignButtonsNeedASavedAccountWithADesign)
+{
+    frmAccount& w = openNew();
+    w.Command3->click();
+    w.Command4->click();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_Escape);   // presses "&Import"
+    EXPECT_EQ(pvtest::dialogs().texts(), (QStringList{"No design found", "First save a Bank Account and Try again",
+                                                       "First save a Bank Account and Try again"}));
+    Forms::unload<frmAccount>();
+
+    const qint64 acc = account(1, "ABC", "1");
+    frmAccount& e = openExisting(acc);
+    pvtest::dialogs().clear();
+    e.Command3->click();
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Design not found"});
+
+    // Cancelled dialogs do nothing; "No" stores nothing but shows the path.
+    giveDesign(acc, sampleDesign());
+    pvtest::dialogs().clear();
+    pvtest::dialogs().files = {QString(), QString()};
+    e.Command3->click();
+    e.Command4->click();
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+    const QString other = file("other.chq", (*df::formatLine(sampleDesign(1)) + "\r\n").toUtf8());
+    pvtest::dialogs().files = {other};
+    pvtest::dialogs().answers = {dlg::Answer::No};
+    e.Command4->click();
+    EXPECT_EQ(e.lblpath->text(), other);
+    EXPECT_EQ((*accounts::loadDesign(acc))[0].toDouble(), 7200);
+
+    // A file that cannot be written or read is reported.
+    pvtest::dialogs().clear();
+    pvtest::dialogs().files = {file("no/such/folder/x.chq"), file("missing.chq")};
+    e.Command3->click();
+    e.Command4->click();
+    ASSERT_EQ(pvtest::dialogs().messages.size(), 2);
+    EXPECT_FALSE(pvtest::dialogs().messages[0].text.isEmpty());
+    EXPECT_FALSE(pvtest::dialogs().messages[1].text.isEmpty());
+}
