@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/session.h"
+#include "platform/printing.h"
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "scripted_dialogs.h"
@@ -127,6 +128,7 @@ void beginTest()
     pv::resetSession();
     pv::settings::setRoot(QDir(tempDir()).filePath(QStringLiteral("settings")));
     dialogs().clear();
+    pv::print::reset();
     // A test that opens a modal window scripts it with its own driver.
     pv::Window::setModalDriver([](pv::Window& w) {
         ADD_FAILURE() << "Unscripted modal window: " << w.objectName().toStdString();
@@ -137,6 +139,7 @@ void beginTest()
 void endTest()
 {
     pv::Forms::unloadAll();
+    pv::print::reset();
     pv::db::mainCon().close();
     pv::db::imgCon().close();
     pv::db::oraCon().close();

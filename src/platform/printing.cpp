@@ -1,0 +1,356 @@
+#include "platform/printing.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QWidget>
+#include <memory>
+
+#include "platform/fonts.h"
+#include "platform/settings.h"
+#include "platform/window.h"
+
+namespace pv::print {
+
+namespace {
+
+const QString settingsApp = QStringLiteral("Quelvar");
+const QString pdfSection = QStringLiteral("PdfPrinter");
+constexpr double twipsPerInch = 1440.0;
+constexpr double twipsPerPoint = 20.0;
+
+struct Group {
+    int depth = 0;
+    std::unique_ptr<QPrinter> device;
+    std::unique_ptr<QPainter> painter;
+};
+
+struct State {
+    std::unique_ptr<Printer> current;
+    Group group;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QPageLayout::Orientation qtOrientation(Orientation o)
+{
+    return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// A paint device at 1440 dots per inch: font metrics measured on it are twips.
+const QImage& twipsDevice()
+{
+    static const QImage img = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(twipsPerInch / 0.0254);
+        i.setDotsPerMeterX(dotsPerMeter);
+        i.setDotsPerMeterY(dotsPerMeter);
+        return i;
+    }();
+    return img;
+}
+
+QFont qtFont(const Font& f)
+{
+    return fonts::makeFont(f.name, f.size, f.bold, f.italic);
+}
+
+std::unique_ptr<QPrinter> makeDevice(const QString& name, Orientation first)
+{
+    auto d = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (name == pdfPrinterName()) {
+        d->setOutputFormat(QPrinter::PdfFormat);
+        d->setOutputFileName(pdfFile());
+        d->setPageSize(pdfPaper());
+    } else {
+        d->setOutputFormat(QPrinter::NativeFormat);
+        d->setPrinterName(name);
+    }
+    d->setDocName(QStringLiteral("Plumavex"));
+    // Positions are measured from the paper's corner: no margins of the toolkit.
+    d->setFullPage(true);
+    d->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    d->setPageOrientation(qtOrientation(first));
+    return d;
+}
+
+void drawPage(QPainter& p, const Printer::Page& page)
+{
+    const double dpi = p.device()->logicalDpiY();
+    const double scale = p.device()->logicalDpiX() / twipsPerInch;
+    p.resetTransform();
+    p.scale(scale, scale);
+    p.setPen(Qt::black);
+    for (const Printer::Op& op : page.ops) {
+        if (op.kind == Printer::Op::Text) {
+            // Point sizes resolve against the device's resolution and are then
+            // scaled with the twips transform: compensate so the text keeps its size.
+            Font f = op.font;
+            f.size = op.font.size * twipsPerInch / dpi;
+            QFont qf = qtFont(f);
+            p.setFont(qf);
+            QFontMetricsF fm(qf, p.device());
+            p.drawText(QPointF(op.at.x(), op.at.y() + fm.ascent()), op.text);
+        } else {
+            p.drawImage(QRectF(op.at, op.size), op.picture);
+        }
+    }
+}
+
+// Draws pages onto an open painter; the first page of a fresh device is
+// already begun.
+void drawPages(QPainter& p, QPrinter& device, const QVector<Printer::Page>& pages, bool deviceFresh)
+{
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0 || !deviceFresh) {
+            device.setPageOrientation(qtOrientation(pages[i].orientation));
+            device.newPage();
+        }
+        drawPage(p, pages[i]);
+    }
+}
+
+QString startError(const QString& device)
+{
+    if (device == pdfPrinterName())
+        return QStringLiteral("The PDF file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(pdfFile()));
+    return QStringLiteral("The printer \"%1\" cannot start the document.").arg(device);
+}
+
+} // namespace
+
+QString pdfPrinterName()
+{
+    return QStringLiteral("Plumavex PDF");
+}
+
+QString pdfFile()
+{
+    QString f = settings::getSetting(settingsApp, pdfSection, QStringLiteral("File"));
+    if (f.isEmpty())
+        f = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Plumavex.pdf");
+    return f;
+}
+
+QPageSize pdfPaper()
+{
+    const QString name = settings::getSetting(settingsApp, pdfSection, QStringLiteral("Paper"), QStringLiteral("A4")).trimmed();
+    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+        auto sid = QPageSize::PageSizeId(id);
+        if (QPageSize::key(sid).compare(name, Qt::CaseInsensitive) == 0
+            || QPageSize::name(sid).compare(name, Qt::CaseInsensitive) == 0)
+            return QPageSize(sid);
+    }
+    return QPageSize(QPageSize::A4);
+}
+
+QStringList printerNames()
+{
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    names << pdfPrinterName();
+    return names;
+}
+
+bool isInstalled(const QString& name)
+{
+    return printerNames().contains(name, Qt::CaseSensitive);
+}
+
+QSizeF pictureSizeTwips(const QImage& picture)
+{
+    // Resolutions are stored per metre; whole dots per inch as the files mean them.
+    auto dpi = [](int dotsPerMeter) { return dotsPerMeter > 0 ? double(qRound(dotsPerMeter * 0.0254)) : 96.0; };
+    return QSizeF(picture.width() * twipsPerInch / dpi(picture.dotsPerMeterX()),
+                  picture.height() * twipsPerInch / dpi(picture.dotsPerMeterY()));
+}
+
+Printer::Printer(QString deviceName) : device_(std::move(deviceName)) {}
+
+bool Printer::isPdf() const
+{
+    return device_ == pdfPrinterName();
+}
+
+QPageSize Printer::paper() const
+{
+    if (isPdf())
+        return pdfPaper();
+    QPageSize s = QPrinterInfo::printerInfo(device_).defaultPageSize();
+    return s.isValid() ? s : QPageSize(QPageSize::A4);
+}
+
+// The devices lay pages out in whole points; so is the paper reported here.
+int Printer::pageWidth() const
+{
+    QSize pt = paper().sizePoints();
+    return int((orientation_ == Orientation::Landscape ? pt.height() : pt.width()) * twipsPerPoint);
+}
+
+int Printer::pageHeight() const
+{
+    QSize pt = paper().sizePoints();
+    return int((orientation_ == Orientation::Landscape ? pt.width() : pt.height()) * twipsPerPoint);
+}
+
+Printer::Page& Printer::page()
+{
+    if (pages_.isEmpty())
+        pages_.push_back({orientation_, {}});
+    return pages_.back();
+}
+
+void Printer::print(const QString& text)
+{
+    Op op;
+    op.kind = Op::Text;
+    op.at = QPointF(currentX, currentY);
+    op.text = text;
+    op.font = font;
+    page().ops.push_back(std::move(op));
+    currentX = 0;
+    currentY += textHeight(text);
+}
+
+double Printer::textWidth(const QString& text) const
+{
+    return QFontMetricsF(qtFont(font), &twipsDevice()).horizontalAdvance(text);
+}
+
+double Printer::textHeight(const QString&) const
+{
+    return QFontMetricsF(qtFont(font), &twipsDevice()).height();
+}
+
+void Printer::paintPicture(const QImage& picture, double x, double y, double width, double height)
+{
+    if (picture.isNull())
+        return;
+    QSizeF own = pictureSizeTwips(picture);
+    Op op;
+    op.kind = Op::Picture;
+    op.at = QPointF(x, y);
+    op.picture = picture;
+    op.size = QSizeF(width >= 0 ? width : own.width(), height >= 0 ? height : own.height());
+    page().ops.push_back(std::move(op));
+}
+
+void Printer::newPage()
+{
+    page();   // an empty first page still counts
+    pages_.push_back({orientation_, {}});
+    currentX = currentY = 0;
+}
+
+void Printer::killDoc()
+{
+    pages_.clear();
+    currentX = currentY = 0;
+}
+
+bool Printer::endDoc()
+{
+    error_.clear();
+    QVector<Page> pages = std::move(pages_);
+    pages_.clear();
+    currentX = currentY = 0;
+    if (pages.isEmpty())
+        return true;
+
+    Group& g = state().group;
+    if (isPdf() && g.depth > 0) {
+        bool fresh = false;
+        if (!g.painter) {
+            g.device = makeDevice(device_, pages.front().orientation);
+            g.painter = std::make_unique<QPainter>();
+            if (!g.painter->begin(g.device.get())) {
+                g.painter.reset();
+                g.device.reset();
+                error_ = startError(device_);
+                return false;
+            }
+            fresh = true;
+        }
+        drawPages(*g.painter, *g.device, pages, fresh);
+        return true;
+    }
+
+    auto device = makeDevice(device_, pages.front().orientation);
+    QPainter p;
+    if (!p.begin(device.get())) {
+        error_ = startError(device_);
+        return false;
+    }
+    drawPages(p, *device, pages, true);
+    if (!p.end()) {
+        error_ = QStringLiteral("The document could not be finished on \"%1\".").arg(device_);
+        return false;
+    }
+    return true;
+}
+
+bool Printer::printWindow(QWidget& window)
+{
+    QVector<Page> open = std::move(pages_);
+    pages_.clear();
+    QImage image = window.grab().toImage();
+    paintPicture(image, 0, 0, double(pxToTwips(window.width())), double(pxToTwips(window.height())));
+    bool ok = endDoc();
+    pages_ = std::move(open);
+    return ok;
+}
+
+Printer& printer()
+{
+    State& s = state();
+    if (!s.current) {
+        QString name = QPrinterInfo::defaultPrinterName();
+        s.current = std::make_unique<Printer>(name.isEmpty() ? pdfPrinterName() : name);
+    }
+    return *s.current;
+}
+
+bool setCurrentPrinter(const QString& name)
+{
+    if (!isInstalled(name))
+        return false;
+    State& s = state();
+    Orientation o = printer().orientation();
+    s.current = std::make_unique<Printer>(name);
+    s.current->setOrientation(o);
+    return true;
+}
+
+DocumentGroup::DocumentGroup()
+{
+    ++state().group.depth;
+}
+
+DocumentGroup::~DocumentGroup()
+{
+    Group& g = state().group;
+    if (g.depth == 0 || --g.depth > 0)
+        return;
+    if (g.painter)
+        g.painter->end();
+    g.painter.reset();
+    g.device.reset();
+}
+
+void reset()
+{
+    State& s = state();
+    s.current.reset();
+    if (s.group.painter)
+        s.group.painter->end();
+    s.group = Group{};
+}
+
+} // namespace pv::print

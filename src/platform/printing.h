@@ -1,0 +1,138 @@
+#pragma once
+// Printing: the installed printers (CUPS through Qt) plus a PDF printer that
+// writes to a file named in the settings, one current printer for the
+// process, and a page to draw on in twips from the paper's corner.
+//
+// Drawing is collected per document and sent to the device when the document
+// ends, so a document that fails half-way (or is killed) prints nothing.
+//
+// The PDF printer's settings (application "Quelvar", section "PdfPrinter"):
+//   File   the PDF file to write; default "Plumavex.pdf" in the user's
+//          documents folder. Each document replaces the file, except inside
+//          a DocumentGroup, where the group's documents become the pages of
+//          one file written when the group ends.
+//   Paper  the paper name ("A4", "Letter", "Legal", "A5", …; default "A4").
+#include <QImage>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QWidget;
+
+namespace pv::print {
+
+enum class Orientation { Portrait = 1, Landscape = 2 };
+
+// The device name of the PDF printer.
+QString pdfPrinterName();
+QString pdfFile();
+QPageSize pdfPaper();
+
+// Device names: the installed printers in the platform's order, then the
+// PDF printer.
+QStringList printerNames();
+bool isInstalled(const QString& name);
+
+struct Font {
+    QString name = QStringLiteral("Arial");
+    double size = 10;   // points
+    bool bold = false;
+    bool italic = false;
+};
+
+// A picture's own size in twips, from its resolution (96 dpi when it has none).
+QSizeF pictureSizeTwips(const QImage& picture);
+
+class Printer {
+public:
+    explicit Printer(QString deviceName);
+
+    QString deviceName() const { return device_; }
+    bool isPdf() const;
+
+    // Applies to the pages begun after the change.
+    void setOrientation(Orientation o) { orientation_ = o; }
+    Orientation orientation() const { return orientation_; }
+    QPageSize paper() const;
+    // The paper in whole twips for the current orientation.
+    int pageWidth() const;
+    int pageHeight() const;
+
+    // The printer font, used by the text printed after it is set.
+    Font font;
+    // The drawing position in twips from the paper's corner.
+    double currentX = 0;
+    double currentY = 0;
+
+    // One line of text: its left end at currentX, the top of the line at
+    // currentY. Afterwards currentX is 0 and currentY one line lower.
+    void print(const QString& text);
+    // The width and height of a text in the printer font, twips.
+    double textWidth(const QString& text) const;
+    double textHeight(const QString& text = QStringLiteral("X")) const;
+    // A picture with its top-left corner at (x, y), at its own size or
+    // scaled to width × height (twips).
+    void paintPicture(const QImage& picture, double x, double y, double width = -1, double height = -1);
+
+    void newPage();
+    // Sends the document to the device. False (with lastError) when it could
+    // not be printed; nothing of it is printed then.
+    bool endDoc();
+    // Drops the open document: nothing of it is printed.
+    void killDoc();
+    bool documentOpen() const { return !pages_.isEmpty(); }
+    int pagesInDocument() const { return int(pages_.size()); }
+
+    // The window's image as one page, its top-left corner at the paper's
+    // corner, one pixel to 15 twips; a document of its own.
+    bool printWindow(QWidget& window);
+
+    QString lastError() const { return error_; }
+
+    struct Op {
+        enum Kind { Text, Picture } kind = Text;
+        QPointF at;
+        QString text;
+        Font font;
+        QImage picture;
+        QSizeF size;
+    };
+    struct Page {
+        Orientation orientation = Orientation::Portrait;
+        QVector<Op> ops;
+    };
+
+private:
+    Page& page();
+
+    QString device_;
+    Orientation orientation_ = Orientation::Portrait;
+    QVector<Page> pages_;
+    QString error_;
+};
+
+// The current printer: the system's default printer, or the PDF printer
+// when there is none, until another is made current.
+Printer& printer();
+// Makes the installed printer of that exact name current (an open document
+// of the previous printer is dropped). False, and nothing changes, when no
+// installed printer has that name.
+bool setCurrentPrinter(const QString& name);
+
+// While a group is alive, the documents that end on the PDF printer are
+// pages of one file, written when the last group ends. Installed printers
+// still get one job per document.
+class DocumentGroup {
+public:
+    DocumentGroup();
+    ~DocumentGroup();
+    DocumentGroup(const DocumentGroup&) = delete;
+    DocumentGroup& operator=(const DocumentGroup&) = delete;
+};
+
+// Back to the start state: the default printer current, no document, no
+// group (tests).
+void reset();
+
+} // namespace pv::print

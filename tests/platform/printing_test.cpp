@@ -1,0 +1,252 @@
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <gtest/gtest.h>
+
+#include "pdfcheck.h"
+#include "platform/printing.h"
+#include "platform/settings.h"
+#include "platform/window.h"
+#include "testenv.h"
+
+using pv::print::Orientation;
+
+namespace {
+
+class PdfPrinterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = QDir(pvtest::tempDir()).filePath("out.pdf");
+        pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", file);
+        ASSERT_TRUE(pv::print::setCurrentPrinter(pv::print::pdfPrinterName()));
+    }
+    void usePaper(const QString& paper) { pv::settings::saveSetting("Quelvar", "PdfPrinter", "Paper", paper); }
+    QString file;
+};
+
+bool isRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+bool isDark(QRgb c)
+{
+    return qGray(c) < 60;
+}
+
+QImage solid(int w, int h, QColor c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+} // namespace
+
+TEST_F(PdfPrinterTest, PaperInWholeTwipsForEachOrientation)
+{
+    struct Case {
+        const char* paper;
+        Orientation o;
+        int w, h;
+    } cases[] = {
+        {"A4", Orientation::Portrait, 11900, 16840},
+        {"A4", Orientation::Landscape, 16840, 11900},
+        {"letter", Orientation::Portrait, 12240, 15840},
+        {"Letter", Orientation::Landscape, 15840, 12240},
+        {"no such paper", Orientation::Portrait, 11900, 16840},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.paper) + (c.o == Orientation::Landscape ? " landscape" : " portrait"));
+        usePaper(c.paper);
+        auto& p = pv::print::printer();
+        p.setOrientation(c.o);
+        EXPECT_EQ(p.pageWidth(), c.w);
+        EXPECT_EQ(p.pageHeight(), c.h);
+        p.print("x");
+        ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
+        auto pages = pvtest::pdfPages(file);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0].width * 20, c.w);
+        EXPECT_EQ(pages[0].height * 20, c.h);
+    }
+}
+
+TEST_F(PdfPrinterTest, TextLandsAtItsTwipsFromThePaperCorner)
+{
+    // The left end of the line at x and the top of the line at y, whatever
+    // the font, its size and style, the paper and the orientation; half
+    // twips and positions off the page are taken as given.
+    struct Case {
+        const char* paper;
+        Orientation o;
+        double x, y;
+        pv::print::Font font;
+    } cases[] = {
+        {"A4", Orientation::Portrait, 0, 0, {"Arial", 10, false, false}},
+        {"A4", Orientation::Landscape, 1440.5, 2880, {"Tahoma", 8.25, true, false}},
+        {"Letter", Orientation::Landscape, 12000, 10000, {"Times New Roman", 14, false, true}},
+        {"Letter", Orientation::Portrait, 300, 14000, {"Arial", 24, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font.name.toStdString() + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        usePaper(c.paper);
+        auto& p = pv::print::printer();
+        p.setOrientation(c.o);
+        p.font = c.font;
+        p.currentX = c.x;
+        p.currentY = c.y;
+        p.print("Payee");
+        EXPECT_EQ(p.currentX, 0);
+        EXPECT_NEAR(p.currentY, c.y + c.font.size * 20 * 1.1, c.font.size * 20 * 0.2);   // one line lower
+        p.print("Second");
+        p.currentX = -600;   // starts left of the page: cut off, not moved
+        p.currentY = 500;
+        p.print("Clipped");
+        ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
+
+        auto pages = pvtest::pdfPages(file);
+        ASSERT_EQ(pages.size(), 1);
+        const pvtest::PdfWord* w = pages[0].find("Payee");
+        ASSERT_NE(w, nullptr);
+        EXPECT_NEAR(w->xMin, c.x / 20, 0.5);
+        EXPECT_NEAR(w->yMin, c.y / 20, 0.5);
+        EXPECT_NEAR(w->yMax - w->yMin, p.textHeight() / 20, 0.5);
+        const pvtest::PdfWord* second = pages[0].find("Second");
+        ASSERT_NE(second, nullptr);
+        EXPECT_NEAR(second->xMin, 0, 0.5);
+        EXPECT_NEAR(second->yMin, w->yMax, 0.5);
+        if (const pvtest::PdfWord* cut = pages[0].find("Clipped")) {
+            EXPECT_NEAR(cut->xMin, -30, 0.5);
+        }
+    }
+}
+
+TEST_F(PdfPrinterTest, PicturesAtOwnSizeOrScaled)
+{
+    auto& p = pv::print::printer();
+    p.setOrientation(Orientation::Landscape);
+    QImage red = solid(40, 20, Qt::red);   // 96 dpi: 600 x 300 twips
+    p.paintPicture(red, 1000, 2000);
+    p.newPage();
+    p.paintPicture(red, 3000.5, 500, 1500, 900);
+    ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
+
+    // At 144 dpi one pixel is 10 twips.
+    struct Case {
+        int page;
+        QRect twips;
+    } cases[] = {{1, QRect(1000, 2000, 600, 300)}, {2, QRect(3000, 500, 1500, 900)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        QImage img = pvtest::pdfPageImage(file, c.page, 144);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.width(), 16840 / 10);
+        QRect box = pvtest::pixelBox(img, isRed);
+        EXPECT_NEAR(box.left() * 10, c.twips.left(), 15);
+        EXPECT_NEAR(box.top() * 10, c.twips.top(), 15);
+        EXPECT_NEAR(box.width() * 10, c.twips.width(), 20);
+        EXPECT_NEAR(box.height() * 10, c.twips.height(), 20);
+    }
+    EXPECT_EQ(pv::print::pictureSizeTwips(red), QSizeF(600, 300));
+}
+
+TEST_F(PdfPrinterTest, DocumentsReplaceTheFileUnlessGrouped)
+{
+    auto& p = pv::print::printer();
+    // Nothing drawn, or a killed document: no file at all.
+    EXPECT_TRUE(p.endDoc());
+    p.print("killed");
+    p.killDoc();
+    EXPECT_TRUE(p.endDoc());
+    EXPECT_FALSE(QFile::exists(file));
+
+    p.print("first");
+    ASSERT_TRUE(p.endDoc());
+    p.print("second");
+    ASSERT_TRUE(p.endDoc());
+    auto pages = pvtest::pdfPages(file);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_NE(pages[0].find("second"), nullptr);
+
+    {
+        pv::print::DocumentGroup outer;
+        {
+            pv::print::DocumentGroup inner;
+            p.print("one");
+            ASSERT_TRUE(p.endDoc());
+            p.setOrientation(Orientation::Landscape);
+            p.print("two");
+            p.newPage();
+            p.print("three");
+            ASSERT_TRUE(p.endDoc());
+        }
+        p.print("four");
+        ASSERT_TRUE(p.endDoc());
+    }
+    pages = pvtest::pdfPages(file);
+    ASSERT_EQ(pages.size(), 4);
+    const char* words[] = {"one", "two", "three", "four"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(pages[i].find(words[i]), nullptr) << words[i];
+    EXPECT_LT(pages[0].width, pages[0].height);
+    EXPECT_GT(pages[1].width, pages[1].height);
+}
+
+TEST_F(PdfPrinterTest, UnwritableFileFailsAndPrintsNothing)
+{
+    const QString bad = QDir(pvtest::tempDir()).filePath("missing/folder/out.pdf");
+    pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", bad);
+    auto& p = pv::print::printer();
+    p.print("lost");
+    EXPECT_FALSE(p.endDoc());
+    EXPECT_TRUE(p.lastError().contains(QDir::toNativeSeparators(bad))) << p.lastError().toStdString();
+    EXPECT_FALSE(p.documentOpen());
+    {
+        pv::print::DocumentGroup g;
+        p.print("lost");
+        EXPECT_FALSE(p.endDoc());
+    }
+    EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST_F(PdfPrinterTest, PrinterChoiceByExactName)
+{
+    QStringList names = pv::print::printerNames();
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.back(), pv::print::pdfPrinterName());
+    EXPECT_TRUE(pv::print::isInstalled(pv::print::pdfPrinterName()));
+    EXPECT_FALSE(pv::print::isInstalled(pv::print::pdfPrinterName().toLower()));
+
+    pv::print::printer().setOrientation(Orientation::Landscape);
+    pv::print::printer().print("kept");
+    EXPECT_FALSE(pv::print::setCurrentPrinter("No Such Printer"));
+    EXPECT_FALSE(pv::print::setCurrentPrinter(pv::print::pdfPrinterName().toUpper()));
+    EXPECT_EQ(pv::print::printer().deviceName(), pv::print::pdfPrinterName());
+    EXPECT_TRUE(pv::print::printer().documentOpen());
+    EXPECT_TRUE(pv::print::setCurrentPrinter(pv::print::pdfPrinterName()));
+    EXPECT_FALSE(pv::print::printer().documentOpen());
+    EXPECT_EQ(pv::print::printer().orientation(), Orientation::Landscape);
+}
+
+TEST_F(PdfPrinterTest, WindowImageAtThePaperCorner)
+{
+    pv::Window w("frmProbe");
+    w.resize(200, 100);
+    w.setStyleSheet("background: white");
+    auto* box = new QFrame(&w);
+    box->setGeometry(20, 10, 40, 20);
+    box->setStyleSheet("background: black");
+    auto* hidden = new QFrame(&w);
+    hidden->setGeometry(100, 50, 40, 20);
+    hidden->setStyleSheet("background: black");
+    hidden->hide();
+
+    ASSERT_TRUE(pv::print::printer().printWindow(w)) << pv::print::printer().lastError().toStdString();
+    QImage img = pvtest::pdfPageImage(file, 1, 144);
+    QRect dark = pvtest::pixelBox(img, isDark);
+    EXPECT_NEAR(dark.left() * 10, 300, 15);
+    EXPECT_NEAR(dark.top() * 10, 150, 15);
+    EXPECT_NEAR(dark.width() * 10, 600, 20);
+    EXPECT_NEAR(dark.height() * 10, 300, 20);
+}

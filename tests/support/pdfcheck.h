@@ -1,0 +1,30 @@
+#pragma once
+// Reading back printed PDF files in tests: the words with their boxes
+// (poppler's pdftotext -bbox, in points from the page's top-left corner) and
+// a page rendered to an image (pdftoppm).
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+namespace pvtest {
+
+struct PdfWord {
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;   // points
+};
+
+struct PdfPage {
+    double width = 0, height = 0;   // points
+    QVector<PdfWord> words;
+    // The first word with this text; nullptr when missing.
+    const PdfWord* find(const QString& text) const;
+};
+
+// Every page of the file; empty when the file is missing or unreadable.
+QVector<PdfPage> pdfPages(const QString& file);
+// One page (1-based) rendered at the resolution given.
+QImage pdfPageImage(const QString& file, int page, int dpi);
+// The smallest rectangle holding every pixel that satisfies the test, in pixels.
+QRect pixelBox(const QImage& image, bool (*test)(QRgb));
+
+} // namespace pvtest
