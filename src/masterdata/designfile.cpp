@@ -1,6 +1,7 @@
 #include "masterdata/designfile.h"
 
 #include "core/config.h"
+#include "platform/inifile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -14,6 +15,9 @@ namespace pv::designfile {
 namespace {
 
 using schema::ColumnType;
+
+// The single-byte code page of design files written elsewhere.
+const QByteArray codePage = QByteArrayLiteral("windows-1252");
 
 QVector<schema::Column> carriedColumns()
 {
@@ -170,23 +174,21 @@ std::optional<Values> parseDesign(const QString& text, QString* error)
     return values;
 }
 
-QString decode(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return s;
-    return QString::fromLatin1(bytes);
-}
+namespace {
 
 QByteArray encodeLine(const QString& line)
 {
     const QString withEnd = line + QStringLiteral("\r\n");
-    for (QChar c : withEnd)
-        if (c.unicode() > 0xff)
-            return withEnd.toUtf8();
-    return withEnd.toLatin1();
+    QStringEncoder encoder(codePage.constData());
+    if (encoder.isValid()) {
+        const QByteArray bytes = encoder.encode(withEnd);
+        if (QStringDecoder(codePage.constData()).decode(bytes) == withEnd)
+            return bytes;
+    }
+    return withEnd.toUtf8();
 }
+
+} // namespace
 
 bool appendLine(const QString& path, const QString& line, QString* error)
 {
@@ -225,7 +227,7 @@ std::optional<QString> readDesignText(const QString& path, QString* error)
         setError(error, f.errorString());
         return std::nullopt;
     }
-    const QStringList items = readItems(decode(bytes));
+    const QStringList items = readItems(ini::decodeText(bytes, codePage));
     return items.isEmpty() ? QString() : items.back();
 }
 

@@ -10,7 +10,6 @@
 //
 // Numbers are written and read with "." before a fraction whatever the
 // user's locale: a decimal comma would be split by the reader.
-#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -43,15 +42,11 @@ std::optional<QString> formatLine(const Values& values, QString* error = nullptr
 // empty text. Nothing when the text is not a design (the reason in *error).
 std::optional<Values> parseDesign(const QString& text, QString* error = nullptr);
 
-// File contents decoded: UTF-8 when the bytes are valid UTF-8, else Latin-1
-// (the single-byte code page of files written elsewhere).
-QString decode(const QByteArray& bytes);
-// A line with its CR LF, as bytes: Latin-1 when every character fits, else
-// UTF-8.
-QByteArray encodeLine(const QString& line);
-
-// Appends a design line to a file, creating it when missing. A file whose
-// last line lacks its line end gets one first, so the new line stands alone.
+// Appends a design line and its CR LF to a file, creating it when missing.
+// A file whose last line lacks its line end gets one first, so the new line
+// stands alone. The line is written in the single-byte code page of files
+// written elsewhere (windows-1252) when every character fits, else in UTF-8;
+// reading takes UTF-8 when the bytes are valid UTF-8, else that code page.
 bool appendLine(const QString& path, const QString& line, QString* error = nullptr);
 // Reads a file and returns its last item (the design exported last).
 std::optional<QString> readDesignText(const QString& path, QString* error = nullptr);

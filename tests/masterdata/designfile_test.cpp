@@ -201,11 +201,14 @@ TEST(DesignFile, TextsKeepTheirLettersThroughTheFile)
     struct Case { QString text; QByteArray bytes; };
     const Case cases[] = {
         {"plain", "plain\r\n"},
-        {QString::fromUtf8("Société"), QByteArray("Soci\xe9t\xe9\r\n")},   // single-byte code page
+        {QString::fromUtf8("Société €"), QByteArray("Soci\xe9t\xe9 \x80\r\n")},   // single-byte code page
         {QString::fromUtf8("بنك"), QString::fromUtf8("بنك\r\n").toUtf8()},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(df::encodeLine(c.text), c.bytes);
-        EXPECT_EQ(df::decode(c.bytes), c.text + "\r\n");
+        const QString path = QDir(pvtest::tempDir()).filePath("text.chq");
+        QFile::remove(path);
+        ASSERT_TRUE(df::appendLine(path, c.text));
+        EXPECT_EQ(readFile(path), c.bytes);
+        EXPECT_EQ(df::readDesignText(path).value_or("?"), c.text);
     }
 }
