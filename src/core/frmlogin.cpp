@@ -23,6 +23,7 @@
 #include "core/session.h"
 #include "core/startup.h"
 #include "core/theme.h"
+#include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
@@ -178,8 +179,19 @@ void frmLogin::Form_Load()
 
 void frmLogin::Form_Activate()
 {
+    // Closing a message box activates its owner again: the activation that
+    // follows this handler's own failure message must not show it anew.
+    if (activating_)
+        return;
+    if (skipActivation_) {
+        skipActivation_ = false;
+        return;
+    }
+    activating_ = true;
     applyLanguage(cboLanguage->currentIndex(), *this);
     openImageDb();
+    skipActivation_ = !db::imgCon().isOpen();
+    activating_ = false;
 }
 
 void frmLogin::Form_Unload(bool& cancel)
@@ -282,9 +294,11 @@ void frmLogin::setLinkBold(bool bold)
 
 bool frmLogin::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == Label3 && e->type() == QEvent::MouseMove)
+    if (watched == Label3 && e->type() == QEvent::MouseMove) {
         setLinkBold(true);
-    else if (watched == Picture1 && e->type() == QEvent::MouseMove)
+        return true;   // a move over the link is not a move over the strip beneath it
+    }
+    if (watched == Picture1 && e->type() == QEvent::MouseMove)
         setLinkBold(false);
     else if (watched == Label3 && e->type() == QEvent::MouseButtonRelease &&
              static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)

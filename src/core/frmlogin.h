@@ -61,6 +61,9 @@ private:
     void Form_Initialize();
     void lookUpCompany(bool picked);
     void setLinkBold(bool bold);
+
+    bool activating_ = false;
+    bool skipActivation_ = false;
 };
 
 } // namespace pv

@@ -1,4 +1,7 @@
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -6,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,6 +30,14 @@ using namespace pv;
 namespace {
 
 const QString englishFailure = "The user name or password is not correct for this company.";
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 class LoginWindow : public testing::Test {
 protected:
@@ -301,3 +313,62 @@ TEST_F(LoginWindow, ExitAsksAndClosingEndsTheProgram)
     w.close();
     EXPECT_EQ(ends, 2);
 }
+
+TEST_F(LoginWindow, CompanyTextThatNamesNoCompanyKeepsTheKeyFoundLast)
+{
+    shipLanguages();
+    frmLogin& w = open();
+    const qint64 found = session().curCompAutokey;
+    w.cmbLst->setEditText("Nowhere Ltd");
+    EXPECT_FALSE(w.Text1->isEnabled());
+    EXPECT_EQ(session().curCompAutokey, found);
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    EXPECT_EQ(session().curUserName, "Admin");
+    EXPECT_EQ(session().curCompAutokey, found);
+}
+
+TEST_F(LoginWindow, PictureDatabaseFailureIsNotRepeatedByItsOwnMessage)
+{
+    shipLanguages();
+    QFile dat(prog + "/database.dat");
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+    dat.write(QDir(prog).filePath("missing/folder/Quelvar.mdb").toUtf8() + "\r\n");
+    dat.close();
+    frmLogin& w = form<frmLogin>();
+    auto failures = [] {
+        return pvtest::dialogs().texts().filter(QRegularExpression("^Image File Not Found {15}")).size();
+    };
+    w.Form_Activate();
+    EXPECT_EQ(failures(), 1);
+    w.Form_Activate();   // the owner is activated again when the message closes
+    EXPECT_EQ(failures(), 1);
+    w.Form_Activate();   // a later activation tries again
+    EXPECT_EQ(failures(), 2);
+}
+
+TEST_F(LoginWindow, WebLinkOpensTheAddressAndTurnsBoldUnderTheMouse)
+{
+    shipLanguages();
+    frmLogin& w = open();
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("http");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0].host(), "www.plumavex.example");
+    EXPECT_EQ(w.Label3->text(), "www.plumavex.example");
+
+    auto move = [](QWidget* target) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &e);
+    };
+    EXPECT_FALSE(w.Label3->font().bold());
+    move(w.Label3);
+    EXPECT_TRUE(w.Label3->font().bold());
+    move(w.Picture1);
+    EXPECT_FALSE(w.Label3->font().bold());
+}
+
+#include "frmlogin_test.moc"

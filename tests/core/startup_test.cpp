@@ -15,6 +15,7 @@
 #include "core/frmsplash.h"
 #include "core/session.h"
 #include "core/startup.h"
+#include "platform/db.h"
 #include "platform/settings.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
@@ -110,4 +111,43 @@ TEST_F(StartupRoad, SplashFormatsAndProgressStrip)
     EXPECT_EQ(session().chqDateFormat, "MM/dd/yyyy");
     EXPECT_TRUE(splash.Timer1->isActive());
     EXPECT_EQ(splash.Timer1->interval(), 2000);
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(StartupRoad, ATickBeforeTheProbesHaveRunWaitsForThem)
+{
+    readPathFile();
+    ASSERT_TRUE(openMainConnection());
+    frmSplash& splash = form<frmSplash>();
+    splash.Timer1_Timer();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Forms::isLoaded<frmSplash>());
+    EXPECT_EQ(ends, 0);
+    splash.Form_Activate();
+    EXPECT_FALSE(splash.Timer1->isActive());
+    EXPECT_EQ(ends, 0) << "the hand-over comes after the activation handler";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(Forms::isLoaded<frmSplash>());
+}
+
+TEST_F(StartupRoad, MissingColumnsAreFixedInProbeOrderBeforeTheHandOver)
+{
+    readPathFile();
+    ASSERT_TRUE(openMainConnection());
+    for (const char* column : {"sec", "towords"})
+        ASSERT_TRUE(db::exec(db::mainCon(), QString("ALTER TABLE tblChequeDet DROP COLUMN %1").arg(column)))
+            << db::mainCon().lastError().toStdString();
+    int messagesAtHandOver = -1;
+    startup::setEndProgramHandler([&] {
+        ++ends;
+        messagesAtHandOver = int(pvtest::dialogs().messages.size());
+    });
+
+    startup::Main();
+    form<frmLogin>().Command1_Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
+    EXPECT_EQ(pvtest::dialogs().texts(), (QStringList{"Database Updated", "Database Updated"}));
+    EXPECT_EQ(messagesAtHandOver, 2);
+    EXPECT_TRUE(db::RecordSet(db::mainCon()).open("select sec, towords from tblChequeDet"));
 }
