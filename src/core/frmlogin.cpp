@@ -173,6 +173,7 @@ void frmLogin::Form_Load()
                                              QStringLiteral("Default Company")));
     s.curTheme = settings::getSetting(app, QStringLiteral("Settings"), QStringLiteral("theme"), QStringLiteral("Olive"));
     applyTheme(*this, Picture1, s.curTheme);
+    Label3->adjustSize();   // the theme's font name changes the link's width
 
     move(screen()->availableGeometry().center() - rect().center());
 }
