@@ -1,11 +1,27 @@
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
+#include "core/config.h"
+#include "core/startup.h"
+#include "platform/db.h"
 #include "platform/fonts.h"
+#include "platform/window.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plumavex"));
+    QApplication::setWindowIcon(QIcon(QDir(pv::programFolder()).filePath(QStringLiteral("Pictures/icon.png"))));
+    // The program ends through its exit handlers, not when a window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
     pv::fonts::installSubstitutions();
-    return 0;
+
+    pv::startup::Main();
+    const int result = QApplication::exec();
+
+    pv::Forms::unloadAll();
+    pv::db::imgCon().close();
+    pv::db::mainCon().close();
+    return result;
 }

@@ -1,6 +1,5 @@
 #include "core/config.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include "core/session.h"
@@ -9,12 +8,6 @@
 namespace pv {
 
 namespace {
-
-QString& programFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
 
 // The local database file name; the folder rule cuts this many characters
 // whatever the file is really called.
@@ -26,17 +19,6 @@ bool endsItem(QChar c)
 }
 
 } // namespace
-
-QString programFolder()
-{
-    const QString& o = programFolderOverride();
-    return o.isEmpty() ? QCoreApplication::applicationDirPath() : o;
-}
-
-void setProgramFolder(const QString& folder)
-{
-    programFolderOverride() = folder;
-}
 
 QStringList readItems(const QString& text)
 {

@@ -7,12 +7,9 @@
 #include <QStringList>
 #include <optional>
 
-namespace pv {
+#include "core/programfolder.h"
 
-// The folder of the executable, where the configuration files and the
-// shipped data lie. Tests point it elsewhere.
-QString programFolder();
-void setProgramFolder(const QString& folder);
+namespace pv {
 
 // Items of a text read sequentially: an item ends at a comma or a line end;
 // blanks before it are skipped; an item that begins with a double quote runs

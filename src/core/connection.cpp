@@ -1,5 +1,6 @@
 #include "core/connection.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +32,9 @@ QString absoluteFromProgram(const QString& path)
 
 void showSqlWindow()
 {
-    form<frmSQL>().showModeless();
+    // A program without windows (a tool, a test of logic) has no settings window to show.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        form<frmSQL>().showModeless();
 }
 
 bool driverRegistered()

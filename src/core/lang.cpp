@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QSignalBlocker>
 
-#include "core/programfolder.h"
+#include "core/config.h"
 #include "core/session.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"

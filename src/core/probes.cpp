@@ -13,8 +13,10 @@ const QString updated = QStringLiteral("Database Updated");
 
 bool probe(db::Connection& con, const QString& sql)
 {
+    // Only whether the columns exist matters: read no rows, so start-up does
+    // not grow with the register.
     db::RecordSet rs(con);
-    return rs.open(sql);
+    return rs.open(sql + QStringLiteral(" WHERE 1 = 0"));
 }
 
 bool ensureTextType(db::Connection& con)

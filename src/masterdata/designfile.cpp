@@ -1,10 +1,12 @@
 #include "masterdata/designfile.h"
 
+#include "core/config.h"
+#include "platform/inifile.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <charconv>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -12,19 +14,16 @@ namespace pv::designfile {
 
 namespace {
 
-QVector<Column> makeColumns()
+using schema::ColumnType;
+
+// The single-byte code page of design files written elsewhere.
+const QByteArray codePage = QByteArrayLiteral("windows-1252");
+
+QVector<schema::Column> carriedColumns()
 {
-    const Kind S = Kind::Single, W = Kind::Whole, T = Kind::Text;
-    return {
-        {"chqWidth", S},    {"chqHeight", S},   {"refWidth", S},    {"refHeight", S},    {"refLeft", S},
-        {"refTop", S},      {"dateWidth", S},   {"dateHeight", S},  {"dateLeft", S},     {"dateTop", S},
-        {"payWidth", S},    {"payHeight", S},   {"payLeft", S},     {"payTop", S},       {"wordsWidth", S},
-        {"wordsHeight", S}, {"wordsLeft", S},   {"wordsTop", S},    {"amtWidth", S},     {"amtHeight", S},
-        {"amtLeft", S},     {"amtTop", S},      {"picture", T},     {"words2Width", S},  {"words2Height", S},
-        {"words2Left", S},  {"words2Top", S},   {"fontDate", W},    {"fontPay", W},      {"fontFigurs", W},
-        {"fontAmount", W},  {"fontRef", W},     {"cno", W},         {"apl", S},          {"apt", S},
-        {"lgl", S},         {"lgt", S},         {"lgw", S},         {"lgh", S},          {"bname", T},
-    };
+    const schema::Table* t = schema::findTable(QStringLiteral("tblBankDetails"));
+    Q_ASSERT(t && t->columns.size() == partCount);
+    return t->columns.mid(firstCarried);
 }
 
 void setError(QString* error, const QString& text)
@@ -33,45 +32,45 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-// A single-precision value in the shortest fixed-point text that reads back
-// to the same value: plain digits for a whole value, "." before a fraction.
-std::optional<QString> singleText(double v)
+// A number in the shortest fixed-point text that reads back to the same
+// value: plain digits for a whole value, "." before a fraction.
+std::optional<QString> numberText(double v)
 {
-    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX)
+    if (!std::isfinite(v))
         return std::nullopt;
-    float f = float(v);
-    if (f == 0.0f)
-        f = 0.0f;   // no "-0"
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+    if (v == 0.0)
+        v = 0.0;   // no "-0"
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     if (r.ec != std::errc())
         return std::nullopt;
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
-std::optional<QString> partText(const QVariant& v, Kind kind)
+std::optional<QString> partText(const QVariant& v, ColumnType type)
 {
     if (v.isNull() || !v.isValid())
         return QString();
-    switch (kind) {
-    case Kind::Text:
+    switch (type) {
+    case ColumnType::Text:
         return v.toString();
-    case Kind::Whole: {
+    case ColumnType::Integer: {
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok || !std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > double(std::numeric_limits<qint32>::max()))
             return std::nullopt;
         return QString::number(qint64(d));
     }
-    case Kind::Single: {
+    case ColumnType::Real: {
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok)
             return std::nullopt;
-        return singleText(d);
+        return numberText(d);
     }
+    default:
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 const QRegularExpression& wholePattern()
@@ -98,10 +97,10 @@ std::optional<double> parseNumber(QString t)
     return d;
 }
 
-// One part converted to its column's kind.
-std::optional<QVariant> partValue(const QString& raw, const Column& c, QString* error)
+// One part converted to its column's type.
+std::optional<QVariant> partValue(const QString& raw, const schema::Column& c, QString* error)
 {
-    if (c.kind == Kind::Text)
+    if (c.type == ColumnType::Text)
         return QVariant(raw);
     const QString t = raw.trimmed();
     if (t.isEmpty())
@@ -110,7 +109,7 @@ std::optional<QVariant> partValue(const QString& raw, const Column& c, QString* 
         setError(error, QStringLiteral("%1: \"%2\" %3").arg(c.name, raw, why));
         return std::nullopt;
     };
-    if (c.kind == Kind::Whole) {
+    if (c.type == ColumnType::Integer) {
         if (!wholePattern().match(t).hasMatch())
             return bad(QStringLiteral("is not a whole number"));
         bool ok = false;
@@ -122,16 +121,16 @@ std::optional<QVariant> partValue(const QString& raw, const Column& c, QString* 
     if (!numberPattern().match(t).hasMatch())
         return bad(QStringLiteral("is not a number"));
     const auto d = parseNumber(t);
-    if (!d || !std::isfinite(*d) || std::fabs(*d) > FLT_MAX)
+    if (!d || !std::isfinite(*d))
         return bad(QStringLiteral("is out of range"));
     return QVariant(*d);
 }
 
 } // namespace
 
-const QVector<Column>& columns()
+const QVector<schema::Column>& columns()
 {
-    static const QVector<Column> c = makeColumns();
+    static const QVector<schema::Column> c = carriedColumns();
     return c;
 }
 
@@ -144,7 +143,7 @@ std::optional<QString> formatLine(const Values& values, QString* error)
     }
     QString line = QStringLiteral("0;0");
     for (int i = 0; i < cols.size(); ++i) {
-        const auto part = partText(values[i], cols[i].kind);
+        const auto part = partText(values[i], cols[i].type);
         if (!part) {
             setError(error, QStringLiteral("%1: \"%2\" cannot be written").arg(cols[i].name, values[i].toString()));
             return std::nullopt;
@@ -153,39 +152,6 @@ std::optional<QString> formatLine(const Values& values, QString* error)
         line += *part;
     }
     return line;
-}
-
-QString lastItem(const QString& s)
-{
-    const qsizetype n = s.size();
-    qsizetype pos = 0;
-    QString item;
-    while (pos < n) {
-        while (pos < n && (s[pos] == u' ' || s[pos] == u'\t'))
-            ++pos;
-        item.clear();
-        if (pos < n && s[pos] == u'"') {
-            const qsizetype close = s.indexOf(u'"', pos + 1);
-            const qsizetype end = close < 0 ? n : close;
-            item = s.mid(pos + 1, end - pos - 1);
-            pos = close < 0 ? n : close + 1;
-            // Whatever stands between the closing quote and the delimiter
-            // does not belong to the item.
-            while (pos < n && s[pos] != u',' && s[pos] != u'\r' && s[pos] != u'\n')
-                ++pos;
-        } else {
-            const qsizetype start = pos;
-            while (pos < n && s[pos] != u',' && s[pos] != u'\r' && s[pos] != u'\n')
-                ++pos;
-            item = s.mid(start, pos - start);
-        }
-        if (pos < n) {
-            if (s[pos] == u'\r' && pos + 1 < n && s[pos + 1] == u'\n')
-                ++pos;
-            ++pos;
-        }
-    }
-    return item;
 }
 
 std::optional<Values> parseDesign(const QString& text, QString* error)
@@ -208,23 +174,21 @@ std::optional<Values> parseDesign(const QString& text, QString* error)
     return values;
 }
 
-QString decode(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString s = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return s;
-    return QString::fromLatin1(bytes);
-}
+namespace {
 
 QByteArray encodeLine(const QString& line)
 {
     const QString withEnd = line + QStringLiteral("\r\n");
-    for (QChar c : withEnd)
-        if (c.unicode() > 0xff)
-            return withEnd.toUtf8();
-    return withEnd.toLatin1();
+    QStringEncoder encoder(codePage.constData());
+    if (encoder.isValid()) {
+        const QByteArray bytes = encoder.encode(withEnd);
+        if (QStringDecoder(codePage.constData()).decode(bytes) == withEnd)
+            return bytes;
+    }
+    return withEnd.toUtf8();
 }
+
+} // namespace
 
 bool appendLine(const QString& path, const QString& line, QString* error)
 {
@@ -263,7 +227,8 @@ std::optional<QString> readDesignText(const QString& path, QString* error)
         setError(error, f.errorString());
         return std::nullopt;
     }
-    return lastItem(decode(bytes));
+    const QStringList items = readItems(ini::decodeText(bytes, codePage));
+    return items.isEmpty() ? QString() : items.back();
 }
 
 } // namespace pv::designfile

@@ -10,20 +10,14 @@
 //
 // Numbers are written and read with "." before a fraction whatever the
 // user's locale: a decimal comma would be split by the reader.
-#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <optional>
 
+#include "core/schema.h"
+
 namespace pv::designfile {
-
-enum class Kind { Single, Whole, Text };
-
-struct Column {
-    QString name;
-    Kind kind;
-};
 
 constexpr int partCount = 42;
 constexpr int separatorCount = partCount - 1;
@@ -31,37 +25,30 @@ constexpr int separatorCount = partCount - 1;
 constexpr int firstCarried = 2;
 constexpr int carriedCount = partCount - firstCarried;
 
-// The carried columns of tblBankDetails, columns 2 to 41 in stored order.
-const QVector<Column>& columns();
+// The carried columns of tblBankDetails, columns 2 to 41 in stored order:
+// numbers (Real), whole numbers (Integer) and texts.
+const QVector<schema::Column>& columns();
 
 // One value per carried column, in the order of columns(); a null value is
 // a column without a value.
 using Values = QVector<QVariant>;
 
 // The design line without its line end. Nothing when a value cannot be
-// written as its column's kind (the reason in *error).
+// written as its column's type (the reason in *error).
 std::optional<QString> formatLine(const Values& values, QString* error = nullptr);
 
-// The last item of a file's contents by the reading rule above; empty when
-// the file holds no item.
-QString lastItem(const QString& contents);
-
 // Checks a design text and converts its parts 2 to 41 to their columns'
-// kinds: an empty part of a number column is null, of a text column an
+// types: an empty part of a number column is null, of a text column an
 // empty text. Nothing when the text is not a design (the reason in *error).
 std::optional<Values> parseDesign(const QString& text, QString* error = nullptr);
 
-// File contents decoded: UTF-8 when the bytes are valid UTF-8, else Latin-1
-// (the single-byte code page of files written elsewhere).
-QString decode(const QByteArray& bytes);
-// A line with its CR LF, as bytes: Latin-1 when every character fits, else
-// UTF-8.
-QByteArray encodeLine(const QString& line);
-
-// Appends a design line to a file, creating it when missing. A file whose
-// last line lacks its line end gets one first, so the new line stands alone.
+// Appends a design line and its CR LF to a file, creating it when missing.
+// A file whose last line lacks its line end gets one first, so the new line
+// stands alone. The line is written in the single-byte code page of files
+// written elsewhere (windows-1252) when every character fits, else in UTF-8;
+// reading takes UTF-8 when the bytes are valid UTF-8, else that code page.
 bool appendLine(const QString& path, const QString& line, QString* error = nullptr);
-// Reads a file and returns its last item.
+// Reads a file and returns its last item (the design exported last).
 std::optional<QString> readDesignText(const QString& path, QString* error = nullptr);
 
 } // namespace pv::designfile

@@ -1,9 +1,11 @@
 #include "words/arabic.h"
 
 #include <QStringView>
+#include <iterator>
 
 #include "core/session.h"
 #include "words/numbertext.h"
+#include "words/pieces.h"
 
 namespace pv::words {
 
@@ -35,34 +37,6 @@ constexpr GroupWords billions{u"مليار", u"ملياران", u" مليار", 
 
 constexpr int64_t maxWhole = 999'999'999'999;
 
-void appendBelowThousand(QString& out, int v);
-
-// Appends a part joined with the conjunction ("A وB") to what has been
-// written since `start`; a part that writes nothing leaves no conjunction.
-template <typename Append>
-void joined(QString& out, qsizetype start, Append&& append)
-{
-    const qsizetype before = out.size();
-    if (before > start)
-        out += conjunction;
-    const qsizetype mark = out.size();
-    append(out);
-    if (out.size() == mark)
-        out.truncate(before);   // nothing came: no conjunction either
-}
-
-void appendGroup(QString& out, int v, const GroupWords& g)
-{
-    if (v == 1) {
-        out += g.one;
-    } else if (v == 2) {
-        out += g.two;
-    } else if (v >= 3) {
-        appendBelowThousand(out, v);
-        out += v <= 10 ? g.few : g.many;
-    }
-}
-
 void appendBelowHundred(QString& out, int v)
 {
     const int t = v / 10;
@@ -89,9 +63,10 @@ void appendBelowHundred(QString& out, int v)
     }
 }
 
+// The words of 0..999 (nothing for 0): the hundreds and the rest joined by
+// the conjunction.
 void appendBelowThousand(QString& out, int v)
 {
-    const qsizetype start = out.size();
     const int h = v / 100;
     if (h == 1) {
         out += hundredWord;
@@ -103,22 +78,111 @@ void appendBelowThousand(QString& out, int v)
         out += o.first(o.size() - (h == 8 ? 2 : 1));
         out += hundredWord;
     }
-    joined(out, start, [v](QString& s) { appendBelowHundred(s, v % 100); });
+    if (h != 0 && v % 100 != 0)
+        out += conjunction;
+    appendBelowHundred(out, v % 100);
 }
 
-// The words of 0..999,999,999,999 appended to out (nothing for 0).
-void appendInteger(QString& out, int64_t n)
+const detail::TextTable& belowThousand()
 {
-    const int b = int(n / 1'000'000'000);
-    const int m = int(n / 1'000'000 % 1000);
-    const int k = int(n / 1000 % 1000);
-    const int rest = int(n % 1000);
-    const qsizetype start = out.size();
-    appendGroup(out, b, billions);
-    joined(out, start, [m](QString& s) { appendGroup(s, m, millions); });
-    joined(out, start, [k](QString& s) { appendGroup(s, k, thousands); });
-    joined(out, start, [rest](QString& s) { appendBelowThousand(s, rest); });
+    static const detail::TextTable table(1000, appendBelowThousand);
+    return table;
 }
+
+// Billions, millions, thousands and the rest, each part that is not empty
+// joined to the one before by the conjunction.
+class Parts {
+public:
+    explicit Parts(detail::Pieces& text) : text_(text) {}
+    void addGroup(int v, const GroupWords& g)
+    {
+        if (v == 0)
+            return;
+        join();
+        if (v == 1) {
+            text_.add(g.one);
+        } else if (v == 2) {
+            text_.add(g.two);
+        } else {
+            text_.add(belowThousand()[v]);
+            text_.add(v <= 10 ? g.few : g.many);
+        }
+    }
+    void addBelowThousand(int v)
+    {
+        if (v == 0)
+            return;
+        join();
+        text_.add(belowThousand()[v]);
+    }
+
+private:
+    void join()
+    {
+        if (any_)
+            text_.add(conjunction);
+        any_ = true;
+    }
+    detail::Pieces& text_;
+    bool any_ = false;
+};
+
+void addInteger(detail::Pieces& text, int64_t n)
+{
+    Parts parts(text);
+    parts.addGroup(int(n / 1'000'000'000), billions);
+    parts.addGroup(int(n / 1'000'000 % 1000), millions);
+    parts.addGroup(int(n / 1000 % 1000), thousands);
+    parts.addBelowThousand(int(n % 1000));
+}
+
+// The amount text without its separators "," and then without every
+// occurrence of the currency symbol. The texts of real amounts are short and
+// are cleaned in a buffer on the stack.
+class CleanedAmount {
+public:
+    CleanedAmount(const QString& amount, const QString& symbol)
+    {
+        if (amount.size() > qsizetype(std::size(buffer_))) {
+            long_ = amount;
+            long_.remove(QLatin1Char(','));
+            if (!symbol.isEmpty())
+                long_.remove(symbol);
+            view_ = long_;
+            return;
+        }
+        qsizetype n = 0;
+        for (QChar c : amount) {
+            if (c != QLatin1Char(','))
+                buffer_[n++] = c.unicode();
+        }
+        if (!symbol.isEmpty())
+            n = removeAll(n, symbol);
+        view_ = QStringView(buffer_, n);
+    }
+    QStringView view() const { return view_; }
+
+private:
+    // Removes the occurrences from left to right, as QString::remove does.
+    qsizetype removeAll(qsizetype n, QStringView symbol)
+    {
+        const qsizetype m = symbol.size();
+        const char16_t first = symbol.front().unicode();
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < n;) {
+            if (buffer_[i] == first && n - i >= m && QStringView(buffer_ + i, m) == symbol) {
+                i += m;
+            } else {
+                buffer_[kept++] = buffer_[i++];
+            }
+        }
+        return kept;
+    }
+
+    char16_t buffer_[64];
+    QString long_;
+    QStringView view_;
+};
 
 } // namespace
 
@@ -128,58 +192,50 @@ WordsResult arabicIntegerWords(int64_t number)
         return WordsResult::refused(Refusal::Negative);
     if (number > maxWhole)
         return WordsResult::refused(Refusal::TooLarge);
-    QString out;
-    appendInteger(out, number);
-    return WordsResult::success(std::move(out));
+    detail::Pieces text;
+    addInteger(text, number);
+    return WordsResult::success(text.text());
 }
 
 WordsResult wordsInArabic(const QString& amount, const QString& subUnits)
 {
     const SessionState& s = session();
-    QString cleaned = amount;
-    cleaned.remove(QLatin1Char(','));
-    if (!s.amtSymbol.isEmpty())
-        cleaned.remove(s.amtSymbol);
-
-    const auto number = detail::readNumberText(cleaned);
+    const CleanedAmount cleaned(amount, s.amtSymbol);
+    const auto number = detail::readNumberText(cleaned.view());
     if (!number)
         return WordsResult::refused(Refusal::NotANumber);
     if (number->negative)
         return WordsResult::refused(Refusal::Negative);
-    if (number->whole.size() > 12)
+    if (number->wholeDigits > 12)
         return WordsResult::refused(Refusal::TooLarge);
 
     const bool thousandths = subUnits == u"1000";
-    const int decimals = thousandths ? 3 : 2;
-    const int fraction = number->roundedFraction(decimals);
+    const int fraction = number->roundedFraction(thousandths ? 3 : 2);
     if (fraction == (thousandths ? 1000 : 100))
         return WordsResult::refused(Refusal::FractionCarries);
 
-    QString out;
-    out.reserve(200);
-    appendInteger(out, int64_t(number->wholeValue()));
-    const bool hasWhole = !out.isEmpty();
     const QStringView currency = s.acctAr1.isEmpty() ? defaultCurrency : QStringView(s.acctAr1);
     const QStringView subUnit = s.acctAr2.isEmpty() ? defaultSubUnit : QStringView(s.acctAr2);
-
-    if (hasWhole) {
-        out += currency;
+    detail::Pieces text;
+    addInteger(text, int64_t(number->wholeValue));
+    if (!text.isEmpty()) {
+        text.add(currency);
         if (fraction != 0) {
-            out += conjunction;
-            appendInteger(out, fraction);
-            out += subUnit;
-            out += closingAfterBoth;
+            text.add(conjunction);
+            addInteger(text, fraction);
+            text.add(subUnit);
+            text.add(closingAfterBoth);
         } else {
-            out += closing;
+            text.add(closing);
         }
     } else if (fraction != 0) {
-        appendInteger(out, fraction);
-        out += subUnit;
-        out += closing;
+        addInteger(text, fraction);
+        text.add(subUnit);
+        text.add(closing);
     } else {
-        out += zeroWord;
+        text.add(zeroWord);
     }
-    return WordsResult::success(std::move(out));
+    return WordsResult::success(text.text());
 }
 
 } // namespace pv::words

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "words/numbertext.h"
+#include "words/pieces.h"
 
 namespace pv::words {
 
@@ -16,52 +17,42 @@ constexpr QStringView teens[] = {u"Ten", u"Eleven", u"Twelve", u"Thirteen", u"Fo
 constexpr QStringView tens[] = {{}, {}, u"Twenty", u"Thirty", u"Forty",
                                 u"Fifty", u"Sixty", u"Seventy", u"Eighty", u"Ninety"};
 
-struct Scale {
-    uint64_t size;
-    QStringView word;
-};
-constexpr Scale scales[] = {
-    {1'000'000'000'000ULL, u"Trillion"},
-    {1'000'000'000ULL, u"Billion"},
-    {1'000'000ULL, u"Million"},
-    {1'000ULL, u"Thousand"},
-    {100ULL, u"Hundred"},
-};
-
 void word(QString& out, QStringView w)
 {
     out += w;
     out += QLatin1Char(' ');
 }
 
-// Appends the words of v (below 10^15), each followed by one blank. A lower
-// part that is zero is left out, so "Zero" only comes from v itself being 0.
-void appendWords(QString& out, uint64_t v)
+// The words of v below a thousand, each followed by one blank; a lower part
+// that is zero is left out, so "Zero" only comes from v itself being 0.
+void appendBelowThousand(QString& out, int v)
 {
     if (v < 10) {
         word(out, ones[v]);
-        return;
-    }
-    if (v < 20) {
+    } else if (v < 20) {
         word(out, teens[v - 10]);
-        return;
-    }
-    if (v < 100) {
+    } else if (v < 100) {
         word(out, tens[v / 10]);
         if (v % 10 != 0)
             word(out, ones[v % 10]);
-        return;
-    }
-    for (const Scale& s : scales) {
-        if (v >= s.size) {
-            appendWords(out, v / s.size);
-            word(out, s.word);
-            if (v % s.size != 0)
-                appendWords(out, v % s.size);
-            return;
-        }
+    } else {
+        word(out, ones[v / 100]);
+        word(out, u"Hundred");
+        if (v % 100 != 0)
+            appendBelowThousand(out, v % 100);
     }
 }
+
+const detail::TextTable& belowThousand()
+{
+    static const detail::TextTable table(1000, appendBelowThousand);
+    return table;
+}
+
+// The number is written in groups of three digits, each group that is not
+// zero followed by its scale word.
+constexpr QStringView scaleWords[] = {{}, u"Thousand ", u"Million ", u"Billion ", u"Trillion "};
+constexpr QStringView blank = u" ";
 
 } // namespace
 
@@ -74,13 +65,26 @@ WordsResult wordsInEnglish(const QString& digits)
         return WordsResult::refused(Refusal::Negative);
     if (!number->fractionIsZero())
         return WordsResult::refused(Refusal::NotWhole);
-    if (number->whole.size() > 15)
+    if (number->wholeDigits > 15)
         return WordsResult::refused(Refusal::TooLarge);
-    QString out;
-    out.reserve(160);
-    out += QLatin1Char(' ');
-    appendWords(out, number->wholeValue());
-    return WordsResult::success(std::move(out));
+    const detail::TextTable& below = belowThousand();
+    int groups[5];
+    uint64_t rest = number->wholeValue;
+    for (int& g : groups) {
+        g = int(rest % 1000);
+        rest /= 1000;
+    }
+    detail::Pieces text;
+    text.add(blank);
+    for (int scale = 4; scale >= 0; --scale) {
+        if (groups[scale] != 0) {
+            text.add(below[groups[scale]]);
+            text.add(scaleWords[scale]);
+        }
+    }
+    if (text.count() == 1)
+        text.add(below[0]);   // "Zero "
+    return WordsResult::success(text.text());
 }
 
 } // namespace pv::words

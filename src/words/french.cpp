@@ -5,7 +5,7 @@ namespace pv::words {
 
 namespace {
 
-constexpr detail::GroupVocabulary french{
+constexpr detail::GroupVocabulary vocabulary{
     {{}, u"un ", u"deux ", u"trois ", u"quatre ", u"cinq ", u"six ", u"sept ", u"huit ",
      u"neuf ", u"dix ", u"onze ", u"douze ", u"treize ", u"quatorze ", u"quinze ", u"seize ",
      u"dix-sept ", u"dix-huit ", u"dix-neuf "},
@@ -17,16 +17,22 @@ constexpr detail::GroupVocabulary french{
     u"Cents ",
 };
 
+const detail::GroupLanguage& language()
+{
+    static const detail::GroupLanguage l(vocabulary);
+    return l;
+}
+
 } // namespace
 
 WordsResult wordsInFrench(const QString& digits)
 {
-    return detail::groupWords(french, digits);
+    return language().words(digits);
 }
 
 QString frenchSmallWord(const QString& number)
 {
-    return detail::smallWord(french, number);
+    return language().smallWord(number);
 }
 
 } // namespace pv::words

@@ -5,7 +5,7 @@ namespace pv::words {
 
 namespace {
 
-constexpr detail::GroupVocabulary german{
+constexpr detail::GroupVocabulary vocabulary{
     {{}, u"eins ", u"zwei ", u"drei ", u"vier ", u"fünf ", u"sechs ", u"sieben ", u"acht ",
      u"neun ", u"zehn ", u"elf ", u"zwölf ", u"dreizehn ", u"vierzehn ", u"fünfzehn ",
      u"sechzehn ", u"siebzehn ", u"achtzehn ", u"neunzehn "},
@@ -17,16 +17,22 @@ constexpr detail::GroupVocabulary german{
     u"Cents ",
 };
 
+const detail::GroupLanguage& language()
+{
+    static const detail::GroupLanguage l(vocabulary);
+    return l;
+}
+
 } // namespace
 
 WordsResult wordsInGerman(const QString& digits)
 {
-    return detail::groupWords(german, digits);
+    return language().words(digits);
 }
 
 QString germanSmallWord(const QString& number)
 {
-    return detail::smallWord(german, number);
+    return language().smallWord(number);
 }
 
 } // namespace pv::words

@@ -15,10 +15,12 @@ bool separatesWords(QChar c)
     return c == QLatin1Char(' ') || c.unicode() == 0 || (c.unicode() >= 9 && c.unicode() <= 13);
 }
 
-void toProperCase(QString& text)
+// The first letter of every word upper case, every other letter lower case.
+void toProperCase(QString& text, qsizetype from)
 {
     bool wordStart = true;
-    for (QChar& c : text) {
+    for (qsizetype i = from; i < text.size(); ++i) {
+        QChar& c = text[i];
         if (separatesWords(c)) {
             wordStart = true;
             continue;
@@ -37,10 +39,16 @@ QStringView smallWordOf(const GroupVocabulary& v, int n)
     return {};
 }
 
-// Two digits: 20..99 as the tens word and the units word, 1..19 from the
-// small words, 0 as nothing.
-void appendTwoDigits(QString& out, const GroupVocabulary& v, int t)
+// A group: the small word of the hundreds digit and the hundred word when
+// that digit is not 0; then two digits 20..99 as the tens word and the units
+// word, 1..19 as one small word, 0 as nothing.
+void appendGroup(QString& out, const GroupVocabulary& v, int value)
 {
+    if (value >= 100) {
+        out += smallWordOf(v, value / 100);
+        out += v.hundred;
+    }
+    const int t = value % 100;
     if (t >= 20) {
         out += v.tens[t / 10];
         out += smallWordOf(v, t % 10);
@@ -49,18 +57,37 @@ void appendTwoDigits(QString& out, const GroupVocabulary& v, int t)
     }
 }
 
+enum Fixed { BeforeFraction = 4, AfterFraction = 5 };
+
 } // namespace
 
-WordsResult groupWords(const GroupVocabulary& v, QStringView digits)
+GroupLanguage::GroupLanguage(const GroupVocabulary& vocabulary)
+    : vocabulary_(vocabulary),
+      groups_(1000,
+              [&vocabulary](QString& out, int value) {
+                  const qsizetype from = out.size();
+                  appendGroup(out, vocabulary, value);
+                  toProperCase(out, from);
+              }),
+      fixed_(6, [&vocabulary](QString& out, int i) {
+          const qsizetype from = out.size();
+          out += i < 4 ? vocabulary.groupWords[i]
+                       : i == BeforeFraction ? vocabulary.beforeFraction : vocabulary.afterFraction;
+          toProperCase(out, from);
+      })
+{
+}
+
+WordsResult GroupLanguage::words(QStringView digits) const
 {
     const auto number = readNumberText(digits);
     if (!number)
         return WordsResult::refused(Refusal::NotANumber);
     if (number->negative)
         return WordsResult::refused(Refusal::Negative);
-    if (number->whole.size() > 12)
+    if (number->wholeDigits > 12)
         return WordsResult::refused(Refusal::TooLarge);
-    uint64_t whole = number->wholeValue();
+    uint64_t whole = number->wholeValue;
     int cents = number->roundedFraction(2);
     if (cents == 100) {
         ++whole;
@@ -69,35 +96,33 @@ WordsResult groupWords(const GroupVocabulary& v, QStringView digits)
             return WordsResult::refused(Refusal::TooLarge);
     }
 
-    QString out;
-    out.reserve(200);
-    uint64_t divisor = 1'000'000'000;
-    for (int g = 0; g < 4; ++g, divisor /= 1000) {
-        const int value = int(whole / divisor % 1000);
-        if (value == 0)
-            continue;
-        if (value >= 100) {
-            out += smallWordOf(v, value / 100);
-            out += v.hundred;
+    int groups[4];   // billions first
+    uint64_t rest = whole;
+    for (int g = 3; g >= 0; --g) {
+        groups[g] = int(rest % 1000);
+        rest /= 1000;
+    }
+    Pieces text;
+    for (int g = 0; g < 4; ++g) {
+        if (groups[g] != 0) {
+            text.add(groups_[groups[g]]);
+            text.add(fixed_[g]);
         }
-        appendTwoDigits(out, v, value % 100);
-        out += v.groupWords[g];
     }
     if (cents > 0) {
         if (whole > 0)
-            out += v.beforeFraction;
-        appendTwoDigits(out, v, cents);
-        out += v.afterFraction;
+            text.add(fixed_[BeforeFraction]);
+        text.add(groups_[cents]);
+        text.add(fixed_[AfterFraction]);
     }
-    toProperCase(out);
-    return WordsResult::success(std::move(out));
+    return WordsResult::success(text.text());
 }
 
-QString smallWord(const GroupVocabulary& v, const QString& number)
+QString GroupLanguage::smallWord(const QString& number) const
 {
     bool ok = false;
     const int n = number.trimmed().toInt(&ok);
-    return ok ? smallWordOf(v, n).toString() : QString();
+    return ok ? smallWordOf(vocabulary_, n).toString() : QString();
 }
 
 } // namespace pv::words::detail

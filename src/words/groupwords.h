@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "words/pieces.h"
 #include "words/result.h"
 
 namespace pv::words::detail {
@@ -21,9 +22,21 @@ struct GroupVocabulary {
     QStringView afterFraction;
 };
 
-WordsResult groupWords(const GroupVocabulary& vocabulary, QStringView digits);
+class GroupLanguage {
+public:
+    explicit GroupLanguage(const GroupVocabulary& vocabulary);
 
-// The small word of the value a text holds, or the empty text.
-QString smallWord(const GroupVocabulary& vocabulary, const QString& number);
+    WordsResult words(QStringView digits) const;
+    // The small word of the value a text holds, in its stored case, or the
+    // empty text.
+    QString smallWord(const QString& number) const;
+
+private:
+    const GroupVocabulary& vocabulary_;
+    // Every word begins a new word of the text, so proper case can be given
+    // to each piece once, when the tables are built.
+    TextTable groups_;   // 0..999: the words of a group, hundreds and tens
+    TextTable fixed_;    // the four group words, then the words around a fraction
+};
 
 } // namespace pv::words::detail

@@ -1,7 +1,8 @@
 #include "words/indian.h"
 
 #include <QStringView>
-#include <array>
+
+#include "words/pieces.h"
 
 namespace pv::words {
 
@@ -22,127 +23,142 @@ constexpr QStringView lakh = u"Lakh ";
 constexpr QStringView crore = u"Crore ";
 constexpr QStringView andWord = u"And ";
 
-enum class Kind { Units, Tens };
-enum class When { DigitNotZero, Always };
-struct Position {
-    Kind kind;
-    QStringView scale;
-    When when;   // for a tens position: when its scale word is written
-};
-// Indexed by the position counted from the right, 1 for the units digit.
-constexpr Position positions[] = {
-    {Kind::Units, {}, When::Always},
-    {Kind::Units, {}, When::Always},
-    {Kind::Tens, {}, When::Always},
-    {Kind::Units, hundred, When::Always},
-    {Kind::Units, thousand, When::Always},
-    {Kind::Tens, thousand, When::DigitNotZero},
-    {Kind::Units, lakh, When::Always},
-    {Kind::Tens, lakh, When::DigitNotZero},
-    {Kind::Units, crore, When::Always},
-    {Kind::Tens, crore, When::Always},
-    {Kind::Units, hundred, When::Always},
-    {Kind::Units, thousand, When::Always},
-    {Kind::Tens, thousand, When::DigitNotZero},
-    {Kind::Units, lakh, When::Always},
-    {Kind::Tens, lakh, When::DigitNotZero},
-    {Kind::Units, crore, When::Always},
-};
-
-// The rupee words are written from the units digit leftwards, each piece in
-// front of the text so far; the pieces are kept last-first and joined at the
-// end.
-class Pieces {
-public:
-    void putInFront(QStringView p) { items_[count_++] = p; }
-    QStringView& front() { return items_[count_ - 1]; }
-    bool empty() const { return count_ == 0; }
-    void dropZero()
-    {
-        if (count_ > 0 && items_[0] == digitWords[0]) {
-            for (int i = 1; i < count_; ++i)
-                items_[i - 1] = items_[i];
-            --count_;
-        }
-    }
-    bool isExactly(QStringView p) const { return count_ == 1 && items_[0] == p; }
-    void appendTo(QString& out) const
-    {
-        for (int i = count_ - 1; i >= 0; --i)
-            out += items_[i];
-    }
-
-private:
-    std::array<QStringView, 48> items_{};   // at most 3 pieces per digit
-    int count_ = 0;
-};
-
-Pieces rupeeWords(int64_t rupees)
+// The rupees are read in groups from the right: the last three digits, then
+// pairs of digits for thousands, lakhs and crores, a single digit for
+// hundreds of crores, pairs for thousands and lakhs of crores and a single
+// digit for crores of crores.
+//
+// A pair whose tens place lies within the number: a units digit d other
+// than 0 is written as its digit word, turned into the teen word after a 1
+// ("Fifteen "), put after the tens word after 2 to 9 ("Twenty Five "), and
+// after "And " after a 0 ("And Five "); the scale word follows. A units digit
+// 0 writes the tens word and the scale word ("Twenty Thousand "), or nothing
+// for 00, except that the crores pair writes "Crore " even for 00, so that
+// the groups above it read as hundreds, thousands and lakhs of crores.
+void appendPair(QString& out, int pair, QStringView scale, bool scaleForZero)
 {
-    char16_t digits[20];
-    int n = 0;
-    do {
-        digits[n++] = char16_t(rupees % 10);   // digits[0] is the units digit
-        rupees /= 10;
-    } while (rupees > 0);
-
-    Pieces text;
-    for (int pos = 1; pos <= n; ++pos) {
-        const int d = digits[pos - 1];
-        const int right = pos > 1 ? digits[pos - 2] : 0;
-        const Position& p = positions[pos];
-        if (p.kind == Kind::Units) {
-            if (d != 0) {
-                if (!p.scale.isEmpty())
-                    text.putInFront(p.scale);
-                text.putInFront(digitWords[d]);
-            } else if (pos == 1) {
-                text.putInFront(digitWords[0]);
-            }
-            continue;
-        }
-        if (right == 0 && !p.scale.isEmpty() && (p.when == When::Always || d != 0))
-            text.putInFront(p.scale);
-        if (d == 0) {
-            if (right != 0)
-                text.putInFront(andWord);
-        } else if (d == 1) {
-            if (right == 0)
-                text.putInFront(teenWords[0]);
-            else
-                text.front() = teenWords[right];
+    const int t = pair / 10;
+    const int u = pair % 10;
+    if (u != 0) {
+        if (t == 0) {
+            out += andWord;
+            out += digitWords[u];
+        } else if (t == 1) {
+            out += teenWords[u];
         } else {
-            text.putInFront(tensWordsTable[d]);
+            out += tensWordsTable[t];
+            out += digitWords[u];
         }
-        text.dropZero();
+        out += scale;
+    } else if (t != 0) {
+        out += t == 1 ? teenWords[0] : tensWordsTable[t];
+        out += scale;
+    } else if (scaleForZero) {
+        out += scale;
     }
-    return text;
 }
 
-constexpr QStringView paisaUnits[] = {{}, u"One", u"Two", u"Three", u"Four",
-                                      u"Five", u"Six", u"Seven", u"Eight", u"Nine"};
+// The words of the last three digits of a number of two digits or more.
+void appendLastThree(QString& out, int v)
+{
+    if (v >= 100) {
+        out += digitWords[v / 100];
+        out += hundred;
+    }
+    appendPair(out, v % 100, {}, false);
+}
+
+struct Tables {
+    detail::TextTable lastThree{1000, appendLastThree};
+    detail::TextTable thousands{100, [](QString& out, int p) { appendPair(out, p, thousand, false); }};
+    detail::TextTable lakhs{100, [](QString& out, int p) { appendPair(out, p, lakh, false); }};
+    detail::TextTable crores{100, [](QString& out, int p) { appendPair(out, p, crore, true); }};
+};
+
+const Tables& tables()
+{
+    static const Tables t;
+    return t;
+}
+
+int digitCount(int64_t v)
+{
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// A pair group whose lower digit is at position `low` (counted from the
+// right, 1 for the units); a number that ends within the pair has a single
+// leading digit there, written with the scale word unless it is 0.
+void addPair(detail::Pieces& text, int64_t rupees, int n, int low, int64_t unit,
+             const detail::TextTable& pairs, QStringView scale)
+{
+    if (n < low)
+        return;
+    const int pair = int(rupees / unit % 100);
+    if (n > low) {
+        text.add(pairs[pair]);
+    } else if (pair != 0) {
+        text.add(digitWords[pair]);
+        text.add(scale);
+    }
+}
+
+void addSingle(detail::Pieces& text, int64_t rupees, int n, int position, int64_t unit,
+               QStringView scale)
+{
+    if (n < position)
+        return;
+    const int d = int(rupees / unit % 10);
+    if (d != 0) {
+        text.add(digitWords[d]);
+        text.add(scale);
+    }
+}
+
+void addRupeeWords(detail::Pieces& text, int64_t rupees)
+{
+    const Tables& t = tables();
+    const int n = digitCount(rupees);
+    if (n == 1) {
+        text.add(digitWords[rupees]);   // "Zero " only for the single digit 0
+        return;
+    }
+    addSingle(text, rupees, n, 15, 100'000'000'000'000, crore);
+    addPair(text, rupees, n, 13, 1'000'000'000'000, t.lakhs, lakh);
+    addPair(text, rupees, n, 11, 10'000'000'000, t.thousands, thousand);
+    addSingle(text, rupees, n, 10, 1'000'000'000, hundred);
+    addPair(text, rupees, n, 8, 10'000'000, t.crores, crore);
+    addPair(text, rupees, n, 6, 100'000, t.lakhs, lakh);
+    addPair(text, rupees, n, 4, 1'000, t.thousands, thousand);
+    text.add(t.lastThree[int(rupees % 1000)]);
+}
+
 constexpr QStringView paisaTeens[] = {u"Ten", u"Eleven", u"Twelve", u"Thirteen", u"Fourteen",
                                       u"Fifteen", u"Sixteen", u"Seventeen", u"Eighteen",
                                       u"Nineteen"};
+constexpr QStringView paisaUnits[] = {{}, u"One", u"Two", u"Three", u"Four",
+                                      u"Five", u"Six", u"Seven", u"Eight", u"Nine"};
 
-QStringView unitWordOf(int value)
+// The paisa words of two digits: the teen word, or the tens word with its
+// blank followed by the unit word without one.
+void addPaisaWords(detail::Pieces& text, int tens, int units)
 {
-    return value >= 1 && value <= 9 ? paisaUnits[value] : QStringView();
-}
-
-QString tensWordsOf(int tens, int units)
-{
-    if (tens == 1)
-        return paisaTeens[units].toString();
-    QString out;
-    out += tensWordsTable[tens];
-    out += unitWordOf(units);
-    return out;
+    if (tens == 1) {
+        text.add(paisaTeens[units]);
+    } else {
+        text.add(tensWordsTable[tens]);
+        text.add(paisaUnits[units]);
+    }
 }
 
 bool isAsciiDigit(QChar c)
 {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return unsigned(c.unicode() - u'0') <= 9u;
 }
 
 } // namespace
@@ -151,14 +167,16 @@ QString unitWord(const QString& digit)
 {
     bool ok = false;
     const int value = digit.trimmed().toInt(&ok);
-    return ok ? unitWordOf(value).toString() : QString();
+    return ok && value >= 1 && value <= 9 ? paisaUnits[value].toString() : QString();
 }
 
 QString tensWords(const QString& twoDigits)
 {
     if (twoDigits.size() != 2 || !isAsciiDigit(twoDigits[0]) || !isAsciiDigit(twoDigits[1]))
         return QString();
-    return tensWordsOf(twoDigits[0].unicode() - '0', twoDigits[1].unicode() - '0');
+    detail::Pieces text;
+    addPaisaWords(text, twoDigits[0].unicode() - u'0', twoDigits[1].unicode() - u'0');
+    return text.text();
 }
 
 WordsResult wordsInRupees(pv::Currency amount)
@@ -166,29 +184,26 @@ WordsResult wordsInRupees(pv::Currency amount)
     if (amount.isNegative())
         return WordsResult::refused(Refusal::Negative);
 
-    QString out;
-    out.reserve(200);
-    const Pieces rupees = rupeeWords(amount.wholePart());
-    if (rupees.isExactly(digitWords[1])) {
-        out += u"One Rupee";
+    detail::Pieces text;
+    const int64_t rupees = amount.wholePart();
+    if (rupees == 1) {
+        text.add(u"One Rupee");
     } else {
-        out += u"Rupees ";
-        rupees.appendTo(out);
+        text.add(u"Rupees ");
+        addRupeeWords(text, rupees);
     }
 
-    if (amount.fractionUnits() != 0) {
-        const int paisas = int(amount.fractionUnits() / 100);   // the first two decimals as they stand
-        const QString paisaWords = tensWordsOf(paisas / 10, paisas % 10);
-        if (paisaWords == u"One") {
-            out += u" and One Paisa";
-        } else if (!paisaWords.isEmpty()) {
-            out += u" and ";
-            out += paisaWords;
-            out += u" Paisas";
-        }
+    // The paisas are the first two decimals as they stand.
+    const int paisas = int(amount.fractionUnits() / 100);
+    if (paisas == 1) {
+        text.add(u" and One Paisa");
+    } else if (paisas != 0) {
+        text.add(u" and ");
+        addPaisaWords(text, paisas / 10, paisas % 10);
+        text.add(u" Paisas");
     }
-    out += u" Only";
-    return WordsResult::success(std::move(out));
+    text.add(u" Only");
+    return WordsResult::success(text.text());
 }
 
 } // namespace pv::words

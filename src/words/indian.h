@@ -13,7 +13,8 @@ namespace pv::words {
 // rupee words keep their trailing blank, so two blanks stand before " and"
 // and " Only" ("One Rupee" has none). The paisas are the first two decimals
 // as they stand (12.567 gives 56). Every amount from 0 to the largest
-// Currency is written; a negative amount is refused (Negative).
+// Currency is written; a negative amount is refused (Negative), and the
+// caller shows reason() in a message box instead of the words.
 WordsResult wordsInRupees(pv::Currency amount);
 
 // The paisa words of a two-digit text: "10" to "19" give "Ten" to

@@ -4,9 +4,14 @@ namespace pv::words::detail {
 
 namespace {
 
-bool isAsciiDigit(QChar c)
+bool isDigit(char16_t c)
 {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    return unsigned(c - u'0') <= 9u;
+}
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || (c < 0x80 ? unsigned(c - u'\t') <= 4u : QChar(c).isSpace());
 }
 
 } // namespace
@@ -20,19 +25,11 @@ bool NumberText::fractionIsZero() const
     return true;
 }
 
-uint64_t NumberText::wholeValue() const
-{
-    uint64_t v = 0;
-    for (QChar c : whole)
-        v = v * 10 + uint64_t(c.unicode() - '0');
-    return v;
-}
-
 int NumberText::roundedFraction(int decimals) const
 {
     int v = 0;
     for (int i = 0; i < decimals; ++i)
-        v = v * 10 + (i < fraction.size() ? fraction[i].unicode() - '0' : 0);
+        v = v * 10 + (i < fraction.size() ? fraction[i].unicode() - u'0' : 0);
     if (fraction.size() > decimals && fraction[decimals] >= QLatin1Char('5'))
         ++v;
     return v;
@@ -40,35 +37,35 @@ int NumberText::roundedFraction(int decimals) const
 
 std::optional<NumberText> readNumberText(QStringView text)
 {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i].isSpace())
-        ++i;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end && isBlank(*p))
+        ++p;
     NumberText t;
-    if (i < n && text[i] == QLatin1Char('-')) {
+    if (p < end && *p == u'-') {
         t.negative = true;
-        ++i;
+        ++p;
     }
-    const qsizetype wholeStart = i;
-    while (i < n && isAsciiDigit(text[i]))
-        ++i;
-    qsizetype significant = wholeStart;
-    while (significant < i && text[significant] == QLatin1Char('0'))
-        ++significant;
-    t.whole = text.sliced(significant, i - significant);
-    bool anyDigit = i > wholeStart;
-    if (i < n && text[i] == QLatin1Char('.')) {
-        const qsizetype fracStart = ++i;
-        while (i < n && isAsciiDigit(text[i]))
-            ++i;
-        t.fraction = text.sliced(fracStart, i - fracStart);
-        anyDigit = anyDigit || !t.fraction.isEmpty();
+    const char16_t* const wholeStart = p;
+    while (p < end && *p == u'0')
+        ++p;
+    for (; p < end && isDigit(*p); ++p) {
+        if (++t.wholeDigits <= 19)
+            t.wholeValue = t.wholeValue * 10 + unsigned(*p - u'0');
     }
-    while (i < n && text[i].isSpace())
-        ++i;
-    if (i != n || !anyDigit)
+    bool anyDigit = p > wholeStart;
+    if (p < end && *p == u'.') {
+        const char16_t* const fractionStart = ++p;
+        while (p < end && isDigit(*p))
+            ++p;
+        t.fraction = QStringView(fractionStart, p);
+        anyDigit = anyDigit || p > fractionStart;
+    }
+    while (p < end && isBlank(*p))
+        ++p;
+    if (p != end || !anyDigit)
         return std::nullopt;
-    if (t.whole.isEmpty() && t.fractionIsZero())
+    if (t.wholeDigits == 0 && t.fractionIsZero())
         t.negative = false;   // "-0" is zero
     return t;
 }

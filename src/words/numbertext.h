@@ -10,12 +10,11 @@ namespace pv::words::detail {
 
 struct NumberText {
     bool negative = false;
-    QStringView whole;      // significant digits: no leading zeros, empty for zero
-    QStringView fraction;   // the digits after the point as written, possibly empty
+    int wholeDigits = 0;       // significant digits: leading zeros not counted, 0 for zero
+    uint64_t wholeValue = 0;   // the whole part; meaningful for up to 18 digits
+    QStringView fraction;      // the digits after the point as written, possibly empty
 
     bool fractionIsZero() const;
-    // The whole digits as a number; only for whole.size() <= 18.
-    uint64_t wholeValue() const;
     // The fraction rounded half away from zero to `decimals` digits, as a
     // number below 10^decimals, or exactly 10^decimals when it carries.
     int roundedFraction(int decimals) const;

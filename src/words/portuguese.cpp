@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include "words/pieces.h"
+
 namespace pv::words {
 
 namespace {
@@ -25,17 +27,17 @@ constexpr QStringView minus = u"Menos ";
 constexpr QStringView centsPlural = u"Cêntimos";
 constexpr QStringView centsSingular = u"Cêntimo";
 
-void appendGroup(QString& out, int v, int group)
+constexpr QStringView blank = u" ";
+
+// The words of a group value 1..999 without its scale word.
+void appendGroupWords(QString& out, int v)
 {
     if (v == 1) {
-        if (group != 1)
-            out += units[1];
-        out += scaleSingular[group];
+        out += units[1];
         return;
     }
     if (v == 100) {
         out += u"Cem";
-        out += scaleSingular[group];
         return;
     }
     const qsizetype start = out.size();
@@ -50,25 +52,40 @@ void appendGroup(QString& out, int v, int group)
             out += andWord;
     }
     out += units[r];
-    out += scalePlural[group];
 }
 
-// The words of a whole number below 10^15, followed by a blank and the name.
-void appendWhole(QString& out, int64_t whole, QStringView plural, QStringView singular)
+const detail::TextTable& groupWords()
 {
-    const qsizetype start = out.size();
-    int64_t divisor = 1'000'000'000'000;
-    for (int group = 4; group >= 0; --group, divisor /= 1000) {
-        const int v = int(whole / divisor % 1000);
+    static const detail::TextTable table(1000, appendGroupWords);
+    return table;
+}
+
+// The words of a whole number below 10^15 in groups of three digits, then a
+// blank and the name; nothing at all for 0.
+void addWhole(detail::Pieces& text, int64_t whole, QStringView plural, QStringView singular)
+{
+    int groups[5];
+    int64_t rest = whole;
+    for (int& g : groups) {
+        g = int(rest % 1000);
+        rest /= 1000;
+    }
+    bool any = false;
+    for (int group = 4; group >= 0; --group) {
+        const int v = groups[group];
         if (v == 0)
             continue;
-        if (out.size() > start)
-            out += group == 0 && (v % 100 == 0 || v < 100) ? andWord : comma;
-        appendGroup(out, v, group);
+        if (any)
+            text.add(group == 0 && (v % 100 == 0 || v < 100) ? andWord : comma);
+        any = true;
+        // one thousand is the scale word alone: " Mil"
+        if (!(v == 1 && group == 1))
+            text.add(groupWords()[v]);
+        text.add(v == 1 || v == 100 ? scaleSingular[group] : scalePlural[group]);
     }
-    if (out.size() > start) {
-        out += QLatin1Char(' ');
-        out += whole == 1 ? singular : plural;
+    if (any) {
+        text.add(blank);
+        text.add(whole == 1 ? singular : plural);
     }
 }
 
@@ -84,19 +101,18 @@ WordsResult wordsInPortuguese(pv::Currency number, const QString& pluralName,
     if (cents == 100)
         return WordsResult::refused(Refusal::FractionCarries);
 
-    QString out;
-    out.reserve(200);
-    appendWhole(out, whole, pluralName, singularName);
-    if (cents != 0) {
-        if (!out.isEmpty())
-            out += andWord;
-        appendWhole(out, cents, centsPlural, centsSingular);
-    }
+    detail::Pieces text;
     // The sign stands before the whole part, and before the cents of an
     // amount below one unit, which would otherwise read as a positive one.
-    if (number.isNegative() && !out.isEmpty())
-        out.prepend(minus);
-    return WordsResult::success(std::move(out));
+    if (number.isNegative() && (whole != 0 || cents != 0))
+        text.add(minus);
+    addWhole(text, whole, pluralName, singularName);
+    if (cents != 0) {
+        if (whole != 0)
+            text.add(andWord);
+        addWhole(text, cents, centsPlural, centsSingular);
+    }
+    return WordsResult::success(text.text());
 }
 
 } // namespace pv::words

@@ -3,6 +3,8 @@
 #include <QStringView>
 #include <cstdint>
 
+#include "words/pieces.h"
+
 namespace pv::words {
 
 namespace {
@@ -31,6 +33,10 @@ struct Forms {
         return many;
     }
 };
+// Used only before the thousands noun.
+constexpr QStringView feminineOne = u"одна ";
+constexpr QStringView feminineTwo = u"две ";
+
 constexpr Forms billions{u"миллиард ", u"миллиарда ", u"миллиардов "};
 constexpr Forms millions{u"миллион ", u"миллиона ", u"миллионов "};
 constexpr Forms thousands{u"тысяча ", u"тысячи ", u"тысяч "};
@@ -59,7 +65,8 @@ Nouns nounsFor(const QString& keyword)
     if (keyword.isEmpty())
         return {};
     for (const KnownCurrency& c : knownCurrencies) {
-        if (keyword.contains(c.contains, Qt::CaseInsensitive))
+        // the keywords of the currency list are in lower case: try that first
+        if (keyword.contains(c.contains) || keyword.contains(c.contains, Qt::CaseInsensitive))
             return c.nouns;
     }
     return {{keyword, keyword, keyword}, hundredths};
@@ -71,18 +78,15 @@ constexpr int64_t wholeLimit = 1'000'000'000'000;
 // and units of each group, the group noun after the units of the group, a
 // teen written at the units place, an empty thousands or millions group
 // written not at all.
-void appendWhole(QString& out, int64_t w)
+void addWhole(detail::Pieces& out, int64_t w)
 {
     // s[0] is the leftmost digit; zero is the single digit 0, which gives no word.
-    char16_t reversed[12];
-    int len = 0;
-    do {
-        reversed[len++] = char16_t(w % 10);
-        w /= 10;
-    } while (w > 0);
-    char16_t s[12];
-    for (int i = 0; i < len; ++i)
-        s[i] = reversed[len - 1 - i];
+    int len = 1;
+    for (int64_t rest = w / 10; rest > 0; rest /= 10)
+        ++len;
+    int s[12];
+    for (int i = len - 1; i >= 0; --i, w /= 10)
+        s[i] = int(w % 10);
     for (int p = 1; p <= len; ++p) {
         const int d = s[p - 1];
         const int r = len - p + 1;
@@ -91,36 +95,36 @@ void appendWhole(QString& out, int64_t w)
         const bool emptyGroup = p > 2 && s[p - 3] == 0 && s[p - 2] == 0 && d == 0;
         switch (r) {
         case 3: case 6: case 9: case 12:
-            out += hundreds[d];
+            out.add(hundreds[d]);
             break;
         case 2: case 5: case 8: case 11:
             if (!(d == 1 && s[p] != 0))
-                out += tens[d];
+                out.add(tens[d]);
             break;
         case 10:
-            out += units[teen ? 10 + d : d];
-            out += teen ? billions.many : billions.of(d);
+            out.add(units[teen ? 10 + d : d]);
+            out.add(teen ? billions.many : billions.of(d));
             break;
         case 7:
             if (emptyGroup)
                 break;
-            out += units[teen ? 10 + d : d];
-            out += teen ? millions.many : millions.of(d);
+            out.add(units[teen ? 10 + d : d]);
+            out.add(teen ? millions.many : millions.of(d));
             break;
         case 4:
             if (emptyGroup)
                 break;
             if (teen) {
-                out += units[10 + d];
-                out += thousands.many;
+                out.add(units[10 + d]);
+                out.add(thousands.many);
             } else {
-                out += d == 1 ? QStringView(u"одна ") : d == 2 ? QStringView(u"две ") : units[d];
-                out += thousands.of(d);
+                out.add(d == 1 ? feminineOne : d == 2 ? feminineTwo : units[d]);
+                out.add(thousands.of(d));
             }
             break;
         case 1:
             if (!emptyGroup)
-                out += units[teen ? 10 + d : d];
+                out.add(units[teen ? 10 + d : d]);
             break;
         }
     }
@@ -144,24 +148,19 @@ WordsResult wordsInRussian(pv::Currency amount, const QString& keyword)
     if (k == 100)
         return WordsResult::refused(Refusal::FractionCarries);
 
-    QString out;
-    out.reserve(200);
-    appendWhole(out, w);
-
+    detail::Pieces text;
+    addWhole(text, w);
     const Nouns nouns = nounsFor(keyword);
     const int u = int(w % 10);
     const int t = int(w % 100);
-    out += (t >= 11 && t <= 19) ? nouns.unit.many : nouns.unit.of(u);
-
-    out += QLatin1Char(' ');
-    out += QLatin1Char(char('0' + k / 10));
-    out += QLatin1Char(char('0' + k % 10));
-    out += QLatin1Char(' ');
+    text.add((t >= 11 && t <= 19) ? nouns.unit.many : nouns.unit.of(u));
+    const char16_t figures[] = {u' ', char16_t(u'0' + k / 10), char16_t(u'0' + k % 10), u' '};
+    text.add(QStringView(figures, 4));
     // 10 to 19 hundredths take the form for the rest.
-    out += (k >= 10 && k <= 19) ? nouns.fraction.many : nouns.fraction.of(k % 10);
+    text.add((k >= 10 && k <= 19) ? nouns.fraction.many : nouns.fraction.of(k % 10));
 
-    if (!out.isEmpty())
-        out[0] = out[0].toUpper();
+    QString out = text.text();
+    out[0] = out[0].toUpper();
     return WordsResult::success(std::move(out));
 }
 

@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include "words/pieces.h"
+
 namespace pv::words {
 
 namespace {
@@ -14,52 +16,62 @@ constexpr QStringView tensWords[] = {{}, {}, {}, u"Treinta", u"Cuarenta", u"Cinc
 constexpr QStringView hundredsWords[] = {{}, u"Ciento", u"Doscientos", u"Trescientos",
                                          u"Cuatrocientos", u"Quinientos", u"Seiscientos",
                                          u"Setecientos", u"Ochocientos", u"Novecientos"};
+constexpr QStringView hundred = u"Cien";
+constexpr QStringView oneMillion = u"Un Millón";
+constexpr QStringView hundredMillions = u"Cien Millones";
+constexpr QStringView millions = u" Millones";
+constexpr QStringView thousand = u"Mil";
+constexpr QStringView hundredThousand = u"Cien Mil";
+constexpr QStringView thousands = u" Mil";
+constexpr QStringView zero = u"Cero";
+constexpr QStringView blank = u" ";
+constexpr QStringView twoBlanks = u"  ";
 constexpr int64_t largest = 999'999'999;
 
 QStringView hundredsWord(int64_t n)
 {
     const int64_t last3 = n % 1000;
-    return last3 == 100 ? QStringView(u"Cien") : hundredsWords[last3 / 100];
+    return last3 == 100 ? hundred : hundredsWords[last3 / 100];
 }
 
-void appendMillions(QString& out, int64_t amount)
+void addMillions(detail::Pieces& text, int64_t amount)
 {
     const int64_t m = amount / 1'000'000;
     if (m == 1) {
-        out += u"Un Millón";
+        text.add(oneMillion);
         return;
     }
     if (m == 100) {
-        out += u"Cien Millones";
+        text.add(hundredMillions);
         return;
     }
     if (m > 100) {
-        out += hundredsWord(m);
-        out += QLatin1Char(' ');
+        text.add(hundredsWord(m));
+        text.add(blank);
     }
-    out += spanishWords()[int(m % 100)];
-    out += u" Millones";
+    text.add(spanishWords()[int(m % 100)]);
+    text.add(millions);
 }
 
-void appendThousands(QString& out, int64_t amount)
+void addThousands(detail::Pieces& text, int64_t amount)
 {
     const int64_t t = amount / 1000;
     if (t == 1) {
-        out += u"Mil";
+        text.add(thousand);
         return;
     }
     if (t == 100) {
-        out += u"Cien Mil";
+        text.add(hundredThousand);
         return;
     }
     if (t > 100) {
-        out += hundredsWord(t);
-        out += QLatin1Char(' ');
+        text.add(hundredsWord(t));
+        text.add(blank);
         if (t % 1000 == 0)
             return;
     }
-    out += spanishWords()[int(t % 100)];
-    out += u" Mil";
+    text.add(spanishWords()[int(t % 100)]);
+    text.add(thousands);
 }
 
 } // namespace
@@ -102,18 +114,18 @@ QString spanishHundreds(int64_t n)
 
 QString spanishMillions(int64_t amount)
 {
-    QString out;
+    detail::Pieces text;
     if (amount >= 0)
-        appendMillions(out, amount);
-    return out;
+        addMillions(text, amount);
+    return text.text();
 }
 
 QString spanishThousands(int64_t amount)
 {
-    QString out;
+    detail::Pieces text;
     if (amount >= 0)
-        appendThousands(out, amount);
-    return out;
+        addThousands(text, amount);
+    return text.text();
 }
 
 WordsResult wordsInSpanish(pv::Currency amount, const QString& currencyName)
@@ -124,28 +136,27 @@ WordsResult wordsInSpanish(pv::Currency amount, const QString& currencyName)
     if (a > largest)
         return WordsResult::refused(Refusal::TooLarge,
                                     QStringLiteral("La cantidad es muy grande (>999999999.xx)"));
-    QString out;
-    out.reserve(160);
+    detail::Pieces text;
     if (a >= 1'000'000) {
-        appendMillions(out, a);
-        out += QLatin1Char(' ');
+        addMillions(text, a);
+        text.add(blank);
     }
     if (a >= 1000) {
-        appendThousands(out, a);
-        out += QLatin1Char(' ');
+        addThousands(text, a);
+        text.add(blank);
     }
     if (a > 100) {
-        out += hundredsWord(a);
-        out += QLatin1Char(' ');
+        text.add(hundredsWord(a));
+        text.add(blank);
     }
     if (a == 0)
-        out += u"Cero";
+        text.add(zero);
     else
-        out += spanishWords()[int(a <= 100 ? a : a % 100)];
-    out += QLatin1Char(' ');
-    out += currencyName;
-    out += u"  ";
-    return WordsResult::success(std::move(out));
+        text.add(spanishWords()[int(a <= 100 ? a : a % 100)]);
+    text.add(blank);
+    text.add(currencyName);
+    text.add(twoBlanks);
+    return WordsResult::success(text.text());
 }
 
 } // namespace pv::words

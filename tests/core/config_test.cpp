@@ -5,19 +5,15 @@
 
 #include "core/config.h"
 #include "core/session.h"
+#include "coretest.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
 
 using namespace pv;
 
-namespace {
+using coretest::writeFile;
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
+namespace {
 
 struct PathCase {
     const char* name;

@@ -14,20 +14,16 @@
 #include "core/frmSQL.h"
 #include "core/schema.h"
 #include "core/session.h"
+#include "coretest.h"
 #include "platform/settings.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
 
 using namespace pv;
 
-namespace {
+using coretest::writeFile;
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
+namespace {
 
 class ConnectionTest : public testing::Test {
 protected:

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/lang.h"
-#include "core/programfolder.h"
+#include "core/config.h"
 #include "core/session.h"
 #include "platform/window.h"
 #include "scripted_dialogs.h"

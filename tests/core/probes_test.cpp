@@ -2,6 +2,7 @@
 
 #include "core/probes.h"
 #include "core/schema.h"
+#include "coretest.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
 
@@ -29,21 +30,8 @@ protected:
         ASSERT_TRUE(db::exec(con, schema::createTableStatement(t, con.engine()))) << con.lastError().toStdString();
     }
 
-    QStringList lowerColumns(const QString& table)
-    {
-        QStringList l = schema::storedColumns(con, table);
-        for (QString& s : l)
-            s = s.toLower();
-        return l;
-    }
-
-    QStringList declared(const QString& table)
-    {
-        QStringList l = schema::findTable(table)->columnNames();
-        for (QString& s : l)
-            s = s.toLower();
-        return l;
-    }
+    QStringList lowerColumns(const QString& table) { return coretest::lowered(schema::storedColumns(con, table)); }
+    QStringList declared(const QString& table) { return coretest::lowered(schema::findTable(table)->columnNames()); }
 
     pvtest::TempDatabase tdb;
     db::Connection con{"probes_test"};

@@ -5,20 +5,15 @@
 
 #include "core/password.h"
 #include "core/schema.h"
+#include "coretest.h"
 #include "platform/settings.h"
 #include "testenv.h"
 
 using namespace pv;
 using pv::db::Connection;
+using coretest::lowered;
 
 namespace {
-
-QStringList lowered(QStringList l)
-{
-    for (QString& s : l)
-        s = s.toLower();
-    return l;
-}
 
 class SchemaTest : public testing::Test {
 protected:
@@ -108,9 +103,7 @@ TEST_F(SchemaTest, NewDatabaseGetsEveryTableInStoredOrderAndItsFirstRows)
 TEST_F(SchemaTest, SqliteAndThisEngineStoreTheSameColumnOrders)
 {
     Connection lite("schema_test_lite");
-    db::ConnectionSpec spec;
-    spec.database = QDir(pvtest::tempDir()).filePath("other.db");
-    ASSERT_TRUE(lite.open(spec));
+    ASSERT_TRUE(coretest::openSqliteFile(lite, "other.db"));
     ASSERT_TRUE(schema::ensure(lite).ok);
     ASSERT_TRUE(schema::ensure(con).ok);
     for (const schema::Table& t : schema::mainTables())
@@ -196,9 +189,7 @@ TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
 TEST(ImageSchemaTest, PictureTableKeepsBytes)
 {
     Connection img("image_test");
-    db::ConnectionSpec spec;
-    spec.database = QDir(pvtest::tempDir()).filePath("imData.mdb");
-    ASSERT_TRUE(img.open(spec));
+    ASSERT_TRUE(coretest::openSqliteFile(img, "imData.mdb"));
     ASSERT_TRUE(schema::ensureImageSchema(img).ok);
     ASSERT_TRUE(schema::ensureImageSchema(img).ok);
     EXPECT_EQ(schema::storedColumns(img, "tblimg"), QStringList({"imgAutokey", "bankautokey", "imgdata"}));

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "masterdata/designfile.h"
 #include "testenv.h"
@@ -21,7 +22,7 @@ df::Values sampleDesign()
     v[1] = 3000.0;     // chqHeight
     v[4] = 1234.5;     // refLeft
     v[5] = -15.0;      // refTop
-    v[6] = 0.25;       // dateWidth
+    v[6] = 0.1;        // dateWidth: no exact binary value
     v[9] = QVariant(); // dateTop: no value
     v[22] = QStringLiteral("Yes");   // picture
     for (int i = 27; i <= 32; ++i)   // font sizes and cno
@@ -47,18 +48,18 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
-// Compares as the columns hold them: numbers at single precision.
 void expectSameDesign(const df::Values& got, const df::Values& want)
 {
     ASSERT_EQ(got.size(), want.size());
     for (int i = 0; i < want.size(); ++i) {
         const auto& c = df::columns()[i];
         SCOPED_TRACE(c.name.toStdString());
-        EXPECT_EQ(got[i].isNull(), want[i].isNull() && c.kind != df::Kind::Text);
-        if (c.kind == df::Kind::Text) {
+        const bool text = c.type == pv::schema::ColumnType::Text;
+        EXPECT_EQ(got[i].isNull(), want[i].isNull() && !text);
+        if (text) {
             EXPECT_EQ(got[i].toString(), want[i].toString());
         } else if (!want[i].isNull()) {
-            EXPECT_EQ(float(got[i].toDouble()), float(want[i].toDouble()));
+            EXPECT_EQ(got[i].toDouble(), want[i].toDouble());
         }
     }
 }
@@ -81,10 +82,11 @@ TEST(DesignFile, CarriesTheFortyDesignColumnsInStoredOrder)
     ASSERT_EQ(c.size(), 40);
     EXPECT_EQ(c.front().name, "chqWidth");
     EXPECT_EQ(c[22].name, "picture");
-    EXPECT_EQ(c[22].kind, df::Kind::Text);
+    EXPECT_EQ(c[22].type, pv::schema::ColumnType::Text);
     EXPECT_EQ(c[27].name, "fontDate");
     EXPECT_EQ(c[32].name, "cno");
-    EXPECT_EQ(c[32].kind, df::Kind::Whole);
+    EXPECT_EQ(c[32].type, pv::schema::ColumnType::Integer);
+    EXPECT_EQ(c[0].type, pv::schema::ColumnType::Real);
     EXPECT_EQ(c.back().name, "bname");
 }
 
@@ -95,7 +97,7 @@ TEST(DesignFile, LineIsWrittenWithAFixedDecimalPointWhateverTheLocale)
     const auto line = df::formatLine(sampleDesign());
     QLocale::setDefault(before);
     ASSERT_TRUE(line);
-    EXPECT_TRUE(line->startsWith("0;0;7200;3000;300;400;1234.5;-15;0.25;800;900;;"));
+    EXPECT_TRUE(line->startsWith("0;0;7200;3000;300;400;1234.5;-15;0.1;800;900;;"));
     EXPECT_TRUE(line->endsWith(";ABC-0012 "));
     EXPECT_EQ(line->count(u';'), 41);
     EXPECT_TRUE(line->contains(";Yes;"));
@@ -109,7 +111,7 @@ TEST(DesignFile, ValuesThatCannotBeWrittenAreRefused)
     const Case cases[] = {
         {0, QStringLiteral("wide")},   // letters in a number column
         {27, 12.5},                    // a fraction in a whole-number column
-        {0, 1e39},                     // beyond single precision
+        {0, std::numeric_limits<double>::infinity()},
     };
     for (const auto& c : cases) {
         df::Values v = sampleDesign();
@@ -126,30 +128,12 @@ TEST(DesignFile, WrittenLineParsesBackToTheSameDesign)
     const df::Values design = sampleDesign();
     const auto line = df::formatLine(design);
     ASSERT_TRUE(line);
-    const auto back = df::parseDesign(df::lastItem(*line + "\r\n"));
+    const auto back = df::parseDesign(*line);
     ASSERT_TRUE(back);
     expectSameDesign(*back, design);
     EXPECT_EQ((*back)[22].toString(), "Yes");
     EXPECT_TRUE((*back)[9].isNull());
     EXPECT_EQ((*back)[32].toLongLong(), 123456);
-}
-
-TEST(DesignFile, ReaderTakesTheLastItemOfTheFile)
-{
-    struct Case { const char* name; QString contents; QString last; };
-    const Case cases[] = {
-        {"one line", "a;b\r\n", "a;b"},
-        {"last of two lines", "first\r\nsecond\r\n", "second"},
-        {"no final line end", "first\r\nsecond", "second"},
-        {"line feeds only", "first\nsecond\n", "second"},
-        {"leading blanks skipped", "x\r\n   \tlast ", "last "},
-        {"split at commas", "0;1,5;2\r\n", "5;2"},
-        {"quoted item", "x\r\n\"a,b;c\" tail\r\n", "a,b;c"},
-        {"empty file", "", ""},
-        {"a blank line at the end", "first\r\n\r\n", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(df::lastItem(c.contents), c.last) << c.name;
 }
 
 TEST(DesignFile, DesignTextsAreCheckedBeforeAnythingIsTaken)
@@ -173,7 +157,7 @@ TEST(DesignFile, DesignTextsAreCheckedBeforeAnythingIsTaken)
         {"empty text", "", false, "holds 0"},
         {"letters where a number stands", withLetters, false, "chqWidth"},
         {"a fraction where a whole number stands", fontFraction, false, "fontDate"},
-        {"a number beyond single precision", designLine("7200;3000;1;1;1;1;1;1").replace("0;0;7200", "0;0;1.5e99"), false,
+        {"a number beyond single precision", designLine("7200;3000;1;1;1;1;1;1").replace("0;0;7200", "0;0;1e999"), false,
          "out of range"},
     };
     for (const auto& c : cases) {
@@ -217,11 +201,14 @@ TEST(DesignFile, TextsKeepTheirLettersThroughTheFile)
     struct Case { QString text; QByteArray bytes; };
     const Case cases[] = {
         {"plain", "plain\r\n"},
-        {QString::fromUtf8("Société"), QByteArray("Soci\xe9t\xe9\r\n")},   // single-byte code page
+        {QString::fromUtf8("Société €"), QByteArray("Soci\xe9t\xe9 \x80\r\n")},   // single-byte code page
         {QString::fromUtf8("بنك"), QString::fromUtf8("بنك\r\n").toUtf8()},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(df::encodeLine(c.text), c.bytes);
-        EXPECT_EQ(df::decode(c.bytes), c.text + "\r\n");
+        const QString path = QDir(pvtest::tempDir()).filePath("text.chq");
+        QFile::remove(path);
+        ASSERT_TRUE(df::appendLine(path, c.text));
+        EXPECT_EQ(readFile(path), c.bytes);
+        EXPECT_EQ(df::readDesignText(path).value_or("?"), c.text);
     }
 }

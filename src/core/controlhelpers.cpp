@@ -1,0 +1,205 @@
+#include "core/controlhelpers.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSettings>
+#include <QTableView>
+#include <QUrl>
+
+#include "platform/settings.h"
+#include "platform/window.h"
+
+namespace pv {
+
+namespace {
+
+constexpr int keyBackspace = 8;
+constexpr int keyEnter = 13;
+constexpr int keyEscape = 27;
+
+class TypeAheadFilter : public QObject {
+public:
+    TypeAheadFilter(QComboBox* box, std::function<void(int)> onKey)
+        : QObject(box), box_(box), onKey_(std::move(onKey))
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const QString text = static_cast<QKeyEvent*>(e)->text();
+        // Keys without a character (arrows, Home, Delete) keep their own behaviour.
+        if (text.isEmpty())
+            return false;
+        const int code = text[0].unicode();
+        const int passed = typeAheadKey(box_, code);
+        // Escape still closes the open list and reaches the window's cancel button.
+        if (code == keyEscape)
+            return false;
+        if (passed == 0)
+            return true;
+        if (!onKey_)
+            return false;
+        onKey_(passed);
+        return true;
+    }
+
+private:
+    QComboBox* box_;
+    std::function<void(int)> onKey_;
+};
+
+QString& machineRoot()
+{
+    static QString root = QStringLiteral("/etc/plumavex/registry");
+    return root;
+}
+
+// Per-user values live in the settings store under their registry path.
+QString userStoreApp(const QString& app)
+{
+    return QStringLiteral("Software/My Company/") + app;
+}
+
+QString machineKey(const QString& section, const QString& key)
+{
+    // Names compare without regard to case, as the registry's do.
+    return section.toLower() + QLatin1Char('/') + key.toLower();
+}
+
+QString machineFile(const QString& app)
+{
+    return machineRoot() + QLatin1Char('/') + app.toLower() + QStringLiteral(".ini");
+}
+
+} // namespace
+
+int typeAheadKey(QComboBox* box, int keyCode)
+{
+    QLineEdit* edit = box ? box->lineEdit() : nullptr;
+    if (!edit)
+        return keyCode;
+    const int selStart = edit->hasSelectedText() ? edit->selectionStart() : -1;
+    const QString text = edit->text();
+
+    if (keyCode >= 32) {
+        const QString typed = (selStart >= 0 ? text.left(selStart) : text) + QChar(keyCode);
+        showDropDown(box);
+        const int found = box->findText(typed, Qt::MatchStartsWith);
+        if (found >= 0) {
+            const QString item = box->itemText(found);
+            box->setCurrentIndex(found);
+            edit->setText(item);
+            edit->setSelection(int(typed.size()), int(item.size() - typed.size()));
+        } else {
+            edit->setText(typed);
+            edit->deselect();
+            edit->setCursorPosition(int(typed.size()));
+        }
+        return 0;
+    }
+
+    edit->deselect();
+    if (keyCode == keyBackspace) {
+        edit->setText(selStart >= 0 ? text.left(selStart) : text.left(qMax<qsizetype>(0, text.size() - 1)));
+        edit->setCursorPosition(int(edit->text().size()));
+        return 0;
+    }
+    if (keyCode == keyEnter) {
+        edit->setCursorPosition(int(text.size()));
+        return keyEnter;
+    }
+    return 0;
+}
+
+void showDropDown(QComboBox* box)
+{
+    if (!box->view()->isVisible())
+        box->showPopup();
+}
+
+void installTypeAhead(QComboBox* box, std::function<void(int)> onKey)
+{
+    box->setEditable(true);
+    // The box's own completion and its habit of adding typed texts to the
+    // list would fight the type-ahead.
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    auto* filter = new TypeAheadFilter(box, std::move(onKey));
+    box->lineEdit()->installEventFilter(filter);
+    box->view()->installEventFilter(filter);
+}
+
+void setComboRows(QComboBox* box, int rows, int droppedWidthTwips)
+{
+    box->setMaxVisibleItems(rows);
+    if (droppedWidthTwips > 0)
+        box->view()->setMinimumWidth(twipsToPx(droppedWidthTwips));
+}
+
+void saveGridWidths(const QTableView* grid, const QString& section)
+{
+    const int cols = grid->model() ? grid->model()->columnCount() : 0;
+    for (int n = 0; n < cols; ++n)
+        settings::saveSetting(QStringLiteral("SaveFlexWidths"), section, QStringLiteral("Col%1").arg(n),
+                              QString::number(pxToTwips(grid->columnWidth(n))));
+}
+
+void loadGridWidths(QTableView* grid, const QString& section)
+{
+    const int cols = grid->model() ? grid->model()->columnCount() : 0;
+    for (int n = 0; n < cols; ++n) {
+        bool ok = false;
+        const int twips = settings::getSetting(QStringLiteral("SaveFlexWidths"), section, QStringLiteral("Col%1").arg(n))
+                              .toInt(&ok);
+        if (ok)
+            grid->setColumnWidth(n, twipsToPx(twips));
+    }
+}
+
+QString getRegValue(const QString& app, const QString& section, const QString& key, const QVariant& defaultValue,
+                    bool machineWide)
+{
+    if (!machineWide)
+        return settings::getSetting(userStoreApp(app), section, key, defaultValue.toString());
+    const QSettings store(machineFile(app), QSettings::IniFormat);
+    return store.value(machineKey(section, key), defaultValue).toString();
+}
+
+void setRegValue(const QString& app, const QString& section, const QString& key, const QVariant& value,
+                 bool machineWide)
+{
+    if (!machineWide) {
+        settings::saveSetting(userStoreApp(app), section, key, value.toString());
+        return;
+    }
+    QSettings store(machineFile(app), QSettings::IniFormat);
+    if (store.isWritable())
+        store.setValue(machineKey(section, key), value.toString());
+}
+
+void setMachineRegistryRoot(const QString& folder)
+{
+    machineRoot() = folder;
+}
+
+QStringList getClipboardFiles()
+{
+    QStringList files;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
+} // namespace pv

@@ -1,0 +1,69 @@
+#pragma once
+// The login window: interface language, company and user. A successful login
+// fixes the session's company, user and user type, hides this window for the
+// rest of the run and starts the splash; closing it ends the program.
+#include <QString>
+
+#include "platform/window.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pv {
+
+class frmLogin : public Window {
+    Q_OBJECT
+public:
+    frmLogin();
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload(bool& cancel) override;
+
+    // Fills cmbLst with the display names of the active companies.
+    void addcomp();
+
+    void cboLanguage_Click();
+    void cmbLst_Change();
+    void cmbLst_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Label3_Click();
+
+    QGroupBox* Frame1;
+    QLabel* Label1[3];
+    QComboBox* cmbLst;
+    QGroupBox* Frame2;
+    QLineEdit* Text1;
+    QLabel* Label2;
+    QLineEdit* Text2;
+    QCheckBox* Check1;
+    QComboBox* cboLanguage;
+    QLabel* Image2;
+    QFrame* Picture1;
+    QPushButton* Command1;
+    QPushButton* Command2;
+    QFrame* Image1;
+    QLabel* Label3;
+    QLabel* lbl1;
+    QLabel* lbl2;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Form_Initialize();
+    void lookUpCompany(bool picked);
+    void setLinkBold(bool bold);
+
+    bool activating_ = false;
+    bool skipActivation_ = false;
+};
+
+} // namespace pv

@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers that windows of several subsystems share: the word wrap of
+// the amount in words, context-menu suppression on text boxes, a download to
+// a file, and the account's scanned cheque picture.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace pv {
+
+// Word wrap measured with the given window's current font: the lines (first
+// line at index 0), each trimmed of blanks. A text that fits and holds no
+// carriage return comes back as one untrimmed line. Words are never broken;
+// a blank or tab counts as one blank, a carriage return starts a line, a
+// line feed and other control characters are dropped.
+QStringList wrapText(const QString& text, const QWidget* measuringWindow, double maxWidthTwips);
+
+// While on, a right click on the box opens no context menu, neither the
+// box's own nor its window's; the mouse presses still reach the box.
+void setContextMenuSuppressed(QWidget* box, bool suppressed);
+
+// Fetches an address (http, https, file, or a local path) into a file. The
+// file is written only when the whole download succeeded. False on any
+// failure.
+bool downloadUrlToFile(const QString& address, const QString& filePath);
+
+// The bytes of the account's scanned cheque picture from tblimg on imgCon;
+// empty when the account has none (*ok false when the query failed).
+QByteArray chequeImageBytes(qint64 accAutokey, bool* ok = nullptr);
+// The picture written to Temp.jpg in a folder private to this process, and
+// that file's path; empty (leaving an older file in place) when the account
+// has none or the file cannot be written.
+QString getChequeImage(qint64 accAutokey);
+
+} // namespace pv

@@ -1,0 +1,78 @@
+#include "core/lookups.h"
+
+#include "core/session.h"
+#include "platform/db.h"
+
+namespace pv {
+
+namespace {
+
+// The first row's first column as text, empty when there is no row, the
+// value is empty or the query failed.
+QString firstValue(const QString& sql, const QVariantList& params, bool* ok)
+{
+    db::RecordSet rs(db::mainCon());
+    const bool opened = rs.open(sql, params);
+    if (ok)
+        *ok = opened;
+    if (!opened || rs.recordCount() == 0)
+        return {};
+    return rs.text(0);
+}
+
+QVariant company()
+{
+    return session().curCompAutokey;
+}
+
+} // namespace
+
+qint64 getAccAutokey(const QString& accBank, bool* ok)
+{
+    return firstValue("SELECT AccAutokey FROM tblAccount WHERE AccBank = ? AND compAutokey = ?", {accBank, company()}, ok)
+        .toLongLong();
+}
+
+QString getAccBank(qint64 accAutokey, bool* ok)
+{
+    return firstValue("SELECT AccBank FROM tblAccount WHERE AccAutokey = ?", {accAutokey}, ok);
+}
+
+QString getAccCaption(const QString& accBank, bool* ok)
+{
+    db::RecordSet rs(db::mainCon());
+    const bool opened = rs.open("SELECT Bank, AccNo FROM tblAccount WHERE AccBank = ? AND compAutokey = ?",
+                                {accBank, company()});
+    if (ok)
+        *ok = opened;
+    if (!opened || rs.recordCount() == 0)
+        return QStringLiteral("Not Found");
+    return rs.text(0) + QStringLiteral(" (") + rs.text(1) + QLatin1Char(')');
+}
+
+QString getBankByAutokey(qint64 accAutokey, bool* ok)
+{
+    const QString bank = firstValue("SELECT Bank FROM tblAccount WHERE AccAutokey = ?", {accAutokey}, ok);
+    return bank.isEmpty() ? QString::number(accAutokey) : bank;
+}
+
+QString getBankByAccBank(const QString& accBank, bool* ok)
+{
+    return firstValue("SELECT Bank FROM tblAccount WHERE AccBank = ? AND compAutokey = ?", {accBank, company()}, ok);
+}
+
+QString getAccSub(const QString& accBank, bool* ok)
+{
+    return firstValue("SELECT s.ar FROM tblBankSettings s INNER JOIN tblAccount a ON s.AccAutokey = a.AccAutokey "
+                      "WHERE a.AccBank = ? AND a.compAutokey = ?",
+                      {accBank, company()}, ok);
+}
+
+qint64 lastChequeNo(qint64 accAutokey)
+{
+    return firstValue("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 ORDER BY CAutokey DESC LIMIT 1",
+                      {accAutokey}, nullptr)
+        .toLongLong();
+}
+
+} // namespace pv

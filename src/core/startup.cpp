@@ -1,0 +1,62 @@
+#include "core/startup.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "core/config.h"
+#include "core/connection.h"
+#include "core/frmlogin.h"
+#include "core/frmsplash.h"
+#include "core/session.h"
+#include "platform/db.h"
+#include "platform/settings.h"
+
+namespace pv::startup {
+
+namespace {
+
+void endAtOnce()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+    db::imgCon().close();
+    db::mainCon().close();
+    QCoreApplication::exit(0);
+}
+
+std::function<void()>& endHandler()
+{
+    static std::function<void()> handler = endAtOnce;
+    return handler;
+}
+
+} // namespace
+
+void Main()
+{
+    readPathFile();
+    openMainConnection();
+    session().curTheme = settings::getSetting(QStringLiteral("Quelvar"), QStringLiteral("Settings"),
+                                              QStringLiteral("theme"), QStringLiteral("Blue"));
+    form<frmLogin>().showModeless();
+}
+
+void handOver()
+{
+    Forms::unload<frmSplash>();
+    // The launcher bar and the cheque window take over here. Without them the
+    // program has no main window, so the road ends with the program.
+    endProgram();
+}
+
+void endProgram()
+{
+    endHandler()();
+}
+
+void setEndProgramHandler(std::function<void()> handler)
+{
+    endHandler() = handler ? std::move(handler) : std::function<void()>(endAtOnce);
+}
+
+} // namespace pv::startup

@@ -1,0 +1,20 @@
+#pragma once
+// The road from the program's start to its main windows: path.txt, the
+// shared connection, the theme name, the login window; after a successful
+// login the splash, and at the splash's end the hand-over.
+#include <functional>
+
+namespace pv::startup {
+
+// Runs the road up to the login window and returns; the event loop does the rest.
+void Main();
+
+// The splash's end: unloads the splash and shows the main windows.
+void handOver();
+
+// Ends the program at once: the picture and shared connections are closed
+// and the event loop stops. Tests install a handler of their own.
+void endProgram();
+void setEndProgramHandler(std::function<void()> handler);
+
+} // namespace pv::startup

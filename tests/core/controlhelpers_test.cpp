@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+
+#include "core/controlhelpers.h"
+#include "platform/settings.h"
+#include "testenv.h"
+
+using namespace pv;
+
+namespace {
+
+class TypeAheadTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        box.setEditable(true);
+        box.addItems({"Alpha Traders", "alpine co"});
+        box.setEditText("");
+        box.show();
+    }
+    void TearDown() override { box.hidePopup(); }
+
+    QString selected() const { return box.lineEdit()->selectedText(); }
+    QComboBox box;
+};
+
+TEST_F(TypeAheadTest, CompletesFromTheListWhileTyping)
+{
+    struct Step {
+        int key;
+        QString text, selection;
+    };
+    const Step steps[] = {
+        {'a', "Alpha Traders", "lpha Traders"},
+        {'l', "Alpha Traders", "pha Traders"},
+        {'p', "Alpha Traders", "ha Traders"},
+        {'i', "alpine co", "ne co"},
+        {'x', "alpix", ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QChar(s.key).toLatin1());
+        EXPECT_EQ(typeAheadKey(&box, s.key), 0);
+        EXPECT_EQ(box.currentText(), s.text);
+        EXPECT_EQ(selected(), s.selection);
+    }
+    EXPECT_EQ(box.lineEdit()->cursorPosition(), 5);
+    EXPECT_TRUE(box.view()->isVisible());
+}
+
+TEST_F(TypeAheadTest, ControlKeys)
+{
+    // Backspace right after a completion removes the completion only.
+    typeAheadKey(&box, 'a');
+    EXPECT_EQ(typeAheadKey(&box, 8), 0);
+    EXPECT_EQ(box.currentText(), "A");
+
+    // Without a selection it removes the last character, wherever the caret is.
+    box.setEditText("abc");
+    box.lineEdit()->setCursorPosition(1);
+    EXPECT_EQ(typeAheadKey(&box, 8), 0);
+    EXPECT_EQ(box.currentText(), "ab");
+    EXPECT_EQ(box.lineEdit()->cursorPosition(), 2);
+
+    EXPECT_EQ(typeAheadKey(&box, 13), 13);
+    EXPECT_EQ(typeAheadKey(&box, 27), 0);
+    EXPECT_EQ(typeAheadKey(&box, 22), 0);   // paste
+    EXPECT_EQ(box.currentText(), "ab");
+
+    QComboBox fixedList;
+    EXPECT_EQ(typeAheadKey(&fixedList, 'a'), 'a');
+}
+
+TEST_F(TypeAheadTest, InstalledBoxPassesEnterToTheWindow)
+{
+    QList<int> passed;
+    installTypeAhead(&box, [&](int k) { passed << k; });
+    QTest::keyClicks(box.lineEdit(), "alpi");
+    EXPECT_EQ(box.currentText(), "alpine co");
+    EXPECT_EQ(selected(), "ne co");
+    QTest::keyClick(box.view(), Qt::Key_Backspace);
+    EXPECT_EQ(box.currentText(), "alpi");
+    ASSERT_TRUE(box.view()->isVisible());
+    QTest::keyClick(box.view(), Qt::Key_Escape);
+    EXPECT_FALSE(box.view()->isVisible());
+    EXPECT_EQ(box.currentText(), "alpi");
+    QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(passed, QList<int>{13});
+    EXPECT_EQ(box.count(), 2);
+}
+
+TEST(ComboRowsTest, RowsAndListWidth)
+{
+    QComboBox box;
+    setComboRows(&box, 5, 3000);
+    EXPECT_EQ(box.maxVisibleItems(), 5);
+    EXPECT_EQ(box.view()->minimumWidth(), 200);
+}
+
+TEST(GridWidthsTest, StoredPerColumnInTwips)
+{
+    QStandardItemModel five(1, 5), seven(1, 7);
+    QTableView saved, restored;
+    saved.setModel(&five);
+    restored.setModel(&seven);
+    for (int c = 0; c < 5; ++c)
+        saved.setColumnWidth(c, 60 + 10 * c);
+    for (int c = 0; c < 7; ++c)
+        restored.setColumnWidth(c, 55);
+
+    saveGridWidths(&saved, "frmRep");
+    EXPECT_EQ(settings::sectionKeys("SaveFlexWidths", "frmRep"), QStringList({"Col0", "Col1", "Col2", "Col3", "Col4"}));
+    EXPECT_EQ(settings::getSetting("SaveFlexWidths", "frmRep", "Col2"), "1200");
+
+    loadGridWidths(&restored, "frmRep");
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(restored.columnWidth(c), c < 5 ? 60 + 10 * c : 55) << c;
+}
+
+TEST(RegistryTest, UserAndMachineValuesAreKeptApart)
+{
+    setMachineRegistryRoot(pvtest::tempDir() + "/machine");
+    EXPECT_EQ(getRegValue("Quelvar", "Show", "img", 0), "0");
+    EXPECT_EQ(getRegValue("Quelvar", "Show", "img", 0, true), "0");
+
+    setRegValue("Quelvar", "Show", "img", 1);
+    setRegValue("Quelvar", "Excel", "sheet", "Sheet1", true);
+    EXPECT_EQ(getRegValue("quelvar", "SHOW", "Img", 0), "1");
+    EXPECT_EQ(getRegValue("Quelvar", "Show", "img", 0, true), "0");
+    EXPECT_EQ(getRegValue("QUELVAR", "excel", "SHEET", "", true), "Sheet1");
+    EXPECT_EQ(getRegValue("Quelvar", "Excel", "sheet", "none"), "none");
+    // Not the application's own settings.
+    EXPECT_EQ(settings::getSetting("Quelvar", "Show", "img", "unset"), "unset");
+}
+
+TEST(ClipboardTest, OnlyAFileListGivesFiles)
+{
+    QClipboard* cb = QApplication::clipboard();
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile("/data/a.chq"), QUrl::fromLocalFile("/data/b c.chq")});
+    cb->setMimeData(files);
+    EXPECT_EQ(getClipboardFiles(), QStringList({"/data/a.chq", "/data/b c.chq"}));
+    cb->setText("/data/a.chq");
+    EXPECT_EQ(getClipboardFiles(), QStringList());
+    cb->clear();
+    EXPECT_EQ(getClipboardFiles(), QStringList());
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// A program folder with path.txt naming a fresh database (its schema made by
+// the first connection) and the shipped language files, and a logged-in
+// session of the first company.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "core/connection.h"
+#include "core/session.h"
+#include "platform/db.h"
+#include "testenv.h"
+
+namespace pvtest {
+
+class MasterDataTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString prog = QDir(tempDir()).filePath(QStringLiteral("prog"));
+        ASSERT_TRUE(QDir().mkpath(prog));
+        ASSERT_TRUE(QFile::link(QDir(dataDir()).filePath(QStringLiteral("LNG")), prog + QStringLiteral("/LNG")));
+        QFile path(prog + QStringLiteral("/path.txt"));
+        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
+        path.write(tdb.pathLine().toUtf8() + "\r\n");
+        path.close();
+        pv::setProgramFolder(prog);
+        pv::readPathFile();
+        ASSERT_TRUE(pv::openMainConnection()) << pv::db::mainCon().lastError().toStdString();
+        pv::session().curCompAutokey = 1;
+        pv::session().curUserAutokey = 1;
+        pv::session().curUserType = QStringLiteral("User");
+    }
+    void TearDown() override { pv::setProgramFolder({}); }
+
+    static pv::db::Connection& con() { return pv::db::mainCon(); }
+
+    static qint64 company(const QString& name, const QString& active = QStringLiteral("1"))
+    {
+        return pv::db::insert(con(), QStringLiteral("tblCompMain"),
+                              {{QStringLiteral("displayname"), name}, {QStringLiteral("active"), active}},
+                              QStringLiteral("compAutokey"))
+            .toLongLong();
+    }
+
+    static qint64 account(qint64 comp, const QString& code, const QString& number,
+                          const QString& active = QStringLiteral("1"))
+    {
+        return pv::db::insert(con(), QStringLiteral("tblAccount"),
+                              {{QStringLiteral("compAutokey"), comp},
+                               {QStringLiteral("bankCode"), code},
+                               {QStringLiteral("Bank"), QStringLiteral("Bank ") + code},
+                               {QStringLiteral("AccNo"), number},
+                               {QStringLiteral("AccBank"), code + QLatin1Char('-') + number},
+                               {QStringLiteral("active"), active}},
+                              QStringLiteral("AccAutokey"))
+            .toLongLong();
+    }
+
+    static int count(const QString& table, const QString& where = {}, const QVariantList& params = {})
+    {
+        return pv::db::scalar(con(), QStringLiteral("SELECT count(*) FROM ") + table
+                                         + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                              params)
+            .toInt();
+    }
+
+    TempDatabase tdb;
+};
+
+} // namespace pvtest
