@@ -1,8 +1,8 @@
 #include "core/frmDate.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 
+#include "core/cancelbutton.h"
 #include "core/lang.h"
 #include "core/selectedaccount.h"
 #include "core/session.h"
@@ -56,6 +56,7 @@ frmDate::frmDate() : pv::Window(QStringLiteral("frmDate"))
 
     connect(Command1, &QPushButton::clicked, this, &frmDate::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmDate::Command2_Click);
+    pv::setCancelButton(this, Command2);
 }
 
 void frmDate::Form_Load()
@@ -78,15 +79,6 @@ void frmDate::Form_Activate()
     QPalette p = Command1->palette();
     p.setColor(QPalette::Button, palette().color(backgroundRole()));
     Command1->setPalette(p);
-}
-
-void frmDate::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        Command2->click();
-        return;
-    }
-    pv::Window::keyPressEvent(e);
 }
 
 void frmDate::Command1_Click()

@@ -27,6 +27,4 @@ public:
     void Command1_Click();
     void Command2_Click();
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };

@@ -1,9 +1,10 @@
 #include "core/frmReg.h"
 
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include "core/config.h"
+#include "core/cancelbutton.h"
 #include "core/lang.h"
 #include "core/product.h"
 #include "core/session.h"
@@ -71,6 +72,7 @@ frmReg::frmReg() : pv::Window(QStringLiteral("frmReg"))
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twipsRect(3960, 120, 1215, 375));
     connect(Command1, &QPushButton::clicked, this, &frmReg::Command1_Click);
+    pv::setCancelButton(this, Command1);
 }
 
 void frmReg::Form_Load()
@@ -78,15 +80,6 @@ void frmReg::Form_Load()
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     Label8->adjustSize();
-}
-
-void frmReg::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        Command1->click();
-        return;
-    }
-    pv::Window::keyPressEvent(e);
 }
 
 bool frmReg::eventFilter(QObject* watched, QEvent* e)

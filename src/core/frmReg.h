@@ -36,6 +36,5 @@ public:
     void Label8_Click();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 };
