@@ -172,7 +172,10 @@ void frmBackup::Command4_Click()
 void frmBackup::Command3_Click()
 {
     const QString source = Text1->text();
-    if (!source.contains(QStringLiteral("Quelvar.mdb"), Qt::CaseSensitive)) {
+    // On a server installation a backup may hold the pictures alone.
+    const bool named = source.contains(QStringLiteral("Quelvar.mdb"), Qt::CaseSensitive)
+        || (pv::backup::mainOnServer() && source.contains(QStringLiteral("imData.mdb"), Qt::CaseSensitive));
+    if (!named) {
         pv::dlg::msgBox(QStringLiteral("Error"));
         return;
     }
