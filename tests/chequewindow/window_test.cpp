@@ -23,6 +23,8 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/settingkeys.h"
 #include "core/controlhelpers.h"
+#include "core/lang.h"
+#include "core/programfolder.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "platform/fonts.h"
@@ -693,6 +695,49 @@ TEST_F(ChequeWindowTest, TheStripKeepsTheWordsLanguageAndTheCopies)
     settings::saveSetting("Quelvar", "Print", "  Not Found", "3");
     w2.showFoil();
     EXPECT_EQ(session().printCopies, 3);
+}
+
+TEST_F(ChequeWindowTest, TheLanguageFilesCaptionTheWindowAndTheStrip)
+{
+    setProgramFolder(pvtest::dataDir());
+    struct Language {
+        const char* file;
+        const char* design;   // "New Cheque Design" as the file words it
+        const char* exit;
+        const char* amountLang;
+    };
+    const Language languages[] = {
+        {"English_lng.ini", "New Cheque Design", "Exit                                                   ",
+         "Amount Lang"},
+        {"Arabic_lng.ini", "تصميم شيك جديد", "خروج", "لغة المبلغ"},
+    };
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.file);
+        session().languageFiles = {{"", l.file}};
+        session().uiLanguageIndex = 0;
+        frmMain& w = load();
+        frmFoil& strip = form<frmFoil>();
+        EXPECT_EQ(w.newbank->text(), l.design);
+        EXPECT_EQ(w.cap->text(), l.design);
+        EXPECT_NE(w.cap1->text(), w.cap->text());
+        EXPECT_EQ(w.ext->text(), l.exit);   // the last key of the section is applied
+        EXPECT_EQ(strip.Label7->text(), l.amountLang);
+
+        // Every key of both sections names a control of its window.
+        const QString path = QDir(languageFolder()).filePath(l.file);
+        for (Window* window : {static_cast<Window*>(&w), static_cast<Window*>(&strip)}) {
+            const QStringList keys = readIni(path, window->name(), QString(), QString()).split(QChar(0), Qt::SkipEmptyParts);
+            EXPECT_GT(keys.size(), 5);
+            for (const QString& key : keys.mid(1)) {
+                QString name;
+                int index = 0;
+                const bool indexed = splitIndexedName(key, name, index);
+                EXPECT_NE(window->control(name, indexed ? index : -1, Qt::CaseSensitive), nullptr)
+                    << window->name().toStdString() << ": " << key.toStdString();
+            }
+        }
+        unloadWindows();
+    }
 }
 
 // A cheque picture: pale paper with a coloured band, written as JPEG.
