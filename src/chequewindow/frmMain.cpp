@@ -40,9 +40,13 @@ namespace {
 
 QWidget* newFrame()
 {
-    // Borderless, and kept out of the task bar: the notification-area icon
-    // is the way back to a hidden cheque window.
-    auto* f = new QWidget(nullptr, Qt::Window | Qt::Tool | Qt::FramelessWindowHint);
+    // Borderless, and kept out of the task bar where the notification-area
+    // icon is the way back to a hidden cheque window. A desktop without a
+    // notification area keeps the window in the task bar instead.
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        flags |= Qt::Tool;
+    auto* f = new QWidget(nullptr, flags);
     f->setObjectName(QStringLiteral("frmMainFrame"));
     QPalette p = f->palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -321,6 +325,7 @@ void frmMain::Form_Activate()
 
 void frmMain::Form_Resize()
 {
+    pv::session().showChequeImage = pv::cheque::showChequeImageSetting();
     if (designerCaptionShown())
         followRulers();
     const double w = pv::cheque::widthTwips(this);
@@ -381,6 +386,12 @@ void frmMain::hideTool_Click()
 
 void frmMain::min_Click()
 {
+    // Without an icon in the notification area a hidden window could not
+    // be brought back: it is minimised to the task bar instead.
+    if (!Tray->isVisible()) {
+        frame_->showMinimized();
+        return;
+    }
     if (pv::Forms::isLoaded<frmFoil>())
         pv::form<frmFoil>().hide();
     hide();
@@ -411,6 +422,8 @@ void frmMain::Command4_Click()
     if (designing)
         return;
     frame_->showMinimized();
+    if (!Tray->isVisible())
+        return;
     hide();
     if (pv::Forms::isLoaded<frmFoil>())
         pv::form<frmFoil>().hide();

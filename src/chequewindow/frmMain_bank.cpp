@@ -13,26 +13,12 @@
 #include "chequewindow/settingkeys.h"
 #include "chequewindow/twipsgeometry.h"
 #include "core/lookups.h"
-#include "core/controlhelpers.h"
 #include "core/session.h"
 #include "core/helpers.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 
 namespace keys = pv::cheque::keys;
-
-namespace {
-
-// "Show Image" of the print settings, kept per user.
-bool showImageSetting()
-{
-    return pv::cheque::settingNumber(
-               pv::getRegValue(pv::cheque::quelvarApp(), QStringLiteral("Show"), QStringLiteral("img"),
-                               QStringLiteral("0"), false))
-        != 0;
-}
-
-} // namespace
 
 void frmMain::admenu()
 {
@@ -80,7 +66,7 @@ void frmMain::getBank()
 void frmMain::bankname_Click(int index)
 {
     pv::SessionState& s = pv::session();
-    s.showChequeImage = showImageSetting();
+    s.showChequeImage = pv::cheque::showChequeImageSetting();
     Text2->clear();
     Text6->clear();
     Text1->clear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 #include "chequewindow/accountsettings.h"
@@ -579,6 +581,12 @@ TEST_F(ChequeWindowTest, CtrlKeysCountOnlyWithCtrlAloneAndGoOnToTheControl)
     QTest::keyClick(w.Text1, Qt::Key_M, Qt::ControlModifier);
     ASSERT_EQ(popups.size(), 1);
     EXPECT_EQ(popups[0], w.bank);
+    // Also from the payee box, whose typing goes through its own handling.
+    w.Combo1->setFocus();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == w.Combo1 || w.Combo1->isAncestorOf(focused));
+    QTest::keyClick(focused, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(popups.size(), 2);
     // Ctrl+A still reaches the amount box, which selects its text.
     w.Text1->deselect();
     QTest::keyClick(w.Text1, Qt::Key_A, Qt::ControlModifier);
@@ -600,21 +608,26 @@ TEST_F(ChequeWindowTest, HidingToTheTrayAndRestoring)
     EXPECT_EQ(popups[0], w.bank);
     EXPECT_FALSE(w.ext->isEnabled());
 
+    // With an icon in the notification area the window and the strip are
+    // hidden; without one (as offscreen) the window is minimised instead.
+    const bool tray = w.Tray->isVisible();
+    auto gone = [&] {
+        return tray ? !w.chequeFrame()->isVisible() && !strip.isVisible() : w.chequeFrame()->isMinimized();
+    };
+    for (auto hideIt : {&frmMain::min_Click, &frmMain::Command4_Click}) {
+        (w.*hideIt)();
+        EXPECT_TRUE(gone());
+        w.max_Click();
+        EXPECT_FALSE(w.chequeFrame()->isMinimized());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(strip.isVisible());
+        EXPECT_EQ(w.size(), QSize(768, 334));
+        EXPECT_EQ(w.mapToGlobal(QPoint(0, 0)), place);
+        EXPECT_EQ(strip.mapToGlobal(QPoint(0, 80)), place);
+    }
     w.min_Click();
-    EXPECT_FALSE(w.chequeFrame()->isVisible());
-    EXPECT_FALSE(strip.isVisible());
-    w.max_Click();
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(strip.isVisible());
-    EXPECT_EQ(w.size(), QSize(768, 334));
-    EXPECT_EQ(w.mapToGlobal(QPoint(0, 0)), place);
-    EXPECT_EQ(strip.mapToGlobal(QPoint(0, 80)), place);
-
-    w.Command4_Click();
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(strip.isVisible());
     w.Tray_Restore();
-    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(gone());
     EXPECT_TRUE(strip.isVisible());
 }
 
