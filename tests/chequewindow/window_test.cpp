@@ -28,6 +28,7 @@
 #include "core/lang.h"
 #include "core/programfolder.h"
 #include "core/schema.h"
+#include "fixtures.h"
 #include "core/session.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
@@ -69,11 +70,7 @@ protected:
 
     qint64 account(const QString& label, const QString& bank, const QString& active = "1", qint64 company = -1)
     {
-        return db::insert(con(), "tblAccount",
-                          {{"compAutokey", company < 0 ? comp : company}, {"bankCode", label.section('-', 0, 0)},
-                           {"Bank", bank}, {"AccNo", label.section('-', 1)}, {"AccBank", label}, {"active", active}},
-                          "AccAutokey")
-            .toLongLong();
+        return cwtest::addAccount(con(), company < 0 ? comp : company, label, bank, active);
     }
 
     // A design with its own font sizes, and a settings row from the template.
@@ -92,23 +89,7 @@ protected:
         ASSERT_TRUE(db::update(con(), "tblBankSettings", values, "AccAutokey = ?", {acc}));
     }
 
-    static DesignLayout layoutA()
-    {
-        DesignLayout l;
-        l.chqWidth = 11520;
-        l.chqHeight = 5010;
-        l.ref = {1200, 2640, 3000, 495};
-        l.date = {8400, 300, 2100, 330};
-        l.pay = {1500, 1020, 7200, 345};
-        l.words = {1800, 1500, 9300, 330};
-        l.amt = {8700, 2010, 2400, 405};
-        l.words2 = {360, 1950, 7800, 330};
-        l.cno = "42";
-        l.apl = 600;
-        l.apt = 120;
-        l.logo = {4500, 90, 1500, 600};
-        return l;
-    }
+    static DesignLayout layoutA() { return cwtest::chequeLayout(); }
 
     static DesignLayout layoutB()
     {
