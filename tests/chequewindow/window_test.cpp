@@ -426,6 +426,23 @@ TEST_F(ChequeWindowTest, TheAccountsSettingsGoToTheFieldsAndTheSession)
     EXPECT_TRUE(w.lineSep->isVisible());
     EXPECT_EQ(twipsOf(w.lineSep), (TwipsRect{8700 + 2400 - 800, 2010, 40, 405}));
 
+    // Arabic words take the Arabic font, bold, until the next conversion in
+    // another language loads the account's fonts again.
+    session().amtLanguage = "Arabic";
+    w.chFont();
+    const QString arabic = fonts::mapFamily("Arabic Transparent");
+    for (QWidget* f : {static_cast<QWidget*>(w.Combo1), static_cast<QWidget*>(w.Text2), static_cast<QWidget*>(w.Text1),
+                       static_cast<QWidget*>(w.dt), static_cast<QWidget*>(w.txtPay2), static_cast<QWidget*>(&w)}) {
+        EXPECT_EQ(f->font().family(), arabic) << f->objectName().toStdString();
+        EXPECT_TRUE(f->font().bold()) << f->objectName().toStdString();
+    }
+    EXPECT_EQ(w.Text3->font().family(), arabic);
+    EXPECT_EQ(w.Combo1->font().pointSizeF(), 14);
+    session().amtLanguage = "English";
+    w.chFont();
+    EXPECT_EQ(w.Combo1->font().family(), courier);
+    EXPECT_EQ(w.Text3->font().family(), courier);
+
     // Letter case counts for the alignment; a missing row empties the
     // currency texts and keeps the rest.
     accountSettings(a, {{"align", "right"}, {"lng", "A"}});
