@@ -89,8 +89,9 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
     connectHandlers();
     Form_Initialize();
 
-    frame_->installEventFilter(this);
-    qApp->installEventFilter(this);   // the key preview
+    // Sees every event first: the key preview, and the frame and strip
+    // changing size or showing.
+    qApp->installEventFilter(this);
     layoutFrame();
 }
 
@@ -99,15 +100,12 @@ frmMain::~frmMain()
     qApp->removeEventFilter(this);
     if (!frame_)
         return;
-    frame_->removeEventFilter(this);
     QWidget* frame = frame_;
     frame_ = nullptr;
     // The header strip outlives the cheque window's frame.
     for (pv::Window* w : frame->findChildren<pv::Window*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != this) {
-            w->removeEventFilter(this);
+        if (w != this)
             w->setParent(nullptr);
-        }
     setParent(nullptr);
     delete frame;
 }
@@ -232,17 +230,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
                 resize(frame_->width(), std::max(0, frame_->height() - stripHeight));
         }
         break;
-    case QEvent::ChildAdded:
-        if (watched == frame_) {
-            auto* child = static_cast<QChildEvent*>(e)->child();
-            if (child != this && child->isWidgetType())
-                child->installEventFilter(this);
-        }
-        break;
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::Move:
-        if (watched != this && watched != frame_ && watched->parent() == frame_)
+        if (frame_ && watched != this && watched->parent() == frame_ && watched->isWidgetType())
             layoutFrame();
         break;
     default:

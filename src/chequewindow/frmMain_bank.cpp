@@ -115,10 +115,8 @@ void frmMain::showFoil()
     pv::SessionState& s = pv::session();
     s.printCopies = 1;
     frmFoil& strip = pv::form<frmFoil>();
-    if (frame_ && strip.parentWidget() != frame_) {
+    if (frame_ && strip.parentWidget() != frame_)
         strip.setParent(frame_);
-        strip.installEventFilter(this);
-    }
     // Directly above the cheque: the cheque's left, 1200 twips high, 20
     // twips narrower than the cheque.
     pv::cheque::setTwips(&strip, 0, 0, pv::cheque::widthTwips(this) - 20, 1200);

@@ -237,7 +237,7 @@ void frmMain::buildControls()
     Cmmand5->setText(QStringLiteral("Menu"));
     setTwips(Cmmand5, 60, 60, 615, 350);
     Command4 = make<QPushButton>(this, "Command4");
-    setTwips(Command4, 60, 5400, 195, 195);
+    setTwips(Command4, 60, 30000, 195, 195);   // below any cheque
 
     // Hidden labels whose captions only the language file gives.
     lbl1 = label(this, "lbl1", QStringLiteral("lbl1"));
