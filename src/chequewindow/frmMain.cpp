@@ -116,11 +116,6 @@ void frmMain::Show(QWidget* owner)
 {
     if (owner && frame_->parentWidget() != owner)
         frame_->setParent(owner, frame_->windowFlags());
-    if (!centred_) {
-        centred_ = true;
-        const QRect screen = (frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen())->geometry();
-        Move(pv::pxToTwips(screen.center().x()) - Width() / 2.0, pv::pxToTwips(screen.center().y()) - Height() / 2.0);
-    }
     showModeless();
 }
 
@@ -129,6 +124,13 @@ void frmMain::setVisible(bool visible)
     pv::Window::setVisible(visible);
     if (frame_)
         frame_->setVisible(visible);
+}
+
+void frmMain::centreOnScreen()
+{
+    const QScreen* screen = frame_ && frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->geometry();
+    Move(pv::pxToTwips(area.width()) / 2.0 - Width() / 2.0, pv::pxToTwips(area.height()) / 2.0 - Height() / 2.0);
 }
 
 int frmMain::Left() const
@@ -231,6 +233,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         }
         break;
     case QEvent::Show:
+        // Centred on the screen when first shown, whoever shows it.
+        if (watched == frame_ && !centred_) {
+            centred_ = true;
+            centreOnScreen();
+        }
+        [[fallthrough]];
     case QEvent::Hide:
     case QEvent::Move:
         if (frame_ && watched != this && watched->parent() == frame_ && watched->isWidgetType())

@@ -154,7 +154,8 @@ public:
     QString block;          // "1": the symbol on both sides of the figures
 
     // ---- Window
-    // Shows the window (and its frame) modeless, owned by `owner`.
+    // Shows the window (and its frame) modeless, owned by `owner`; use this
+    // rather than showModeless(owner), which cannot give the frame an owner.
     void Show(QWidget* owner = nullptr);
     // The cheque's place and size on the screen, twips.
     int Left() const;
@@ -282,6 +283,7 @@ private:
     // designer is active.
     bool designerCaptionShown() const;
     void layoutFrame();
+    void centreOnScreen();
     void insertLayout();
     void updateLayout();
 

@@ -4,10 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <cmath>
 
 #include "chequewindow/designrecord.h"
@@ -108,9 +106,7 @@ void frmMain::getBankDet(qint64 bankInt)
         setTwips(txtLogo, d->lgl, d->lgt, d->lgw, d->lgh);
     }
 
-    const QScreen* screen = frame_ && frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen->geometry();
-    Move(pv::pxToTwips(area.width()) / 2.0 - Width() / 2.0, pv::pxToTwips(area.height()) / 2.0 - Height() / 2.0);
+    centreOnScreen();
     showFoil();
     QPalette p = chSec->palette();
     p.setColor(QPalette::Window, Label17->palette().color(QPalette::Window));

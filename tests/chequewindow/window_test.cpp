@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -270,6 +271,10 @@ TEST_F(ChequeWindowTest, ACompanyWithoutAccountsLeavesTheWindowEmptyAndUsable)
     EXPECT_EQ(session().chqDec, "1000");
     EXPECT_TRUE(w.Text3->isVisible());
     EXPECT_EQ(w.size(), QSize(twipsToPx(10305), twipsToPx(4530)));
+    // Centred on the screen when first shown.
+    const QPoint centre = w.mapToGlobal(w.rect().center());
+    const QPoint screenCentre = w.chequeFrame()->screen()->geometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2);
     EXPECT_EQ(form<frmFoil>().Label1->text(), "  Not Found");
 
     w.bankname[0]->trigger();
