@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <optional>
 
 #include "core/connection.h"
@@ -65,6 +66,14 @@ std::optional<double> numberSetting(const QString& app, const QString& section, 
 void copyFont(FieldLabel* to, const FieldLabel* from)
 {
     to->setFieldFont(from->fieldFont());
+}
+
+// Left, top (dy lower) and caption; the print form keeps its own size.
+void copyPlaceAndCaption(FieldLabel* to, const FieldLabel* from, double dy)
+{
+    to->setLeft(from->twips().left());
+    to->setTop(from->twips().top() + dy);
+    to->setCaption(from->caption());
 }
 
 void place(FieldLabel* l, const pv::printing::Field& f)
@@ -191,6 +200,8 @@ void frmPrevew::fill(const ChequeFields& c)
     width_ = c.width;
     height_ = c.height;
     resize(pv::twipsToPx(width_), pv::twipsToPx(height_));
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
 
     place(Label1, c.reference);
     Label1->setCaption(c.reference.text);
@@ -261,23 +272,13 @@ bool frmPrevew::copyToPrintForm(QString* error)
     f.Label9->setAlignment(label9->alignment());
     f.Label12->setAlignment(Label12->alignment());
     f.Label10->setAlignment(label10->alignment());
-    f.Label2->setLeft(Label2->twips().left());
-    f.Label2->setTop(Label2->twips().top() + 122);
-    f.Label2->setCaption(Label2->caption());
-    f.Label3->setLeft(Label3->twips().left());
-    f.Label3->setTop(Label3->twips().top() + 122);
-    f.Label3->setCaption(Label3->caption());
-    f.Label4->setLeft(Label4->twips().left());
-    f.Label4->setTop(Label4->twips().top());
-    f.Label4->setCaption(Label4->caption());
+    copyPlaceAndCaption(f.Label2, Label2, 122);
+    copyPlaceAndCaption(f.Label3, Label3, 122);
+    copyPlaceAndCaption(f.Label4, Label4, 0);
     f.Image1->setPicture(Image1->picture());
-    f.Label5->setLeft(Label5->twips().left());
-    f.Label5->setTop(Label5->twips().top());
-    f.Label5->setCaption(Label5->caption());
+    copyPlaceAndCaption(f.Label5, Label5, 0);
 
-    f.Label17->setLeft(Label17->twips().left());
-    f.Label17->setTop(Label17->twips().top());
-    f.Label17->setCaption(Label17->caption());
+    copyPlaceAndCaption(f.Label17, Label17, 0);
     copyFont(f.Label17, Label17);
 
     f.Label8->setLeft(label8->twips().left());

@@ -4,8 +4,6 @@
 
 #include "platform/printing.h"
 
-class QWidget;
-
 namespace pv::printing {
 
 // One print run: the copies of one Enter in the preview, one batch, one
@@ -36,8 +34,6 @@ private:
 class ChequeWindowLink {
 public:
     virtual ~ChequeWindowLink() = default;
-    // The window that owns the preview.
-    virtual QWidget* owner() = 0;
     // Empties the entry for the next cheque (the cheque number stays).
     virtual void clearEntry() = 0;
     virtual void setDateToday() = 0;

@@ -214,7 +214,7 @@ TEST_F(PreviewTest, RecordedRowCarriesEveryColumn)
     EXPECT_EQ(rs.date(4), QDate::currentDate());
     EXPECT_EQ(rs.date(5), QDate(2026, 12, 20));
     EXPECT_EQ(rs.money(6), *pv::Currency::parse("1250.75"));
-    EXPECT_EQ(rs.text(7), "Gulf Bank - 0012");
+    EXPECT_EQ(rs.text(7), "GULF-0012");
     EXPECT_EQ(rs.text(8), "REF-77") << "stored though the reference option is off";
     EXPECT_TRUE(rs.money("amtRec").isZero());
     EXPECT_EQ(rs.integer("cno"), 123);
@@ -237,10 +237,10 @@ TEST_F(PreviewTest, RecordedDateSecurityAndAccount)
         const char* sec;
         qint64 accAutokey;   // -1: the fixture's account
     } cases[] = {
-        {"dated cheque", QDate(2027, 3, 1), false, "Gulf Bank - 0012", QDate(2027, 3, 1), "0", -1},
-        {"security cheque", QDate(2000, 1, 1), true, "Gulf Bank - 0012", QDate(2000, 1, 1), "1", -1},
-        {"security with a date on the page", QDate(2027, 3, 1), true, "gulf bank - 0012", QDate(2000, 1, 1), "1", -1},
-        {"no date without security", QDate(2000, 1, 1), false, "Gulf Bank - 0012", today, "0", -1},
+        {"dated cheque", QDate(2027, 3, 1), false, "GULF-0012", QDate(2027, 3, 1), "0", -1},
+        {"security cheque", QDate(2000, 1, 1), true, "GULF-0012", QDate(2000, 1, 1), "1", -1},
+        {"security with a date on the page", QDate(2027, 3, 1), true, "gulf-0012", QDate(2000, 1, 1), "1", -1},
+        {"no date without security", QDate(2000, 1, 1), false, "GULF-0012", today, "0", -1},
         {"no account selected", QDate(2027, 3, 1), false, "", QDate(2027, 3, 1), "0", 0},
     };
     for (const Case& c : cases) {

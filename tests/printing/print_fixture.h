@@ -1,14 +1,13 @@
 #pragma once
-// A database with the schema and one account, the PDF printer as the cheque
-// printer, a sample cheque, and a cheque window stand-in that counts what the
-// print run asks of it.
+// The program folder, database and logged-in session of the master-data
+// tests with one account; the PDF printer as the cheque printer, a sample
+// cheque, and a cheque window stand-in that counts what the print run asks
+// of it.
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "core/config.h"
-#include "core/connection.h"
-#include "core/programfolder.h"
+#include "../masterdata/masterdata_fixture.h"
 #include "core/session.h"
 #include "pdfcheck.h"
 #include "platform/db.h"
@@ -23,7 +22,6 @@
 namespace pvtest {
 
 struct ChequeWindowDouble : pv::printing::ChequeWindowLink {
-    QWidget* owner() override { return nullptr; }
     void clearEntry() override { ++cleared; }
     void setDateToday() override { ++datesSet; }
     void focusPayee() override { ++focused; }
@@ -73,32 +71,19 @@ inline pv::printing::ChequeFields sampleCheque()
     c.stampAt = QPointF(5200, 2500);
     c.chequeDate = QDate(2026, 12, 20);
     c.amountValue = pv::Currency::fromWhole(1250);
-    c.account = "Gulf Bank - 0012";
+    c.account = "GULF-0012";
     c.chequeNo = "000123";
     return c;
 }
 
-class PrintTest : public testing::Test {
+class PrintTest : public MasterDataTest {
 protected:
     void SetUp() override
     {
-        // A program folder with the shipped language files and a path.txt
-        // naming a fresh database; the preview reopens the connection from it.
-        const QString prog = QDir(tempDir()).filePath("prog");
-        ASSERT_TRUE(QDir().mkpath(prog));
-        ASSERT_TRUE(QFile::link(QDir(dataDir()).filePath("LNG"), prog + "/LNG"));
-        QFile path(prog + "/path.txt");
-        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
-        path.write(tdb.pathLine().toUtf8() + "\r\n");
-        path.close();
-        pv::setProgramFolder(prog);
-        pv::readPathFile();
-        ASSERT_TRUE(pv::openMainConnection()) << pv::db::mainCon().lastError().toStdString();
-        accKey = pv::db::insert(pv::db::mainCon(), "tblAccount",
-                                {{"compAutokey", 1}, {"Bank", "Gulf Bank"}, {"AccNo", "0012"},
-                                 {"AccBank", "Gulf Bank - 0012"}, {"active", "1"}},
-                                "AccAutokey")
-                     .toLongLong();
+        MasterDataTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        accKey = account(1, "GULF", "0012");
         ASSERT_GT(accKey, 0) << pv::db::mainCon().lastError().toStdString();
 
         pdf = QDir(tempDir()).filePath("cheques.pdf");
@@ -108,7 +93,6 @@ protected:
         ASSERT_TRUE(pv::print::setCurrentPrinter(pv::print::pdfPrinterName()));
 
         pv::SessionState& s = pv::session();
-        s.curCompAutokey = 1;
         s.curUserAutokey = 7;
         s.printCopies = 1;
         s.chqDateFormat = "dd-MM-yyyy";
@@ -118,7 +102,7 @@ protected:
     void TearDown() override
     {
         pv::printing::setChequeWindowLink(nullptr);
-        pv::setProgramFolder({});
+        MasterDataTest::TearDown();
     }
 
     static void setSetting(const QString& section, const QString& key, const QString& value)
@@ -133,11 +117,10 @@ protected:
         return p;
     }
 
-    int rows() const { return pv::db::scalar(pv::db::mainCon(), "SELECT count(*) FROM tblChequeDet").toInt(); }
+    static int rows() { return count("tblChequeDet"); }
     bool printed() const { return QFile::exists(pdf); }
     QVector<PdfPage> pages() const { return pdfPages(pdf); }
 
-    pvtest::TempDatabase tdb;
     qint64 accKey = 0;
     QString pdf;
     ChequeWindowDouble window;
