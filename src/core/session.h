@@ -62,6 +62,7 @@ struct SessionState {
     bool printSecurity = false;
     QString chqToWords;
     int copyNo = 0;
+    int printMode = 0;                           // 2 after a landscape page preparation, 1 after a picture one
 
     // the designer and the pickers
     bool designMode = false;
