@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/theme.h"
 #include "masterdata/accountstore.h"
+#include "masterdata/placement.h"
 #include "masterdata/frmAccount.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -15,13 +16,7 @@
 
 namespace {
 
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    return w;
-}
+using pv::masterdata::place;
 
 enum Column { colKey, colNumber, colCode, colBank, colAccNo, colActive, colSpare, colLast, columnCount };
 

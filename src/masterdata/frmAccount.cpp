@@ -10,18 +10,13 @@
 #include "core/theme.h"
 #include "masterdata/accountstore.h"
 #include "masterdata/designfile.h"
+#include "masterdata/placement.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 
 namespace {
 
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    return w;
-}
+using pv::masterdata::place;
 
 QLabel* arrayLabel(QWidget* parent, const char* name, int index, const char* caption, int left, int top, bool bold)
 {
