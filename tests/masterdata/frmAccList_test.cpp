@@ -126,7 +126,12 @@ TEST_F(AccountListTest, PickerReturnsTheChosenKey)
          [](AccountListTest& t) { return t.mid; }},
         {"double-click a row", [](frmAccList& w) { w.FG->setRow(3); emit w.FG->gridDoubleClicked(); },
          [](AccountListTest& t) { return t.zed; }},
-        {"find an entry of the search list", [](frmAccList& w) { choose(w, "ABC-2"); w.Command5->click(); },
+        {"find an account the grid does not show",
+         [](frmAccList& w) {
+             w.chkAll->setChecked(false);
+             choose(w, "ABC-2");
+             w.Command5->click();
+         },
          [](AccountListTest& t) { return t.abc; }},
         {"close", [](frmAccList& w) { w.FG->setRow(2); w.Command1->click(); }, [](AccountListTest&) { return 0; }},
         {"the close box", [](frmAccList& w) { w.FG->setRow(2); w.close(); }, [](AccountListTest&) { return 0; }},
