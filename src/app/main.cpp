@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QIcon>
 
+#include "chequewindow/mainwindows.h"
 #include "core/config.h"
 #include "core/startup.h"
 #include "platform/db.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     pv::fonts::installSubstitutions();
 
+    pv::cheque::openAtHandOver();
     pv::startup::Main();
     const int result = QApplication::exec();
 
