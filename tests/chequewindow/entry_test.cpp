@@ -59,21 +59,12 @@ protected:
     void SetUp() override
     {
         setProgramFolder(pvtest::dataDir());
+        cwtest::openSession(tdb, comp);
+        if (HasFatalFailure())
+            return;
         SessionState& s = session();
-        const QStringList path = tdb.pathLine().split(';');
-        s.sqlHost = path.value(0);
-        s.sqlDatabase = path.value(1);
-        s.sqlUser = path.value(2);
-        s.sqlPassword = path.value(3);
         s.languageFiles = {{"", "English_lng.ini"}};
         s.uiLanguageIndex = 0;
-        s.dataPath = pvtest::tempDir();
-        s.curUserType = "Admin";
-        ASSERT_TRUE(con().open(tdb.spec())) << con().lastError().toStdString();
-        const schema::Result r = schema::ensure(con());
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
-        comp = db::scalar(con(), "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
-        s.curCompAutokey = comp;
         s.curUserAutokey = db::scalar(con(), "SELECT MIN(UserAutokey) FROM tblLogin").toLongLong();
         frmMain::setPopupDriver([](QMenu*) {});
 

@@ -1,11 +1,37 @@
 #pragma once
 // Test data shared by the cheque window's suites.
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
 
 #include "chequewindow/designrecord.h"
+#include "core/schema.h"
+#include "core/session.h"
 #include "platform/db.h"
+#include "testenv.h"
 
 namespace cwtest {
+
+// The session of an administrator of the first company on a fresh database:
+// the path.txt fields the cheque window reopens its connection with, the data
+// folder, and the shared connection open with the schema in place.
+inline void openSession(const pvtest::TempDatabase& tdb, qint64& company)
+{
+    pv::SessionState& s = pv::session();
+    const QStringList path = tdb.pathLine().split(';');
+    s.sqlHost = path.value(0);
+    s.sqlDatabase = path.value(1);
+    s.sqlUser = path.value(2);
+    s.sqlPassword = path.value(3);
+    s.dataPath = pvtest::tempDir();
+    s.curUserType = "Admin";
+    pv::db::Connection& con = pv::db::mainCon();
+    ASSERT_TRUE(con.open(tdb.spec())) << con.lastError().toStdString();
+    const pv::schema::Result r = pv::schema::ensure(con);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    company = pv::db::scalar(con, "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
+    s.curCompAutokey = company;
+}
 
 // An account of a company; a label "CODE-NUMBER" gives the bank code and the
 // account number.
