@@ -827,6 +827,18 @@ TEST_F(ChequeWindowTest, ScreenshotOfTheChequeOverItsPicture)
     ASSERT_TRUE(schema::ensureImageSchema(img).ok);
     ASSERT_TRUE(db::insert(img, "tblimg", {{"bankautokey", a}, {"imgdata", chequePicture()}}).isValid());
     setRegValue("Quelvar", "Show", "img", 1);
+    // With the Account Payee stamp and a logo.
+    settings::saveSetting("Quelvar", "Settings", "apy", "B");
+    accountSettings(a, {{"logo", "Yes"}});
+    QDir().mkpath(session().dataPath + "/Files/Logo");
+    QImage logo(150, 60, QImage::Format_RGB32);
+    logo.fill(QColor(200, 40, 40));
+    QPainter lp(&logo);
+    lp.setPen(Qt::white);
+    lp.setFont(fonts::makeFont("Arial", 14, true));
+    lp.drawText(logo.rect(), Qt::AlignCenter, "GT LLC");
+    lp.end();
+    ASSERT_TRUE(logo.save(session().dataPath + "/Files/Logo/" + QString::number(a) + ".jpg"));
 
     frmMain& w = load();
     w.Combo1->setEditText("Gulf Trading LLC");
@@ -837,6 +849,8 @@ TEST_F(ChequeWindowTest, ScreenshotOfTheChequeOverItsPicture)
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(session().showChequeImage);
+    EXPECT_FALSE(w.Image3->pixmap().isNull());
+    EXPECT_FALSE(w.Logo->pixmap().isNull());
     for (QLabel* caption : {w.Label2, w.Label3, w.Label4, w.Label5})
         EXPECT_FALSE(caption->isVisible()) << caption->objectName().toStdString();
     const QImage shot = w.chequeFrame()->grab().toImage();
