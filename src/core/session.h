@@ -41,7 +41,7 @@ struct SessionState {
     QString chqDec = QStringLiteral("100");      // "100" or "1000" sub-units
     QString chqLng;                              // "E" or "A"
     QString chqLngCopy;
-    bool payeeTwoLines = false;
+    int payeeTwoLines = 0;                       // 1: the payee may take two lines
     bool alignRight = false;
     int printCopies = 1;
     int regDec = 2;
@@ -67,6 +67,7 @@ struct SessionState {
     // the designer and the pickers
     bool designMode = false;
     qint64 pickedAccAutokey = 0;
+    int listRow = 0;                  // grid row last used in the account or payee list
     int pickedFontSize = 0;
 };
 
