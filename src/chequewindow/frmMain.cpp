@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include "chequewindow/frmFoil.h"
+#include "chequewindow/previewlink.h"
 #include "chequewindow/settingkeys.h"
 #include "chequewindow/twipsgeometry.h"
 #include "chequewindow/accountsettings.h"
@@ -88,6 +89,7 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
     buildMenu();
     connectHandlers();
     Form_Initialize();
+    pv::cheque::linkPrintPreview();
 
     // Sees every event first: the key preview, and the frame and strip
     // changing size or showing.

@@ -462,12 +462,12 @@ void frmPrevew::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
     }
 }
 
-void frmPrevew::Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& at)
+void frmPrevew::Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint&)
 {
     if (button != Qt::RightButton)
         return;
     if (pv::printing::ChequeWindowLink* link = pv::printing::chequeWindowLink())
-        link->popupCommandMenu(mapToGlobal(at));
+        link->popupCommandMenu();
 }
 
 void frmPrevew::keyPressEvent(QKeyEvent* e)
