@@ -19,6 +19,7 @@
 #include <QSystemTrayIcon>
 
 #include "chequewindow/frmFoil.h"
+#include "chequewindow/previewlink.h"
 #include "chequewindow/settingkeys.h"
 #include "chequewindow/twipsgeometry.h"
 #include "chequewindow/accountsettings.h"
@@ -89,6 +90,7 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
     buildMenu();
     connectHandlers();
     Form_Initialize();
+    pv::cheque::linkPrintPreview();
 
     // Sees every event first: the key preview, and the frame and strip
     // changing size or showing.
