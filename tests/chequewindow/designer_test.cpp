@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,7 +26,6 @@
 #include "chequewindow/frmR2.h"
 #include "chequewindow/frmSize.h"
 #include "chequewindow/twipsgeometry.h"
-#include "core/schema.h"
 #include "core/session.h"
 #include "fixtures.h"
 #include "masterdata/frmAccList.h"
@@ -44,18 +44,8 @@ class DesignerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SessionState& s = session();
-        const QStringList path = tdb.pathLine().split(';');
-        s.sqlHost = path.value(0);
-        s.sqlDatabase = path.value(1);
-        s.sqlUser = path.value(2);
-        s.sqlPassword = path.value(3);
-        s.dataPath = pvtest::tempDir();
-        s.curUserType = "Admin";
-        ASSERT_TRUE(con().open(tdb.spec())) << con().lastError().toStdString();
-        const schema::Result r = schema::ensure(con());
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
-        s.curCompAutokey = db::scalar(con(), "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
+        const qint64 comp = cwtest::openSession(tdb);
+        ASSERT_NE(comp, 0);
         frmMain::setPopupDriver([this](QMenu* m) { popups << m; });
         // The account list answers with `pick` (nothing when empty), the
         // size question with `size` (nothing when empty).
@@ -75,8 +65,8 @@ protected:
                 question->Command1->click();
             }
         });
-        a = cwtest::addAccount(con(), s.curCompAutokey, "ADCB-0123", "Abu Dhabi Commercial");
-        b = cwtest::addAccount(con(), s.curCompAutokey, "FAB-1", "First Abu Dhabi");
+        a = cwtest::addAccount(con(), comp, "ADCB-0123", "Abu Dhabi Commercial");
+        b = cwtest::addAccount(con(), comp, "FAB-1", "First Abu Dhabi");
         ASSERT_TRUE(insertDesign(con(), a, cwtest::chequeLayout()));
         ASSERT_EQ(createAccountSettings(con(), a), NewSettingsRow::Created);
     }
@@ -488,7 +478,14 @@ TEST_F(DesignerTest, TheRulersFollowTheWindowAndThePointer)
     EXPECT_EQ(r2.mapToGlobal(QPoint(0, 0)), w.mapToGlobal(QPoint(0, 0)) - QPoint(27, 27));
     EXPECT_EQ(w.findChild<QSizeGrip*>()->geometry().bottomRight(), w.rect().bottomRight());
 
+    // The frame holds the rulers above and left of the cheque.
+    EXPECT_EQ(w.chequeFrame()->size(), w.size() + QSize(27, 27));
+
     moveMouse(w, QPoint(100, 40));
+    const QImage shot = w.chequeFrame()->grab().toImage();
+    const QString folder = QStringLiteral(PV_TEST_OUTPUT_DIR);
+    QDir().mkpath(folder);
+    ASSERT_TRUE(shot.save(folder + "/designer.png"));
     EXPECT_EQ(r1.HRuler->pointer(), 1500);
     EXPECT_EQ(r2.Vruler->pointer(), 600);
     EXPECT_EQ(r1.HRuler->mapToGlobal(QPoint(*r1.HRuler->pointerPixel(), 0)).x(), w.mapToGlobal(QPoint(100, 0)).x());
