@@ -170,15 +170,20 @@ void frmMain::layoutFrame()
 {
     if (!frame_ || framing_)
         return;
-    int stripHeight = 0;
-    for (pv::Window* w : frame_->findChildren<pv::Window*>(QString(), Qt::FindDirectChildrenOnly))
+    // The frame is the bounding box of the cheque and of the windows that
+    // stand in it (the header strip above it, the designer's rulers above
+    // and left of it); the cheque keeps its place on the screen.
+    const auto windows = frame_->findChildren<pv::Window*>(QString(), Qt::FindDirectChildrenOnly);
+    QRect box = geometry();
+    for (pv::Window* w : windows)
         if (w != this && !w->isHidden())
-            stripHeight = std::max(stripHeight, w->y() + w->height());
-    // The cheque keeps its place on the screen when the strip comes or goes.
+            box |= w->geometry();
+    const QPoint shift = -box.topLeft();
     const QPoint chequeOnScreen = frame_->pos() + pos();
     framing_ = true;
-    move(0, stripHeight);
-    frame_->resize(width(), stripHeight + height());
+    for (pv::Window* w : windows)
+        w->move(w->pos() + shift);
+    frame_->resize(box.size());
     frame_->move(chequeOnScreen - pos());
     framing_ = false;
 }
@@ -198,7 +203,7 @@ void frmMain::setPopupDriver(PopupDriver driver)
 
 bool frmMain::designerCaptionShown() const
 {
-    return newbank->text() == cap1->text();
+    return designing;
 }
 
 void frmMain::resizeEvent(QResizeEvent* e)
@@ -230,12 +235,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         break;
     }
     case QEvent::Resize:
-        // The frame resized from outside (a sizing frame while designing):
-        // the cheque takes the room below the strip.
+        // The frame resized from outside (the sizing frame while
+        // designing): the cheque takes the room right of and below the
+        // windows that stand above and left of it.
         if (watched == frame_ && !framing_) {
-            const int stripHeight = y();
-            if (frame_->width() != width() || frame_->height() != stripHeight + height())
-                resize(frame_->width(), std::max(0, frame_->height() - stripHeight));
+            if (frame_->width() != x() + width() || frame_->height() != y() + height())
+                resize(std::max(0, frame_->width() - x()), std::max(0, frame_->height() - y()));
         }
         break;
     case QEvent::Show:

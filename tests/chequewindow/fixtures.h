@@ -1,11 +1,44 @@
 #pragma once
 // Test data shared by the cheque window's suites.
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
 
 #include "chequewindow/designrecord.h"
+#include "core/schema.h"
+#include "core/session.h"
 #include "platform/db.h"
+#include "testenv.h"
 
 namespace cwtest {
+
+// A logged-in Admin of the first company on a fresh database: the session
+// names the database as path.txt would, and the shared connection is open
+// on it with its schema. Returns the company's key (0 on failure, which
+// the test has been told of).
+inline qint64 openSession(const pvtest::TempDatabase& tdb)
+{
+    pv::SessionState& s = pv::session();
+    const QStringList path = tdb.pathLine().split(';');
+    s.sqlHost = path.value(0);
+    s.sqlDatabase = path.value(1);
+    s.sqlUser = path.value(2);
+    s.sqlPassword = path.value(3);
+    s.dataPath = pvtest::tempDir();
+    s.curUserType = QStringLiteral("Admin");
+    pv::db::Connection& con = pv::db::mainCon();
+    if (!con.open(tdb.spec())) {
+        ADD_FAILURE() << con.lastError().toStdString();
+        return 0;
+    }
+    const pv::schema::Result r = pv::schema::ensure(con);
+    if (!r.ok) {
+        ADD_FAILURE() << r.message.toStdString();
+        return 0;
+    }
+    s.curCompAutokey = pv::db::scalar(con, "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
+    return s.curCompAutokey;
+}
 
 // An account of a company; a label "CODE-NUMBER" gives the bank code and the
 // account number.
