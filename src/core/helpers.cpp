@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/config.h"
 #include "platform/db.h"
 
 namespace pv {
@@ -125,6 +126,11 @@ bool downloadUrlToFile(const QString& address, const QString& filePath)
     const QByteArray rest = reply->readAll();
     writeFailed = writeFailed || out.write(rest) != rest.size();
     return reply->error() == QNetworkReply::NoError && !writeFailed && out.commit();
+}
+
+QString logoFile(qint64 accAutokey)
+{
+    return QDir(dataFolder()).filePath(QStringLiteral("Files/Logo/%1.jpg").arg(accAutokey));
 }
 
 QByteArray chequeImageBytes(qint64 accAutokey, bool* ok)
