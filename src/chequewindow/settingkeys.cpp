@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "core/controlhelpers.h"
 #include "platform/settings.h"
 
 namespace pv::cheque {
@@ -75,6 +76,11 @@ SettingKey arabicWords() { return exe(QStringLiteral("sec"), QStringLiteral("Ara
 SettingKey namePrefix() { return exe(QStringLiteral("sec"), QStringLiteral("Civil")); }
 
 } // namespace keys
+
+bool showChequeImageSetting()
+{
+    return settingNumber(getRegValue(quelvarApp(), QStringLiteral("Show"), QStringLiteral("img"), 0, false)) != 0;
+}
 
 int settingNumber(const QString& value)
 {

@@ -51,6 +51,9 @@ SettingKey arabicWords();                      // sec\Arab1 (executable's name),
 SettingKey namePrefix();                       // sec\Civil (executable's name), ""
 } // namespace keys
 
+// "Show Image": the per-user registry value Show\img of Quelvar, default 0.
+bool showChequeImageSetting();
+
 // A whole number as the cheque window reads a numeric setting: the value
 // when it is a number (rounded), 0 otherwise.
 int settingNumber(const QString& value);

@@ -41,7 +41,7 @@ struct SessionState {
     QString chqDec = QStringLiteral("100");      // "100" or "1000" sub-units
     QString chqLng;                              // "E" or "A"
     QString chqLngCopy;
-    bool payeeTwoLines = false;
+    int payeeTwoLines = 0;                       // 1: the payee may take two lines
     bool alignRight = false;
     int printCopies = 1;
     int regDec = 2;
@@ -62,6 +62,7 @@ struct SessionState {
     bool printSecurity = false;
     QString chqToWords;
     int copyNo = 0;
+    int printMode = 0;                           // 2 after a landscape page preparation, 1 after a picture one
 
     // the designer and the pickers
     bool designMode = false;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <unordered_map>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
@@ -58,10 +59,64 @@ const QImage& twipsDevice()
     return img;
 }
 
-QFont qtFont(const Font& f)
+// A printer font resolved once: its metrics in twips, and the font to draw
+// with on a device of a given resolution. A cheque uses a handful of fonts.
+struct ResolvedFont {
+    Font spec;
+    QFont twips;
+    double ascent = 0;
+    double height = 0;
+    QFont device;
+    double deviceDpi = 0;
+};
+
+// Entries stay where they are for the process, so pages keep pointers to them.
+ResolvedFont& resolve(const Font& f)
 {
-    return fonts::makeFont(f.name, f.size, f.bold, f.italic);
+    static std::unordered_map<QString, ResolvedFont> cache;
+    const QString key = f.name + QLatin1Char('|') + QString::number(f.size) + (f.bold ? QLatin1Char('b') : QLatin1Char('-'))
+                        + (f.italic ? QLatin1Char('i') : QLatin1Char('-'));
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        ResolvedFont r;
+        r.twips = fonts::makeFont(f.name, f.size, f.bold, f.italic);
+        QFontMetricsF fm(r.twips, &twipsDevice());
+        r.ascent = fm.ascent();
+        r.height = fm.height();
+        r.spec = f;
+        it = cache.emplace(key, r).first;
+    }
+    return it->second;
 }
+
+// Point sizes resolve against the device's resolution and are then scaled
+// with the twips transform: the drawing font is compensated so the text
+// keeps its size (and the same pixel size as its twips metrics).
+const QFont& deviceFont(ResolvedFont& r, double dpi)
+{
+    if (r.deviceDpi != dpi) {
+        r.device = fonts::makeFont(r.spec.name, r.spec.size * twipsPerInch / dpi, r.spec.bold, r.spec.italic);
+        r.deviceDpi = dpi;
+    }
+    return r.device;
+}
+
+} // namespace
+
+struct Printer::Page {
+    struct Op {
+        enum Kind { Text, Picture } kind = Text;
+        QPointF at;
+        QString text;
+        ResolvedFont* font = nullptr;
+        QImage picture;
+        QSizeF size;
+    };
+    Orientation orientation = Orientation::Portrait;
+    std::vector<Op> ops;
+};
+
+namespace {
 
 std::unique_ptr<QPrinter> makeDevice(const QString& name, Orientation first)
 {
@@ -89,16 +144,12 @@ void drawPage(QPainter& p, const Printer::Page& page)
     p.resetTransform();
     p.scale(scale, scale);
     p.setPen(Qt::black);
-    for (const Printer::Op& op : page.ops) {
-        if (op.kind == Printer::Op::Text) {
-            // Point sizes resolve against the device's resolution and are then
-            // scaled with the twips transform: compensate so the text keeps its size.
-            Font f = op.font;
-            f.size = op.font.size * twipsPerInch / dpi;
-            QFont qf = qtFont(f);
-            p.setFont(qf);
-            QFontMetricsF fm(qf, p.device());
-            p.drawText(QPointF(op.at.x(), op.at.y() + fm.ascent()), op.text);
+    for (const Printer::Page::Op& op : page.ops) {
+        if (op.kind == Printer::Page::Op::Text) {
+            if (op.text.isEmpty())
+                continue;
+            p.setFont(deviceFont(*op.font, dpi));
+            p.drawText(QPointF(op.at.x(), op.at.y() + op.font->ascent), op.text);
         } else {
             p.drawImage(QRectF(op.at, op.size), op.picture);
         }
@@ -107,11 +158,13 @@ void drawPage(QPainter& p, const Printer::Page& page)
 
 // Draws pages onto an open painter; the first page of a fresh device is
 // already begun.
-void drawPages(QPainter& p, QPrinter& device, const QVector<Printer::Page>& pages, bool deviceFresh)
+void drawPages(QPainter& p, QPrinter& device, const std::vector<Printer::Page>& pages, bool deviceFresh)
 {
-    for (int i = 0; i < pages.size(); ++i) {
+    for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 || !deviceFresh) {
-            device.setPageOrientation(qtOrientation(pages[i].orientation));
+            const QPageLayout::Orientation o = qtOrientation(pages[i].orientation);
+            if (device.pageLayout().orientation() != o)
+                device.setPageOrientation(o);
             device.newPage();
         }
         drawPage(p, pages[i]);
@@ -143,13 +196,21 @@ QString pdfFile()
 QPageSize pdfPaper()
 {
     const QString name = settings::getSetting(settingsApp, pdfSection, QStringLiteral("Paper"), QStringLiteral("A4")).trimmed();
+    static QString lastName;
+    static QPageSize lastPaper;
+    if (lastPaper.isValid() && name == lastName)
+        return lastPaper;
+    lastName = name;
+    lastPaper = QPageSize(QPageSize::A4);
     for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
         auto sid = QPageSize::PageSizeId(id);
         if (QPageSize::key(sid).compare(name, Qt::CaseInsensitive) == 0
-            || QPageSize::name(sid).compare(name, Qt::CaseInsensitive) == 0)
-            return QPageSize(sid);
+            || QPageSize::name(sid).compare(name, Qt::CaseInsensitive) == 0) {
+            lastPaper = QPageSize(sid);
+            break;
+        }
     }
-    return QPageSize(QPageSize::A4);
+    return lastPaper;
 }
 
 QStringList printerNames()
@@ -161,7 +222,7 @@ QStringList printerNames()
 
 bool isInstalled(const QString& name)
 {
-    return printerNames().contains(name, Qt::CaseSensitive);
+    return name == pdfPrinterName() || QPrinterInfo::availablePrinterNames().contains(name, Qt::CaseSensitive);
 }
 
 QSizeF pictureSizeTwips(const QImage& picture)
@@ -173,6 +234,13 @@ QSizeF pictureSizeTwips(const QImage& picture)
 }
 
 Printer::Printer(QString deviceName) : device_(std::move(deviceName)) {}
+
+Printer::~Printer() = default;
+
+bool Printer::documentOpen() const
+{
+    return !pages_.empty();
+}
 
 bool Printer::isPdf() const
 {
@@ -202,31 +270,32 @@ int Printer::pageHeight() const
 
 Printer::Page& Printer::page()
 {
-    if (pages_.isEmpty())
+    if (pages_.empty())
         pages_.push_back({orientation_, {}});
     return pages_.back();
 }
 
 void Printer::print(const QString& text)
 {
-    Op op;
-    op.kind = Op::Text;
+    ResolvedFont& f = resolve(font);
+    Page::Op op;
+    op.kind = Page::Op::Text;
     op.at = QPointF(currentX, currentY);
     op.text = text;
-    op.font = font;
+    op.font = &f;
     page().ops.push_back(std::move(op));
     currentX = 0;
-    currentY += textHeight(text);
+    currentY += f.height;
 }
 
 double Printer::textWidth(const QString& text) const
 {
-    return QFontMetricsF(qtFont(font), &twipsDevice()).horizontalAdvance(text);
+    return QFontMetricsF(resolve(font).twips, &twipsDevice()).horizontalAdvance(text);
 }
 
 double Printer::textHeight(const QString&) const
 {
-    return QFontMetricsF(qtFont(font), &twipsDevice()).height();
+    return resolve(font).height;
 }
 
 void Printer::paintPicture(const QImage& picture, double x, double y, double width, double height)
@@ -234,8 +303,8 @@ void Printer::paintPicture(const QImage& picture, double x, double y, double wid
     if (picture.isNull())
         return;
     QSizeF own = pictureSizeTwips(picture);
-    Op op;
-    op.kind = Op::Picture;
+    Page::Op op;
+    op.kind = Page::Op::Picture;
     op.at = QPointF(x, y);
     op.picture = picture;
     op.size = QSizeF(width >= 0 ? width : own.width(), height >= 0 ? height : own.height());
@@ -258,10 +327,10 @@ void Printer::killDoc()
 bool Printer::endDoc()
 {
     error_.clear();
-    QVector<Page> pages = std::move(pages_);
+    std::vector<Page> pages = std::move(pages_);
     pages_.clear();
     currentX = currentY = 0;
-    if (pages.isEmpty())
+    if (pages.empty())
         return true;
 
     Group& g = state().group;
@@ -298,7 +367,7 @@ bool Printer::endDoc()
 
 bool Printer::printWindow(QWidget& window)
 {
-    QVector<Page> open = std::move(pages_);
+    std::vector<Page> open = std::move(pages_);
     pages_.clear();
     QImage image = window.grab().toImage();
     paintPicture(image, 0, 0, double(pxToTwips(window.width())), double(pxToTwips(window.height())));
@@ -319,9 +388,11 @@ Printer& printer()
 
 bool setCurrentPrinter(const QString& name)
 {
+    State& s = state();
+    if (s.current && s.current->deviceName() == name)
+        return true;   // already current: its open document stays
     if (!isInstalled(name))
         return false;
-    State& s = state();
     Orientation o = printer().orientation();
     s.current = std::make_unique<Printer>(name);
     s.current->setOrientation(o);

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <vector>
 
 class QWidget;
 
@@ -47,6 +48,9 @@ QSizeF pictureSizeTwips(const QImage& picture);
 class Printer {
 public:
     explicit Printer(QString deviceName);
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
 
     QString deviceName() const { return device_; }
     bool isPdf() const;
@@ -81,8 +85,7 @@ public:
     bool endDoc();
     // Drops the open document: nothing of it is printed.
     void killDoc();
-    bool documentOpen() const { return !pages_.isEmpty(); }
-    int pagesInDocument() const { return int(pages_.size()); }
+    bool documentOpen() const;
 
     // The window's image as one page, its top-left corner at the paper's
     // corner, one pixel to 15 twips; a document of its own.
@@ -90,25 +93,15 @@ public:
 
     QString lastError() const { return error_; }
 
-    struct Op {
-        enum Kind { Text, Picture } kind = Text;
-        QPointF at;
-        QString text;
-        Font font;
-        QImage picture;
-        QSizeF size;
-    };
-    struct Page {
-        Orientation orientation = Orientation::Portrait;
-        QVector<Op> ops;
-    };
+    // What a document holds until it ends.
+    struct Page;
 
 private:
     Page& page();
 
     QString device_;
     Orientation orientation_ = Orientation::Portrait;
-    QVector<Page> pages_;
+    std::vector<Page> pages_;
     QString error_;
 };
 
@@ -116,8 +109,8 @@ private:
 // when there is none, until another is made current.
 Printer& printer();
 // Makes the installed printer of that exact name current (an open document
-// of the previous printer is dropped). False, and nothing changes, when no
-// installed printer has that name.
+// of the previous printer is dropped; the current printer itself stays as it
+// is). False, and nothing changes, when no installed printer has that name.
 bool setCurrentPrinter(const QString& name);
 
 // While a group is alive, the documents that end on the PDF printer are

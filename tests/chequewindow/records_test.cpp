@@ -6,6 +6,7 @@
 #include "chequewindow/bankmenu.h"
 #include "chequewindow/designrecord.h"
 #include "core/schema.h"
+#include "fixtures.h"
 #include "testenv.h"
 
 using namespace pv;
@@ -24,28 +25,15 @@ protected:
 
     qint64 account(qint64 comp, const QString& label, const QString& active = QStringLiteral("1"))
     {
-        return db::insert(con, "tblAccount",
-                          {{"compAutokey", comp}, {"bankCode", label.section('-', 0, 0)}, {"Bank", "Bank " + label},
-                           {"AccNo", label.section('-', 1)}, {"AccBank", label}, {"active", active}},
-                          "AccAutokey")
-            .toLongLong();
+        return cwtest::addAccount(con, comp, label, "Bank " + label, active);
     }
 
+    // A fractional height and a number with leading zeros, as a design may hold.
     static DesignLayout sampleLayout()
     {
-        DesignLayout l;
-        l.chqWidth = 11520;
+        DesignLayout l = cwtest::chequeLayout();
         l.chqHeight = 5010.5;
-        l.ref = {1200, 2640, 3000, 495};
-        l.date = {7920, 360, 1935, 315};
-        l.pay = {1680, 1080, 6600, 345};
-        l.words = {1680, 1560, 8100, 315};
-        l.amt = {7920, 1980, 1935, 375};
-        l.words2 = {480, 1980, 6480, 315};
         l.cno = "000042";
-        l.apl = 720;
-        l.apt = 480;
-        l.logo = {4080, 120, 1560, 600};
         return l;
     }
 
@@ -86,12 +74,12 @@ TEST_F(RecordsTest, FirstStoreWritesTheLayoutWithTwelvePointFontsAndReadsBackAsS
     expectRect(d->amt, l.amt);
     expectRect(d->words2, l.words2);
     EXPECT_EQ(d->cno, 42);
-    EXPECT_EQ(d->apl, 720);
-    EXPECT_EQ(d->apt, 480);
-    EXPECT_EQ(d->lgl, 4080);
-    EXPECT_EQ(d->lgt, 120);
-    EXPECT_EQ(d->lgw, 1560);
-    EXPECT_EQ(d->lgh, 600);
+    EXPECT_EQ(d->apl, l.apl);
+    EXPECT_EQ(d->apt, l.apt);
+    EXPECT_EQ(d->lgl, l.logo.left);
+    EXPECT_EQ(d->lgt, l.logo.top);
+    EXPECT_EQ(d->lgw, l.logo.width);
+    EXPECT_EQ(d->lgh, l.logo.height);
     for (auto size : {d->fontDate, d->fontPay, d->fontFigurs, d->fontAmount, d->fontRef})
         EXPECT_EQ(size, 12);
     EXPECT_EQ(designValue(acc, "picture").toString(), "");

@@ -224,8 +224,9 @@ TEST_F(PdfPrinterTest, PrinterChoiceByExactName)
     EXPECT_FALSE(pv::print::setCurrentPrinter(pv::print::pdfPrinterName().toUpper()));
     EXPECT_EQ(pv::print::printer().deviceName(), pv::print::pdfPrinterName());
     EXPECT_TRUE(pv::print::printer().documentOpen());
+    // Choosing the printer that is current already changes nothing.
     EXPECT_TRUE(pv::print::setCurrentPrinter(pv::print::pdfPrinterName()));
-    EXPECT_FALSE(pv::print::printer().documentOpen());
+    EXPECT_TRUE(pv::print::printer().documentOpen());
     EXPECT_EQ(pv::print::printer().orientation(), Orientation::Landscape);
 }
 

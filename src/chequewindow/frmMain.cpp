@@ -1,0 +1,453 @@
+// The cheque window's shell: creation, loading, activation, resizing, keys,
+// hiding to the notification area and restoring, and the exit.
+#include "chequewindow/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDate>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <cstdio>
+#include <cstdlib>
+
+#include "chequewindow/frmFoil.h"
+#include "chequewindow/settingkeys.h"
+#include "chequewindow/twipsgeometry.h"
+#include "chequewindow/accountsettings.h"
+#include "core/connection.h"
+#include "core/controlhelpers.h"
+#include "core/lookups.h"
+#include "core/lang.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+
+using pv::cheque::setTwips;
+
+namespace {
+
+QWidget* newFrame()
+{
+    // Borderless, and kept out of the task bar where the notification-area
+    // icon is the way back to a hidden cheque window. A desktop without a
+    // notification area keeps the window in the task bar instead.
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        flags |= Qt::Tool;
+    auto* f = new QWidget(nullptr, flags);
+    f->setObjectName(QStringLiteral("frmMainFrame"));
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    f->setPalette(p);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+frmMain::PopupDriver& popupDriver()
+{
+    static frmMain::PopupDriver d;
+    return d;
+}
+
+} // namespace
+
+namespace pv::cheque {
+
+void ChangeLabel::setText(const QString& text)
+{
+    const bool changedText = text != QLabel::text();
+    QLabel::setText(text);
+    if (changedText)
+        emit changed(text);
+}
+
+} // namespace pv::cheque
+
+frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
+{
+    frame_ = parentWidget();
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+    setTwips(this, 0, 0, 10305, 4530);
+
+    buildControls();
+    buildMenu();
+    connectHandlers();
+    Form_Initialize();
+
+    // Sees every event first: the key preview, and the frame and strip
+    // changing size or showing.
+    qApp->installEventFilter(this);
+    layoutFrame();
+}
+
+frmMain::~frmMain()
+{
+    qApp->removeEventFilter(this);
+    if (!frame_)
+        return;
+    QWidget* frame = frame_;
+    frame_ = nullptr;
+    // The header strip outlives the cheque window's frame.
+    for (pv::Window* w : frame->findChildren<pv::Window*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != this)
+            w->setParent(nullptr);
+    setParent(nullptr);
+    delete frame;
+}
+
+// ---------------------------------------------------------------- window
+
+void frmMain::Show(QWidget* owner)
+{
+    if (owner && frame_->parentWidget() != owner)
+        frame_->setParent(owner, frame_->windowFlags());
+    showModeless();
+}
+
+void frmMain::setVisible(bool visible)
+{
+    pv::Window::setVisible(visible);
+    if (frame_)
+        frame_->setVisible(visible);
+}
+
+void frmMain::centreOnScreen()
+{
+    const QScreen* screen = frame_ && frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->geometry();
+    Move(pv::pxToTwips(area.width()) / 2.0 - Width() / 2.0, pv::pxToTwips(area.height()) / 2.0 - Height() / 2.0);
+}
+
+int frmMain::Left() const
+{
+    return pv::pxToTwips(mapToGlobal(QPoint(0, 0)).x());
+}
+
+int frmMain::Top() const
+{
+    return pv::pxToTwips(mapToGlobal(QPoint(0, 0)).y());
+}
+
+int frmMain::Width() const
+{
+    return int(pv::cheque::widthTwips(this) + 0.5);
+}
+
+int frmMain::Height() const
+{
+    return int(pv::cheque::heightTwips(this) + 0.5);
+}
+
+void frmMain::Move(double left, double top)
+{
+    if (!frame_)
+        return;
+    frame_->move(pv::twipsToPx(left), pv::twipsToPx(top) - y());
+}
+
+void frmMain::layoutFrame()
+{
+    if (!frame_ || framing_)
+        return;
+    int stripHeight = 0;
+    for (pv::Window* w : frame_->findChildren<pv::Window*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != this && !w->isHidden())
+            stripHeight = std::max(stripHeight, w->y() + w->height());
+    // The cheque keeps its place on the screen when the strip comes or goes.
+    const QPoint chequeOnScreen = frame_->pos() + pos();
+    framing_ = true;
+    move(0, stripHeight);
+    frame_->resize(width(), stripHeight + height());
+    frame_->move(chequeOnScreen - pos());
+    framing_ = false;
+}
+
+void frmMain::PopupMenu(QMenu* menu)
+{
+    if (popupDriver())
+        popupDriver()(menu);
+    else
+        menu->exec(QCursor::pos());
+}
+
+void frmMain::setPopupDriver(PopupDriver driver)
+{
+    popupDriver() = std::move(driver);
+}
+
+bool frmMain::designerCaptionShown() const
+{
+    return newbank->text() == cap1->text();
+}
+
+void frmMain::resizeEvent(QResizeEvent* e)
+{
+    pv::Window::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmMain::paintEvent(QPaintEvent* e)
+{
+    pv::Window::paintEvent(e);
+    if (background_.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, background_);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        // The key preview: the window sees every key typed into its
+        // controls first, and the key goes on to the control.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w == QApplication::focusWidget() && (w == this || isAncestorOf(w))) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            Form_KeyDown(k->key(), k->modifiers());
+        }
+        break;
+    }
+    case QEvent::Resize:
+        // The frame resized from outside (a sizing frame while designing):
+        // the cheque takes the room below the strip.
+        if (watched == frame_ && !framing_) {
+            const int stripHeight = y();
+            if (frame_->width() != width() || frame_->height() != stripHeight + height())
+                resize(frame_->width(), std::max(0, frame_->height() - stripHeight));
+        }
+        break;
+    case QEvent::Show:
+        // Centred on the screen when first shown, whoever shows it.
+        if (watched == frame_ && !centred_) {
+            centred_ = true;
+            centreOnScreen();
+        }
+        [[fallthrough]];
+    case QEvent::Hide:
+    case QEvent::Move:
+        if (frame_ && watched != this && watched->parent() == frame_ && watched->isWidgetType())
+            layoutFrame();
+        break;
+    default:
+        break;
+    }
+    return pv::Window::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------- shell
+
+void frmMain::Form_Initialize()
+{
+    chSec->setChecked(false);
+    dt->setDate(QDate::currentDate());
+}
+
+void frmMain::Form_Load()
+{
+    pv::SessionState& s = pv::session();
+    s.designMode = false;
+    pv::applyTheme(*this, Picture1, s.curTheme);
+    pv::applyLanguage(s.uiLanguageIndex, *this);
+    newbank->setText(cap->text());
+    s.batchAddToReport = false;
+    s.batchPrinting = false;
+
+    const bool admin = s.curUserType == QLatin1String("Admin");
+    addUser->setEnabled(admin);
+    upData->setEnabled(admin);
+    newbank->setEnabled(true);
+    mnuSettings->setEnabled(true);
+    chkAutoformat->setEnabled(true);
+
+    Image1->hide();
+    Image2->hide();
+    pv::openMainConnection();
+    Text1->clear();
+    Text2->clear();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        Tray->show();
+
+    adcmb();
+    initHandles();
+    admenu();
+    getBank();
+}
+
+void frmMain::Form_Activate()
+{
+    pv::SessionState& s = pv::session();
+    if (s.amtLanguage == QLatin1String("Arabic")) {
+        QFont f = Combo1->font();
+        f.setFamily(pv::fonts::mapFamily(QStringLiteral("Arabic Transparent")));
+        Combo1->setFont(f);
+    }
+    s.wordsCaps = pv::cheque::settingNumber(pv::cheque::keys::caps().read()) != 0;
+    frmFoil& strip = pv::form<frmFoil>();
+    QPalette sp = strip.palette();
+    sp.setColor(QPalette::Window, palette().color(QPalette::Window));
+    strip.setPalette(sp);
+    s.showBalance = pv::cheque::keys::balance().read();
+    const bool showRef = pv::cheque::settingNumber(pv::cheque::keys::ref().read()) == 1;
+    Text3->setVisible(showRef);
+    Label1->setVisible(showRef);
+    dt->setDisplayFormat(s.chqDateFormat);
+    if (Label6->text().isEmpty())
+        return;
+    if (const auto row = pv::cheque::readAccountSettings(pv::db::mainCon(), pv::getAccAutokey(Label6->text())))
+        s.chqDec = row->ar.value_or(QString()).isEmpty() ? QStringLiteral("100") : *row->ar;
+    pv::setComboRows(Combo1, 5);
+    const QColor barColour = Label17->palette().color(QPalette::Window);
+    QPalette cp = chSec->palette();
+    cp.setColor(QPalette::Window, barColour);
+    cp.setColor(QPalette::WindowText, Qt::white);
+    chSec->setPalette(cp);
+    chSec->setAutoFillBackground(true);
+    chSec->update();
+    paintChequeImage();
+}
+
+void frmMain::Form_Resize()
+{
+    pv::session().showChequeImage = pv::cheque::showChequeImageSetting();
+    if (designerCaptionShown())
+        followRulers();
+    const double w = pv::cheque::widthTwips(this);
+    const double h = pv::cheque::heightTwips(this);
+    setTwips(Label17, std::nullopt, h - 900, w);
+    Line1->setGeometry(0, 0, width(), Line1->height());
+    for (QWidget* c : {static_cast<QWidget*>(Command1), static_cast<QWidget*>(Command2),
+                       static_cast<QWidget*>(Command3), static_cast<QWidget*>(Command5),
+                       static_cast<QWidget*>(txtCno)})
+        setTwips(c, std::nullopt, h - 550);
+    setTwips(lblCap, std::nullopt, 370);
+    layoutFrame();
+    if (!designing)
+        showFoil();
+    cmbRefresh();
+    paintChequeImage();
+}
+
+void frmMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
+{
+    const Qt::KeyboardModifiers held =
+        shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held != Qt::ControlModifier)
+        return;
+    switch (keyCode) {
+    case Qt::Key_A: apay_Click(); break;
+    case Qt::Key_N: noneg_Click(); break;
+    case Qt::Key_M: PopupMenu(bank); break;
+    case Qt::Key_F: findV_Click(); break;
+    default: break;
+    }
+}
+
+void frmMain::Form_Unload(bool& cancel)
+{
+    (void)cancel;
+    makeEdit();
+    for (pv::db::Connection* c : {&pv::db::imgCon(), &pv::db::mainCon()})
+        if (c->isOpen())
+            c->close();
+}
+
+void frmMain::ext_Click()
+{
+    if (!pv::dlg::ask(lblExit->text(), {}, pv::dlg::Icon::None, this))
+        return;
+    for (pv::db::Connection* c : {&pv::db::imgCon(), &pv::db::mainCon()})
+        if (c->isOpen())
+            c->close();
+    // The program ends here, without any further unload handler.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void frmMain::hideTool_Click()
+{
+}
+
+void frmMain::min_Click()
+{
+    // Without an icon in the notification area a hidden window could not
+    // be brought back: it is minimised to the task bar instead.
+    if (!Tray->isVisible()) {
+        frame_->showMinimized();
+        return;
+    }
+    if (pv::Forms::isLoaded<frmFoil>())
+        pv::form<frmFoil>().hide();
+    hide();
+}
+
+void frmMain::max_Click()
+{
+    frame_->showNormal();
+    setVisible(true);
+    showFoil();
+}
+
+void frmMain::Tray_Restore()
+{
+    max_Click();
+}
+
+void frmMain::Tray_MouseDown(int button)
+{
+    if (button != 2)
+        return;
+    ext->setEnabled(false);
+    PopupMenu(bank);
+}
+
+void frmMain::Command4_Click()
+{
+    if (designing)
+        return;
+    frame_->showMinimized();
+    if (!Tray->isVisible())
+        return;
+    hide();
+    if (pv::Forms::isLoaded<frmFoil>())
+        pv::form<frmFoil>().hide();
+}
+
+void frmMain::cmbRefresh()
+{
+    Command1->update();
+    Command2->update();
+    Command3->update();
+    txtCno->update();
+}
+
+void frmMain::disbCap(bool hide)
+{
+    for (QLabel* l : {Label2, Label3, Label5, Label4})
+        l->setVisible(!hide);
+}
+
+void frmMain::Label8_Change()
+{
+    pv::form<frmFoil>().lblTot->setText(Label8->text());
+}
+
+void frmMain::SetComboBoxHeight(QComboBox* combo, int heightPx)
+{
+    combo->setGeometry(combo->x(), combo->y(), combo->width(), heightPx);
+}

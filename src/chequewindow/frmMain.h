@@ -1,0 +1,295 @@
+#pragma once
+// The cheque window: the program's main window and, on screen, the cheque
+// itself. A borderless window sized like the current account's cheque leaf,
+// whose fields stand where the account's design puts them.
+//
+// The window is a child of a borderless top-level frame that also carries
+// the header strip frmFoil directly above the cheque, so the strip follows
+// the cheque on every window system (positions of separate top-level windows
+// cannot be set everywhere). The window's own coordinates are the cheque's:
+// (0, 0) is the cheque's top left corner. Left() and Top() give the cheque's
+// place on the screen.
+//
+// Sources: frmMain.cpp (the shell), frmMain_controls.cpp (the layout),
+// frmMain_bank.cpp (accounts, bank menu, picture, strip placement),
+// frmMain_record.cpp (the design record), frmMain_settings.cpp (account
+// settings), frmMain_entry.cpp (entry fields), frmMain_words.cpp (words
+// action and numbering), frmMain_print.cpp (print hand-off),
+// frmMain_menu.cpp (popup menu commands), frmMain_design.cpp (the layout
+// designer).
+#include <QLabel>
+#include <QMap>
+#include <QPixmap>
+#include <QPointer>
+#include <QVector>
+#include <functional>
+
+#include "platform/window.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSystemTrayIcon;
+
+namespace pv::cheque {
+
+// A label that announces every change of its caption made through it.
+class ChangeLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    void setText(const QString& text);
+signals:
+    void changed(const QString& text);
+};
+
+} // namespace pv::cheque
+
+class frmMain : public pv::Window {
+    Q_OBJECT
+public:
+    frmMain();
+    ~frmMain() override;
+
+    // ---- Controls (places in twips; the account's design moves and sizes the fields)
+    QPlainTextEdit* Text3 = nullptr;   // reference
+    QLabel* Label1 = nullptr;          // "Ref "
+    QComboBox* Combo1 = nullptr;       // payee, sorted list
+    QLabel* Label2 = nullptr;          // "Pay Against  "
+    QLabel* txtPay2 = nullptr;         // second payee line
+    QDateEdit* dt = nullptr;           // cheque date
+    QLabel* Label5 = nullptr;          // "Date "
+    QLineEdit* Text1 = nullptr;        // amount in figures
+    QLabel* Label4 = nullptr;          // "Amount  "
+    QLineEdit* Text2 = nullptr;        // amount in words, line 1
+    QPlainTextEdit* Text6 = nullptr;   // amount in words, line 2
+    QLabel* Label3 = nullptr;          // "Words  "
+    QLabel* Image3 = nullptr;          // the stamp place
+    QLabel* Image1 = nullptr;          // Account Payee picture, always hidden
+    QLabel* Image2 = nullptr;          // Non Negotiable picture, always hidden
+    QLabel* Logo = nullptr;            // the account's logo, stretched
+    QFrame* lineSep = nullptr;         // separator of right-aligned figures, hidden
+    QLabel* Image7 = nullptr;          // holds the cheque picture, always hidden
+    QLineEdit* Text4 = nullptr;        // designer placeholder of the date
+    QLineEdit* Text5 = nullptr;        // designer placeholder of the payee
+    QLineEdit* aptxt = nullptr;        // designer placeholder of the stamp
+    QLineEdit* txtLogo = nullptr;      // designer placeholder of the logo
+    QVector<QFrame*> picHandle;        // grab handles; element 0 is the template
+    QFrame* Label17 = nullptr;         // the bottom bar
+    QFrame* Line1 = nullptr;           // top edge of the bar
+    QLabel* Label9 = nullptr;          // "Bank :"
+    QLabel* Label6 = nullptr;          // the current account's AccBank, empty when none
+    QCheckBox* chSec = nullptr;        // "Security Cheque"
+    QLabel* lblCap = nullptr;          // "No:"
+    pv::cheque::ChangeLabel* Label8 = nullptr;   // running total, hidden; copied to the strip
+    QPushButton* Command3 = nullptr;   // "&Add Party"
+    QPushButton* Command2 = nullptr;   // "&Print"
+    QPushButton* Command1 = nullptr;   // "&Words"
+    QPushButton* Command5 = nullptr;   // "&Save"
+    QLineEdit* txtCno = nullptr;       // cheque number
+    QPushButton* Cmmand5 = nullptr;    // "Menu"
+    QPushButton* Command4 = nullptr;   // hides the window to the tray
+    QSystemTrayIcon* Tray = nullptr;   // notification-area icon (none where the desktop has no tray)
+    QLabel* lbl1 = nullptr;            // message texts of "&Print", from the language file
+    QLabel* lbl2 = nullptr;
+    QLabel* lbl3 = nullptr;
+    QLabel* lblExit = nullptr;         // the exit question
+    QLabel* cap = nullptr;             // "New Cheque Design" caption outside the designer
+    QLabel* cap1 = nullptr;            // ... and inside it
+    QWidget* Picture1 = nullptr;       // the theme's bottom strip, hidden
+
+    // ---- The popup menu `bank` and its entries
+    QMenu* bank = nullptr;
+    QAction* newbank = nullptr;
+    QAction* ren = nullptr;
+    QAction* addParty = nullptr;
+    QAction* chpv = nullptr;
+    QAction* findV = nullptr;
+    QAction* ln1 = nullptr;
+    QMenu* sssss = nullptr;                // "Select Bank"
+    QMap<int, QAction*> bankname;          // 0 "Bank Names"; accounts from 2 up; 1 never exists
+    QAction* ln2 = nullptr;
+    QAction* createacc = nullptr;
+    QAction* chkAutoformat = nullptr;      // invisible
+    QAction* upData = nullptr;
+    QAction* mnuSettings = nullptr;
+    QAction* chDate = nullptr;
+    QAction* backup = nullptr;
+    QAction* CompDet = nullptr;
+    QMenu* ins = nullptr;                  // "Insert"
+    QAction* apay = nullptr;
+    QAction* noneg = nullptr;
+    QAction* rpt = nullptr;
+    QAction* ln5 = nullptr;
+    QMenu* mnuUser = nullptr;              // "Manage User"
+    QAction* chgpass = nullptr;
+    QAction* lnuser = nullptr;
+    QAction* addUser = nullptr;
+    QMenu* bpr = nullptr;                  // "Batch Printing"
+    QAction* cbatch = nullptr;
+    QAction* bprint = nullptr;
+    QAction* impExcel = nullptr;
+    QAction* mbatch = nullptr;             // invisible
+    QAction* ln12 = nullptr;
+    QAction* hideTool = nullptr;
+    QAction* max = nullptr;
+    QAction* min = nullptr;
+    QAction* abt = nullptr;
+    QAction* ln11 = nullptr;
+    QAction* ext = nullptr;
+
+    // ---- Members
+    qint64 MBankauto = 0;   // key of the current account, 0 before any selection
+    int mWidth = 0;         // twips of the loaded cheque design
+    int mHight = 0;
+    int lnHight = 0;        // twips between the payee and its second line
+    qint64 GCno = 0;        // next cheque number proposed by "&Words"
+    QString dollar;         // the account's currency name
+    QString block;          // "1": the symbol on both sides of the figures
+
+    // ---- Window
+    // Shows the window (and its frame) modeless, owned by `owner`; use this
+    // rather than showModeless(owner), which cannot give the frame an owner.
+    void Show(QWidget* owner = nullptr);
+    // The cheque's place and size on the screen, twips.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    // Puts the cheque's top left corner at a screen place, twips.
+    void Move(double left, double top);
+    // The top-level frame that holds the cheque and the header strip.
+    QWidget* chequeFrame() const { return frame_; }
+    void setVisible(bool visible) override;
+
+    // Pops a menu up at the mouse pointer and returns when it has closed.
+    void PopupMenu(QMenu* menu);
+    // Tests replace the pop-up (which would wait for a person) with a driver.
+    using PopupDriver = std::function<void(QMenu*)>;
+    static void setPopupDriver(PopupDriver driver);
+
+    // ---- Shell
+    void Form_Initialize();
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Resize();
+    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    void Form_Unload(bool& cancel) override;
+    void ext_Click();
+    void hideTool_Click();
+    void max_Click();
+    void min_Click();
+    void Command4_Click();
+    void Tray_Restore();                 // a click or double click on the tray icon
+    void Tray_MouseDown(int button);     // 2 = right
+    void cmbRefresh();
+    void disbCap(bool hide);
+    void Label8_Change();
+    void SetComboBoxHeight(QComboBox* combo, int heightPx);
+
+    // ---- Account selection, bank menu, picture, header strip
+    void admenu();
+    void getBank();
+    void bankname_Click(int index);
+    void showFoil();
+    void paintChequeImage();
+
+    // ---- Design record
+    void getBankDet(qint64 bankInt);
+    void upDate(const QString& feild, const QString& fontSize);
+    // Stores the window's layout as the design of the account named by
+    // Label6; the designer calls it when it closes.
+    void saveLayout();
+
+    // ---- Account settings
+    void getFontData();
+    void setFormFont();
+    void chFont();
+    void setpos();
+    void copyrow(qint64 bAuto);
+
+    // ---- Entry fields (frmMain_entry.cpp)
+    void adcmb();
+    void savePayee();
+    void clr1();
+    void getgrossTotal();
+    void getgross();
+    void Text1_Change();
+    void apay_Click();
+    void noneg_Click();
+    void chSec_Click();
+    void ren_Click();
+
+    // ---- Words action and numbering (frmMain_words.cpp)
+    void Command1_Click();
+    QString GetFigures(const QString& digits);
+    void changeAlign();
+    void getPpos();
+    void Command5_Click();
+    void GetNewNo();
+    void cngChno();
+    void txtCno_Change();
+
+    // ---- Print hand-off (frmMain_print.cpp)
+    void Command2_Click();
+    void copyToPreview();
+
+    // ---- Popup menu commands (frmMain_menu.cpp)
+    void Cmmand5_Click();
+    void Command3_Click();
+    void addParty_Click();
+    void chpv_Click();
+    void findV_Click();
+    void createacc_Click();
+    void chkAutoformat_Click();
+    void upData_Click();
+    void mnuSettings_Click();
+    void chDate_Click();
+    void backup_Click();
+    void CompDet_Click();
+    void rpt_Click();
+    void chgpass_Click();
+    void addUser_Click();
+    void cbatch_Click();
+    void bprint_Click();
+    void impExcel_Click();
+    void mbatch_Click();
+    void abt_Click();
+
+    // ---- Layout designer (frmMain_design.cpp)
+    void newbank_Click();
+    void initHandles();
+    void makereadOnly();
+    void makeEdit();
+    void followRulers();   // the rulers follow the window while designing
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void connectHandlers();
+    QAction* menuEntry(QMenu* menu, const char* name, const QString& caption);
+    // The "New Cheque Design" entry shows the caption of cap1 while the
+    // designer is active.
+    bool designerCaptionShown() const;
+    void layoutFrame();
+    void centreOnScreen();
+    void insertLayout();
+    void updateLayout();
+
+    bool designing = false;       // the layout designer is active
+    QWidget* frame_ = nullptr;    // the top-level frame of the cheque and the strip
+    QPixmap background_;          // the cheque picture painted behind the fields
+    bool framing_ = false;        // layoutFrame is moving the frame
+    bool centred_ = false;        // centred on the screen when first shown
+};

@@ -1,0 +1,135 @@
+// Account selection: the bank menu of the company's accounts, selecting an
+// account, selecting again the account last used in the company, the cheque
+// picture behind the fields and the header strip above the window.
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include "chequewindow/bankmenu.h"
+#include "chequewindow/frmFoil.h"
+#include "chequewindow/frmMain.h"
+#include "chequewindow/settingkeys.h"
+#include "chequewindow/twipsgeometry.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "core/helpers.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+
+namespace keys = pv::cheque::keys;
+
+void frmMain::admenu()
+{
+    for (auto it = bankname.begin(); it != bankname.end();) {
+        if (it.key() >= 2) {
+            sssss->removeAction(it.value());
+            delete it.value();
+            it = bankname.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QString error;
+    const auto labels = pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey, &error);
+    if (!labels) {
+        // The window stays usable with an empty bank menu.
+        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        return;
+    }
+    int index = 2;
+    for (const QString& label : *labels) {
+        QAction* item = new QAction(label, sssss);
+        item->setObjectName(QStringLiteral("bankname"));
+        pv::setControlIndex(item, index);
+        sssss->addAction(item);
+        bankname.insert(index++, item);
+    }
+}
+
+void frmMain::getBank()
+{
+    const QString remembered = keys::companyAccount(pv::session().curCompAutokey).read();
+    if (remembered.isEmpty()) {
+        if (bankname.contains(2))
+            bankname_Click(2);
+        return;
+    }
+    // Every item whose caption matches is selected; the loop does not stop.
+    const QList<int> indexes = bankname.keys();
+    for (int i : indexes)
+        if (i >= 2 && bankname.contains(i) && bankname.value(i)->text() == remembered)
+            bankname_Click(i);
+}
+
+void frmMain::bankname_Click(int index)
+{
+    pv::SessionState& s = pv::session();
+    s.showChequeImage = pv::cheque::showChequeImageSetting();
+    Text2->clear();
+    Text6->clear();
+    Text1->clear();
+    Text3->clear();
+    if (index != 0) {
+        if (!bankname.contains(index))
+            return;
+        if (designerCaptionShown()) {
+            designing = false;
+            s.designMode = false;
+        }
+        const QString label = bankname.value(index)->text();
+        MBankauto = pv::getAccAutokey(label);
+        getBankDet(MBankauto);
+        keys::companyAccount(s.curCompAutokey).write(label);
+        getFontData();
+        setFormFont();
+        setpos();
+    }
+    paintChequeImage();
+}
+
+void frmMain::paintChequeImage()
+{
+    background_ = QPixmap();
+    update();
+    if (!pv::session().showChequeImage) {
+        disbCap(false);
+        return;
+    }
+    // The scanned cheque carries the bank's own captions.
+    disbCap(true);
+    if (MBankauto == 0)
+        return;
+    // From here a failing step leaves the background plain.
+    const QString file = pv::getChequeImage(MBankauto);
+    Image7->setPixmap(file.isEmpty() ? QPixmap() : QPixmap(file));
+    if (frame_->isMinimized() || Image7->pixmap().isNull())
+        return;
+    background_ = Image7->pixmap().scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    update();
+}
+
+void frmMain::showFoil()
+{
+    pv::SessionState& s = pv::session();
+    s.printCopies = 1;
+    frmFoil& strip = pv::form<frmFoil>();
+    if (frame_ && strip.parentWidget() != frame_)
+        strip.setParent(frame_);
+    // Directly above the cheque: the cheque's left, 1200 twips high, 20
+    // twips narrower than the cheque.
+    pv::cheque::setTwips(&strip, 0, 0, pv::cheque::widthTwips(this) - 20, 1200);
+    strip.show();
+    layoutFrame();
+
+    const QString title = QStringLiteral("  ") + pv::getAccCaption(Label6->text());
+    strip.Label1->setText(title);
+    strip.Label3->setText(title);
+    strip.Label3->adjustSize();
+    QPalette p = strip.Label1->palette();
+    p.setColor(QPalette::Window, Label17->palette().color(QPalette::Window));
+    strip.Label1->setPalette(p);
+    strip.txtNo->setText(keys::printCopies(title).read());
+    s.printCopies = pv::cheque::settingNumber(strip.txtNo->text());
+}

@@ -1,0 +1,179 @@
+// The cheque design record on the window: loading an account's design onto
+// the fields, storing the window's layout as the design, and storing one
+// font size chosen in the designer.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <cmath>
+
+#include "chequewindow/designrecord.h"
+#include "chequewindow/frmMain.h"
+#include "chequewindow/settingkeys.h"
+#include "chequewindow/twipsgeometry.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+
+using pv::cheque::setTwips;
+using pv::cheque::StoredRect;
+using pv::cheque::TwipsRect;
+
+namespace {
+
+void placeField(QWidget* w, const StoredRect& r)
+{
+    setTwips(w, r.left, r.top, r.width, r.height);
+}
+
+void setPoints(QWidget* w, std::optional<double> points)
+{
+    if (!points || *points <= 0)
+        return;
+    QFont f = w->font();
+    f.setPointSizeF(*points);
+    w->setFont(f);
+}
+
+// A whole number setting of an account; a value that is not a number keeps
+// what was there.
+void readWhole(const pv::cheque::SettingKey& key, int& target)
+{
+    bool ok = false;
+    const double v = key.read().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(v))
+        target = int(std::lround(v));
+}
+
+// "000000": at least six digits, with leading zeros.
+QString sixDigits(qint64 n)
+{
+    const QString digits = QString::number(std::llabs(n)).rightJustified(6, QLatin1Char('0'));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+TwipsRect rectOf(const QWidget* w)
+{
+    return pv::cheque::twipsOf(w);
+}
+
+} // namespace
+
+void frmMain::getBankDet(qint64 bankInt)
+{
+    MBankauto = bankInt;
+    pv::SessionState& s = pv::session();
+    // A value the row lacks (null, not a number) leaves what the window shows.
+    if (const auto d = pv::cheque::readDesign(pv::db::mainCon(), bankInt)) {
+        if (d->accAutokey) {
+            bool ok = false;
+            const QString label = pv::getAccBank(*d->accAutokey, &ok);
+            if (ok)
+                Label6->setText(label);
+        }
+        setTwips(this, std::nullopt, std::nullopt, d->chqWidth, d->chqHeight);
+        if (d->chqWidth)
+            mWidth = int(std::lround(*d->chqWidth));
+        if (d->chqHeight)
+            mHight = int(std::lround(*d->chqHeight));
+        placeField(Text3, d->ref);
+        setPoints(Text3, d->fontRef);
+        placeField(dt, d->date);
+        setPoints(dt, d->fontDate);
+        // The payee box's height follows its font.
+        setTwips(Combo1, d->pay.left, d->pay.top, d->pay.width);
+        if (d->accAutokey) {
+            int twoLines = s.payeeTwoLines;
+            readWhole(pv::cheque::keys::payeeTwoLines(*d->accAutokey), twoLines);
+            s.payeeTwoLines = twoLines;
+            readWhole(pv::cheque::keys::payeeLineHeight(*d->accAutokey), lnHight);
+        }
+        setPoints(Combo1, d->fontPay);
+        Combo1->resize(Combo1->width(), Combo1->sizeHint().height());
+        placeField(Text2, d->words);
+        setPoints(Text2, d->fontFigurs);
+        setPoints(this, d->fontFigurs);
+        setPoints(Text6, d->fontFigurs);
+        placeField(Text1, d->amt);
+        setPoints(Text1, d->fontAmount);
+        placeField(Text6, d->words2);
+        if (d->cno)
+            txtCno->setText(sixDigits(*d->cno));
+        setTwips(Image3, d->apl, d->apt);
+        setTwips(Logo, d->lgl, d->lgt, d->lgw, d->lgh);
+        setTwips(txtLogo, d->lgl, d->lgt, d->lgw, d->lgh);
+    }
+
+    centreOnScreen();
+    showFoil();
+    QPalette p = chSec->palette();
+    p.setColor(QPalette::Window, Label17->palette().color(QPalette::Window));
+    chSec->setPalette(p);
+}
+
+void frmMain::saveLayout()
+{
+    MBankauto = pv::getAccAutokey(Label6->text());
+    QString error;
+    const auto exists = pv::cheque::hasDesign(pv::db::mainCon(), MBankauto, &error);
+    if (!exists) {
+        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        return;
+    }
+    if (*exists)
+        updateLayout();
+    else
+        insertLayout();
+}
+
+namespace {
+
+pv::cheque::DesignLayout layoutOf(const frmMain& w)
+{
+    pv::cheque::DesignLayout l;
+    l.chqWidth = pv::cheque::widthTwips(&w);
+    l.chqHeight = pv::cheque::heightTwips(&w);
+    l.ref = rectOf(w.Text3);
+    l.date = rectOf(w.dt);
+    l.pay = rectOf(w.Combo1);
+    l.words = rectOf(w.Text2);
+    l.amt = rectOf(w.Text1);
+    l.words2 = rectOf(w.Text6);
+    l.cno = w.txtCno->text();
+    l.apl = pv::cheque::leftTwips(w.aptxt);
+    l.apt = pv::cheque::topTwips(w.aptxt);
+    l.logo = rectOf(w.txtLogo);
+    return l;
+}
+
+} // namespace
+
+void frmMain::insertLayout()
+{
+    QString error;
+    if (!pv::cheque::insertDesign(pv::db::mainCon(), MBankauto, layoutOf(*this), &error)) {
+        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        return;
+    }
+    copyrow(pv::getAccAutokey(Label6->text()));
+    admenu();
+}
+
+void frmMain::updateLayout()
+{
+    QString error;
+    if (!pv::cheque::updateDesign(pv::db::mainCon(), pv::getAccAutokey(Label6->text()), layoutOf(*this), &error)) {
+        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        return;
+    }
+    admenu();
+}
+
+void frmMain::upDate(const QString& feild, const QString& fontSize)
+{
+    QString error;
+    if (!pv::cheque::storeFontSize(pv::db::mainCon(), MBankauto, feild, fontSize, &error))
+        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+}

@@ -1,0 +1,481 @@
+#include "printing/frmPrevew.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <optional>
+
+#include "core/connection.h"
+#include "core/lang.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/printing.h"
+#include "platform/settings.h"
+#include "printing/feed.h"
+#include "printing/frmPrev.h"
+#include "printing/print_record.h"
+#include "printing/print_run.h"
+
+using pv::printing::ChequeFields;
+using pv::printing::FieldImage;
+using pv::printing::FieldLabel;
+
+namespace {
+
+const QString settingsApp = QStringLiteral("Quelvar");
+const QDate noDate(2000, 1, 1);
+
+FieldLabel* field(const char* name, QWidget* parent, double width, double height)
+{
+    auto* l = new FieldLabel(QLatin1String(name), parent);
+    l->setTwips({0, 0, width, height});
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+FieldLabel* fieldCaption(const char* name, QWidget* parent)
+{
+    FieldLabel* l = field(name, parent, 0, 195);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
+    l->setPalette(pal);
+    l->setAutoSize(true);
+    return l;
+}
+
+// A setting read as a number: absent or empty reads as the default; any
+// other text that is not a number is a failure.
+std::optional<double> numberSetting(const QString& app, const QString& section, const QString& key, QString* error)
+{
+    const QString text = pv::settings::getSetting(app, section, key).trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok) {
+        *error = QStringLiteral("The setting %1\\%2 holds \"%3\", which is not a number.").arg(section, key, text);
+        return std::nullopt;
+    }
+    return v;
+}
+
+void copyFont(FieldLabel* to, const FieldLabel* from)
+{
+    to->setFieldFont(from->fieldFont());
+}
+
+// Left, top (dy lower) and caption; the print form keeps its own size.
+void copyPlaceAndCaption(FieldLabel* to, const FieldLabel* from, double dy)
+{
+    to->setLeft(from->twips().left());
+    to->setTop(from->twips().top() + dy);
+    to->setCaption(from->caption());
+}
+
+void place(FieldLabel* l, const pv::printing::Field& f)
+{
+    l->setTwips(f.rect);
+    l->setFieldFont(f.font);
+}
+
+} // namespace
+
+frmPrevew::frmPrevew() : Window(QStringLiteral("frmPrevew"))
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setGeometry(pv::twipsRect(0, 0, 8295, 615));
+    Label6->setAutoFillBackground(true);
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setFrameShape(QFrame::Box);
+    Shape1->setFrameShadow(QFrame::Plain);
+    Shape1->setLineWidth(4);
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Label1 = field("Label1", this, 1695, 375);
+    label8 = field("label8", this, 3735, 285);
+    txtPay2 = field("txtPay2", this, 4095, 255);
+    txtPay2->setAutoSize(true);
+    label9 = field("label9", this, 4695, 375);
+    Label12 = field("Label12", this, 4095, 375);
+    label10 = field("label10", this, 1815, 285);
+    Label17 = field("Label17", this, 1575, 285);
+    Image1 = new FieldImage(QStringLiteral("Image1"), this, false);
+    Logo = new FieldImage(QStringLiteral("Logo"), this, true);
+    Logo->setTwips({0, 0, 615, 375});
+    Logo->setToolTip(QStringLiteral("Company Logo"));
+    Label2 = fieldCaption("Label2", this);
+    Label3 = fieldCaption("Label3", this);
+    Label4 = fieldCaption("Label4", this);
+    Label5 = fieldCaption("Label5", this);
+
+    Label11 = new QLabel(QStringLiteral("Press 'Enter' key to Print 'Esc' to Cancel"), this);
+    Label11->setObjectName(QStringLiteral("Label11"));
+    Label11->setGeometry(pv::twipsRect(240, 0, 4095, 255));
+    Label11->setFont(pv::fonts::makeFont(QStringLiteral("Tahoma"), 8.25, true));
+    Label11->setAttribute(Qt::WA_TranslucentBackground);
+    Label11->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Picture1 = new QLabel(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(pv::twipsRect(0, 0, 135, 255));
+    Picture1->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(300);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    Timer1->start();
+
+    setHintColour(Qt::black);
+    resize(pv::twipsToPx(width_), pv::twipsToPx(height_));
+}
+
+void frmPrevew::setHintColour(const QColor& c)
+{
+    hintRed_ = c == Qt::red;
+    QPalette pal = Label11->palette();
+    pal.setColor(QPalette::WindowText, c);
+    Label11->setPalette(pal);
+}
+
+QColor frmPrevew::hintColour() const
+{
+    return Label11->palette().color(QPalette::WindowText);
+}
+
+void frmPrevew::Timer1_Timer()
+{
+    setHintColour(hintRed_ ? QColor(Qt::black) : QColor(Qt::red));
+}
+
+void frmPrevew::Form_Load()
+{
+    pv::applyLanguage(pv::session().uiLanguageIndex, *this);
+    // The preview stays white; its band and frame take the theme's accent.
+    pv::applyTheme(*this, Picture1, pv::session().curTheme);
+    update();
+    pv::openMainConnection();
+}
+
+void frmPrevew::placeBottom()
+{
+    const int h = pv::twipsToPx(height_);
+    Label11->move(Label11->x(), pv::twipsToPx(height_ - 280));
+    Label6->setGeometry(0, pv::twipsToPx(height_ - 600), width(), Label6->height());
+    Shape1->setGeometry(0, 0, width() + pv::twipsToPx(20), h);
+}
+
+void frmPrevew::Form_Activate()
+{
+    placeBottom();
+}
+
+void frmPrevew::Form_Resize()
+{
+    placeBottom();
+}
+
+void frmPrevew::resizeEvent(QResizeEvent* e)
+{
+    Window::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmPrevew::fill(const ChequeFields& c)
+{
+    cheque_ = c;
+    width_ = c.width;
+    height_ = c.height;
+    resize(pv::twipsToPx(width_), pv::twipsToPx(height_));
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    place(Label1, c.reference);
+    Label1->setCaption(c.reference.text);
+    Label2->setLeft(c.payeeCaption.rect.left());
+    Label2->setTop(c.payeeCaption.rect.top() - 52);
+    Label2->setCaption(c.payeeCaption.text);
+    Label2->setHeight(c.payeeCaption.rect.height());
+    for (auto [label, from] : {std::pair{Label3, &c.wordsCaption}, std::pair{Label4, &c.amountCaption}}) {
+        label->setLeft(from->rect.left());
+        label->setTop(from->rect.top() - 50);
+        label->setCaption(from->text);
+        label->setHeight(from->rect.height());
+    }
+    Image1->setPicture(c.stamp);
+    Label5->setLeft(c.dateCaption.rect.left());
+    Label5->setTop(c.dateCaption.rect.top() - 50);
+    Label5->setCaption(c.dateCaption.text);
+    for (FieldLabel* l : {label9, Label12, label8})
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label8->setCaption(c.payee.text);
+    label8->tag = c.payee.text;
+
+    // A cheque dated 1 January 2000 is printed without a date.
+    Label17->setLeft(c.date.rect.left());
+    Label17->setTop(c.date.rect.top());
+    Label17->setCaption(c.chequeDate.isValid() && c.chequeDate != noDate ? c.chequeDate.toString(pv::session().chqDateFormat)
+                                                                          : QString());
+    Label17->setFieldFont(c.date.font);
+
+    label8->setTwips({c.payee.rect.left(), c.payee.rect.top(), c.payee.rect.width(), label8->twips().height()});
+    label8->setFieldFont(c.payee.font);
+    place(label9, c.words1);
+    label9->setCaption(c.words1.text);
+    label10->setLeft(c.amount.rect.left());
+    label10->setTop(c.amount.rect.top());
+    label10->setCaption(c.amount.text);
+    label10->setAlignment(c.amount.alignment | Qt::AlignTop);
+    label10->setFieldFont(c.amount.font);
+    place(Label12, c.words2);
+    Label12->setCaption(c.words2.text);
+    Image1->setLeft(c.stampAt.x());
+    Image1->setTop(c.stampAt.y());
+    Logo->setTwips(c.logoRect);
+    Logo->setPicture(c.logo);
+    txtPay2->setLeft(c.payee2.rect.left());
+    txtPay2->setTop(c.payee2.rect.top());
+    txtPay2->setFieldFont(c.payee2.font);
+    txtPay2->setCaption(c.payee2.text);
+    placeBottom();
+}
+
+bool frmPrevew::copyToPrintForm(QString* error)
+{
+    frmPrev& f = pv::form<frmPrev>();
+    f.setFormSize(width_, height_);
+
+    // The reference is printed only when the reference option is 1.
+    f.Label1->setTwips(Label1->twips());
+    copyFont(f.Label1, Label1);
+    f.Label1->setCaption(QString());
+    const std::optional<double> ref = numberSetting(settingsApp, QStringLiteral("Settings"), QStringLiteral("Ref"), error);
+    if (!ref)
+        return false;
+    if (*ref == 1 && !Label1->caption().isEmpty())
+        f.Label1->setCaption(Label1->caption());
+
+    f.Label8->setAlignment(label8->alignment());
+    f.Label9->setAlignment(label9->alignment());
+    f.Label12->setAlignment(Label12->alignment());
+    f.Label10->setAlignment(label10->alignment());
+    copyPlaceAndCaption(f.Label2, Label2, 122);
+    copyPlaceAndCaption(f.Label3, Label3, 122);
+    copyPlaceAndCaption(f.Label4, Label4, 0);
+    f.Image1->setPicture(Image1->picture());
+    copyPlaceAndCaption(f.Label5, Label5, 0);
+
+    copyPlaceAndCaption(f.Label17, Label17, 0);
+    copyFont(f.Label17, Label17);
+
+    f.Label8->setLeft(label8->twips().left());
+    f.Label8->setTop(label8->twips().top());
+    f.Label8->setWidth(label8->twips().width());
+    f.Label8->setCaption(label8->caption());
+    copyFont(f.Label8, label8);
+
+    f.Label9->setTwips(label9->twips());
+    f.Label9->setCaption(label9->caption());
+    copyFont(f.Label9, label9);
+
+    f.Label12->setTwips(Label12->twips());
+    f.Label12->setCaption(Label12->caption());
+    copyFont(f.Label12, Label12);
+
+    // The point of right-aligned figures is drawn by the cheque window's
+    // separator line on screen; on paper it is left out, the digits keep
+    // their places.
+    f.Label10->setLeft(label10->twips().left());
+    f.Label10->setTop(label10->twips().top());
+    f.Label10->setCaption(QString(label10->caption()).replace(QStringLiteral(" . "), QStringLiteral("   ")));
+    copyFont(f.Label10, label10);
+
+    f.Image1->setLeft(Image1->twips().left());
+    f.Image1->setTop(Image1->twips().top());
+    f.Logo->setTwips(Logo->twips());
+    f.Logo->setPicture(Logo->picture());
+
+    f.txtPay2->setLeft(txtPay2->twips().left());
+    f.txtPay2->setTop(txtPay2->twips().top());
+    f.txtPay2->setWidth(txtPay2->twips().width());
+    copyFont(f.txtPay2, txtPay2);
+    f.txtPay2->setCaption(txtPay2->caption());
+    return true;
+}
+
+void frmPrevew::getOrient()
+{
+    Printr = pv::settings::getSetting(settingsApp, QStringLiteral("Settings"), QStringLiteral("Printer"));
+    Orient = pv::settings::getSetting(settingsApp, QStringLiteral("Settings"), QStringLiteral("Orintation"));
+    if (Printr.isEmpty())
+        pv::dlg::msgBox(QStringLiteral("Select settings and set printer and try again."));
+    if (Orient.isEmpty()) {
+        pv::dlg::msgBox(QStringLiteral("Select settings and set printer orientation and try again."));
+        Orient = QStringLiteral("Portrait");
+    }
+}
+
+bool frmPrevew::fail(const QString& description)
+{
+    pv::dlg::msgBox(description, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical);
+    return false;
+}
+
+bool frmPrevew::choosePrinter()
+{
+    QString error;
+    const std::optional<double> ask = numberSetting(QStringLiteral("quelvar"), QStringLiteral("sec"), QStringLiteral("ask"), &error);
+    if (!ask)
+        return fail(error);
+    QString name = Printr;
+    if (*ask != 0) {
+        name = pv::dlg::provider().printer(this, pv::print::printerNames(), pv::print::printer().deviceName());
+        if (name.isEmpty())
+            return true;   // cancelled: the current printer prints
+    }
+    if (name.isEmpty())
+        return true;       // no cheque printer set: the current printer prints
+    if (!pv::print::setCurrentPrinter(name)) {
+        pv::dlg::msgBox(QStringLiteral("The cheque printer \"%1\" is not installed on this computer. Nothing was printed.\n"
+                                       "Select settings and set printer and try again.")
+                            .arg(name),
+                        pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+bool frmPrevew::printPage()
+{
+    frmPrev& form = pv::form<frmPrev>();
+    form.hide();
+    auto& p = pv::print::printer();
+    const pv::printing::FeedMode mode = pv::printing::feedModeFor(Orient);
+    if (mode == pv::printing::FeedMode::Portrait) {
+        p.setOrientation(pv::print::Orientation::Portrait);
+        QString error;
+        return form.printImage(&error) || fail(error);
+    }
+    // Each landscape preparation shows its own failure.
+    p.setOrientation(pv::print::Orientation::Landscape);
+    switch (mode) {
+    case pv::printing::FeedMode::VistaLandscape: return form.redy3();
+    case pv::printing::FeedMode::Landscape: return form.redy2();
+    case pv::printing::FeedMode::ExLandscapeCenter: return form.redyE();
+    case pv::printing::FeedMode::ExLandscape: return form.redyExl();
+    case pv::printing::FeedMode::Portrait:
+    case pv::printing::FeedMode::LandscapeCenter: break;
+    }
+    return form.redy();
+}
+
+bool frmPrevew::startPrint()
+{
+    // A cheque printed outside a run is a run of its own.
+    std::optional<pv::printing::PrintRun> ownRun;
+    if (!pv::printing::PrintRun::active())
+        ownRun.emplace();
+
+    QString error;
+    if (!copyToPrintForm(&error))
+        return fail(error);
+    getOrient();
+    if (!choosePrinter() || !printPage())
+        return false;
+
+    pv::SessionState& s = pv::session();
+    bool record = false;
+    if (s.batchPrinting)
+        record = s.batchAddToReport;
+    else if (!s.reprintMode && s.copyNo == s.printCopies)
+        record = pv::dlg::ask(QStringLiteral("Do you want to Record this Details?      "), {}, pv::dlg::Icon::None, this);
+    if (record && !ADRC(&error))
+        return fail(error);
+
+    if (s.copyNo == s.printCopies)
+        unloadPreview();
+    if (s.unloadPreviewAfterPrint) {
+        unloadPreview();
+        s.unloadPreviewAfterPrint = false;
+    }
+    if (pv::printing::ChequeWindowLink* link = pv::printing::chequeWindowLink()) {
+        if (!s.reprintMode)
+            link->focusPayee();
+        link->clearEntry();
+        link->setDateToday();
+    }
+    return true;
+}
+
+bool frmPrevew::ADRC(QString* error)
+{
+    bool ok = true;
+    const qint64 accKey = pv::getAccAutokey(cheque_.account, &ok);
+    if (!ok) {
+        *error = pv::db::mainCon().lastError();
+        return false;
+    }
+    const auto row = pv::printing::printedChequeRow(cheque_, label8->tag, Label1->caption(), accKey, pv::session(),
+                                                    QDate::currentDate(), error);
+    return row && pv::printing::storePrintedCheque(*row, error);
+}
+
+void frmPrevew::unloadPreview()
+{
+    // The preview may be unloaded from inside its own key handler: it goes
+    // at once from the registry and is destroyed when the event is done.
+    if (unloading_)
+        return;
+    unloading_ = true;
+    close();
+}
+
+void frmPrevew::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode == Qt::Key_Escape) {
+        unloadPreview();
+        if (pv::printing::ChequeWindowLink* link = pv::printing::chequeWindowLink())
+            link->clearSecondPayeeLine();
+    } else if (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) {
+        pv::printing::PrintRun run;
+        pv::SessionState& s = pv::session();
+        s.copyNo = 0;
+        const int copies = s.printCopies;
+        for (int n = 1; n <= copies; ++n) {
+            s.copyNo = n;
+            if (!startPrint())
+                break;
+        }
+    }
+}
+
+void frmPrevew::Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& at)
+{
+    if (button != Qt::RightButton)
+        return;
+    if (pv::printing::ChequeWindowLink* link = pv::printing::chequeWindowLink())
+        link->popupCommandMenu(mapToGlobal(at));
+}
+
+void frmPrevew::keyPressEvent(QKeyEvent* e)
+{
+    Form_KeyDown(e->key(), e->modifiers());
+}
+
+void frmPrevew::mousePressEvent(QMouseEvent* e)
+{
+    Form_MouseDown(e->button(), e->modifiers(), e->position().toPoint());
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The print preview: the last screen of a cheque. The cheque window fills it
+// (fill) and shows it; Enter prints printCopies copies, Esc goes back, a
+// right click opens the cheque window's command menu. startPrint is the
+// print run of one copy, also called directly by batch and reprint runs.
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+
+#include "platform/window.h"
+#include "printing/cheque_fields.h"
+#include "printing/field_controls.h"
+
+class frmPrevew : public pv::Window {
+    Q_OBJECT
+public:
+    frmPrevew();
+
+    // The cheque printer and the feed mode, read for each copy.
+    QString Printr;
+    QString Orient;
+
+    pv::printing::FieldLabel* Label1;    // the reference
+    pv::printing::FieldLabel* label8;    // the payee; its tag is what the register stores
+    pv::printing::FieldLabel* txtPay2;   // the second payee line
+    pv::printing::FieldLabel* label9;    // words line 1
+    pv::printing::FieldLabel* Label12;   // words line 2
+    pv::printing::FieldLabel* label10;   // the figures
+    pv::printing::FieldLabel* Label17;   // the date
+    pv::printing::FieldImage* Image1;    // the stamp
+    pv::printing::FieldImage* Logo;
+    pv::printing::FieldLabel* Label2;    // the captions of the payee, words, amount and date fields
+    pv::printing::FieldLabel* Label3;
+    pv::printing::FieldLabel* Label4;
+    pv::printing::FieldLabel* Label5;
+    QLabel* Label11;                     // the blinking hint
+    QLabel* Label6;                      // the band along the bottom edge
+    QFrame* Shape1;                      // the frame along the edges
+    QTimer* Timer1;
+    QLabel* Picture1;                    // the strip the theme is given
+
+    // Puts the cheque on the preview (the fields as the cheque window shows
+    // them) and sizes the preview to the cheque; the caller shows it.
+    void fill(const pv::printing::ChequeFields& cheque);
+    const pv::printing::ChequeFields& cheque() const { return cheque_; }
+    double chequeWidth() const { return width_; }
+    double chequeHeight() const { return height_; }
+
+    // Prints one copy of the previewed cheque and records it when due.
+    // False when the copy failed: the failure has been shown, nothing is
+    // recorded, and the run goes no further.
+    bool startPrint();
+    void getOrient();
+    // Adds the printed cheque to the register. False (with the reason) when
+    // the row could not be stored.
+    bool ADRC(QString* error);
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    void Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& at);
+    void Form_Resize();
+    void Timer1_Timer();
+    QColor hintColour() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    bool copyToPrintForm(QString* error);
+    bool choosePrinter();
+    bool printPage();
+    bool fail(const QString& description);
+    void unloadPreview();
+    void placeBottom();
+    void setHintColour(const QColor& c);
+
+    pv::printing::ChequeFields cheque_;
+    double width_ = 8310;
+    double height_ = 3525;
+    bool hintRed_ = false;
+    bool unloading_ = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The register row of a printed cheque.
+#include <QDate>
+#include <QString>
+#include <optional>
+
+#include "core/session.h"
+#include "platform/currency.h"
+#include "printing/cheque_fields.h"
+
+namespace pv::printing {
+
+struct PrintedChequeRow {
+    qint64 accAutokey = 0;
+    qint64 compAutokey = 0;
+    QString party;
+    QDate odate;
+    QDate cdate;
+    pv::Currency amt;
+    QString bank;
+    QString ref;
+    qint64 cno = 0;
+    qint64 userAutokey = 0;
+    QString sec;
+    QString towords;
+};
+
+// The date a cheque is recorded with: 1 January 2000 for a security cheque;
+// otherwise its date, or today when it carries none (1 January 2000 prints
+// as no date).
+QDate recordedChequeDate(const QDate& chequeDate, bool security, const QDate& today);
+
+// The row for the cheque as it was printed: payee, reference, amount, date,
+// account and number from the previewed cheque, the rest from the session.
+// Nothing, with the reason, when the cheque number is not a whole number.
+std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, const QString& payeeTag,
+                                                 const QString& reference, qint64 accAutokey,
+                                                 const SessionState& session, const QDate& today, QString* error);
+
+// Adds the row to tblChequeDet with the status "Printed". False, with the
+// database's reason, when it could not be stored.
+bool storePrintedCheque(const PrintedChequeRow& row, QString* error);
+
+} // namespace pv::printing
