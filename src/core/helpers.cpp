@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/config.h"
+#include "core/session.h"
 #include "platform/db.h"
 
 namespace pv {
@@ -128,9 +129,15 @@ bool downloadUrlToFile(const QString& address, const QString& filePath)
     return reply->error() == QNetworkReply::NoError && !writeFailed && out.commit();
 }
 
+QString dataFolderFile(const QString& relativePath)
+{
+    const QString folder = session().dataPath.isEmpty() ? dataFolder() : session().dataPath;
+    return QDir::cleanPath(QDir(folder).filePath(relativePath));
+}
+
 QString logoFile(qint64 accAutokey)
 {
-    return QDir(dataFolder()).filePath(QStringLiteral("Files/Logo/%1.jpg").arg(accAutokey));
+    return dataFolderFile(QStringLiteral("Files/Logo/%1.jpg").arg(accAutokey));
 }
 
 QByteArray chequeImageBytes(qint64 accAutokey, bool* ok)

@@ -26,6 +26,10 @@ void setContextMenuSuppressed(QWidget* box, bool suppressed);
 // failure.
 bool downloadUrlToFile(const QString& address, const QString& filePath);
 
+// A file under the data folder: session().dataPath as start-up set it, or,
+// before start-up has set it, the folder dataFolder() finds; never the file
+// system's root.
+QString dataFolderFile(const QString& relativePath);
 // The account's logo file, <data folder>/Files/Logo/<key>.jpg: written by the
 // print settings, shown and printed by the cheque window when the account's
 // logo setting is "Yes".

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "core/config.h"
+#include "core/helpers.h"
 #include "platform/db.h"
 
 namespace pv::designs {
@@ -22,7 +22,7 @@ void setError(QString* error, const QString& text)
 
 QString chequePictureCopy(qint64 accAutokey)
 {
-    return QDir(dataFolder()).filePath(QStringLiteral("Files/Cheque/%1.jpg").arg(accAutokey));
+    return dataFolderFile(QStringLiteral("Files/Cheque/%1.jpg").arg(accAutokey));
 }
 
 bool copyFileReplacing(const QString& from, const QString& to, QString* error)

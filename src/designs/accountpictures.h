@@ -10,8 +10,8 @@
 
 namespace pv::designs {
 
-// <data folder>/Files/Cheque/<key>.jpg, a copy of the picture file that a
-// design names. (The logo's file is pv::logoFile.)
+// <data folder>/Files/Cheque/<key>.jpg (pv::dataFolderFile), a copy of the
+// picture file that a design names. (The logo's file is pv::logoFile.)
 QString chequePictureCopy(qint64 accAutokey);
 
 // Copies a file over `to`, creating the missing folders. The target is

@@ -66,10 +66,12 @@ TEST_F(PicturesTest, ClosedPictureDatabaseIsReportedAndChangesNothing)
 
 TEST_F(PicturesTest, PictureFilesLiveInTheDataFolder)
 {
+    // Before start-up has set the data folder it is found from database.dat
+    // with the folder functions.
     struct Case {
         const char* what;
         QByteArray databaseDat;   // null: no database.dat
-        QString folder;           // expected data folder, relative to the program folder when not absolute
+        QString folder;           // expected, relative to the program folder when not absolute
     };
     const QString elsewhere = QDir(pvtest::tempDir()).filePath("shared/data");
     const Case cases[] = {
@@ -77,11 +79,12 @@ TEST_F(PicturesTest, PictureFilesLiveInTheDataFolder)
         {"full path", (elsewhere + "/Quelvar.mdb").toUtf8(), elsewhere},
         {"relative path", "local/Quelvar.mdb", "local"},
         {"another file name", (elsewhere + "/register.sqlite").toUtf8(), elsewhere},
-        {"a folder with a trailing separator in the name", (elsewhere + "//Quelvar.mdb").toUtf8(), elsewhere},
+        {"a doubled separator", (elsewhere + "//Quelvar.mdb").toUtf8(), elsewhere},
         {"no file named", "\r\n", "."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        session().dataPath.clear();
         QFile::remove(prog + "/database.dat");
         if (!c.databaseDat.isNull())
             writeFile(prog + "/database.dat", c.databaseDat + "\r\n");
@@ -89,6 +92,14 @@ TEST_F(PicturesTest, PictureFilesLiveInTheDataFolder)
         EXPECT_EQ(dataFolder(), folder);
         EXPECT_EQ(logoFile(42), folder + "/Files/Logo/42.jpg");
         EXPECT_EQ(chequePictureCopy(0), folder + "/Files/Cheque/0.jpg");
+    }
+
+    // Once start-up has set it, the session's data folder counts, with or
+    // without a closing separator.
+    for (const QString& set : {elsewhere + "/", elsewhere}) {
+        session().dataPath = set;
+        EXPECT_EQ(logoFile(7), elsewhere + "/Files/Logo/7.jpg");
+        EXPECT_EQ(chequePictureCopy(7), elsewhere + "/Files/Cheque/7.jpg");
     }
 }
 
