@@ -261,7 +261,7 @@ Outcome backupTo(const QString& folder)
     return out;
 }
 
-Outcome restoreFrom(const QString& chosenQuelvar)
+Outcome restoreFrom(const QString& chosen)
 {
     Outcome out;
     struct Step {
@@ -272,15 +272,22 @@ Outcome restoreFrom(const QString& chosenQuelvar)
         bool replaced = false;
     };
     QVector<Step> steps;
-    const QString folder = QFileInfo(chosenQuelvar).absolutePath();
+    const QString chosenLocal = chosen.contains(localName, Qt::CaseSensitive)
+        ? chosen
+        : QString(chosen).replace(pictureName, localName, Qt::CaseSensitive);
+    const QString folder = QFileInfo(chosen).absolutePath();
     for (const DbFile& f : localFiles()) {
         Step s{f, {}, {}, {}, false};
         if (f.name == localName)
-            s.source = chosenQuelvar;
+            s.source = chosenLocal;
         else if (f.name == pictureName)
-            s.source = QString(chosenQuelvar).replace(localName, pictureName, Qt::CaseSensitive);
+            s.source = QString(chosenLocal).replace(localName, pictureName, Qt::CaseSensitive);
         else
             s.source = QDir(folder).filePath(f.name);
+        // A file the backup may lack (the local file of a server
+        // installation) is brought back only when the backup has it.
+        if (!f.required && !QFileInfo::exists(s.source))
+            continue;
         steps.push_back(s);
     }
 

@@ -54,7 +54,9 @@ Outcome backupTo(const QString& folder);
 
 // Brings back the files of a backup, found from the chosen Quelvar.mdb:
 // imData.mdb is the chosen path with "Quelvar.mdb" replaced by "imData.mdb",
-// another file by its name in the chosen file's folder. All or nothing.
-Outcome restoreFrom(const QString& chosenQuelvar);
+// another file by its name in the chosen file's folder. With the main
+// database on a server the chosen file may be the imData.mdb, and a
+// Quelvar.mdb that the backup lacks is left alone. All or nothing.
+Outcome restoreFrom(const QString& chosen);
 
 } // namespace pv::backup

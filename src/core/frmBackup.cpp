@@ -1,10 +1,10 @@
 #include "core/frmBackup.h"
 
 #include <QFileInfo>
-#include <QKeyEvent>
 
 #include "core/backup.h"
 #include "core/connection.h"
+#include "core/cancelbutton.h"
 #include "core/lang.h"
 #include "core/session.h"
 #include "core/theme.h"
@@ -103,6 +103,7 @@ frmBackup::frmBackup() : pv::Window(QStringLiteral("frmBackup"))
     lbl6 = messageLabel(this, "lbl6");
 
     connect(Command1, &QPushButton::clicked, this, &frmBackup::Command1_Click);
+    pv::setCancelButton(this, Command1);
     connect(Command2, &QPushButton::clicked, this, &frmBackup::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmBackup::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &frmBackup::Command4_Click);
@@ -121,15 +122,6 @@ void frmBackup::Form_Unload(bool&)
 {
     pv::openMainConnection();
     pv::openImageDb();
-}
-
-void frmBackup::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        Command1->click();
-        return;
-    }
-    pv::Window::keyPressEvent(e);
 }
 
 void frmBackup::Command1_Click()
@@ -180,7 +172,10 @@ void frmBackup::Command4_Click()
 void frmBackup::Command3_Click()
 {
     const QString source = Text1->text();
-    if (!source.contains(QStringLiteral("Quelvar.mdb"), Qt::CaseSensitive)) {
+    // On a server installation a backup may hold the pictures alone.
+    const bool named = source.contains(QStringLiteral("Quelvar.mdb"), Qt::CaseSensitive)
+        || (pv::backup::mainOnServer() && source.contains(QStringLiteral("imData.mdb"), Qt::CaseSensitive));
+    if (!named) {
         pv::dlg::msgBox(QStringLiteral("Error"));
         return;
     }

@@ -45,6 +45,4 @@ public:
     void Command4_Click();
     void Command5_Click();
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };

@@ -319,6 +319,7 @@ TEST_F(Backup, OnAServerTheDialogSaysTheServerBacksUpTheSharedData)
     usePathLine("127.0.0.1:5432;plumavex;user;secret");
     openImageDb();
     ASSERT_TRUE(db::imgCon().isOpen());
+    ASSERT_TRUE(db::insert(db::imgCon(), "tblimg", {{"bankautokey", 7}, {"imgdata", QByteArray("server picture")}}).isValid());
     frmBackup& w = form<frmBackup>();
     w.show();
     EXPECT_TRUE(w.lblServer->isVisible());
@@ -329,6 +330,16 @@ TEST_F(Backup, OnAServerTheDialogSaysTheServerBacksUpTheSharedData)
     w.Command4_Click();
     EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl6"));
     EXPECT_EQ(QDir(backupDir).entryList(QDir::Files), QStringList{"imData.mdb"});
+    // ... and come back from it alone.
+    openImageDb();
+    ASSERT_TRUE(db::exec(db::imgCon(), "DELETE FROM tblimg"));
+    dialogs().clear();
+    w.Text1->setText(backupDir + "/imData.mdb");
+    dialogs().inputs = {QString("YES")};
+    w.Command3_Click();
+    EXPECT_EQ(dialogs().texts(), QStringList{english("frmBackup", "lbl2")});
+    openImageDb();
+    EXPECT_EQ(picture(), "server picture");
     db::imgCon().close();
 
     usePathLine("sqlite;Quelvar.mdb;;");
