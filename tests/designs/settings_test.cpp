@@ -3,6 +3,7 @@
 // it writes to, the first-start road, the logo and cheque picture, the
 // values stored at once, and the failures it reports.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QImage>
@@ -606,7 +607,10 @@ TEST_F(SettingsDialogTest, ClickedOptionsAreStoredAtOnceAndStayAfterClose)
     d.Check6->click();
     EXPECT_EQ(getRegValue("Quelvar", "Show", "img", "0"), "1");
     EXPECT_TRUE(session().showChequeImage);
-    closeDialog(d);
+    QApplication::setActiveWindow(&d);
+    QTest::keyClick(&d, Qt::Key_Escape);   // Escape presses "Close"
+    flushDeletes();
+    EXPECT_FALSE(dialogLoaded());
     for (const Case& c : cases)
         EXPECT_EQ(settings::getSetting("Quelvar", c.section, c.key), c.value) << c.what;
     EXPECT_EQ(getRegValue("Quelvar", "Show", "img", "0"), "1");
