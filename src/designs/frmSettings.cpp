@@ -211,6 +211,7 @@ void frmSettings::Form_Activate()
     pv::cheque::SettingKey orientation = keys::orientation();
     orientation.defaultValue = QStringLiteral("Portrait");   // the print run reads it with none
     cmbOrient->setEditText(orientation.read());
+    cmbOrient_Change();   // the note follows the mode shown, changed or not
     setBoxState(Check2, keys::ref().read());
     setBoxState(Check3, keys::google().read());
     setBoxState(Check4, keys::days().read());

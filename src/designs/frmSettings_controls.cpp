@@ -49,8 +49,10 @@ QLineEdit* box(QWidget* parent, const char* name, int left, int top, int width, 
 
 QPlainTextEdit* note(QWidget* parent, const char* name, const QStringList& lines)
 {
-    auto* t = place(new QPlainTextEdit(parent), name, 3720, 930, 2685, 1140);
+    auto* t = place(new QPlainTextEdit(parent), name, 4200, 930, 2205, 1140);
     t->setReadOnly(true);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     t->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     t->hide();
     return t;
@@ -74,21 +76,21 @@ void frmSettings::buildControls()
 
     // ---- Font Settings
     Frame1 = place(new QGroupBox(QStringLiteral("Font Settings"), this), "Frame1", 120, 60, 6525, 3600);
-    caption(Frame1, Label1, "Label1", 0, QStringLiteral("Font Name"), 120, 300, 1080);
-    cmbFont = list(Frame1, "cmbFont", true, 1200, 270, 2280);
+    caption(Frame1, Label1, "Label1", 0, QStringLiteral("Font Name"), 120, 300, 1200);
+    cmbFont = list(Frame1, "cmbFont", true, 1320, 270, 2160);
     lblTest = place(new QLabel(Frame1), "lblTest", 3600, 270, 2805, 675);
     lblTest->setFrameShape(QFrame::Box);
     lblTest->setAlignment(Qt::AlignCenter);
-    caption(Frame1, Label1, "Label1", 1, QStringLiteral("Size"), 120, 660, 1080);
-    cmbSize = list(Frame1, "cmbSize", false, 1200, 630, 2280);
-    caption(Frame1, Label1, "Label1", 2, QStringLiteral("Theme"), 120, 1020, 1080);
-    cmbTheme = list(Frame1, "cmbTheme", false, 1200, 990, 1320,
+    caption(Frame1, Label1, "Label1", 1, QStringLiteral("Size"), 120, 660, 1200);
+    cmbSize = list(Frame1, "cmbSize", false, 1320, 630, 2160);
+    caption(Frame1, Label1, "Label1", 2, QStringLiteral("Theme"), 120, 1020, 1200);
+    cmbTheme = list(Frame1, "cmbTheme", false, 1320, 990, 1200,
                     {QStringLiteral("Olive"), QStringLiteral("Blue"), QStringLiteral("Dark"), QStringLiteral("System"),
                      QStringLiteral("Classic"), QStringLiteral("Brown"), QStringLiteral("Sky")});
     caption(Frame1, Label1, "Label1", 3, QStringLiteral("Tool Bar"), 2640, 1020, 840);
     cmbBar = list(Frame1, "cmbBar", false, 3600, 990, 1320, {QStringLiteral("Vertical"), QStringLiteral("Horizontal")});
-    caption(Frame1, Label1, "Label1", 4, QStringLiteral("Amount Align"), 120, 1380, 1080);
-    cmbAlign = list(Frame1, "cmbAlign", false, 1200, 1350, 1320, {QStringLiteral("Left"), QStringLiteral("Right")});
+    caption(Frame1, Label1, "Label1", 4, QStringLiteral("Amount Align"), 120, 1380, 1200);
+    cmbAlign = list(Frame1, "cmbAlign", false, 1320, 1350, 1200, {QStringLiteral("Left"), QStringLiteral("Right")});
     Shape1 = place(new QFrame(Frame1), "Shape1", 2640, 1350, 1560, 315);
     Shape1->setFrameShape(QFrame::Box);
     Label13 = place(new QLabel(Shape1), "Label13", 60, 30, 1440, 255);
@@ -97,16 +99,16 @@ void frmSettings::buildControls()
     Line1->hide();
     Check1 = check(Frame1, "Check1", QStringLiteral("Block Both Sides"), 4320, 1380, 2085);
 
-    caption(Frame1, Label1, "Label1", 5, QStringLiteral("Logo"), 120, 1740, 1080);
+    caption(Frame1, Label1, "Label1", 5, QStringLiteral("Logo"), 120, 1740, 1200);
     const QString delClears = QStringLiteral("Press Del to clear");
-    txtLogo = box(Frame1, "txtLogo", 1200, 1710, 4560, delClears);
+    txtLogo = box(Frame1, "txtLogo", 1320, 1710, 4440, delClears);
     txtLogo->setReadOnly(true);
     FrameCommand3 = place(new QPushButton(QStringLiteral(">>"), Frame1), "FrameCommand3", 5880, 1710, 525, 285);
     imglogo = place(new QLabel(Frame1), "imglogo", 0, 0, 0, 0);
     imglogo->setScaledContents(true);
     imglogo->hide();
-    caption(Frame1, Label1, "Label1", 6, QStringLiteral("Cheque Image"), 120, 2100, 1080);
-    txtImg = box(Frame1, "txtImg", 1200, 2070, 4560, delClears);
+    caption(Frame1, Label1, "Label1", 6, QStringLiteral("Cheque Image"), 120, 2100, 1200);
+    txtImg = box(Frame1, "txtImg", 1320, 2070, 4440, delClears);
     txtImg->setReadOnly(true);
     FrameCommand4 = place(new QPushButton(QStringLiteral(">>"), Frame1), "FrameCommand4", 5880, 2070, 525, 285);
 
@@ -146,23 +148,23 @@ void frmSettings::buildControls()
 
     // ---- Printer Settings
     Frame3 = place(new QGroupBox(QStringLiteral("Printer Settings"), this), "Frame3", 120, 5160, 6525, 2205);
-    caption(Frame3, Label2, "Label2", 5, QStringLiteral("Printer Name"), 120, 300, 1080);
-    cmbPrinter = list(Frame3, "cmbPrinter", true, 1200, 270, 2400);
+    caption(Frame3, Label2, "Label2", 5, QStringLiteral("Printer Name"), 120, 300, 1320);
+    cmbPrinter = list(Frame3, "cmbPrinter", true, 1440, 270, 2160);
     chkCustom = check(Frame3, "chkCustom", QStringLiteral("Custom Voucher"), 3720, 300, 1680);
     Check5 = check(Frame3, "Check5", QStringLiteral("Ask Always"), 5400, 300, 1005);
     Check5->hide();
-    caption(Frame3, Label2, "Label2", 6, QStringLiteral("Voucher Printer"), 120, 660, 1080);
-    cmbPrinter1 = list(Frame3, "cmbPrinter1", true, 1200, 630, 2400);
-    caption(Frame3, Label2, "Label2", 7, QStringLiteral("Orientation"), 120, 1020, 1080);
-    cmbOrient = list(Frame3, "cmbOrient", true, 1200, 990, 1800,
+    caption(Frame3, Label2, "Label2", 6, QStringLiteral("Voucher Printer"), 120, 660, 1320);
+    cmbPrinter1 = list(Frame3, "cmbPrinter1", true, 1440, 630, 2160);
+    caption(Frame3, Label2, "Label2", 7, QStringLiteral("Orientation"), 120, 1020, 1320);
+    cmbOrient = list(Frame3, "cmbOrient", true, 1440, 990, 1800,
                      {QStringLiteral("Portrait"), QStringLiteral("Landscape Center"),
                       QStringLiteral("Ex-Landscape Center"), QStringLiteral("Landscape"), QStringLiteral("Ex-Landscape")});
     cmbOrient->setEditText(QStringLiteral("Portrait"));
-    Command3 = place(new QPushButton(QStringLiteral("Help"), Frame3), "Command3", 3060, 990, 600, 315);
-    Label7 = place(new QLabel(QStringLiteral("Type of Cheque Feeding for printing."), Frame3), "Label7", 120, 1380, 3480,
+    Command3 = place(new QPushButton(QStringLiteral("Help"), Frame3), "Command3", 3300, 990, 720, 315);
+    Label7 = place(new QLabel(QStringLiteral("Type of Cheque Feeding for printing."), Frame3), "Label7", 120, 1380, 3900,
                    495);
     Label7->setWordWrap(true);
-    caption(Frame3, Label2, "Label2", 3, QStringLiteral(" Supporting Printers"), 3720, 660, 2685);
+    caption(Frame3, Label2, "Label2", 3, QStringLiteral(" Supporting Printers"), 4200, 660, 2205);
     Text1 = note(Frame3, "Text1", {QStringLiteral("Canon Inkjet Printers")});
     txtLand = note(Frame3, "txtLand",
                    {QStringLiteral("HP Deskjet Printers, Canon Inkjet Printer"),

@@ -637,6 +637,7 @@ TEST_F(SettingsDialogTest, TheFeedModeShowsItsPrintersNote)
 {
     chequeWindow();
     frmSettings& d = open();
+    EXPECT_FALSE(d.Text1->isHidden());   // the mode shown at opening, "Portrait"
     const struct {
         const char* mode;
         QPlainTextEdit* shown;
