@@ -5,7 +5,6 @@
 
 #include <QEvent>
 #include <QFontDatabase>
-#include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -16,10 +15,8 @@
 #include "core/connection.h"
 #include "core/controlhelpers.h"
 #include "core/lang.h"
-#include "core/lookups.h"
 #include "core/session.h"
 #include "core/theme.h"
-#include "designs/accountpictures.h"
 #include "designs/frmOrientHelp.h"
 #include "designs/settingsvalues.h"
 #include "platform/dialogs.h"
@@ -96,7 +93,8 @@ void frmSettings::connectHandlers()
 
 bool frmSettings::eventFilter(QObject* watched, QEvent* e)
 {
-    auto* key = dynamic_cast<QKeyEvent*>(e);
+    const bool keyEvent = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    const auto* key = keyEvent ? static_cast<QKeyEvent*>(e) : nullptr;
     if (watched == txtLogo && e->type() == QEvent::KeyPress && key->key() == Qt::Key_Delete)
         txtLogo_KeyDown(deleteKeyCode, key->modifiers());
     else if (watched == txtImg && e->type() == QEvent::KeyRelease && key->key() == Qt::Key_Delete
@@ -143,11 +141,13 @@ void frmSettings::addPrinter()
 
 void frmSettings::getData()
 {
+    // The cheque window's account: the key it looked up for the label it
+    // shows; none while its label is empty.
     qint64 key = 0;
     if (!loadDefaultRow && pv::Forms::isLoaded<frmMain>()) {
-        const QString account = pv::form<frmMain>().Label6->text();
-        if (!account.isEmpty())
-            key = pv::getAccAutokey(account);
+        const frmMain& w = pv::form<frmMain>();
+        if (!w.Label6->text().isEmpty())
+            key = w.MBankauto;
     }
     accountKey_ = key;
     lblRef->setText(key != 0 ? QString::number(key) : QString());
