@@ -521,6 +521,9 @@ TEST_F(SettingsDialogTest, DelOnThePictureAsksBeforeItRemovesIt)
     ASSERT_TRUE(designs::storeChequePicture(other, "other"));
     ASSERT_TRUE(db::update(con(), "tblBankDetails", {{"picture", "Yes"}}, "AccAutokey = ?", {gulf}));
 
+    save(open());   // untouched, the picture keeps its flag
+    EXPECT_EQ(pictureFlag(gulf), "Yes");
+
     frmSettings& d = open();
     pvtest::dialogs().answers.push_back(Answer::No);
     QTest::keyClick(d.txtImg, Qt::Key_Delete);
