@@ -82,7 +82,6 @@ void frmMain::connectEntry()
                            static_cast<QWidget*>(txtCno)})
         field->installEventFilter(events);
     pv::installTypeAhead(Combo1, [this](int code) { Combo1_KeyPress(code); });
-    connectPrinting();
 }
 
 // ---------------------------------------------------------------- key chain

@@ -19,26 +19,6 @@
 
 namespace {
 
-// What the print run does to the cheque window after a copy.
-class PreviewLink : public QObject, public pv::printing::ChequeWindowLink {
-public:
-    explicit PreviewLink(frmMain* w) : QObject(w), w_(w) { pv::printing::setChequeWindowLink(this); }
-    ~PreviewLink() override
-    {
-        if (pv::printing::chequeWindowLink() == this)
-            pv::printing::setChequeWindowLink(nullptr);
-    }
-
-    void clearEntry() override { w_->clr1(); }
-    void setDateToday() override { w_->dt->setDate(QDate::currentDate()); }
-    void focusPayee() override { w_->Combo1->setFocus(); }
-    void clearSecondPayeeLine() override { w_->txtPay2->clear(); }
-    void popupCommandMenu(const QPoint&) override { w_->PopupMenu(w_->bank); }
-
-private:
-    frmMain* w_;
-};
-
 pv::print::Font fontOf(const QWidget* w)
 {
     const QFont f = w->font();
@@ -56,11 +36,6 @@ pv::printing::Field field(const QWidget* w, const QString& text)
 }
 
 } // namespace
-
-void frmMain::connectPrinting()
-{
-    new PreviewLink(this);
-}
 
 bool frmMain::readyToPrint()
 {

@@ -5,9 +5,14 @@
 
 namespace pv::cheque {
 
-void openAtHandOver()
+void openAtHandOver(std::function<void(frmMain&)> afterShown)
 {
-    startup::setChequeWindowOpener([](QWidget* owner) { form<frmMain>().Show(owner); });
+    startup::setChequeWindowOpener([afterShown = std::move(afterShown)](QWidget* owner) {
+        frmMain& w = form<frmMain>();
+        w.Show(owner);
+        if (afterShown)
+            afterShown(w);
+    });
 }
 
 } // namespace pv::cheque

@@ -59,8 +59,8 @@ protected:
     void SetUp() override
     {
         setProgramFolder(pvtest::dataDir());
-        cwtest::openSession(tdb, comp);
-        if (HasFatalFailure())
+        comp = cwtest::openSession(tdb);
+        if (comp == 0)
             return;
         SessionState& s = session();
         s.languageFiles = {{"", "English_lng.ini"}};

@@ -24,6 +24,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/startup.h"
+#include "designs/frmSettings.h"
 #include "../core/program_fixture.h"
 #include "fixtures.h"
 #include "platform/db.h"
@@ -44,7 +45,7 @@ protected:
             return;
         usePathLine(tdb.pathLine());
         startup::setEndProgramHandler([this] { ++ends; });
-        cheque::openAtHandOver();
+        cheque::openAtHandOver([](frmMain& w) { designs::openSettingsAtFirstStart(&w); });
     }
     void TearDown() override
     {
@@ -90,6 +91,9 @@ TEST_F(ChequeRoad, LogInChooseAnAccountWriteAndSaveACheque)
     EXPECT_EQ(w.chequeFrame()->parentWidget(), &form<frmMdi>()) << "owned by the launcher bar";
     EXPECT_EQ(w.Label6->text(), "ADCB-0123") << "nothing remembered: the first account";
     EXPECT_EQ(w.Combo1->count(), 1);
+    ASSERT_TRUE(Forms::isLoaded<frmSettings>()) << "no cheque printer yet: the print settings come first";
+    EXPECT_TRUE(form<frmSettings>().isVisible());
+    Forms::unload<frmSettings>();
 
     // The second account from the bank menu.
     QAction* nbd = nullptr;
