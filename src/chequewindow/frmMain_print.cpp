@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <optional>
 
