@@ -120,9 +120,19 @@ frmMain::~frmMain()
 
 void frmMain::Show(QWidget* owner)
 {
-    if (owner && frame_->parentWidget() != owner)
-        frame_->setParent(owner, frame_->windowFlags());
+    if (owner && frame_->parentWidget() != owner) {
+        // An owned window stays above its owner (the launcher bar, maximised
+        // behind it); the desktop keeps only dialog and tool windows so.
+        Qt::WindowFlags flags = frame_->windowFlags();
+        if ((flags & Qt::WindowType_Mask) == Qt::Window)
+            flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+        frame_->setParent(owner, flags);
+    }
     showModeless();
+    // The frame is the desktop window: it, not the cheque inside it, comes
+    // to the front.
+    frame_->raise();
+    frame_->activateWindow();
 }
 
 void frmMain::setVisible(bool visible)

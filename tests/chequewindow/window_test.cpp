@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWindow>
 
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/designrecord.h"
@@ -624,6 +625,26 @@ TEST_F(ChequeWindowTest, HidingToTheTrayAndRestoring)
     w.Tray_Restore();
     EXPECT_FALSE(gone());
     EXPECT_TRUE(strip.isVisible());
+}
+
+TEST_F(ChequeWindowTest, OwnedByTheLauncherTheFrameStaysAboveIt)
+{
+    // A desktop keeps only dialog and tool windows above the window that owns
+    // them; a plain window owned by the maximised launcher bar would vanish
+    // behind it at the first click on the bar.
+    frmMdi& launcher = form<frmMdi>();
+    launcher.Show();
+    frmMain& w = form<frmMain>();
+    w.Show(&launcher);
+    QCoreApplication::processEvents();
+
+    QWidget* frame = w.chequeFrame();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->parentWidget(), &launcher);
+    EXPECT_TRUE(frame->windowType() == Qt::Dialog || frame->windowType() == Qt::Tool) << frame->windowType();
+    EXPECT_TRUE(frame->windowFlags() & Qt::FramelessWindowHint);
+    ASSERT_NE(frame->windowHandle(), nullptr);
+    EXPECT_EQ(frame->windowHandle()->transientParent(), launcher.windowHandle());
 }
 
 TEST_F(ChequeWindowTest, TheRunningTotalIsCopiedToTheStrip)
