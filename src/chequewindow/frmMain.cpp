@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,8 +27,11 @@
 #include "chequewindow/accountsettings.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
+#include "core/frmMdi.h"
 #include "core/lookups.h"
 #include "core/lang.h"
+#include "core/rights.h"
+#include "core/selectedaccount.h"
 #include "core/session.h"
 #include "core/theme.h"
 #include "platform/db.h"
@@ -93,6 +97,9 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
     // changing size or showing.
     qApp->installEventFilter(this);
     layoutFrame();
+
+    // The core's dialogs (the date format) act on the account shown here.
+    pv::setSelectedAccountReader([] { return pv::Forms::isLoaded<frmMain>() ? pv::form<frmMain>().MBankauto : 0; });
 }
 
 frmMain::~frmMain()
@@ -223,6 +230,20 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         }
         break;
     }
+    case QEvent::MouseButtonPress:
+        // Right presses open the menu. A press that a control of the window
+        // leaves unhandled comes on to the window itself.
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+            if (watched == this) {
+                Form_MouseDown(2);
+                return true;
+            }
+            if (watched == Image3 || watched == Label17) {
+                watched == Image3 ? Image3_MouseDown(2) : Label17_MouseDown(2);
+                return true;
+            }
+        }
+        break;
     case QEvent::Resize:
         // The frame resized from outside (a sizing frame while designing):
         // the cheque takes the room below the strip.
@@ -268,9 +289,8 @@ void frmMain::Form_Load()
     s.batchAddToReport = false;
     s.batchPrinting = false;
 
-    const bool admin = s.curUserType == QLatin1String("Admin");
-    addUser->setEnabled(admin);
-    upData->setEnabled(admin);
+    addUser->setEnabled(!pv::rights::greyedAtLoad(pv::rights::Command::AddUser, s.curUserType));
+    upData->setEnabled(!pv::rights::greyedAtLoad(pv::rights::Command::UpgradeData, s.curUserType));
     newbank->setEnabled(true);
     mnuSettings->setEnabled(true);
     chkAutoformat->setEnabled(true);
@@ -381,6 +401,18 @@ void frmMain::ext_Click()
 
 void frmMain::hideTool_Click()
 {
+    // The test is on the literal caption: a translated caption counts as
+    // "Show Toolbar".
+    if (hideTool->text() != QLatin1String("Hide Toolbar")) {
+        pv::form<frmMdi>().Show();
+        hideTool->setText(QStringLiteral("Hide Toolbar"));
+        return;
+    }
+    hideTool->setText(QStringLiteral("Show Toolbar"));
+    // Closing the launcher asks its exit question; on No it stays. It is
+    // destroyed after this command has returned, together with what it owns.
+    if (pv::Forms::isLoaded<frmMdi>())
+        pv::form<frmMdi>().close();
 }
 
 void frmMain::min_Click()

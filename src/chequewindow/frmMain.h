@@ -261,6 +261,12 @@ public:
     void impExcel_Click();
     void mbatch_Click();
     void abt_Click();
+    // Right presses (button 2) open the menu: on the window's free area as
+    // the "Menu" button does, on the stamp place and the bottom bar without
+    // touching "Select Bank" and "Settings".
+    void Form_MouseDown(int button);
+    void Image3_MouseDown(int button);
+    void Label17_MouseDown(int button);
 
     // ---- Layout designer (frmMain_design.cpp)
     void newbank_Click();
@@ -279,6 +285,9 @@ private:
     void buildMenu();
     void connectHandlers();
     QAction* menuEntry(QMenu* menu, const char* name, const QString& caption);
+    // Opens the menu with "Exit" enabled; afterwards "Select Bank" and
+    // "Settings" follow the designer.
+    void popupFromWindow();
     // The "New Cheque Design" entry shows the caption of cap1 while the
     // designer is active.
     bool designerCaptionShown() const;

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include "chequewindow/frmMain.h"
 #include "core/config.h"
 #include "core/connection.h"
 #include "core/lang.h"
@@ -258,6 +259,10 @@ void frmMdi::Form_Unload(bool& cancel)
         pv::db::imgCon().close();
     if (pv::db::mainCon().isOpen())
         pv::db::mainCon().close();
+    // Closed rather than destroyed here: the command that closes the
+    // launcher may be running in the cheque window.
+    if (pv::Forms::isLoaded<frmMain>())
+        pv::form<frmMain>().close();
     pv::startup::endProgram();
 }
 
@@ -333,6 +338,75 @@ void frmMdi::resizeEvent(QResizeEvent* e)
     Form_Resize();
 }
 
+// ---- Tiles
+
+void frmMdi::Image1_Click()
+{
+    if (pv::session().designMode)
+        return;
+    frmMain& cheque = pv::form<frmMain>();
+    cheque.PopupMenu(cheque.sssss);
+}
+
+void frmMdi::Image2_Click()
+{
+    if (pv::session().designMode)
+        return;
+    pv::form<frmMain>().mnuSettings_Click();
+}
+
+void frmMdi::Image9_Click()
+{
+    pv::form<frmMain>().newbank_Click();
+}
+
+void frmMdi::Image6_Click()
+{
+    pv::form<frmMain>().createacc_Click();
+}
+
+void frmMdi::Image3_Click()
+{
+    pv::form<frmMain>().Command3_Click();
+}
+
+void frmMdi::Image8_Click()
+{
+    pv::form<frmMain>().chDate_Click();
+}
+
+void frmMdi::Image4_Click()
+{
+    pv::form<frmMain>().rpt_Click();
+}
+
+void frmMdi::Image7_Click()
+{
+    // "Add User" refuses every type but "Admin" with "Access denied  ".
+    pv::form<frmMain>().addUser_Click();
+}
+
+void frmMdi::Image5_Click()
+{
+    pv::form<frmMain>().ext_Click();
+}
+
+void frmMdi::clickTile(Tile t)
+{
+    switch (t) {
+    case pv::launcher::Image1: Image1_Click(); break;
+    case pv::launcher::Image2: Image2_Click(); break;
+    case pv::launcher::Image9: Image9_Click(); break;
+    case pv::launcher::Image6: Image6_Click(); break;
+    case pv::launcher::Image3: Image3_Click(); break;
+    case pv::launcher::Image8: Image8_Click(); break;
+    case pv::launcher::Image4: Image4_Click(); break;
+    case pv::launcher::Image7: Image7_Click(); break;
+    case pv::launcher::Image5: Image5_Click(); break;
+    case pv::launcher::Image0: break;   // opens the finance interface's windows once they exist
+    }
+}
+
 // ---- Hover
 
 void frmMdi::Tile_MouseMove(Tile t)
@@ -370,10 +444,16 @@ bool frmMdi::eventFilter(QObject* watched, QEvent* e)
     for (int i = 0; i < tileCount; ++i) {
         if (watched != tiles_[i].image)
             continue;
-        if (e->type() != QEvent::MouseMove)
-            return Window::eventFilter(watched, e);
-        Tile_MouseMove(static_cast<Tile>(i));
-        return true;   // not on to the launcher's background, which would undo it
+        if (e->type() == QEvent::MouseMove) {
+            Tile_MouseMove(static_cast<Tile>(i));
+            return true;   // not on to the launcher's background, which would undo it
+        }
+        if (e->type() == QEvent::MouseButtonRelease) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton && tiles_[i].image->rect().contains(m->position().toPoint()))
+                clickTile(static_cast<Tile>(i));
+        }
+        return Window::eventFilter(watched, e);
     }
     if (e->type() == QEvent::MouseMove)
         if (auto* c = qobject_cast<QLabel*>(watched); c && Label1.contains(c)) {

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
 
+#include "chequewindow/frmMain.h"
 #include "core/config.h"
 #include "core/programfolder.h"
 #include "core/frmMdi.h"
@@ -295,8 +297,73 @@ TEST_F(LauncherTest, ExitAnsweredYesClosesBothConnectionsThenEnds)
     pictures.database = QDir(pvtest::tempDir()).filePath("imData.db");
     ASSERT_TRUE(pv::db::imgCon().open(pictures));
     pvtest::dialogs().answers.push_back(pv::dlg::Answer::Yes);
+    pv::form<frmMain>();
     w.close();
     EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(pv::Forms::isLoaded<frmMain>());
+    EXPECT_FALSE(pv::Forms::isLoaded<frmMdi>());
     EXPECT_FALSE(mainOpenAtEnd);
     EXPECT_FALSE(imgOpenAtEnd);
+}
+
+TEST_F(LauncherTest, TilesRunTheChequeWindowsCommandsByUserType)
+{
+    QVector<QMenu*> popups;
+    frmMain::setPopupDriver([&](QMenu* m) { popups << m; });
+    QStringList modals;
+    pv::Window::setModalDriver([&](pv::Window& w) {
+        modals << w.name();
+        w.hide();
+    });
+    const struct {
+        const char* type;
+        QStringList users, payees;   // what the users and payee tiles answer
+    } cases[] = {
+        {"Admin", {}, {"Permission denied"}},
+        {"User", {"Access denied  "}, {"Permission denied"}},
+        {"Finance", {"Access denied  "}, {}},
+        {"admin", {"Access denied  "}, {"Permission denied"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        pv::session().curUserType = c.type;
+        frmMdi& w = launcher();
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Image7, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), c.users);
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Image3, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), c.payees);
+        // "Batch Printing" opens nothing for these types.
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Image0, Qt::LeftButton);
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
+        pv::Forms::unload<frmMain>();
+    }
+
+    frmMdi& w = launcher();
+    frmMain& cheque = pv::form<frmMain>();
+    QTest::mouseClick(w.Image1, Qt::LeftButton);
+    ASSERT_EQ(popups.size(), 1);
+    EXPECT_EQ(popups[0], cheque.sssss);
+    QTest::mouseClick(w.Image8, Qt::LeftButton);
+    EXPECT_EQ(modals, QStringList{"frmDate"});
+    // A right press is no click.
+    QTest::mouseClick(w.Image8, Qt::RightButton);
+    EXPECT_EQ(modals.size(), 1);
+
+    // In design mode the bank tile does nothing; the others still work.
+    pv::session().designMode = true;
+    QTest::mouseClick(w.Image1, Qt::LeftButton);
+    EXPECT_EQ(popups.size(), 1);
+    QTest::mouseClick(w.Image8, Qt::LeftButton);
+    EXPECT_EQ(modals.size(), 2);
+
+    // The exit tile asks the cheque window's exit question.
+    cheque.lblExit->setText("Leave?");
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers.push_back(pv::dlg::Answer::No);
+    QTest::mouseClick(w.Image5, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Leave?"});
+    frmMain::setPopupDriver({});
 }
