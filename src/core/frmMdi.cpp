@@ -393,18 +393,15 @@ void frmMdi::Image5_Click()
 
 void frmMdi::clickTile(Tile t)
 {
-    switch (t) {
-    case pv::launcher::Image1: Image1_Click(); break;
-    case pv::launcher::Image2: Image2_Click(); break;
-    case pv::launcher::Image9: Image9_Click(); break;
-    case pv::launcher::Image6: Image6_Click(); break;
-    case pv::launcher::Image3: Image3_Click(); break;
-    case pv::launcher::Image8: Image8_Click(); break;
-    case pv::launcher::Image4: Image4_Click(); break;
-    case pv::launcher::Image7: Image7_Click(); break;
-    case pv::launcher::Image5: Image5_Click(); break;
-    case pv::launcher::Image0: break;   // opens the finance interface's windows once they exist
-    }
+    // In design order; the finance interface's windows open from the batch
+    // tile once they exist.
+    static constexpr void (frmMdi::*clicks[tileCount])() = {
+        &frmMdi::Image1_Click, nullptr, &frmMdi::Image2_Click, &frmMdi::Image9_Click, &frmMdi::Image6_Click,
+        &frmMdi::Image3_Click, &frmMdi::Image8_Click, &frmMdi::Image4_Click, &frmMdi::Image7_Click,
+        &frmMdi::Image5_Click,
+    };
+    if (clicks[t])
+        (this->*clicks[t])();
 }
 
 // ---- Hover

@@ -2,10 +2,36 @@
 // Test data shared by the cheque window's suites.
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include "chequewindow/designrecord.h"
+#include "core/schema.h"
+#include "core/session.h"
 #include "platform/db.h"
+#include "testenv.h"
 
 namespace cwtest {
+
+// Points the session's path.txt values at the test database, opens the
+// shared connection on it with its schema and logs an "Admin" in to the
+// first company, whose key lands in `comp`.
+inline void openSession(const pvtest::TempDatabase& tdb, qint64& comp)
+{
+    pv::SessionState& s = pv::session();
+    const QStringList path = tdb.pathLine().split(';');
+    s.sqlHost = path.value(0);
+    s.sqlDatabase = path.value(1);
+    s.sqlUser = path.value(2);
+    s.sqlPassword = path.value(3);
+    s.dataPath = pvtest::tempDir();
+    s.curUserType = "Admin";
+    pv::db::Connection& con = pv::db::mainCon();
+    ASSERT_TRUE(con.open(tdb.spec())) << con.lastError().toStdString();
+    const pv::schema::Result r = pv::schema::ensure(con);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    comp = pv::db::scalar(con, "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
+    s.curCompAutokey = comp;
+}
 
 // An account of a company; a label "CODE-NUMBER" gives the bank code and the
 // account number.

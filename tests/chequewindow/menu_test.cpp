@@ -34,18 +34,9 @@ class MenuTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SessionState& s = session();
-        const QStringList path = tdb.pathLine().split(';');
-        s.sqlHost = path.value(0);
-        s.sqlDatabase = path.value(1);
-        s.sqlUser = path.value(2);
-        s.sqlPassword = path.value(3);
-        s.dataPath = pvtest::tempDir();
-        s.curUserType = "Admin";
-        ASSERT_TRUE(db::mainCon().open(tdb.spec())) << db::mainCon().lastError().toStdString();
-        ASSERT_TRUE(schema::ensure(db::mainCon()).ok);
-        comp = db::scalar(db::mainCon(), "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
-        s.curCompAutokey = comp;
+        cwtest::openSession(tdb, comp);
+        if (HasFatalFailure())
+            return;
         frmMain::setPopupDriver([this](QMenu* m) {
             popups << m;
             if (choose)

@@ -50,19 +50,9 @@ class ChequeWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SessionState& s = session();
-        const QStringList path = tdb.pathLine().split(';');
-        s.sqlHost = path.value(0);
-        s.sqlDatabase = path.value(1);
-        s.sqlUser = path.value(2);
-        s.sqlPassword = path.value(3);
-        s.dataPath = pvtest::tempDir();
-        s.curUserType = "Admin";
-        ASSERT_TRUE(con().open(tdb.spec())) << con().lastError().toStdString();
-        const schema::Result r = schema::ensure(con());
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
-        comp = db::scalar(con(), "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
-        s.curCompAutokey = comp;
+        cwtest::openSession(tdb, comp);
+        if (HasFatalFailure())
+            return;
         frmMain::setPopupDriver([this](QMenu* m) { popups << m; });
     }
     void TearDown() override { frmMain::setPopupDriver({}); }
