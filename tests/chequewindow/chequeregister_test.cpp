@@ -1,0 +1,179 @@
+// The cheque window's use of the register: numbers, the prepared row, the
+// date warnings and the running total over a small register.
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include "chequewindow/chequeregister.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "qstringprint.h"
+#include "testenv.h"
+
+using namespace pv;
+using namespace pv::cheque;
+
+namespace {
+
+Currency money(const char* text)
+{
+    return *Currency::parse(text);
+}
+
+class ChequeRegister : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db::mainCon().open(tdb.spec())) << db::mainCon().lastError().toStdString();
+        const schema::Result r = schema::ensure(db::mainCon());
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+    }
+
+    // A register row: issued (amt) or received (amtRec).
+    qint64 row(qint64 acc, const QDate& cdate, const char* amt, const char* amtRec, qint64 cno)
+    {
+        const QVariant key = db::insert(db::mainCon(), "tblChequeDet",
+                                        {{"AccAutokey", acc}, {"compAutokey", 1}, {"party", "P"}, {"odate", cdate},
+                                         {"cdate", cdate}, {"amt", db::moneyValue(money(amt))}, {"bank", "B"},
+                                         {"ref", ""}, {"amtRec", db::moneyValue(money(amtRec))}, {"cno", cno},
+                                         {"userAutokey", 1}, {"status", "Printed"}, {"sec", "0"}},
+                                        "CAutokey");
+        EXPECT_TRUE(key.isValid()) << db::mainCon().lastError().toStdString();
+        return key.toLongLong();
+    }
+
+    static QString total(const QDate& d, const char* number)
+    {
+        return "Total Amount On " + QLocale::system().toString(d, QLocale::ShortFormat) + " " + number;
+    }
+
+    pvtest::TempDatabase tdb;
+};
+
+} // namespace
+
+TEST(ChequeNumbers, TextAndTheNumberBox)
+{
+    struct Case { qint64 n; const char* text; };
+    for (const Case& c : {Case{0, "000000"}, Case{12, "000012"}, Case{123456, "123456"}, Case{1234567, "1234567"}})
+        EXPECT_EQ(chequeNumberText(c.n), c.text);
+
+    struct Box { const char* typed; const char* kept; };
+    const Box boxes[] = {
+        {"000012", "000012"}, {"12", "12"}, {"", "41"}, {"12a", "41"}, {"a", "41"}, {"-5", "41"}, {"1.5", "41"},
+    };
+    for (const Box& b : boxes)
+        EXPECT_EQ(numberBoxText(b.typed, 41), b.kept) << b.typed;
+    EXPECT_EQ(chequeNumberOf("000012"), 12);
+    EXPECT_EQ(chequeNumberOf(" 7 "), 7);
+    EXPECT_EQ(chequeNumberOf("x"), std::nullopt);
+}
+
+TEST(ChequeNumbers, DateWarnings)
+{
+    const QDate today(2024, 3, 10);
+    struct Case { int days; DateWarning w; };
+    for (const Case& c : {Case{251, DateWarning::FarAhead}, Case{250, DateWarning::None}, Case{1, DateWarning::None},
+                          Case{0, DateWarning::None}, Case{-1, DateWarning::Past}, Case{-400, DateWarning::Past}})
+        EXPECT_EQ(dateWarning(today, today.addDays(c.days)), c.w) << c.days;
+    EXPECT_EQ(dateWarning(today, securityDate()), DateWarning::Past);
+}
+
+TEST_F(ChequeRegister, NextNumberFollowsTheNewestIssuedRow)
+{
+    EXPECT_EQ(nextChequeNumber(7), 1);
+    const QDate d(2024, 3, 10);
+    row(7, d, "10", "0", 500);
+    row(7, d, "10", "0", 120);   // newer, lower number
+    row(7, d, "0", "40", 900);   // received: not a number of ours
+    row(8, d, "10", "0", 777);   // another account
+    EXPECT_EQ(nextChequeNumber(7), 121);
+
+    // every row counts as taken, received ones included
+    for (const auto& [acc, n, taken] : {std::tuple{7, 500, true}, {7, 120, true}, {7, 900, true}, {7, 121, false},
+                                        {8, 120, false}, {8, 777, true}}) {
+        QString error;
+        EXPECT_EQ(chequeNumberTaken(db::mainCon(), acc, n, &error), std::optional<bool>(taken)) << acc << " " << n;
+        EXPECT_TRUE(error.isEmpty());
+    }
+}
+
+TEST_F(ChequeRegister, PreparedRowHoldsEveryColumn)
+{
+    PreparedCheque c;
+    c.accAutokey = 7;
+    c.bank = "NBD-1001";
+    c.compAutokey = 3;
+    c.userAutokey = 5;
+    c.party = "  Acme Trading  ";
+    c.entryDate = QDate(2024, 3, 10);
+    c.chequeDate = QDate(2024, 4, 1);
+    c.amount = money("1234.5");
+    c.ref = "INV 9";
+    c.number = 42;
+    const auto key = storePreparedCheque(db::mainCon(), c);
+    ASSERT_TRUE(key) << db::mainCon().lastError().toStdString();
+
+    c.security = true;
+    c.party = "Other";
+    const auto secKey = storePreparedCheque(db::mainCon(), c);
+    ASSERT_TRUE(secKey);
+
+    db::RecordSet rs(db::mainCon());
+    ASSERT_TRUE(rs.open("SELECT * FROM tblChequeDet ORDER BY CAutokey"));
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.integer(0), *key);
+    EXPECT_EQ(rs.integer(1), 7);
+    EXPECT_EQ(rs.integer(2), 3);
+    EXPECT_EQ(rs.text(3), "Acme Trading");
+    EXPECT_EQ(rs.date(4), QDate(2024, 3, 10));
+    EXPECT_EQ(rs.date(5), QDate(2024, 4, 1));
+    EXPECT_EQ(rs.money(6), money("1234.5"));
+    EXPECT_EQ(rs.text(7), "NBD-1001");
+    EXPECT_EQ(rs.text(8), "INV 9");
+    EXPECT_EQ(rs.money(9), Currency{});
+    EXPECT_EQ(rs.integer(10), 42);
+    EXPECT_EQ(rs.integer(11), 5);
+    EXPECT_TRUE(rs.field(12).isNull());
+    EXPECT_EQ(rs.text(13), "Prepared");
+    EXPECT_EQ(rs.text(14), "0");
+    EXPECT_TRUE(rs.field(15).isNull());
+    rs.moveNext();
+    EXPECT_EQ(rs.date(5), QDate(2000, 1, 1)) << "a security cheque carries no date";
+    EXPECT_EQ(rs.text(14), "1");
+
+    // a prepared cheque is an issued one: it moves the numbering on
+    EXPECT_EQ(nextChequeNumber(7), 43);
+}
+
+TEST_F(ChequeRegister, RunningTotalOfTheDayAndBalance)
+{
+    const QDate d(2024, 3, 10);
+    row(7, d, "200", "0", 1);
+    row(7, d, "300", "0", 2);
+    row(7, d.addDays(-1), "50", "0", 3);
+    row(7, d.addDays(1), "70", "0", 4);
+    row(7, d.addDays(-3), "0", "1000", 0);
+    row(8, d, "999", "0", 5);
+
+    RunningTotal t;
+    EXPECT_EQ(t.text(db::mainCon(), 7, d, false, money("100")), total(d, "600.00"));
+    EXPECT_EQ(t.text(db::mainCon(), 7, d, false, money("1234.50")), total(d, "1734.50"));
+    EXPECT_EQ(t.text(db::mainCon(), 7, d, false, Currency{}), total(d, "500.00"));
+    EXPECT_EQ(t.queries(), 1) << "typing does not query the register again";
+
+    EXPECT_EQ(t.text(db::mainCon(), 7, d.addDays(2), false, money("100")), total(d.addDays(2), "100.00"));
+    // balance: received less issued up to the date, less the amount typed
+    EXPECT_EQ(t.text(db::mainCon(), 7, d, true, money("100")), total(d, "350.00"));
+    EXPECT_EQ(t.text(db::mainCon(), 7, d.addDays(-2), true, money("100")), total(d.addDays(-2), "900.00"));
+    EXPECT_EQ(t.text(db::mainCon(), 9, d, true, money("100")), total(d, "-100.00"));
+    EXPECT_EQ(t.queries(), 5);
+
+    // a saved cheque changes the register: forget() reads it again
+    EXPECT_EQ(t.text(db::mainCon(), 7, d, true, money("100")), total(d, "350.00"));
+    row(7, d, "0", "0", 6);
+    row(7, d, "25", "0", 7);
+    EXPECT_EQ(t.text(db::mainCon(), 7, d, true, money("100")), total(d, "350.00")) << "still the known sum";
+    t.forget();
+    EXPECT_EQ(t.text(db::mainCon(), 7, d, true, money("100")), total(d, "325.00"));
+    EXPECT_EQ(t.queries(), 7);
+}
