@@ -8,6 +8,7 @@
 // the window exists.
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 
 #include "chequewindow/frmMain.h"
 #include "core/frmBackup.h"
@@ -15,6 +16,7 @@
 #include "core/frmReg.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "masterdata/frmAccList.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 
@@ -96,6 +98,10 @@ void frmMain::findV_Click()
 
 void frmMain::createacc_Click()
 {
+    // Management, not picking: "&Select" is disabled.
+    frmAccList& list = pv::form<frmAccList>();
+    list.Command4->setEnabled(false);
+    list.showModeless(this);
 }
 
 void frmMain::chkAutoformat_Click()

@@ -17,6 +17,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/startup.h"
+#include "masterdata/frmAccList.h"
 #include "fixtures.h"
 #include "platform/db.h"
 #include "scripted_dialogs.h"
@@ -330,6 +331,21 @@ TEST_F(MenuTest, EntriesOpenTheirModalWindowsOwnedByTheChequeWindow)
         ASSERT_EQ(owners.size(), 1);
         EXPECT_EQ(owners[0], &w);
     }
+}
+
+TEST_F(MenuTest, CreateBankAccountsOpensTheAccountListForManaging)
+{
+    frmMain& w = load();
+    // Even a list that was a picker before opens for managing.
+    form<frmAccList>().Command4->setEnabled(true);
+    choose = w.createacc;
+    QTest::mouseClick(w.Cmmand5, Qt::LeftButton);
+    ASSERT_TRUE(Forms::isLoaded<frmAccList>());
+    frmAccList& list = form<frmAccList>();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_FALSE(list.Command4->isEnabled());
+    EXPECT_EQ(list.parentWidget(), &w);
+    EXPECT_TRUE(modals.isEmpty());
 }
 
 TEST_F(MenuTest, HideToolbarUnloadsOrShowsTheLauncher)

@@ -17,6 +17,7 @@
 #include "core/launcherlayout.h"
 #include "core/session.h"
 #include "core/startup.h"
+#include "masterdata/frmAccList.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
@@ -348,6 +349,9 @@ TEST_F(LauncherTest, TilesRunTheChequeWindowsCommandsByUserType)
     EXPECT_EQ(popups[0], cheque.sssss);
     QTest::mouseClick(w.Image8, Qt::LeftButton);
     EXPECT_EQ(modals, QStringList{"frmDate"});
+    QTest::mouseClick(w.Image6, Qt::LeftButton);
+    ASSERT_TRUE(pv::Forms::isLoaded<frmAccList>());
+    EXPECT_FALSE(pv::form<frmAccList>().Command4->isEnabled());
     // A right press is no click.
     QTest::mouseClick(w.Image8, Qt::RightButton);
     EXPECT_EQ(modals.size(), 1);
