@@ -44,6 +44,7 @@ std::optional<AccountSettings> readAccountSettings(db::Connection& con, qint64 a
     s.align = textAt(rs, 9);
     s.lng = textOf(rs, "lng");
     s.ar = textAt(rs, 11);
+    s.arr = textAt(rs, 12);
     s.symbol = textOf(rs, "symbol");
     s.curname = textOf(rs, "curname");
     s.block = textOf(rs, "block");

@@ -15,7 +15,7 @@ namespace pv::cheque {
 // A settings row as read. A null value, or a column that an older database
 // lacks, is missing.
 struct AccountSettings {
-    std::optional<QString> fontName, fontStyle, orient, decName, logo, align, lng, ar;
+    std::optional<QString> fontName, fontStyle, orient, decName, logo, align, lng, ar, arr;
     std::optional<QString> symbol, curname, block, ar1, ar2;
 };
 

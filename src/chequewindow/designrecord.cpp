@@ -138,8 +138,13 @@ bool insertDesign(db::Connection& con, qint64 accAutokey, const DesignLayout& la
         return false;
     values->prepend({QStringLiteral("AccAutokey"), accAutokey});
     values->append({QStringLiteral("picture"), QString(QLatin1String(""))});
-    for (const char* font : {"fontDate", "fontPay", "fontFigurs", "fontAmount", "fontRef"})
-        values->append({QLatin1String(font), 12});
+    for (const char* font : {"fontDate", "fontPay", "fontFigurs", "fontAmount", "fontRef"}) {
+        int points = 12;
+        for (auto it = layout.fontSizes.begin(); it != layout.fontSizes.end(); ++it)
+            if (it.key().compare(QLatin1String(font), Qt::CaseInsensitive) == 0)
+                points = it.value();
+        values->append({QLatin1String(font), points});
+    }
     values->append({QStringLiteral("bname"), QString(QLatin1String(""))});
     if (!db::insert(con, QLatin1String(table), *values).isValid()) {
         setError(error, con.lastError());

@@ -3,6 +3,7 @@
 // stored order. Places and sizes are twips from the top left corner of the
 // cheque, font sizes points. The load addresses columns 1 to 28 by position
 // and the rest by name; the stored order is part of the format.
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -35,6 +36,9 @@ struct DesignLayout {
     QString cno;            // the cheque number box's text
     double apl = 0, apt = 0;
     TwipsRect logo;
+    // Font sizes for a first store, by column name (any letter case); a
+    // size left out is 12. A design that exists keeps its own sizes.
+    QMap<QString, int> fontSizes;
 };
 
 // The account's design row; nothing when it has none or the read failed
@@ -44,8 +48,8 @@ std::optional<DesignRecord> readDesign(db::Connection& con, qint64 accAutokey, Q
 // Whether the account has a design row; nothing when the read failed.
 std::optional<bool> hasDesign(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
 
-// A first design: the layout with 12 points in all five font sizes and empty
-// `picture` and `bname`.
+// A first design: the layout with its font sizes (12 points where none was
+// chosen) and empty `picture` and `bname`.
 bool insertDesign(db::Connection& con, qint64 accAutokey, const DesignLayout& layout, QString* error = nullptr);
 
 // Rewrites the places, sizes, cheque number, stamp place and logo rectangle

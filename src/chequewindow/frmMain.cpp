@@ -12,16 +12,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <cstdio>
-#include <cstdlib>
 
 #include "chequewindow/frmFoil.h"
+#include "chequewindow/previewlink.h"
 #include "chequewindow/settingkeys.h"
 #include "chequewindow/twipsgeometry.h"
 #include "chequewindow/accountsettings.h"
@@ -29,10 +27,11 @@
 #include "core/controlhelpers.h"
 #include "core/frmMdi.h"
 #include "core/lookups.h"
+#include "core/selectedaccount.h"
 #include "core/lang.h"
 #include "core/rights.h"
-#include "core/selectedaccount.h"
 #include "core/session.h"
+#include "core/startup.h"
 #include "core/theme.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -92,19 +91,20 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
     buildMenu();
     connectHandlers();
     Form_Initialize();
+    pv::cheque::linkPrintPreview();
 
     // Sees every event first: the key preview, and the frame and strip
     // changing size or showing.
     qApp->installEventFilter(this);
     layoutFrame();
-
-    // The core's dialogs (the date format) act on the account shown here.
-    pv::setSelectedAccountReader([] { return pv::Forms::isLoaded<frmMain>() ? pv::form<frmMain>().MBankauto : 0; });
+    // The core's dialogs that act on the current account read it here.
+    pv::setSelectedAccountReader([this] { return MBankauto; });
 }
 
 frmMain::~frmMain()
 {
     qApp->removeEventFilter(this);
+    pv::setSelectedAccountReader({});
     if (!frame_)
         return;
     QWidget* frame = frame_;
@@ -171,15 +171,20 @@ void frmMain::layoutFrame()
 {
     if (!frame_ || framing_)
         return;
-    int stripHeight = 0;
-    for (pv::Window* w : frame_->findChildren<pv::Window*>(QString(), Qt::FindDirectChildrenOnly))
+    // The frame is the bounding box of the cheque and of the windows that
+    // stand in it (the header strip above it, the designer's rulers above
+    // and left of it); the cheque keeps its place on the screen.
+    const auto windows = frame_->findChildren<pv::Window*>(QString(), Qt::FindDirectChildrenOnly);
+    QRect box = geometry();
+    for (pv::Window* w : windows)
         if (w != this && !w->isHidden())
-            stripHeight = std::max(stripHeight, w->y() + w->height());
-    // The cheque keeps its place on the screen when the strip comes or goes.
+            box |= w->geometry();
+    const QPoint shift = -box.topLeft();
     const QPoint chequeOnScreen = frame_->pos() + pos();
     framing_ = true;
-    move(0, stripHeight);
-    frame_->resize(width(), stripHeight + height());
+    for (pv::Window* w : windows)
+        w->move(w->pos() + shift);
+    frame_->resize(box.size());
     frame_->move(chequeOnScreen - pos());
     framing_ = false;
 }
@@ -199,7 +204,7 @@ void frmMain::setPopupDriver(PopupDriver driver)
 
 bool frmMain::designerCaptionShown() const
 {
-    return newbank->text() == cap1->text();
+    return designing;
 }
 
 void frmMain::resizeEvent(QResizeEvent* e)
@@ -230,27 +235,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         }
         break;
     }
-    case QEvent::MouseButtonPress:
-        // Right presses open the menu. A press that a control of the window
-        // leaves unhandled comes on to the window itself.
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-            if (watched == this) {
-                Form_MouseDown(2);
-                return true;
-            }
-            if (watched == Image3 || watched == Label17) {
-                watched == Image3 ? Image3_MouseDown(2) : Label17_MouseDown(2);
-                return true;
-            }
-        }
-        break;
     case QEvent::Resize:
-        // The frame resized from outside (a sizing frame while designing):
-        // the cheque takes the room below the strip.
+        // The frame resized from outside (the sizing frame while
+        // designing): the cheque takes the room right of and below the
+        // windows that stand above and left of it.
         if (watched == frame_ && !framing_) {
-            const int stripHeight = y();
-            if (frame_->width() != width() || frame_->height() != stripHeight + height())
-                resize(frame_->width(), std::max(0, frame_->height() - stripHeight));
+            if (frame_->width() != x() + width() || frame_->height() != y() + height())
+                resize(std::max(0, frame_->width() - x()), std::max(0, frame_->height() - y()));
         }
         break;
     case QEvent::Show:
@@ -395,22 +386,22 @@ void frmMain::ext_Click()
         if (c->isOpen())
             c->close();
     // The program ends here, without any further unload handler.
-    std::fflush(nullptr);
-    std::_Exit(0);
+    pv::startup::endProgram();
 }
 
 void frmMain::hideTool_Click()
 {
-    // The test is on the literal caption: a translated caption counts as
-    // "Show Toolbar".
-    if (hideTool->text() != QLatin1String("Hide Toolbar")) {
+    const QString shown = QStringLiteral("Hide Toolbar");
+    if (hideTool->text() != shown) {
         pv::form<frmMdi>().Show();
-        hideTool->setText(QStringLiteral("Hide Toolbar"));
+        hideTool->setText(shown);
         return;
     }
+    // The launcher asks its exit question as it closes; on No it stays,
+    // and the entry reads "Show Toolbar" all the same. On Yes it is
+    // destroyed after this command has returned, with the windows it owns
+    // (this one among them).
     hideTool->setText(QStringLiteral("Show Toolbar"));
-    // Closing the launcher asks its exit question; on No it stays. It is
-    // destroyed after this command has returned, together with what it owns.
     if (pv::Forms::isLoaded<frmMdi>())
         pv::form<frmMdi>().close();
 }

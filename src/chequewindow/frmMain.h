@@ -24,6 +24,8 @@
 #include <QVector>
 #include <functional>
 
+#include "chequewindow/designgeometry.h"
+#include "core/session.h"
 #include "platform/window.h"
 
 class QAction;
@@ -35,6 +37,8 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QRubberBand;
+class QSizeGrip;
 class QSystemTrayIcon;
 
 namespace pv::cheque {
@@ -261,12 +265,6 @@ public:
     void impExcel_Click();
     void mbatch_Click();
     void abt_Click();
-    // Right presses (button 2) open the menu: on the window's free area as
-    // the "Menu" button does, on the stamp place and the bottom bar without
-    // touching "Select Bank" and "Settings".
-    void Form_MouseDown(int button);
-    void Image3_MouseDown(int button);
-    void Label17_MouseDown(int button);
 
     // ---- Layout designer (frmMain_design.cpp)
     void newbank_Click();
@@ -274,6 +272,26 @@ public:
     void makereadOnly();
     void makeEdit();
     void followRulers();   // the rulers follow the window while designing
+    // The designer's eight boxes: the fields and the placeholders.
+    QVector<QWidget*> designerBoxes() const;
+    // The box that an object is, or whose viewport it is; none otherwise.
+    QWidget* designerBox(QObject* o) const;
+    // Mouse handlers: positions in pixels of the window, `global` on the
+    // screen. A box's press answers whether the box is done with it.
+    bool field_MouseDown(QWidget* box, Qt::MouseButton button, QPoint global);
+    void field_KeyDown(QWidget* box, int key);
+    void picHandle_MouseDown(int index, Qt::MouseButton button);
+    void Form_MouseDown(Qt::MouseButton button, QPoint pos, QPoint global);
+    void Form_MouseMove(QPoint pos, QPoint global);
+    void Form_MouseUp(Qt::MouseButton button);
+    void Image3_MouseDown(Qt::MouseButton button);
+    void Label17_MouseDown(Qt::MouseButton button);
+    // The window lost the mouse during a drag: the field stays where it was.
+    void abandonDrag();
+    // The field picked up last; none when nothing is selected.
+    QWidget* selectedField() const { return selectedField_; }
+    // The drag going on: 0 none, 1 moving the field, 2 resizing it.
+    int dragMode() const { return int(drag_.mode()); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -288,15 +306,37 @@ private:
     // Opens the menu with "Exit" enabled; afterwards "Select Bank" and
     // "Settings" follow the designer.
     void popupFromWindow();
-    // The "New Cheque Design" entry shows the caption of cap1 while the
-    // designer is active.
+    // The designer is active. Readers that once compared the "New Cheque
+    // Design" entry's caption with cap1 ask this: the caption follows the
+    // flag, it does not hold it.
     bool designerCaptionShown() const;
     void layoutFrame();
     void centreOnScreen();
     void insertLayout();
     void updateLayout();
+    void enterDesigner();
+    void leaveDesigner();
+    void setSizingFrame(bool sizing);
+    void placeHandles(bool visible);
+    void clearSelection();
+    void beginMove(QWidget* control, QPoint global);
+    void startDrag();
+    void endDrag();
+    void toggleDragRect();
+    QPoint confinePointer(QPoint global) const;
 
-    bool designing = false;       // the layout designer is active
+    // The layout designer is active. One flag for the whole program: the
+    // window reads and writes session().designMode.
+    bool& designing = pv::session().designMode;
+    QPointer<QWidget> selectedField_;       // the field picked up last
+    pv::cheque::FieldDrag drag_;            // dragRect, dragMode, dragHandle, grabOffset
+    QRubberBand* dragBand_ = nullptr;       // the outline that follows the pointer
+    QSizeGrip* sizingGrip_ = nullptr;       // the sizing frame while designing
+    QObject* designerEvents_ = nullptr;     // routes the designer's mouse and keys
+    bool contextMenusSuppressed_ = false;   // makereadOnly has run, makeEdit not yet
+    // Font sizes chosen for an account that has no design yet, by column;
+    // its first store writes them.
+    QMap<QString, int> designFonts_;
     QWidget* frame_ = nullptr;    // the top-level frame of the cheque and the strip
     QPixmap background_;          // the cheque picture painted behind the fields
     bool framing_ = false;        // layoutFrame is moving the frame

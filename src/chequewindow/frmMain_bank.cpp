@@ -65,6 +65,15 @@ void frmMain::getBank()
 
 void frmMain::bankname_Click(int index)
 {
+    // Another account while designing: the design is ended first and stored
+    // for the account being designed. When it cannot end (its starting
+    // number is refused), the choice is refused too, so that one account's
+    // layout is never stored as another's.
+    if (index != 0 && bankname.contains(index) && designing) {
+        newbank_Click();
+        if (designing)
+            return;
+    }
     pv::SessionState& s = pv::session();
     s.showChequeImage = pv::cheque::showChequeImageSetting();
     Text2->clear();
@@ -74,10 +83,6 @@ void frmMain::bankname_Click(int index)
     if (index != 0) {
         if (!bankname.contains(index))
             return;
-        if (designerCaptionShown()) {
-            designing = false;
-            s.designMode = false;
-        }
         const QString label = bankname.value(index)->text();
         MBankauto = pv::getAccAutokey(label);
         getBankDet(MBankauto);
@@ -119,7 +124,8 @@ void frmMain::showFoil()
         strip.setParent(frame_);
     // Directly above the cheque: the cheque's left, 1200 twips high, 20
     // twips narrower than the cheque.
-    pv::cheque::setTwips(&strip, 0, 0, pv::cheque::widthTwips(this) - 20, 1200);
+    pv::cheque::setTwips(&strip, pv::cheque::leftTwips(this), pv::cheque::topTwips(this) - 1200,
+                         pv::cheque::widthTwips(this) - 20, 1200);
     strip.show();
     layoutFrame();
 

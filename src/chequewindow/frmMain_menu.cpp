@@ -1,5 +1,4 @@
-// The commands of the popup menu and of the "Menu" and "&Add Party" buttons,
-// and the right presses that open the menu.
+// The commands of the popup menu and of the "Menu" and "&Add Party" buttons.
 //
 // Commands whose windows are not part of the program yet (the payee list,
 // the cheque-and-voucher window, the template catalogue, the upgrade window,
@@ -7,6 +6,7 @@
 // run their rights check and nothing more; each opens its window here once
 // the window exists.
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -16,6 +16,7 @@
 #include "core/frmReg.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "designs/frmSettings.h"
 #include "masterdata/frmAccList.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -37,25 +38,6 @@ void frmMain::popupFromWindow()
 void frmMain::Cmmand5_Click()
 {
     popupFromWindow();
-}
-
-void frmMain::Form_MouseDown(int button)
-{
-    if (button == 2)
-        popupFromWindow();
-}
-
-void frmMain::Image3_MouseDown(int button)
-{
-    if (button != 2)
-        return;
-    ext->setEnabled(true);
-    PopupMenu(bank);
-}
-
-void frmMain::Label17_MouseDown(int button)
-{
-    Image3_MouseDown(button);
 }
 
 // ---- Commands
@@ -115,6 +97,11 @@ void frmMain::upData_Click()
 
 void frmMain::mnuSettings_Click()
 {
+    // Without an account the dialog keeps the account it had.
+    frmSettings& dialog = pv::form<frmSettings>();
+    if (!Label6->text().isEmpty())
+        dialog.lblRef->setText(QString::number(MBankauto));
+    dialog.showModeless(this);
 }
 
 void frmMain::chDate_Click()

@@ -153,7 +153,9 @@ pv::cheque::DesignLayout layoutOf(const frmMain& w)
 void frmMain::insertLayout()
 {
     QString error;
-    if (!pv::cheque::insertDesign(pv::db::mainCon(), MBankauto, layoutOf(*this), &error)) {
+    pv::cheque::DesignLayout layout = layoutOf(*this);
+    layout.fontSizes = designFonts_;
+    if (!pv::cheque::insertDesign(pv::db::mainCon(), MBankauto, layout, &error)) {
         pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;
     }

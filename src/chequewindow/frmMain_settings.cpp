@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -12,6 +11,7 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/settingkeys.h"
 #include "chequewindow/twipsgeometry.h"
+#include "core/helpers.h"
 #include "core/session.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -105,8 +105,7 @@ void frmMain::getFontData()
     assign(s.chqDec, row->ar);
 
     if (row->logo.value_or(QString()) == QLatin1String("Yes")) {
-        const QString file = QDir::cleanPath(s.dataPath + QStringLiteral("/Files/Logo/") + QString::number(account)
-                                             + QStringLiteral(".jpg"));
+        const QString file = pv::logoFile(account);
         // A missing or unreadable file shows no logo rather than another
         // account's.
         Logo->setPixmap(QPixmap(file));

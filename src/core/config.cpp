@@ -1,6 +1,8 @@
 #include "core/config.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/session.h"
 #include "platform/dialogs.h"
@@ -118,6 +120,14 @@ QString getDbPath()
     if (info.dbFolder)
         s.dbFolder = *info.dbFolder;
     return info.path;
+}
+
+QString dataFolder()
+{
+    const QString local = readDbPath(programFolder()).path;
+    if (local.isEmpty())
+        return programFolder();
+    return QFileInfo(QDir::cleanPath(QDir(programFolder()).absoluteFilePath(local))).absolutePath();
 }
 
 QString imageDbPath(const QString& localDbPath)

@@ -36,6 +36,12 @@ DbPathInfo readDbPath(const QString& programFolder);
 // session().dataPath and dbFolder as database.dat gives them.
 QString getDbPath();
 
+// The data folder: the folder of the local database file, found with the
+// folder functions (a relative database.dat path resolves against the
+// program folder); the program folder when database.dat names no file.
+// Reads the files only: the session values stay as they are.
+QString dataFolder();
+
 // The picture database beside the local database file; empty when the
 // local path is too short to hold a folder.
 QString imageDbPath(const QString& localDbPath);

@@ -88,9 +88,7 @@ std::optional<db::ConnectionSpec> mainConnectionSpec(QString* error)
         if (s.sqlDatabase.isEmpty())
             return fail(QStringLiteral("path.txt names no database file."));
         spec.engine = db::Engine::Sqlite;
-        const QString local = readDbPath(programFolder()).path;
-        const QString dataFolder = local.isEmpty() ? programFolder() : QFileInfo(absoluteFromProgram(local)).absolutePath();
-        spec.database = QDir::cleanPath(QDir(dataFolder).absoluteFilePath(s.sqlDatabase));
+        spec.database = QDir::cleanPath(QDir(dataFolder()).absoluteFilePath(s.sqlDatabase));
         return spec;
     }
     spec.engine = db::Engine::Postgres;

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/config.h"
+#include "core/session.h"
 #include "platform/db.h"
 
 namespace pv {
@@ -125,6 +127,17 @@ bool downloadUrlToFile(const QString& address, const QString& filePath)
     const QByteArray rest = reply->readAll();
     writeFailed = writeFailed || out.write(rest) != rest.size();
     return reply->error() == QNetworkReply::NoError && !writeFailed && out.commit();
+}
+
+QString dataFolderFile(const QString& relativePath)
+{
+    const QString folder = session().dataPath.isEmpty() ? dataFolder() : session().dataPath;
+    return QDir::cleanPath(QDir(folder).filePath(relativePath));
+}
+
+QString logoFile(qint64 accAutokey)
+{
+    return dataFolderFile(QStringLiteral("Files/Logo/%1.jpg").arg(accAutokey));
 }
 
 QByteArray chequeImageBytes(qint64 accAutokey, bool* ok)

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers that windows of several subsystems share: the word wrap of
 // the amount in words, context-menu suppression on text boxes, a download to
-// a file, and the account's scanned cheque picture.
+// a file, and the account's logo and scanned cheque picture.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -25,6 +25,15 @@ void setContextMenuSuppressed(QWidget* box, bool suppressed);
 // file is written only when the whole download succeeded. False on any
 // failure.
 bool downloadUrlToFile(const QString& address, const QString& filePath);
+
+// A file under the data folder: session().dataPath as start-up set it, or,
+// before start-up has set it, the folder dataFolder() finds; never the file
+// system's root.
+QString dataFolderFile(const QString& relativePath);
+// The account's logo file, <data folder>/Files/Logo/<key>.jpg: written by the
+// print settings, shown and printed by the cheque window when the account's
+// logo setting is "Yes".
+QString logoFile(qint64 accAutokey);
 
 // The bytes of the account's scanned cheque picture from tblimg on imgCon;
 // empty when the account has none (*ok false when the query failed).

@@ -3,6 +3,7 @@
 #include <QShortcut>
 #include <algorithm>
 
+#include "chequewindow/frmMain.h"
 #include "core/connection.h"
 #include "core/lang.h"
 #include "core/session.h"
@@ -209,6 +210,10 @@ void frmAccList::FG_DblClick()
 void frmAccList::Command1_Click()
 {
     close();
+    // Accounts made active or inactive or renamed meanwhile show in the
+    // cheque window's bank menu as they now are.
+    if (pv::Forms::isLoaded<frmMain>())
+        pv::form<frmMain>().admenu();
 }
 
 void frmAccList::pick(qint64 accAutokey)

@@ -1,7 +1,7 @@
 #pragma once
 // Test data shared by the cheque window's suites.
 #include <QString>
-
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include "chequewindow/designrecord.h"
@@ -12,10 +12,11 @@
 
 namespace cwtest {
 
-// Points the session's path.txt values at the test database, opens the
-// shared connection on it with its schema and logs an "Admin" in to the
-// first company, whose key lands in `comp`.
-inline void openSession(const pvtest::TempDatabase& tdb, qint64& comp)
+// A logged-in Admin of the first company on a fresh database: the session
+// names the database as path.txt would, and the shared connection is open
+// on it with its schema. Returns the company's key (0 on failure, which
+// the test has been told of).
+inline qint64 openSession(const pvtest::TempDatabase& tdb)
 {
     pv::SessionState& s = pv::session();
     const QStringList path = tdb.pathLine().split(';');
@@ -24,13 +25,19 @@ inline void openSession(const pvtest::TempDatabase& tdb, qint64& comp)
     s.sqlUser = path.value(2);
     s.sqlPassword = path.value(3);
     s.dataPath = pvtest::tempDir();
-    s.curUserType = "Admin";
+    s.curUserType = QStringLiteral("Admin");
     pv::db::Connection& con = pv::db::mainCon();
-    ASSERT_TRUE(con.open(tdb.spec())) << con.lastError().toStdString();
+    if (!con.open(tdb.spec())) {
+        ADD_FAILURE() << con.lastError().toStdString();
+        return 0;
+    }
     const pv::schema::Result r = pv::schema::ensure(con);
-    ASSERT_TRUE(r.ok) << r.message.toStdString();
-    comp = pv::db::scalar(con, "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
-    s.curCompAutokey = comp;
+    if (!r.ok) {
+        ADD_FAILURE() << r.message.toStdString();
+        return 0;
+    }
+    s.curCompAutokey = pv::db::scalar(con, "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
+    return s.curCompAutokey;
 }
 
 // An account of a company; a label "CODE-NUMBER" gives the bank code and the

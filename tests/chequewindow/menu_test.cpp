@@ -17,6 +17,8 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/startup.h"
+#include "chequewindow/accountsettings.h"
+#include "designs/frmSettings.h"
 #include "masterdata/frmAccList.h"
 #include "fixtures.h"
 #include "platform/db.h"
@@ -35,8 +37,8 @@ class MenuTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        cwtest::openSession(tdb, comp);
-        if (HasFatalFailure())
+        comp = cwtest::openSession(tdb);
+        if (comp == 0)
             return;
         frmMain::setPopupDriver([this](QMenu* m) {
             popups << m;
@@ -64,10 +66,21 @@ protected:
         return w;
     }
 
+    // A right press on a place of the widget that nothing else covers.
     void rightPress(QWidget* on)
     {
-        QTest::mousePress(on, Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
-        QTest::mouseRelease(on, Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+        QWidget* top = on->window();
+        auto uncovered = [&](QPoint p) {
+            return top == on || top->childAt(top->mapFromGlobal(on->mapToGlobal(p))) == on;
+        };
+        QPoint at(-1, -1);
+        for (int y = on->height() - 3; y > 1 && at.x() < 0; y -= 2)
+            for (int x = 2; x < on->width() - 2 && at.x() < 0; x += 3)
+                if (uncovered(QPoint(x, y)))
+                    at = QPoint(x, y);
+        ASSERT_GE(at.x(), 0) << on->objectName().toStdString();
+        QTest::mousePress(on, Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(on, Qt::RightButton, Qt::NoModifier, at);
     }
 
     pvtest::TempDatabase tdb;
@@ -212,10 +225,10 @@ TEST_F(MenuTest, RightsByUserType)
 
 TEST_F(MenuTest, OpeningTheMenuSetsExitAndFollowsTheDesigner)
 {
+    const qint64 acc = cwtest::addAccount(db::mainCon(), comp, "ADCB-0123", "Abu Dhabi Commercial");
+    ASSERT_TRUE(cheque::insertDesign(db::mainCon(), acc, cwtest::chequeLayout()));
+    ASSERT_EQ(cheque::createAccountSettings(db::mainCon(), acc), cheque::NewSettingsRow::Created);
     frmMain& w = load();
-    w.cap->setText("New Cheque Design");
-    w.cap1->setText("Save Cheque Design");
-    w.newbank->setText(w.cap->text());
 
     // The tray's menu cannot exit; the "Menu" button's can again.
     w.Tray_MouseDown(2);
@@ -229,20 +242,32 @@ TEST_F(MenuTest, OpeningTheMenuSetsExitAndFollowsTheDesigner)
 
     // While designing, closing the menu without a choice greys the two
     // entries for the next opening.
-    w.newbank->setText(w.cap1->text());
+    Window::setModalDriver([acc](Window& list) {
+        session().pickedAccAutokey = acc;
+        list.hide();
+    });
+    w.newbank_Click();
+    ASSERT_TRUE(session().designMode);
     QTest::mouseClick(w.Cmmand5, Qt::LeftButton);
+    EXPECT_EQ(popups.size(), 3);
     EXPECT_FALSE(w.sssss->isEnabled());
     EXPECT_FALSE(w.mnuSettings->isEnabled());
 
-    // The stamp place and the bottom bar open it without touching them.
-    w.newbank->setText(w.cap->text());
-    w.ext->setEnabled(false);
-    rightPress(w.Image3);
-    EXPECT_TRUE(w.ext->isEnabled());
+    // The bottom bar opens it with "Exit" and leaves the two as they are,
+    // also once the designer has closed.
     w.ext->setEnabled(false);
     rightPress(w.Label17);
+    EXPECT_EQ(popups.size(), 4);
     EXPECT_TRUE(w.ext->isEnabled());
+    w.txtCno->setText("000100");
+    w.newbank_Click();
+    ASSERT_FALSE(session().designMode);
+    EXPECT_FALSE(w.sssss->isEnabled());
+    w.apay_Click();   // a stamp in its place
+    w.ext->setEnabled(false);
+    rightPress(w.Image3);
     EXPECT_EQ(popups.size(), 5);
+    EXPECT_TRUE(w.ext->isEnabled());
     EXPECT_FALSE(w.sssss->isEnabled());
 
     // A right press on the window's free area acts like the button.
@@ -256,7 +281,7 @@ TEST_F(MenuTest, OpeningTheMenuSetsExitAndFollowsTheDesigner)
 
     // The header strip opens it as it is.
     w.ext->setEnabled(false);
-    rightPress(&form<frmFoil>());
+    rightPress(form<frmFoil>().Label1);
     EXPECT_EQ(popups.size(), 7);
     EXPECT_EQ(popups.back(), w.bank);
     EXPECT_FALSE(w.ext->isEnabled());
@@ -346,6 +371,35 @@ TEST_F(MenuTest, CreateBankAccountsOpensTheAccountListForManaging)
     EXPECT_FALSE(list.Command4->isEnabled());
     EXPECT_EQ(list.parentWidget(), &w);
     EXPECT_TRUE(modals.isEmpty());
+}
+
+TEST_F(MenuTest, SettingsOpensTheDialogOnTheShownAccount)
+{
+    // No account: the dialog opens on the account it had, none at first.
+    frmMain& w = load();
+    ASSERT_TRUE(w.Label6->text().isEmpty());
+    w.mnuSettings->trigger();
+    ASSERT_TRUE(Forms::isLoaded<frmSettings>());
+    frmSettings& dialog = form<frmSettings>();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.parentWidget(), &w);
+    EXPECT_EQ(dialog.lblRef->text(), "");
+    dialog.lblRef->setText("17");
+    w.mnuSettings_Click();
+    EXPECT_EQ(dialog.lblRef->text(), "17");
+    Forms::unload<frmSettings>();
+    Forms::unload<frmMain>();
+    ASSERT_TRUE(db::mainCon().isOpen() || db::mainCon().open(tdb.spec()));
+
+    // An account shown: the dialog edits that account.
+    const qint64 acc = cwtest::addAccount(db::mainCon(), comp, "ADCB-0123", "Abu Dhabi Commercial");
+    ASSERT_TRUE(cheque::insertDesign(db::mainCon(), acc, cwtest::chequeLayout()));
+    ASSERT_EQ(cheque::createAccountSettings(db::mainCon(), acc), cheque::NewSettingsRow::Created);
+    frmMain& shown = load();
+    ASSERT_EQ(shown.MBankauto, acc);
+    form<frmSettings>().lblRef->setText("17");
+    shown.mnuSettings_Click();
+    EXPECT_EQ(form<frmSettings>().lblRef->text(), QString::number(acc));
 }
 
 TEST_F(MenuTest, HideToolbarUnloadsOrShowsTheLauncher)

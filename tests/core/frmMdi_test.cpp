@@ -17,6 +17,7 @@
 #include "core/launcherlayout.h"
 #include "core/session.h"
 #include "core/startup.h"
+#include "designs/frmSettings.h"
 #include "masterdata/frmAccList.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
@@ -356,10 +357,16 @@ TEST_F(LauncherTest, TilesRunTheChequeWindowsCommandsByUserType)
     QTest::mouseClick(w.Image8, Qt::RightButton);
     EXPECT_EQ(modals.size(), 1);
 
-    // In design mode the bank tile does nothing; the others still work.
+    // In design mode the bank and settings tiles do nothing; the others
+    // still work.
+    QTest::mouseClick(w.Image2, Qt::LeftButton);
+    EXPECT_TRUE(pv::Forms::isLoaded<frmSettings>());
+    pv::Forms::unload<frmSettings>();
     pv::session().designMode = true;
     QTest::mouseClick(w.Image1, Qt::LeftButton);
     EXPECT_EQ(popups.size(), 1);
+    QTest::mouseClick(w.Image2, Qt::LeftButton);
+    EXPECT_FALSE(pv::Forms::isLoaded<frmSettings>());
     QTest::mouseClick(w.Image8, Qt::LeftButton);
     EXPECT_EQ(modals.size(), 2);
 

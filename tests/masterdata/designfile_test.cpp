@@ -5,32 +5,13 @@
 #include <limits>
 
 #include "masterdata/designfile.h"
+#include "masterdata_fixture.h"
 #include "testenv.h"
 
 namespace df = pv::designfile;
+using pvtest::sampleDesign;
 
 namespace {
-
-// A design with whole values, fractions, negatives, a missing value and
-// both text columns.
-df::Values sampleDesign()
-{
-    df::Values v;
-    for (int i = 0; i < df::carriedCount; ++i)
-        v << QVariant(double(100 * (i + 1)));
-    v[0] = 7200.0;     // chqWidth
-    v[1] = 3000.0;     // chqHeight
-    v[4] = 1234.5;     // refLeft
-    v[5] = -15.0;      // refTop
-    v[6] = 0.1;        // dateWidth: no exact binary value
-    v[9] = QVariant(); // dateTop: no value
-    v[22] = QStringLiteral("Yes");   // picture
-    for (int i = 27; i <= 32; ++i)   // font sizes and cno
-        v[i] = QVariant(qint64(10 + i));
-    v[32] = qint64(123456);          // cno
-    v[39] = QStringLiteral("ABC-0012 ");   // bname, trailing blank kept
-    return v;
-}
 
 QString writeFile(const QString& name, const QByteArray& bytes)
 {
@@ -97,11 +78,11 @@ TEST(DesignFile, LineIsWrittenWithAFixedDecimalPointWhateverTheLocale)
     const auto line = df::formatLine(sampleDesign());
     QLocale::setDefault(before);
     ASSERT_TRUE(line);
-    EXPECT_TRUE(line->startsWith("0;0;7200;3000;300;400;1234.5;-15;0.1;800;900;;"));
-    EXPECT_TRUE(line->endsWith(";ABC-0012 "));
+    EXPECT_TRUE(line->startsWith("0;0;7200;3000;75;90;1234.5;-15;0.1;150;165;;"));
+    EXPECT_TRUE(line->endsWith(QString::fromUtf8(";Banque Générale ")));
     EXPECT_EQ(line->count(u';'), 41);
     EXPECT_TRUE(line->contains(";Yes;"));
-    EXPECT_TRUE(line->contains(";37;38;39;40;41;123456;"));
+    EXPECT_TRUE(line->contains(";10;11;12;13;14;4711;"));
     EXPECT_FALSE(line->contains(u','));
 }
 
@@ -133,7 +114,7 @@ TEST(DesignFile, WrittenLineParsesBackToTheSameDesign)
     expectSameDesign(*back, design);
     EXPECT_EQ((*back)[22].toString(), "Yes");
     EXPECT_TRUE((*back)[9].isNull());
-    EXPECT_EQ((*back)[32].toLongLong(), 123456);
+    EXPECT_EQ((*back)[32].toLongLong(), 4711);
 }
 
 TEST(DesignFile, DesignTextsAreCheckedBeforeAnythingIsTaken)

@@ -1,7 +1,10 @@
 // The account list in its two modes: managing the accounts of the current
 // company and picking one for a new cheque design.
+#include <QAction>
 #include <functional>
 
+#include "chequewindow/frmMain.h"
+#include "masterdata/accountstore.h"
 #include "masterdata/frmAccList.h"
 #include "masterdata/frmAccount.h"
 #include "masterdata_fixture.h"
@@ -201,4 +204,24 @@ TEST_F(AccountListTest, RememberedRowIsSelectedWhenItExists)
         EXPECT_EQ(open().FG->row(), c.selected) << c.listRow;
         Forms::unload<frmAccList>();
     }
+}
+
+TEST_F(AccountListTest, CloseRebuildsTheChequeWindowsBankMenu)
+{
+    auto bankMenu = [] {
+        QStringList labels;
+        for (auto it = form<frmMain>().bankname.begin(); it != form<frmMain>().bankname.end(); ++it)
+            if (it.key() >= 2)
+                labels << it.value()->text();
+        return labels;
+    };
+    form<frmMain>();
+    ASSERT_EQ(bankMenu(), QStringList());
+    // A design given meanwhile, as an import does.
+    ASSERT_NE(accounts::storeDesign(mid, pvtest::sampleDesign()), accounts::DesignStore::Failed);
+
+    open().close();   // the close box rebuilds nothing
+    EXPECT_EQ(bankMenu(), QStringList());
+    open().Command1->click();
+    EXPECT_EQ(bankMenu(), QStringList{"MID-3"});
 }

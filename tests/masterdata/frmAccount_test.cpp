@@ -16,6 +16,7 @@
 
 using namespace pv;
 namespace df = pv::designfile;
+using pvtest::sampleDesign;
 
 namespace {
 
@@ -64,27 +65,6 @@ protected:
     }
 
     static qint64 lastAccount() { return db::scalar(con(), "SELECT max(AccAutokey) FROM tblAccount").toLongLong(); }
-
-    // A design with whole values, fractions, a negative, a missing value
-    // and both text columns.
-    static df::Values sampleDesign(double width = 7200)
-    {
-        df::Values v;
-        for (int i = 0; i < df::carriedCount; ++i)
-            v << QVariant(double(15 * (i + 3)));
-        v[0] = width;
-        v[1] = 3000.0;
-        v[4] = 1234.5;
-        v[5] = -15.0;
-        v[6] = 0.1;
-        v[9] = QVariant();
-        v[22] = QStringLiteral("Yes");
-        for (int i = 27; i <= 31; ++i)
-            v[i] = qint64(i - 17);
-        v[32] = qint64(4711);
-        v[39] = QString::fromUtf8("Banque Générale ");
-        return v;
-    }
 
     static void giveDesign(qint64 acc, const df::Values& v)
     {

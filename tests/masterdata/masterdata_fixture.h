@@ -9,10 +9,32 @@
 #include "core/config.h"
 #include "core/connection.h"
 #include "core/session.h"
+#include "masterdata/designfile.h"
 #include "platform/db.h"
 #include "testenv.h"
 
 namespace pvtest {
+
+// A design with whole values, fractions, a negative, a missing value and
+// both text columns.
+inline pv::designfile::Values sampleDesign(double width = 7200)
+{
+    pv::designfile::Values v;
+    for (int i = 0; i < pv::designfile::carriedCount; ++i)
+        v << QVariant(double(15 * (i + 3)));
+    v[0] = width;
+    v[1] = 3000.0;
+    v[4] = 1234.5;
+    v[5] = -15.0;
+    v[6] = 0.1;   // no exact binary value
+    v[9] = QVariant();
+    v[22] = QStringLiteral("Yes");
+    for (int i = 27; i <= 31; ++i)   // the five font sizes
+        v[i] = qint64(i - 17);
+    v[32] = qint64(4711);            // cno
+    v[39] = QString::fromUtf8("Banque Générale ");   // trailing blank kept
+    return v;
+}
 
 class MasterDataTest : public testing::Test {
 protected:
