@@ -14,6 +14,7 @@
 #include "core/config.h"
 #include "core/programfolder.h"
 #include "core/frmMdi.h"
+#include "core/lang.h"
 #include "core/launcherlayout.h"
 #include "core/session.h"
 #include "core/startup.h"
@@ -377,4 +378,40 @@ TEST_F(LauncherTest, TilesRunTheChequeWindowsCommandsByUserType)
     QTest::mouseClick(w.Image5, Qt::LeftButton);
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Leave?"});
     frmMain::setPopupDriver({});
+}
+
+TEST_F(LauncherTest, LanguageFilesCaptionTheTilesAndTheExitQuestion)
+{
+    pv::setProgramFolder(pvtest::dataDir());
+    const struct {
+        const char* file;
+        const char* users;
+        const char* exit;
+    } languages[] = {
+        {"English_lng.ini", "Users", "Do you want to exit the program?"},
+        {"Arabic_lng.ini", "المستخدمون", "هل تريد الخروج من البرنامج؟"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.file);
+        pv::session().languageFiles = {{"", l.file}};
+        pv::session().uiLanguageIndex = 0;
+        frmMdi& w = launcher();
+        EXPECT_EQ(w.windowTitle(), "Quelvar");
+        EXPECT_EQ(w.Label1[8]->text(), QString::fromUtf8(l.users));
+        EXPECT_EQ(w.lblExit->text(), QString::fromUtf8(l.exit));
+        EXPECT_TRUE(w.Label2->text().startsWith("   "));
+        // Every key of the section names a control of the launcher.
+        const QString path = QDir(pv::languageFolder()).filePath(l.file);
+        const QStringList keys =
+            pv::readIni(path, "frmMdi", QString(), QString()).split(QChar(0), Qt::SkipEmptyParts);
+        EXPECT_EQ(keys.size(), 13);
+        for (const QString& key : keys.mid(1)) {
+            QString name;
+            int index = 0;
+            const bool indexed = pv::splitIndexedName(key, name, index);
+            EXPECT_NE(w.control(name, indexed ? index : -1, Qt::CaseSensitive), nullptr) << key.toStdString();
+        }
+        pvtest::dialogs().answers.push_back(pv::dlg::Answer::Yes);
+        pv::Forms::unload<frmMdi>();
+    }
 }
