@@ -2,8 +2,11 @@
 #include <QDir>
 #include <QIcon>
 
+#include "chequewindow/frmMain.h"
+#include "chequewindow/mainwindows.h"
 #include "core/config.h"
 #include "core/startup.h"
+#include "designs/frmSettings.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
@@ -17,6 +20,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     pv::fonts::installSubstitutions();
 
+    // No cheque printer chosen yet: the print settings open in front of the
+    // cheque window.
+    pv::cheque::openAtHandOver([](frmMain& w) { pv::designs::openSettingsAtFirstStart(&w); });
     pv::startup::Main();
     const int result = QApplication::exec();
 

@@ -77,6 +77,11 @@ QString amountBeyondKopecks()
     return QStringLiteral("Russian words name whole kopecks: the amount should have no third decimal.");
 }
 
+QString wordsNotForAmount()
+{
+    return QStringLiteral("The words do not name this amount: press Words first. ");
+}
+
 WordsOutcome composeWords(const QString& figuresText, const WordsStyle& style)
 {
     const QString cleaned = withoutSymbolAndBlanks(figuresText, style.symbol);

@@ -72,6 +72,8 @@ QString amountNotNumeric();
 QString amountNotPositive();
 QString amountTooLarge();
 QString amountBeyondKopecks();
+// The message of a print whose words were written for other figures.
+QString wordsNotForAmount();
 
 // The two words lines from the wrapped lines of a words text: line 1 is the
 // first line and a blank; every further line is appended to line 2 with a

@@ -23,7 +23,11 @@
 #include <QPointer>
 #include <QVector>
 #include <functional>
+#include <optional>
+#include <utility>
 
+#include "chequewindow/chequeregister.h"
+#include "chequewindow/chequewords.h"
 #include "chequewindow/designgeometry.h"
 #include "core/session.h"
 #include "platform/window.h"
@@ -219,6 +223,14 @@ public:
     void copyrow(qint64 bAuto);
 
     // ---- Entry fields (frmMain_entry.cpp)
+    // Key handlers take the typed character code (13 = Enter) and set it
+    // to 0 when the key is consumed.
+    void Text3_KeyPress(int& keyAscii);
+    void Combo1_KeyPress(int keyAscii);   // after the type-ahead
+    void dt_KeyDown(int keyCode);
+    void dt_LostFocus();
+    void Text1_GotFocus();
+    void Text1_KeyPress(int& keyAscii);
     void adcmb();
     void savePayee();
     void clr1();
@@ -233,12 +245,15 @@ public:
     // ---- Words action and numbering (frmMain_words.cpp)
     void Command1_Click();
     QString GetFigures(const QString& digits);
+    void autoFontSize();
+    void splitpayee();
     void changeAlign();
     void getPpos();
     void Command5_Click();
     void GetNewNo();
     void cngChno();
     void txtCno_Change();
+    void txtCno_LostFocus();
 
     // ---- Print hand-off (frmMain_print.cpp)
     void Command2_Click();
@@ -324,6 +339,24 @@ private:
     void endDrag();
     void toggleDragRect();
     QPoint confinePointer(QPoint global) const;
+
+    // ---- Entry, words, numbering and printing
+    void connectEntry();
+    pv::cheque::WordsStyle wordsStyle();
+    // The measuring font is the window's own font.
+    void setMeasuringFont(const QFont& f);
+    double measuredTwips(const QString& text) const;
+    double textTwips(const QFont& f, const QString& text) const;
+    void clearEntry(bool reference, bool secondPayeeLine);
+    void showRunningTotal(bool balance);
+    // False when the number is used already for the account and the user
+    // chose another (the next number is then proposed).
+    bool numberFree(qint64 account, qint64 number);
+    bool readyToPrint();
+
+    pv::cheque::RunningTotal runningTotal_;
+    QString wordsFigures_;   // the figures the words lines were written for
+    std::optional<std::pair<qint64, qint64>> numberConfirmed_;   // account and number kept on a Yes
 
     // The layout designer is active. One flag for the whole program: the
     // window reads and writes session().designMode.

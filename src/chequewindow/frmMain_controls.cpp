@@ -361,7 +361,6 @@ void frmMain::connectHandlers()
         {chkAutoformat, &frmMain::chkAutoformat_Click}, {upData, &frmMain::upData_Click},
         {mnuSettings, &frmMain::mnuSettings_Click}, {chDate, &frmMain::chDate_Click},
         {backup, &frmMain::backup_Click},           {CompDet, &frmMain::CompDet_Click},
-        {apay, &frmMain::apay_Click},               {noneg, &frmMain::noneg_Click},
         {rpt, &frmMain::rpt_Click},                 {chgpass, &frmMain::chgpass_Click},
         {addUser, &frmMain::addUser_Click},         {cbatch, &frmMain::cbatch_Click},
         {bprint, &frmMain::bprint_Click},           {impExcel, &frmMain::impExcel_Click},
@@ -371,6 +370,15 @@ void frmMain::connectHandlers()
     };
     for (const auto& [action, handler] : entries)
         connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+    // The stamp entries are ticked by their commands alone (Ctrl+A and
+    // Ctrl+N run the same commands): the tick the menu gave is taken back
+    // first.
+    for (const auto& [action, handler] : {std::pair{apay, &frmMain::apay_Click}, std::pair{noneg, &frmMain::noneg_Click}})
+        connect(action, &QAction::triggered, this, [this, action = action, handler = handler](bool ticked) {
+            action->setChecked(!ticked);
+            (this->*handler)();
+        });
+    connectEntry();
     // The account items are added and removed by admenu; one connection
     // serves them all.
     connect(sssss, &QMenu::triggered, this, [this](QAction* a) {

@@ -1,10 +1,131 @@
-// The print hand-off: the cheque on the screen goes to the print preview.
+// The print hand-off: the cheque on the screen goes to the print preview,
+// which prints it at once for batch and reprint runs and waits for Enter
+// otherwise.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <optional>
+
+#include "chequewindow/chequewords.h"
 #include "chequewindow/frmMain.h"
+#include "chequewindow/twipsgeometry.h"
+#include "core/session.h"
+#include "platform/dialogs.h"
+#include "printing/frmPrevew.h"
+#include "printing/print_run.h"
+
+namespace {
+
+pv::print::Font fontOf(const QWidget* w)
+{
+    const QFont f = w->font();
+    return {f.family(), f.pointSizeF(), f.bold(), f.italic()};
+}
+
+pv::printing::Field field(const QWidget* w, const QString& text)
+{
+    const pv::cheque::TwipsRect r = pv::cheque::twipsOf(w);
+    pv::printing::Field f;
+    f.text = text;
+    f.rect = QRectF(r.left, r.top, r.width, r.height);
+    f.font = fontOf(w);
+    return f;
+}
+
+} // namespace
+
+bool frmMain::readyToPrint()
+{
+    if (Label6->text().isEmpty()) {
+        pv::dlg::msgBox(lbl2->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+        return false;
+    }
+    const pv::cheque::WordsOutcome checked = pv::cheque::composeWords(Text1->text(), wordsStyle());
+    if (!checked.words) {
+        pv::dlg::msgBox(checked.refusal, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+        return false;
+    }
+    // The words on the cheque are those of the last "&Words" for exactly
+    // these figures; figures changed since would be printed with other words.
+    if (wordsFigures_.isEmpty() || Text1->text() != wordsFigures_) {
+        pv::dlg::msgBox(pv::cheque::wordsNotForAmount(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+        return false;
+    }
+    return true;
+}
 
 void frmMain::Command2_Click()
 {
+    pv::SessionState& s = pv::session();
+    // A batch or reprint caller's flags end with this print at the latest
+    // (or with the caller's own run), also when nothing is printed.
+    std::optional<pv::printing::PrintRun> run;
+    if (s.batchPrinting || s.reprintMode)
+        run.emplace();
+
+    changeAlign();
+    s.printSecurity = chSec->isChecked();
+
+    if (!s.batchPrinting && !s.reprintMode && Combo1->currentText().trimmed().compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0)
+        Image3->clear();
+
+    if (!readyToPrint())
+        return;
+
+    if (s.batchPrinting) {
+        copyToPreview();
+        pv::form<frmPrevew>().startPrint();
+        return;
+    }
+    if (s.reprintMode) {
+        if (Label6->text() != s.reprintBank) {
+            pv::dlg::msgBox(lbl2->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+            return;
+        }
+        copyToPreview();
+        pv::form<frmPrevew>().startPrint();
+        return;
+    }
+    if (Combo1->currentText().trimmed().isEmpty()) {
+        pv::dlg::msgBox(lbl1->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+        return;
+    }
+    if (!numberFree(MBankauto, pv::cheque::chequeNumberOf(txtCno->text()).value_or(GCno)))
+        return;
+    pv::dlg::msgBox(lbl3->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Information, this);
+    copyToPreview();
 }
 
 void frmMain::copyToPreview()
 {
+    pv::printing::ChequeFields c;
+    c.width = mWidth;
+    c.height = mHight;
+    c.reference = field(Text3, Text3->toPlainText());
+    c.payeeCaption = field(Label2, Label2->text());
+    c.wordsCaption = field(Label3, Label3->text());
+    c.amountCaption = field(Label4, Label4->text());
+    c.dateCaption = field(Label5, Label5->text());
+    c.stamp = Image3->pixmap().toImage();
+    c.stampAt = QPointF(pv::cheque::leftTwips(Image3), pv::cheque::topTwips(Image3));
+    c.payee = field(Combo1, Combo1->currentText());
+    c.words1 = field(Text2, Text2->text());
+    c.words2 = field(Text6, Text6->toPlainText());
+    c.amount = field(Text1, Text1->text());
+    c.amount.alignment = Text1->alignment() & Qt::AlignHorizontal_Mask;
+    c.date = field(dt, QString());
+    c.chequeDate = dt->date();
+    c.logo = Logo->pixmap().toImage();
+    const pv::cheque::TwipsRect logo = pv::cheque::twipsOf(Logo);
+    c.logoRect = QRectF(logo.left, logo.top, logo.width, logo.height);
+    c.payee2 = field(txtPay2, txtPay2->text());
+    c.amountValue = pv::cheque::figuresAmount(Text1->text(), pv::session().amtSymbol).value_or(pv::Currency{});
+    c.account = Label6->text();
+    c.chequeNo = txtCno->text();
+
+    frmPrevew& preview = pv::form<frmPrevew>();
+    preview.fill(c);
+    preview.showModeless(chequeFrame());
 }

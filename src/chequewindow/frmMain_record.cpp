@@ -47,13 +47,6 @@ void readWhole(const pv::cheque::SettingKey& key, int& target)
         target = int(std::lround(v));
 }
 
-// "000000": at least six digits, with leading zeros.
-QString sixDigits(qint64 n)
-{
-    const QString digits = QString::number(std::llabs(n)).rightJustified(6, QLatin1Char('0'));
-    return n < 0 ? QLatin1Char('-') + digits : digits;
-}
-
 TwipsRect rectOf(const QWidget* w)
 {
     return pv::cheque::twipsOf(w);
@@ -100,7 +93,7 @@ void frmMain::getBankDet(qint64 bankInt)
         setPoints(Text1, d->fontAmount);
         placeField(Text6, d->words2);
         if (d->cno)
-            txtCno->setText(sixDigits(*d->cno));
+            txtCno->setText(pv::cheque::chequeNumberText(*d->cno));
         setTwips(Image3, d->apl, d->apt);
         setTwips(Logo, d->lgl, d->lgt, d->lgw, d->lgh);
         setTwips(txtLogo, d->lgl, d->lgt, d->lgw, d->lgh);

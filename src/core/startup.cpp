@@ -5,6 +5,7 @@
 
 #include "core/config.h"
 #include "core/connection.h"
+#include "core/frmMdi.h"
 #include "core/frmlogin.h"
 #include "core/frmsplash.h"
 #include "core/session.h"
@@ -30,6 +31,12 @@ std::function<void()>& endHandler()
     return handler;
 }
 
+std::function<void(QWidget*)>& chequeWindowOpener()
+{
+    static std::function<void(QWidget*)> opener;
+    return opener;
+}
+
 } // namespace
 
 void Main()
@@ -44,9 +51,22 @@ void Main()
 void handOver()
 {
     Forms::unload<frmSplash>();
-    // The launcher bar and the cheque window take over here. Without them the
-    // program has no main window, so the road ends with the program.
-    endProgram();
+    // The launcher bar and the cheque window take over here. Without the
+    // cheque window the program has no main window, so the road ends with
+    // the program.
+    const std::function<void(QWidget*)> opener = chequeWindowOpener();
+    if (!opener) {
+        endProgram();
+        return;
+    }
+    frmMdi& launcher = form<frmMdi>();
+    launcher.Show();
+    opener(&launcher);
+}
+
+void setChequeWindowOpener(std::function<void(QWidget* owner)> opener)
+{
+    chequeWindowOpener() = std::move(opener);
 }
 
 void endProgram()

@@ -4,13 +4,22 @@
 // login the splash, and at the splash's end the hand-over.
 #include <functional>
 
+class QWidget;
+
 namespace pv::startup {
 
 // Runs the road up to the login window and returns; the event loop does the rest.
 void Main();
 
-// The splash's end: unloads the splash and shows the main windows.
+// The splash's end: unloads the splash and shows the main windows, the
+// launcher bar and then the cheque window owned by it. Without a cheque
+// window opener the program ends here.
 void handOver();
+
+// Shows the cheque window modeless with the given owner. The cheque window
+// lies above the core, so the program installs it; an empty opener stands
+// for none.
+void setChequeWindowOpener(std::function<void(QWidget* owner)> opener);
 
 // Ends the program at once: the picture and shared connections are closed
 // and the event loop stops. Tests install a handler of their own.

@@ -19,6 +19,22 @@ inline void writeFile(const QString& path, const QByteArray& content)
     f.write(content);
 }
 
+// The road writes the user's data source files under the home folder: a
+// home of the test's own while it lives.
+class TemporaryHome {
+public:
+    TemporaryHome() : saved_(qgetenv("HOME"))
+    {
+        const QString home = QDir(pvtest::tempDir()).filePath("home");
+        QDir().mkpath(home);
+        qputenv("HOME", home.toUtf8());
+    }
+    ~TemporaryHome() { qputenv("HOME", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
 class ProgramFolder : public testing::Test {
 protected:
     void SetUp() override

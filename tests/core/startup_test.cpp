@@ -17,22 +17,13 @@
 #include "core/startup.h"
 #include "platform/db.h"
 #include "platform/settings.h"
+#include "program_fixture.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
 
 using namespace pv;
 
 namespace {
-
-// The road writes the user's data source files under the home folder.
-class TemporaryHome {
-public:
-    TemporaryHome() : saved_(qgetenv("HOME")) { qputenv("HOME", QDir(pvtest::tempDir()).filePath("home").toUtf8()); }
-    ~TemporaryHome() { qputenv("HOME", saved_); }
-
-private:
-    QByteArray saved_;
-};
 
 class StartupRoad : public testing::Test {
 protected:
@@ -56,7 +47,7 @@ protected:
         setProgramFolder({});
     }
 
-    TemporaryHome home;
+    coretest::TemporaryHome home;
     pvtest::TempDatabase tdb;
     QString prog;
     int ends = 0;

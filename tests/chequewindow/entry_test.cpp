@@ -1,0 +1,656 @@
+// The cheque window's entry, words, saving, numbering and print hand-off,
+// driven offscreen on a fresh database with one account.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "chequewindow/accountsettings.h"
+#include "chequewindow/designrecord.h"
+#include "chequewindow/frmFoil.h"
+#include "chequewindow/frmMain.h"
+#include "chequewindow/twipsgeometry.h"
+#include "core/programfolder.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "fixtures.h"
+#include "pdfcheck.h"
+#include "platform/printing.h"
+#include "platform/settings.h"
+#include "printing/frmPrevew.h"
+#include "qstringprint.h"
+#include "scripted_dialogs.h"
+#include "testenv.h"
+
+using namespace pv;
+using namespace pv::cheque;
+using pv::dlg::Answer;
+
+namespace {
+
+const QString lbl1Text = "Enter the payee's name first.";
+const QString lbl2Text = "Select the bank account of this cheque first.";
+const QString lbl3Text = "Check the cheque in the preview, then press Enter to print it or Esc to cancel.";
+
+// The account's words settings as tblBankSettings holds them.
+struct Words {
+    QString symbol = "#";
+    QString curname = "Dirhams";
+    QString decName = "Fils";
+    QString ar = "100";
+    QString lng = "E";
+    QString block = "0";
+    QString align = "Left";
+};
+
+class EntryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setProgramFolder(pvtest::dataDir());
+        comp = cwtest::openSession(tdb);
+        if (comp == 0)
+            return;
+        SessionState& s = session();
+        s.languageFiles = {{"", "English_lng.ini"}};
+        s.uiLanguageIndex = 0;
+        s.curUserAutokey = db::scalar(con(), "SELECT MIN(UserAutokey) FROM tblLogin").toLongLong();
+        frmMain::setPopupDriver([](QMenu*) {});
+
+        acc = cwtest::addAccount(con(), comp, "NBD-1001", "Emirates Bank");
+        DesignLayout l = cwtest::chequeLayout();
+        l.words.width = 30000;   // the words stay on one line
+        ASSERT_TRUE(insertDesign(con(), acc, l));
+        ASSERT_EQ(createAccountSettings(con(), acc), NewSettingsRow::Created);
+        setWords(Words{});
+    }
+    void TearDown() override
+    {
+        frmMain::setPopupDriver({});
+        setProgramFolder({});
+    }
+
+    static db::Connection& con() { return db::mainCon(); }
+
+    void setWords(const Words& w)
+    {
+        ASSERT_TRUE(db::update(con(), "tblBankSettings",
+                               {{"symbol", w.symbol}, {"curname", w.curname}, {"decName", w.decName}, {"ar", w.ar},
+                                {"lng", w.lng}, {"block", w.block}, {"align", w.align}},
+                               "AccAutokey = ?", {acc}));
+    }
+
+    frmMain& load()
+    {
+        frmMain& w = form<frmMain>();
+        w.Show();
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    // A register row of the account.
+    void row(const QDate& cdate, const char* amt, const char* amtRec, qint64 cno, qint64 account = -1)
+    {
+        ASSERT_TRUE(db::insert(con(), "tblChequeDet",
+                               {{"AccAutokey", account < 0 ? acc : account}, {"compAutokey", comp}, {"party", "P"},
+                                {"odate", cdate}, {"cdate", cdate}, {"amt", db::moneyValue(*Currency::parse(amt))},
+                                {"bank", "NBD-1001"}, {"ref", ""}, {"amtRec", db::moneyValue(*Currency::parse(amtRec))},
+                                {"cno", cno}, {"userAutokey", 1}, {"status", "Printed"}, {"sec", "0"}})
+                        .isValid())
+            << con().lastError().toStdString();
+    }
+
+    static int rows() { return db::scalar(con(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); }
+
+    // Payee and amount typed, then "&Words".
+    static void fill(frmMain& w, const QString& payee, const QString& amount)
+    {
+        w.Combo1->setEditText(payee);
+        w.Text1->setText(amount);
+        w.Command1_Click();
+    }
+
+    static QStringList texts() { return pvtest::dialogs().texts(); }
+
+    pvtest::TempDatabase tdb;
+    qint64 comp = 0;
+    qint64 acc = 0;
+};
+
+} // namespace
+
+TEST_F(EntryTest, WordsLinesOfEveryLanguage)
+{
+    struct Case {
+        const char* language;
+        Words words;
+        bool capitals;
+        const char* amount;
+        const char* figures;
+        const char* line1;
+    };
+    const Case cases[] = {
+        {"English", {}, false, "1234.5", "#1,234.50",
+         "Dirhams One Thousand Two Hundred Thirty Four and  Fifty Fils Only ******* "},
+        {"English", {"BD", "Dinars", "Automatic", "1000", "E", "0", "Left"}, true, "12.5", "BD12.500",
+         "DINARS TWELVE AND  FIVE HUNDRED FILS ONLY******* "},
+        {"English", {"Rs.", "Rupees", "Paisa", "100", "A", "0", "Left"}, false, "1,23,456.75", "Rs.123456.75",
+         "Rupees One Hundred Twenty Three Thousand Four Hundred Fifty Six and  Seventy Five Paisa Only ******* "},
+        {"English", {"#", "Dirhams", "Fils", "100", "E", "1", "Left"}, false, "1234", "#1,234#",
+         "Dirhams One Thousand Two Hundred Thirty Four Only ******* "},
+        {"English", {"#", "Dirhams", "Fils", "100", "E", "1", "Left"}, false, "1234.5", "#1,234.50#",
+         "Dirhams One Thousand Two Hundred Thirty Four and  Fifty Fils Only ******* "},
+        {"Arabic", {"#", "", "", "100", "E", "0", "Left"}, true, "1234.5", "#1,234.50",
+         "الف ومئتان واربعة وثلاثون درهم وخمسون فلس فقط لا غير  "},
+        {"French", {"€", "", "", "100", "E", "0", "Left"}, false, "1234.50", "€1,234.50",
+         "Un Mille Deux Cent Trente Quatre  -50/100 ******* "},
+        {"German", {"€", "", "", "1000", "E", "0", "Left"}, false, "12.5", "€12.500", "Zwölf  -500/1000 ******* "},
+        {"Portuguese", {"$", "", "", "100", "E", "0", "Left"}, false, "2.75", "$2.75", "Dois -75/100 ******* "},
+        {"Spanish", {"$", "", "", "100", "E", "0", "Left"}, false, "1234", "$1,234.00",
+         "Mil Doscientos Treinta y Cuatro   ******* "},
+        {"Russian", {"₽", "", "", "100", "E", "0", "Left"}, false, "1234.56", "₽1,234.56",
+         "Одна тысяча двести тридцать четыре рубля 56 копеек**** "},
+    };
+    frmMain& w = load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.amount);
+        setWords(c.words);
+        w.getFontData();   // the account's settings as its selection loads them
+        session().amtLanguage = c.language;
+        session().wordsCaps = c.capitals;
+        pvtest::dialogs().clear();
+        fill(w, "Acme Trading", c.amount);
+        EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+        EXPECT_EQ(w.Text1->text(), c.figures);
+        EXPECT_EQ(w.Text2->text(), c.line1);
+        EXPECT_EQ(w.Text6->toPlainText(), "");
+        EXPECT_EQ(session().chqToWords, c.line1);
+        EXPECT_FALSE(w.lineSep->isVisibleTo(&w));
+        if (c.words.decName == "Automatic") {
+            EXPECT_EQ(session().fractionWord, "Fils");
+        }
+    }
+}
+
+TEST_F(EntryTest, RightAlignedFiguresAndWordsOverTwoLines)
+{
+    Words right;
+    right.align = "Right";
+    setWords(right);
+    DesignLayout l = cwtest::chequeLayout();
+    l.words.width = 2500;
+    ASSERT_TRUE(updateDesign(con(), acc, l));
+    frmMain& w = load();
+
+    fill(w, "Acme Trading", "1234.5");
+    const QString figures = w.Text1->text();
+    EXPECT_TRUE(figures.startsWith(' ')) << figures.toStdString();
+    EXPECT_EQ(figures.trimmed(), "#1,234 .      50");
+    ASSERT_TRUE(w.lineSep->isVisibleTo(&w));
+    EXPECT_GT(leftTwips(w.lineSep), leftTwips(w.Text1));
+    EXPECT_LT(leftTwips(w.lineSep), leftTwips(w.Text1) + widthTwips(w.Text1));
+    // the figures still read as the amount: the running total and the print use it
+    EXPECT_EQ(figuresAmount(figures, "#"), Currency::parse("1234.5"));
+
+    // The words did not fit on one line: the rest is on line 2, each line
+    // with a blank before and after it.
+    const QString line1 = w.Text2->text();
+    const QString line2 = w.Text6->toPlainText();
+    EXPECT_TRUE(line1.endsWith(' '));
+    EXPECT_TRUE(line2.startsWith(' ') && line2.endsWith(' ')) << line2.toStdString();
+    EXPECT_EQ((line1 + line2).simplified(),
+              QString("Dirhams One Thousand Two Hundred Thirty Four and Fifty Fils Only *******"));
+    EXPECT_EQ(session().chqToWords, line1 + line2);
+
+    // Block style without sub-units: no point, so no separator and no blanks.
+    right.block = "1";
+    setWords(right);
+    fill(w, "Acme Trading", "1234");
+    EXPECT_EQ(w.Text1->text(), "#1,234#");
+    EXPECT_FALSE(w.lineSep->isVisibleTo(&w));
+}
+
+TEST_F(EntryTest, RefusedAmountsLeaveNoWords)
+{
+    frmMain& w = load();
+    struct Case { const char* language; const char* amount; QString message; };
+    const Case cases[] = {
+        {"English", "abc", "Amount should be numeric "},
+        {"English", "12,5x", "Amount should be numeric "},
+        {"English", "0", "Amount should be greater than zero "},
+        {"English", "0.004", "Amount should be greater than zero "},
+        {"English", "-250", "Amount should be greater than zero "},
+        {"English", "123456789012345", "The amount is too large to be written in words."},
+        {"Spanish", "1000000000", "La cantidad es muy grande (>999999999.xx)"},
+        {"French", "1000000000000", "The amount is too large to be written in words."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.amount);
+        session().amtLanguage = "English";
+        fill(w, "Acme", "100");
+        ASSERT_FALSE(w.Text2->text().isEmpty());
+        session().amtLanguage = c.language;
+        pvtest::dialogs().clear();
+        fill(w, "Acme", c.amount);
+        EXPECT_EQ(texts(), QStringList{c.message});
+        EXPECT_EQ(w.Text1->text(), c.amount) << "the amount stays for the user to correct";
+        EXPECT_EQ(w.Text2->text(), "");
+        EXPECT_EQ(w.Text6->toPlainText(), "");
+        EXPECT_EQ(session().chqToWords, "");
+    }
+    // An empty box and "0.00" end the action quietly.
+    for (const char* amount : {"", "0.00"}) {
+        pvtest::dialogs().clear();
+        fill(w, "Acme", amount);
+        EXPECT_TRUE(texts().isEmpty());
+        EXPECT_EQ(w.Text1->text(), "");
+    }
+}
+
+TEST_F(EntryTest, NumbersProposedKeptAndQuestioned)
+{
+    const QDate d = QDate::currentDate();
+    row(d, "10", "0", 500);
+    row(d, "10", "0", 120);   // newest issued row
+    row(d, "0", "50", 900);   // received: counts as taken only
+    frmMain& w = load();
+
+    fill(w, "Acme", "10");
+    EXPECT_EQ(w.GCno, 121);
+    EXPECT_EQ(w.txtCno->text(), "000121");
+
+    // The box holds numbers only; leaving it writes six digits.
+    w.txtCno->setText("12a");
+    EXPECT_EQ(w.txtCno->text(), "121");
+    w.txtCno->setText("12");
+    w.cngChno();
+    EXPECT_EQ(w.txtCno->text(), "000012");
+    EXPECT_TRUE(texts().isEmpty());
+
+    // A number of the register: No proposes the next one.
+    w.txtCno->setText("900");
+    pvtest::dialogs().answers = {Answer::No};
+    w.cngChno();
+    EXPECT_EQ(texts(), QStringList{"The given Cheque Number already Exists.....\nContinue?"});
+    EXPECT_EQ(w.txtCno->text(), "000121");
+
+    // Yes keeps it and starts no print; the same number is not asked again.
+    pvtest::dialogs().clear();
+    w.txtCno->setText("500");
+    pvtest::dialogs().answers = {Answer::Yes};
+    w.cngChno();
+    EXPECT_EQ(w.txtCno->text(), "000500");
+    EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
+    EXPECT_EQ(rows(), 3);
+    w.Command5_Click();
+    EXPECT_EQ(texts(), (QStringList{"The given Cheque Number already Exists.....\nContinue?", "Record Saved "}));
+    EXPECT_EQ(db::scalar(con(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = 500").toInt(), 2);
+
+    // A batch that wrote its own number keeps it through the words action.
+    session().batchAddToReport = true;
+    w.txtCno->setText("000345");
+    fill(w, "Acme", "10");
+    EXPECT_EQ(w.txtCno->text(), "000345");
+    session().batchAddToReport = false;
+}
+
+TEST_F(EntryTest, SaveStoresAPreparedCheque)
+{
+    frmMain& w = load();
+    w.Text3->setPlainText("INV-9");
+    fill(w, "  Acme Trading  ", "1234.5");
+    EXPECT_EQ(w.txtCno->text(), "000001");
+    const QDate chequeDate = QDate::currentDate().addDays(10);
+    w.dt->setDate(chequeDate);
+    w.Command5_Click();
+    EXPECT_EQ(texts(), QStringList{"Record Saved "});
+
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open("SELECT * FROM tblChequeDet"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.integer("AccAutokey"), acc);
+    EXPECT_EQ(rs.integer("compAutokey"), comp);
+    EXPECT_EQ(rs.text("party"), "Acme Trading");
+    EXPECT_EQ(rs.date("odate"), QDate::currentDate());
+    EXPECT_EQ(rs.date("cdate"), chequeDate);
+    EXPECT_EQ(rs.money("amt"), *Currency::parse("1234.50"));
+    EXPECT_EQ(rs.text("bank"), "NBD-1001");
+    EXPECT_EQ(rs.text("ref"), "INV-9");
+    EXPECT_EQ(rs.money("amtRec"), Currency{});
+    EXPECT_EQ(rs.integer("cno"), 1);
+    EXPECT_EQ(rs.integer("userAutokey"), session().curUserAutokey);
+    EXPECT_TRUE(rs.field("reserved").isNull());
+    EXPECT_EQ(rs.text("status"), "Prepared");
+    EXPECT_EQ(rs.text("sec"), "0");
+    EXPECT_TRUE(rs.field("towords").isNull());
+
+    // Cleared for the next cheque; the reference and the number stay.
+    EXPECT_EQ(w.Combo1->currentText(), "");
+    EXPECT_EQ(w.Text1->text(), "");
+    EXPECT_EQ(w.Text2->text(), "");
+    EXPECT_EQ(w.Text3->toPlainText(), "INV-9");
+    EXPECT_EQ(w.txtCno->text(), "000001");
+    EXPECT_EQ(w.dt->date(), QDate::currentDate());
+
+    // The saved cheque moves the numbering on; a security cheque has no date.
+    w.chSec->setChecked(true);
+    fill(w, "Second", "#2,000.00");
+    EXPECT_EQ(w.txtCno->text(), "000002");
+    w.Command5_Click();
+    ASSERT_TRUE(rs.open("SELECT cdate, sec, amt FROM tblChequeDet WHERE cno = 2"));
+    EXPECT_EQ(rs.date(0), QDate(2000, 1, 1));
+    EXPECT_EQ(rs.text(1), "1");
+    EXPECT_EQ(rs.money(2), Currency::fromWhole(2000));
+    EXPECT_FALSE(w.chSec->isChecked());
+}
+
+TEST_F(EntryTest, SaveRefusals)
+{
+    frmMain& w = load();
+    struct Case { const char* payee; const char* amount; QString message; };
+    const Case cases[] = {
+        {"", "100", "Please enter a party name "},
+        {"   ", "100", "Please enter a party name "},
+        {"Acme", "abc", "Amount should be numeric "},
+        {"Acme", "", "Amount should be greater than zero "},
+        {"Acme", "-5", "Amount should be greater than zero "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.payee) + "/" + c.amount);
+        pvtest::dialogs().clear();
+        w.Combo1->setEditText(c.payee);
+        w.Text1->setText(c.amount);
+        w.Command5_Click();
+        EXPECT_EQ(texts(), QStringList{c.message});
+        EXPECT_EQ(w.Combo1->currentText(), c.payee) << "the fields stay";
+    }
+    // Without an account nothing is stored.
+    pvtest::dialogs().clear();
+    w.Label6->clear();
+    w.Combo1->setEditText("Acme");
+    w.Text1->setText("100");
+    w.Command5_Click();
+    EXPECT_EQ(texts(), QStringList{lbl2Text});
+    EXPECT_EQ(rows(), 0);
+
+    // A number used already: No proposes the next and stores nothing.
+    w.bankname_Click(2);
+    row(QDate::currentDate(), "5", "0", 7);
+    fill(w, "Acme", "100");
+    w.txtCno->setText("7");
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {Answer::No};
+    w.Command5_Click();
+    EXPECT_EQ(texts(), QStringList{"The given Cheque Number already Exists.....\nContinue?"});
+    EXPECT_EQ(w.txtCno->text(), "000008");
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(EntryTest, DateWarningsAndTheSecurityCheque)
+{
+    frmMain& w = load();
+    struct Case { int days; QStringList texts; QString title; };
+    const Case cases[] = {
+        {251, {"The entered date shows large difference with current date "}, ""},
+        {250, {}, ""},
+        {0, {}, ""},
+        {-1, {"Please confirm the given date "}, "Past Date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        pvtest::dialogs().clear();
+        w.dt->setDate(QDate::currentDate().addDays(c.days));
+        w.dt_LostFocus();
+        EXPECT_EQ(texts(), c.texts);
+        if (!c.title.isEmpty()) {
+            EXPECT_EQ(pvtest::dialogs().messages.back().title, c.title);
+        }
+        EXPECT_EQ(w.dt->date(), QDate::currentDate().addDays(c.days)) << "the date is never changed";
+    }
+    w.chSec->setChecked(true);
+    EXPECT_EQ(w.dt->date(), QDate(2000, 1, 1));
+    pvtest::dialogs().clear();
+    w.dt_LostFocus();
+    EXPECT_EQ(texts(), QStringList{"Please confirm the given date "});
+    w.chSec->setChecked(false);
+    EXPECT_EQ(w.dt->date(), QDate::currentDate());
+}
+
+TEST_F(EntryTest, RunningTotalOnTheHeaderStrip)
+{
+    const QDate d = QDate::currentDate();
+    row(d, "200", "0", 1);
+    row(d, "300", "0", 2);
+    row(d.addDays(-5), "400", "0", 3);
+    row(d.addDays(-9), "0", "1000", 0);
+    frmMain& w = load();
+    const QString day = "Total Amount On " + QLocale::system().toString(d, QLocale::ShortFormat) + " ";
+
+    session().showBalance = "0";
+    w.Text1->setText("100");
+    EXPECT_EQ(w.Label8->text(), day + "600.00");
+    EXPECT_EQ(form<frmFoil>().lblTot->text(), day + "600.00");
+    fill(w, "Acme", "1234.5");
+    EXPECT_EQ(w.Text1->text(), "#1,234.50");
+    EXPECT_EQ(w.Label8->text(), day + "1734.50");
+
+    session().showBalance = "1";
+    w.Text1->setText("100");
+    EXPECT_EQ(w.Label8->text(), day + "0.00") << "1000 received, 900 issued, 100 typed";
+    w.Text1->setText("250");
+    EXPECT_EQ(w.Label8->text(), day + "-150.00");
+
+    // A saved cheque counts at once.
+    session().showBalance = "0";
+    fill(w, "Acme", "50");
+    w.Command5_Click();
+    w.Text1->setText("1");
+    EXPECT_EQ(w.Label8->text(), day + "551.00");
+}
+
+TEST_F(EntryTest, StampsFromTheMenuAndTheKeys)
+{
+    frmMain& w = load();
+    auto stamp = [] { return settings::getSetting("Quelvar", "Settings", "apy", "<none>"); };
+
+    w.apay->trigger();
+    EXPECT_TRUE(w.apay->isChecked());
+    EXPECT_FALSE(w.Image3->pixmap().isNull());
+    EXPECT_EQ(stamp(), "B");
+    w.apay->trigger();
+    EXPECT_FALSE(w.apay->isChecked());
+    EXPECT_TRUE(w.Image3->pixmap().isNull());
+    EXPECT_EQ(stamp(), "A");
+
+    w.Form_KeyDown(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(w.apay->isChecked());
+    w.Form_KeyDown(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(w.apay->isChecked());
+    EXPECT_TRUE(w.noneg->isChecked());
+    EXPECT_EQ(w.Image3->pixmap().toImage(), w.Image2->pixmap().toImage());
+    EXPECT_EQ(stamp(), "C");
+    w.noneg->trigger();
+    EXPECT_FALSE(w.noneg->isChecked());
+    EXPECT_TRUE(w.Image3->pixmap().isNull());
+    EXPECT_EQ(stamp(), "A");
+}
+
+TEST_F(EntryTest, TheEnterKeyChain)
+{
+    settings::saveSetting("Quelvar", "Settings", "Ref", "1");
+    frmMain& w = load();
+    w.chequeFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.chequeFrame()));
+    ASSERT_TRUE(w.Text3->isVisibleTo(&w));
+    w.Text3->setFocus();
+    QTest::keyClicks(w.Text3, "INV");
+    QTest::keyClick(w.Text3, Qt::Key_Return);
+    EXPECT_TRUE(w.Combo1->hasFocus() || w.Combo1->lineEdit()->hasFocus());
+    EXPECT_EQ(w.Text3->toPlainText(), "INV") << "Enter moves on without a line break";
+
+    // An empty payee keeps the focus with the lbl1 message.
+    QTest::keyClick(w.Combo1->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(texts(), QStringList{lbl1Text});
+    EXPECT_TRUE(w.Combo1->hasFocus() || w.Combo1->lineEdit()->hasFocus());
+
+    w.Combo1->setEditText("Acme");
+    QTest::keyClick(w.Combo1->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(w.dt->hasFocus());
+    pvtest::dialogs().clear();
+    QTest::keyClick(w.dt, Qt::Key_Return);
+    EXPECT_TRUE(w.Text1->hasFocus());
+    QTest::keyClicks(w.Text1, "250");
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    EXPECT_EQ(w.Text1->text(), "#250.00");
+    EXPECT_EQ(w.Text2->text(), "Dirhams Two Hundred Fifty Only ******* ");
+    EXPECT_TRUE(w.Command2->hasFocus());
+}
+
+TEST_F(EntryTest, PrintHandsTheChequeToThePreview)
+{
+    frmMain& w = load();
+    w.apay_Click();
+    fill(w, "Acme Trading", "1234.5");
+    w.Command2_Click();
+    EXPECT_EQ(texts(), QStringList{lbl3Text});
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+    frmPrevew& p = form<frmPrevew>();
+    EXPECT_TRUE(p.isVisible());
+    const printing::ChequeFields& c = p.cheque();
+    EXPECT_EQ(c.payee.text, "Acme Trading");
+    EXPECT_EQ(c.words1.text, "Dirhams One Thousand Two Hundred Thirty Four and  Fifty Fils Only ******* ");
+    EXPECT_EQ(c.amount.text, "#1,234.50");
+    EXPECT_EQ(c.amountValue, *Currency::parse("1234.5"));
+    EXPECT_EQ(c.account, "NBD-1001");
+    EXPECT_EQ(c.chequeNo, "000001");
+    EXPECT_EQ(c.width, w.mWidth);
+    EXPECT_EQ(c.payee.rect, QRectF(1500, 1020, 7200, heightTwips(w.Combo1)));
+    EXPECT_FALSE(c.stamp.isNull());
+    EXPECT_EQ(p.label8->caption(), "Acme Trading");
+    EXPECT_EQ(p.Label17->caption(), QDate::currentDate().toString(session().chqDateFormat));
+    EXPECT_FALSE(session().printSecurity);
+    Forms::unload<frmPrevew>();
+
+    // CASH in any letter case prints without the stamp; a security cheque
+    // without its date.
+    w.chSec->setChecked(true);
+    fill(w, "cAsH", "10");
+    pvtest::dialogs().clear();
+    w.Command2_Click();
+    EXPECT_TRUE(form<frmPrevew>().cheque().stamp.isNull());
+    EXPECT_TRUE(w.Image3->pixmap().isNull());
+    EXPECT_EQ(form<frmPrevew>().Label17->caption(), "");
+    EXPECT_TRUE(session().printSecurity);
+}
+
+TEST_F(EntryTest, PrintRefusals)
+{
+    const QDate d = QDate::currentDate();
+    row(d, "5", "0", 40);
+    frmMain& w = load();
+    auto refused = [&](const QStringList& expected) {
+        EXPECT_EQ(texts(), expected);
+        EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
+        pvtest::dialogs().clear();
+    };
+
+    w.Combo1->setEditText("");
+    fill(w, "", "100");
+    w.Command2_Click();
+    refused({lbl1Text});
+
+    // figures typed after the words, or never put into words
+    fill(w, "Acme", "100");
+    w.Text1->setText("900");
+    w.Command2_Click();
+    refused({"The words do not name this amount: press Words first. "});
+    w.Text1->setText("abc");
+    w.Command2_Click();
+    refused({"Amount should be numeric "});
+
+    // a number used already; No proposes the next number
+    fill(w, "Acme", "100");
+    w.txtCno->setText("40");
+    pvtest::dialogs().answers = {Answer::No};
+    w.Command2_Click();
+    refused({"The given Cheque Number already Exists.....\nContinue?"});
+    EXPECT_EQ(w.txtCno->text(), "000041");
+
+    // no account
+    fill(w, "Acme", "100");
+    w.Label6->clear();
+    w.Command2_Click();
+    refused({lbl2Text});
+}
+
+TEST_F(EntryTest, BatchAndReprintRoadsPrintAtOnceAndLeaveNoFlagsBehind)
+{
+    const QString pdf = QDir(pvtest::tempDir()).filePath("cheques.pdf");
+    settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+    settings::saveSetting("Quelvar", "Settings", "Printer", print::pdfPrinterName());
+    settings::saveSetting("Quelvar", "Settings", "Orintation", "Landscape");
+    ASSERT_TRUE(print::setCurrentPrinter(print::pdfPrinterName()));
+    frmMain& w = load();
+    SessionState& s = session();
+
+    // A batch cheque with "Add to Report": printed and recorded, no question.
+    s.batchPrinting = true;
+    s.batchAddToReport = true;
+    w.txtCno->setText("000777");
+    fill(w, "Acme Trading", "1234.5");
+    w.Command2_Click();
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+    EXPECT_FALSE(s.batchPrinting);
+    EXPECT_FALSE(s.batchAddToReport);
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open("SELECT status, cno, amt, towords, party FROM tblChequeDet"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text(0), "Printed");
+    EXPECT_EQ(rs.integer(1), 777);
+    EXPECT_EQ(rs.money(2), *Currency::parse("1234.5"));
+    EXPECT_EQ(rs.text(3), "Dirhams One Thousand Two Hundred Thirty Four and  Fifty Fils Only ******* ");
+    EXPECT_EQ(rs.text(4), "Acme Trading");
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_NE(pages[0].find("Fifty"), nullptr);
+    EXPECT_EQ(w.Combo1->currentText(), "") << "the print run clears the entry";
+
+    // A batch cheque that is refused leaves no flag set either.
+    s.batchPrinting = true;
+    s.batchAddToReport = true;
+    fill(w, "Acme", "-5");
+    pvtest::dialogs().clear();
+    w.Command2_Click();
+    EXPECT_EQ(texts(), QStringList{"Amount should be greater than zero "});
+    EXPECT_FALSE(s.batchPrinting);
+    EXPECT_FALSE(s.batchAddToReport);
+
+    // A reprint of another account's row: the lbl2 message, nothing printed.
+    s.reprintMode = true;
+    s.reprintBank = "OTHER-1";
+    fill(w, "Acme", "10");
+    pvtest::dialogs().clear();
+    w.Command2_Click();
+    EXPECT_EQ(texts(), QStringList{lbl2Text});
+    EXPECT_FALSE(s.reprintMode);
+    EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
+
+    // The right account: printed at once, not recorded.
+    s.reprintMode = true;
+    s.reprintBank = "NBD-1001";
+    fill(w, "Acme", "10");
+    w.Command2_Click();
+    EXPECT_FALSE(s.reprintMode);
+    EXPECT_EQ(rows(), 1);
+}
