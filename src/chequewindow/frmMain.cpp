@@ -29,6 +29,7 @@
 #include "core/lookups.h"
 #include "core/selectedaccount.h"
 #include "core/lang.h"
+#include "core/rights.h"
 #include "core/session.h"
 #include "core/startup.h"
 #include "core/theme.h"
@@ -289,9 +290,8 @@ void frmMain::Form_Load()
     s.batchAddToReport = false;
     s.batchPrinting = false;
 
-    const bool admin = s.curUserType == QLatin1String("Admin");
-    addUser->setEnabled(admin);
-    upData->setEnabled(admin);
+    addUser->setEnabled(!pv::rights::greyedAtLoad(pv::rights::Command::AddUser, s.curUserType));
+    upData->setEnabled(!pv::rights::greyedAtLoad(pv::rights::Command::UpgradeData, s.curUserType));
     newbank->setEnabled(true);
     mnuSettings->setEnabled(true);
     chkAutoformat->setEnabled(true);
@@ -407,10 +407,13 @@ void frmMain::hideTool_Click()
         hideTool->setText(shown);
         return;
     }
-    // The launcher asks its exit question as it unloads; on No it stays,
-    // and the entry reads "Show Toolbar" all the same.
+    // The launcher asks its exit question as it closes; on No it stays,
+    // and the entry reads "Show Toolbar" all the same. On Yes it is
+    // destroyed after this command has returned, with the windows it owns
+    // (this one among them).
     hideTool->setText(QStringLiteral("Show Toolbar"));
-    pv::Forms::unload<frmMdi>();
+    if (pv::Forms::isLoaded<frmMdi>())
+        pv::form<frmMdi>().close();
 }
 
 void frmMain::min_Click()

@@ -318,6 +318,9 @@ private:
     void buildMenu();
     void connectHandlers();
     QAction* menuEntry(QMenu* menu, const char* name, const QString& caption);
+    // Opens the menu with "Exit" enabled; afterwards "Select Bank" and
+    // "Settings" follow the designer.
+    void popupFromWindow();
     // The designer is active. Readers that once compared the "New Cheque
     // Design" entry's caption with cap1 ask this: the caption follows the
     // flag, it does not hold it.

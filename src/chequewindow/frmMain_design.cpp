@@ -472,10 +472,7 @@ QPoint frmMain::confinePointer(QPoint global) const
 void frmMain::Form_MouseDown(Qt::MouseButton button, QPoint pos, QPoint global)
 {
     if (button == Qt::RightButton) {
-        ext->setEnabled(true);
-        PopupMenu(bank);
-        sssss->setEnabled(!designing);
-        mnuSettings->setEnabled(!designing);
+        popupFromWindow();
         return;
     }
     if (button != Qt::LeftButton || !designing)

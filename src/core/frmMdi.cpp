@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include "chequewindow/frmMain.h"
 #include "core/config.h"
 #include "core/connection.h"
 #include "core/lang.h"
@@ -258,6 +259,10 @@ void frmMdi::Form_Unload(bool& cancel)
         pv::db::imgCon().close();
     if (pv::db::mainCon().isOpen())
         pv::db::mainCon().close();
+    // Closed rather than destroyed here: the command that closes the
+    // launcher may be running in the cheque window.
+    if (pv::Forms::isLoaded<frmMain>())
+        pv::form<frmMain>().close();
     pv::startup::endProgram();
 }
 
@@ -333,6 +338,72 @@ void frmMdi::resizeEvent(QResizeEvent* e)
     Form_Resize();
 }
 
+// ---- Tiles
+
+void frmMdi::Image1_Click()
+{
+    if (pv::session().designMode)
+        return;
+    frmMain& cheque = pv::form<frmMain>();
+    cheque.PopupMenu(cheque.sssss);
+}
+
+void frmMdi::Image2_Click()
+{
+    if (pv::session().designMode)
+        return;
+    pv::form<frmMain>().mnuSettings_Click();
+}
+
+void frmMdi::Image9_Click()
+{
+    pv::form<frmMain>().newbank_Click();
+}
+
+void frmMdi::Image6_Click()
+{
+    pv::form<frmMain>().createacc_Click();
+}
+
+void frmMdi::Image3_Click()
+{
+    pv::form<frmMain>().Command3_Click();
+}
+
+void frmMdi::Image8_Click()
+{
+    pv::form<frmMain>().chDate_Click();
+}
+
+void frmMdi::Image4_Click()
+{
+    pv::form<frmMain>().rpt_Click();
+}
+
+void frmMdi::Image7_Click()
+{
+    // "Add User" refuses every type but "Admin" with "Access denied  ".
+    pv::form<frmMain>().addUser_Click();
+}
+
+void frmMdi::Image5_Click()
+{
+    pv::form<frmMain>().ext_Click();
+}
+
+void frmMdi::clickTile(Tile t)
+{
+    // In design order; the finance interface's windows open from the batch
+    // tile once they exist.
+    static constexpr void (frmMdi::*clicks[tileCount])() = {
+        &frmMdi::Image1_Click, nullptr, &frmMdi::Image2_Click, &frmMdi::Image9_Click, &frmMdi::Image6_Click,
+        &frmMdi::Image3_Click, &frmMdi::Image8_Click, &frmMdi::Image4_Click, &frmMdi::Image7_Click,
+        &frmMdi::Image5_Click,
+    };
+    if (clicks[t])
+        (this->*clicks[t])();
+}
+
 // ---- Hover
 
 void frmMdi::Tile_MouseMove(Tile t)
@@ -370,10 +441,16 @@ bool frmMdi::eventFilter(QObject* watched, QEvent* e)
     for (int i = 0; i < tileCount; ++i) {
         if (watched != tiles_[i].image)
             continue;
-        if (e->type() != QEvent::MouseMove)
-            return Window::eventFilter(watched, e);
-        Tile_MouseMove(static_cast<Tile>(i));
-        return true;   // not on to the launcher's background, which would undo it
+        if (e->type() == QEvent::MouseMove) {
+            Tile_MouseMove(static_cast<Tile>(i));
+            return true;   // not on to the launcher's background, which would undo it
+        }
+        if (e->type() == QEvent::MouseButtonRelease) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton && tiles_[i].image->rect().contains(m->position().toPoint()))
+                clickTile(static_cast<Tile>(i));
+        }
+        return Window::eventFilter(watched, e);
     }
     if (e->type() == QEvent::MouseMove)
         if (auto* c = qobject_cast<QLabel*>(watched); c && Label1.contains(c)) {

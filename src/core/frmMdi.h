@@ -72,6 +72,17 @@ public:
     void designLayout();
     bool isHorizontal() const { return horizontal_; }
 
+    // ---- Tiles
+    void Image1_Click();
+    void Image2_Click();
+    void Image9_Click();
+    void Image6_Click();
+    void Image3_Click();
+    void Image8_Click();
+    void Image4_Click();
+    void Image7_Click();
+    void Image5_Click();
+
     // ---- Hover
     void Tile_MouseMove(pv::launcher::Tile t);
     void Label1_MouseMove(int index);
@@ -95,6 +106,7 @@ private:
     void buildControls();
     void connectHandlers();
     void placeTitle(double launcherWidth);
+    void clickTile(pv::launcher::Tile t);
     QSize screenTwips() const;
 
     std::array<TileControls, pv::launcher::tileCount> tiles_;

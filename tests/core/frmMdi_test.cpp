@@ -3,18 +3,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
 
+#include "chequewindow/frmMain.h"
 #include "core/config.h"
 #include "core/programfolder.h"
 #include "core/frmMdi.h"
+#include "core/lang.h"
 #include "core/launcherlayout.h"
 #include "core/session.h"
 #include "core/startup.h"
+#include "designs/frmSettings.h"
+#include "masterdata/frmAccList.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
@@ -295,8 +300,118 @@ TEST_F(LauncherTest, ExitAnsweredYesClosesBothConnectionsThenEnds)
     pictures.database = QDir(pvtest::tempDir()).filePath("imData.db");
     ASSERT_TRUE(pv::db::imgCon().open(pictures));
     pvtest::dialogs().answers.push_back(pv::dlg::Answer::Yes);
+    pv::form<frmMain>();
     w.close();
     EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(pv::Forms::isLoaded<frmMain>());
+    EXPECT_FALSE(pv::Forms::isLoaded<frmMdi>());
     EXPECT_FALSE(mainOpenAtEnd);
     EXPECT_FALSE(imgOpenAtEnd);
+}
+
+TEST_F(LauncherTest, TilesRunTheChequeWindowsCommandsByUserType)
+{
+    QVector<QMenu*> popups;
+    frmMain::setPopupDriver([&](QMenu* m) { popups << m; });
+    QStringList modals;
+    pv::Window::setModalDriver([&](pv::Window& w) {
+        modals << w.name();
+        w.hide();
+    });
+    const struct {
+        const char* type;
+        QStringList users, payees;   // what the users and payee tiles answer
+    } cases[] = {
+        {"Admin", {}, {"Permission denied"}},
+        {"User", {"Access denied  "}, {"Permission denied"}},
+        {"Finance", {"Access denied  "}, {}},
+        {"admin", {"Access denied  "}, {"Permission denied"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        pv::session().curUserType = c.type;
+        frmMdi& w = launcher();
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Image7, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), c.users);
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Image3, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), c.payees);
+        // "Batch Printing" opens nothing for these types.
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Image0, Qt::LeftButton);
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
+        pv::Forms::unload<frmMain>();
+    }
+
+    frmMdi& w = launcher();
+    frmMain& cheque = pv::form<frmMain>();
+    QTest::mouseClick(w.Image1, Qt::LeftButton);
+    ASSERT_EQ(popups.size(), 1);
+    EXPECT_EQ(popups[0], cheque.sssss);
+    QTest::mouseClick(w.Image8, Qt::LeftButton);
+    EXPECT_EQ(modals, QStringList{"frmDate"});
+    QTest::mouseClick(w.Image6, Qt::LeftButton);
+    ASSERT_TRUE(pv::Forms::isLoaded<frmAccList>());
+    EXPECT_FALSE(pv::form<frmAccList>().Command4->isEnabled());
+    // A right press is no click.
+    QTest::mouseClick(w.Image8, Qt::RightButton);
+    EXPECT_EQ(modals.size(), 1);
+
+    // In design mode the bank and settings tiles do nothing; the others
+    // still work.
+    QTest::mouseClick(w.Image2, Qt::LeftButton);
+    EXPECT_TRUE(pv::Forms::isLoaded<frmSettings>());
+    pv::Forms::unload<frmSettings>();
+    pv::session().designMode = true;
+    QTest::mouseClick(w.Image1, Qt::LeftButton);
+    EXPECT_EQ(popups.size(), 1);
+    QTest::mouseClick(w.Image2, Qt::LeftButton);
+    EXPECT_FALSE(pv::Forms::isLoaded<frmSettings>());
+    QTest::mouseClick(w.Image8, Qt::LeftButton);
+    EXPECT_EQ(modals.size(), 2);
+
+    // The exit tile asks the cheque window's exit question.
+    cheque.lblExit->setText("Leave?");
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers.push_back(pv::dlg::Answer::No);
+    QTest::mouseClick(w.Image5, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Leave?"});
+    frmMain::setPopupDriver({});
+}
+
+TEST_F(LauncherTest, LanguageFilesCaptionTheTilesAndTheExitQuestion)
+{
+    pv::setProgramFolder(pvtest::dataDir());
+    const struct {
+        const char* file;
+        const char* users;
+        const char* exit;
+    } languages[] = {
+        {"English_lng.ini", "Users", "Do you want to exit the program?"},
+        {"Arabic_lng.ini", "المستخدمون", "هل تريد الخروج من البرنامج؟"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.file);
+        pv::session().languageFiles = {{"", l.file}};
+        pv::session().uiLanguageIndex = 0;
+        frmMdi& w = launcher();
+        EXPECT_EQ(w.windowTitle(), "Quelvar");
+        EXPECT_EQ(w.Label1[8]->text(), QString::fromUtf8(l.users));
+        EXPECT_EQ(w.lblExit->text(), QString::fromUtf8(l.exit));
+        EXPECT_TRUE(w.Label2->text().startsWith("   "));
+        // Every key of the section names a control of the launcher.
+        const QString path = QDir(pv::languageFolder()).filePath(l.file);
+        const QStringList keys =
+            pv::readIni(path, "frmMdi", QString(), QString()).split(QChar(0), Qt::SkipEmptyParts);
+        EXPECT_EQ(keys.size(), 13);
+        for (const QString& key : keys.mid(1)) {
+            QString name;
+            int index = 0;
+            const bool indexed = pv::splitIndexedName(key, name, index);
+            EXPECT_NE(w.control(name, indexed ? index : -1, Qt::CaseSensitive), nullptr) << key.toStdString();
+        }
+        pvtest::dialogs().answers.push_back(pv::dlg::Answer::Yes);
+        pv::Forms::unload<frmMdi>();
+    }
 }

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "../chequewindow/fixtures.h"
 #include "chequewindow/accountsettings.h"
+#include "chequewindow/designrecord.h"
 #include "core/config.h"
 #include "core/connection.h"
 #include "core/session.h"
@@ -61,7 +63,7 @@ protected:
     static pv::db::Connection& con() { return pv::db::mainCon(); }
 
     // An account of the first company with a settings row from the template
-    // and, when asked, a design row.
+    // and, when asked, a design laid out like a cheque leaf (picture flag "No").
     static qint64 account(const QString& label, bool withDesign = true)
     {
         const qint64 key = pv::db::insert(con(), QStringLiteral("tblAccount"),
@@ -75,12 +77,11 @@ protected:
                                .toLongLong();
         EXPECT_EQ(pv::cheque::createAccountSettings(con(), key), pv::cheque::NewSettingsRow::Created);
         if (withDesign) {
-            EXPECT_TRUE(pv::db::insert(con(), QStringLiteral("tblBankDetails"),
-                                       {{QStringLiteral("AccAutokey"), key}, {QStringLiteral("chqWidth"), 9000.0},
-                                        {QStringLiteral("chqHeight"), 4000.0},
-                                        {QStringLiteral("picture"), QStringLiteral("No")},
-                                        {QStringLiteral("bname"), QStringLiteral("Bank ") + label}})
-                            .isValid());
+            EXPECT_TRUE(pv::cheque::insertDesign(con(), key, cwtest::chequeLayout()));
+            EXPECT_TRUE(pv::db::update(con(), QStringLiteral("tblBankDetails"),
+                                       {{QStringLiteral("picture"), QStringLiteral("No")},
+                                        {QStringLiteral("bname"), QStringLiteral("Bank ") + label}},
+                                       QStringLiteral("AccAutokey = ?"), {key}));
         }
         return key;
     }

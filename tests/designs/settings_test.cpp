@@ -661,31 +661,41 @@ TEST_F(SettingsDialogTest, TheFeedModeShowsItsPrintersNote)
     EXPECT_TRUE(Forms::isLoaded<frmOrientHelp>());
 }
 
-TEST_F(SettingsDialogTest, ThePrinterChosenHereIsTheOneThePrintRunUses)
+TEST_F(SettingsDialogTest, TheChequePrintsOnThePrinterChosenHereWithTheAccountsLogo)
 {
-    chequeWindow();
-    frmSettings& d = open();
-    ASSERT_GE(d.cmbPrinter->findText(print::pdfPrinterName()), 0);
-    ASSERT_GE(d.cmbPrinter1->findText(print::pdfPrinterName()), 0);
-    d.cmbPrinter->setCurrentIndex(d.cmbPrinter->findText(print::pdfPrinterName()));
-    d.cmbOrient->setEditText("Landscape");   // drawn field by field: the words can be read back
-    save(d);
-
     const QString pdf = QDir(pvtest::tempDir()).filePath("cheque.pdf");
     settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
-    printing::ChequeFields cheque;
-    cheque.width = 8000;
-    cheque.height = 3500;
-    cheque.payee.text = "Printed Payee";
-    cheque.payee.rect = {1000, 1000, 4000, 300};
-    cheque.chequeDate = QDate(2026, 5, 1);
-    frmPrevew& p = form<frmPrevew>();
-    p.fill(cheque);
+    frmMain& w = chequeWindow();
+    frmSettings& d = open();
+    ASSERT_GE(d.cmbPrinter1->findText(print::pdfPrinterName()), 0);
+    const int pdfEntry = d.cmbPrinter->findText(print::pdfPrinterName());
+    ASSERT_GE(pdfEntry, 0);
+    d.cmbPrinter->setCurrentIndex(pdfEntry);
+    d.cmbOrient->setEditText("Landscape");   // drawn field by field: the words can be read back
+    pvtest::dialogs().files.push_back(picture("logo.png", Qt::red, "PNG"));
+    d.FrameCommand3->click();
+    save(d);
+
+    // The cheque window loads the account with its logo and prints through
+    // the preview on the printer chosen here.
+    select(w, "GULF-0012");
+    ASSERT_FALSE(w.Logo->pixmap().isNull());
+    w.Combo1->setEditText("Printed Payee");
+    w.Text1->setText("100");
+    w.Command1_Click();
+    w.Command2_Click();
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
     pvtest::dialogs().answers.push_back(Answer::No);   // not recorded
-    ASSERT_TRUE(p.startPrint());
+    ASSERT_TRUE(form<frmPrevew>().startPrint());
     EXPECT_EQ(print::printer().deviceName(), print::pdfPrinterName());
-    ASSERT_TRUE(QFileInfo::exists(pdf));
+
     const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_NE(pages[0].find("Payee"), nullptr);
+    // The logo, 1500 x 600 twips, is on the page: 75 x 30 points.
+    const QImage page = pvtest::pdfPageImage(pdf, 1, 72);
+    const QRect red = pvtest::pixelBox(page, [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; });
+    EXPECT_NEAR(red.width(), 75, 2);
+    EXPECT_NEAR(red.height(), 30, 2);
+    EXPECT_NEAR(red.left(), 4500 / 20, 2);
 }
