@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
 #include <memory>
@@ -123,7 +124,13 @@ std::unique_ptr<QPrinter> makeDevice(const QString& name, Orientation first)
     auto d = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (name == pdfPrinterName()) {
         d->setOutputFormat(QPrinter::PdfFormat);
-        d->setOutputFileName(pdfFile());
+        const QString file = pdfFile();
+        // The documents folder of a new user account may not exist yet. The
+        // default place is the program's own choice and is made; a folder
+        // named in the setting is left as the user has it.
+        if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
+            QDir().mkpath(QFileInfo(file).absolutePath());
+        d->setOutputFileName(file);
         d->setPageSize(pdfPaper());
     } else {
         d->setOutputFormat(QPrinter::NativeFormat);

@@ -210,6 +210,33 @@ TEST_F(PdfPrinterTest, UnwritableFileFailsAndPrintsNothing)
     EXPECT_FALSE(QFile::exists(bad));
 }
 
+TEST_F(PdfPrinterTest, TheDefaultFileGoesToTheDocumentsFolderEvenBeforeItExists)
+{
+    // A new user account has no documents folder yet: the first cheque must
+    // still land in the default file rather than fail.
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const QString newHome = QDir(pvtest::tempDir()).filePath("newuser");
+    qputenv("HOME", newHome.toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(newHome).filePath(".config").toUtf8());
+    pv::settings::deleteSetting("Quelvar", "PdfPrinter", "File");
+
+    auto& p = pv::print::printer();
+    p.print("first cheque");
+    const bool ended = p.endDoc();
+    const QString expected = pv::print::pdfFile();
+
+    qputenv("HOME", home);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+
+    ASSERT_TRUE(ended) << p.lastError().toStdString();
+    EXPECT_TRUE(expected.startsWith(newHome)) << expected.toStdString();
+    EXPECT_EQ(pvtest::pdfPages(expected).size(), 1);
+}
+
 TEST_F(PdfPrinterTest, PrinterChoiceByExactName)
 {
     QStringList names = pv::print::printerNames();
