@@ -307,6 +307,9 @@ void frmMain::Form_Load()
     adcmb();
     initHandles();
     admenu();
+    // The captions stand beside their fields even when no account is
+    // selected; selecting one places them again by its design.
+    setpos();
     getBank();
 }
 
