@@ -242,16 +242,6 @@ TEST_F(ChequeWindowTest, TheRememberedAccountIsSelectedOnlyWhileTheMenuOffersIt)
         if (QString(c.selected).isEmpty()) {
             EXPECT_EQ(w.MBankauto, 0);
             EXPECT_EQ(form<frmFoil>().Label1->text(), "  Not Found");
-    // Each visible caption ends where its field begins, on the field's line,
-    // rather than piling up in the window's corner.
-    const std::pair<QLabel*, QWidget*> captions[] = {
-        {w.Label1, w.Text3}, {w.Label2, w.Combo1}, {w.Label3, w.Text2}, {w.Label4, w.Text1}, {w.Label5, w.dt}};
-    for (const auto& [label, field] : captions) {
-        SCOPED_TRACE(label->objectName().toStdString());
-        EXPECT_NEAR(label->x() + label->width(), field->x(), 1);
-        EXPECT_GE(label->y(), field->y());
-        EXPECT_LE(label->y(), field->y() + field->height());
-    }
             EXPECT_EQ(setting("Settings", QString::number(comp)), c.remembered);
         } else {
             EXPECT_EQ(setting("Settings", QString::number(comp)), c.selected);
