@@ -12,10 +12,10 @@ namespace bench {
 QString generateDatabase(const QString& databaseFile, int cheques)
 {
     pv::db::Connection con(QStringLiteral("bench_generator"));
-    pv::db::ConnectionSpec spec;
-    spec.engine = pv::db::Engine::Sqlite;
-    spec.database = databaseFile;
-    if (!con.open(spec))
+    pv::db::ConnectionInfo connInfo;
+    connInfo.engine = pv::db::Engine::Sqlite;
+    connInfo.database = databaseFile;
+    if (!con.open(connInfo))
         return con.lastError();
     const pv::schema::Result made = pv::schema::ensure(con);
     if (!made.ok)

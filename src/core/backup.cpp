@@ -157,8 +157,8 @@ QString openJournal(const QString& path)
 
 bool mainOnServer()
 {
-    const std::optional<db::ConnectionSpec> spec = mainConnectionSpec();
-    return spec && spec->engine == db::Engine::Postgres;
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+    return connInfo && connInfo->engine == db::Engine::Postgres;
 }
 
 QVector<DbFile> localFiles()
@@ -167,12 +167,12 @@ QVector<DbFile> localFiles()
     QVector<DbFile> files;
     files.push_back({local, localName, mainTableNames(), !mainOnServer()});
     files.push_back({absolute(imageDbPath(local)), pictureName, {schema::imageTable().name}, true});
-    const std::optional<db::ConnectionSpec> spec = mainConnectionSpec();
-    if (spec && spec->engine == db::Engine::Sqlite && !sameFile(spec->database, local)) {
-        QString name = QFileInfo(spec->database).fileName();
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+    if (connInfo && connInfo->engine == db::Engine::Sqlite && !sameFile(connInfo->database, local)) {
+        QString name = QFileInfo(connInfo->database).fileName();
         if (name.compare(localName, Qt::CaseInsensitive) == 0 || name.compare(pictureName, Qt::CaseInsensitive) == 0)
             name.prepend(QStringLiteral("main-"));
-        files.push_back({spec->database, name, mainTableNames(), true});
+        files.push_back({connInfo->database, name, mainTableNames(), true});
     }
     return files;
 }
@@ -228,9 +228,9 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
     }
     if (tables.contains(QStringLiteral("tblCompMain"))) {
         db::Connection con(QStringLiteral("pvBackupCheck"));
-        db::ConnectionSpec spec;
-        spec.database = path;
-        if (!con.open(spec)) {
+        db::ConnectionInfo connInfo;
+        connInfo.database = path;
+        if (!con.open(connInfo)) {
             setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
             return false;
         }

@@ -74,57 +74,57 @@ bool writeDsnValue(const QByteArray& dsn, const char* key, const QString& value)
 
 } // namespace
 
-std::optional<db::ConnectionSpec> mainConnectionSpec(QString* error)
+std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error)
 {
     const SessionState& s = session();
-    auto fail = [&](const QString& why) -> std::optional<db::ConnectionSpec> {
+    auto fail = [&](const QString& why) -> std::optional<db::ConnectionInfo> {
         if (error)
             *error = why;
         return std::nullopt;
     };
-    db::ConnectionSpec spec;
-    spec.connectTimeoutSeconds = 10;
+    db::ConnectionInfo connInfo;
+    connInfo.connectTimeoutSeconds = 10;
     if (s.sqlHost.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0) {
         if (s.sqlDatabase.isEmpty())
             return fail(QStringLiteral("path.txt names no database file."));
-        spec.engine = db::Engine::Sqlite;
-        spec.database = QDir::cleanPath(QDir(dataFolder()).absoluteFilePath(s.sqlDatabase));
-        return spec;
+        connInfo.engine = db::Engine::Sqlite;
+        connInfo.database = QDir::cleanPath(QDir(dataFolder()).absoluteFilePath(s.sqlDatabase));
+        return connInfo;
     }
-    spec.engine = db::Engine::Postgres;
-    spec.host = s.sqlHost;
+    connInfo.engine = db::Engine::Postgres;
+    connInfo.host = s.sqlHost;
     const qsizetype colon = s.sqlHost.lastIndexOf(QLatin1Char(':'));
     if (colon >= 0) {
         bool ok = false;
         const int port = s.sqlHost.mid(colon + 1).toInt(&ok);
         if (!ok || port <= 0 || port > 65535)
             return fail(QStringLiteral("The port in \"%1\" is not a number from 1 to 65535.").arg(s.sqlHost));
-        spec.host = s.sqlHost.left(colon);
-        spec.port = port;
+        connInfo.host = s.sqlHost.left(colon);
+        connInfo.port = port;
     }
-    spec.database = s.sqlDatabase;
+    connInfo.database = s.sqlDatabase;
     // Any other choice than a password login lets the server identify the
     // desktop user itself: neither name nor password is sent.
-    spec.sendPassword = settings::getSetting("Queue", "Sql", "aut", sqlAuthentication) == sqlAuthentication;
-    if (spec.sendPassword) {
-        spec.user = s.sqlUser;
-        spec.password = s.sqlPassword;
+    connInfo.sendPassword = settings::getSetting("Queue", "Sql", "aut", sqlAuthentication) == sqlAuthentication;
+    if (connInfo.sendPassword) {
+        connInfo.user = s.sqlUser;
+        connInfo.password = s.sqlPassword;
     }
-    return spec;
+    return connInfo;
 }
 
 bool openMainConnection()
 {
     db::Connection& con = db::mainCon();
     QString error;
-    const std::optional<db::ConnectionSpec> spec = mainConnectionSpec(&error);
-    if (!spec) {
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo(&error);
+    if (!connInfo) {
         con.close();
         con.setLastError(error);
         showSqlWindow();
         return false;
     }
-    if (!con.open(*spec)) {
+    if (!con.open(*connInfo)) {
         showSqlWindow();
         return false;
     }
@@ -152,9 +152,9 @@ void openImageDb()
     // existing data folder, never in a folder that is not there.
     if (!QFileInfo::exists(path) && !QFileInfo(path).absoluteDir().exists())
         return fail(QStringLiteral("The folder %1 does not exist.").arg(QFileInfo(path).absolutePath()));
-    db::ConnectionSpec spec;
-    spec.database = path;
-    if (!con.open(spec))
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    if (!con.open(connInfo))
         return fail(con.lastError());
     const schema::Result r = schema::ensureImageSchema(con);
     if (!r.ok) {

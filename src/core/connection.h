@@ -12,7 +12,7 @@ namespace pv {
 
 // What the session values from path.txt and Queue\Sql\aut describe; nothing
 // (and the reason in `error`) when they cannot name a database.
-std::optional<db::ConnectionSpec> mainConnectionSpec(QString* error = nullptr);
+std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
 
 // Replaces mainCon by a newly opened connection and brings its schema up to
 // date. False when it is not open afterwards: a connection failure opens the

@@ -35,31 +35,31 @@ Connection::~Connection()
     close();
 }
 
-bool Connection::open(const ConnectionSpec& spec)
+bool Connection::open(const ConnectionInfo& connInfo)
 {
     close();
-    spec_ = spec;
+    connInfo_ = connInfo;
     lastError_.clear();
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(
-            spec.engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
-        d.setDatabaseName(spec.database);
-        if (spec.engine == Engine::Postgres) {
-            d.setHostName(spec.host);
-            if (spec.port > 0)
-                d.setPort(spec.port);
-            d.setUserName(spec.user);
-            if (spec.sendPassword)
-                d.setPassword(spec.password);
-            d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(spec.connectTimeoutSeconds));
+            connInfo.engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
+        d.setDatabaseName(connInfo.database);
+        if (connInfo.engine == Engine::Postgres) {
+            d.setHostName(connInfo.host);
+            if (connInfo.port > 0)
+                d.setPort(connInfo.port);
+            d.setUserName(connInfo.user);
+            if (connInfo.sendPassword)
+                d.setPassword(connInfo.password);
+            d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(connInfo.connectTimeoutSeconds));
         } else {
-            d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(spec.connectTimeoutSeconds * 1000));
+            d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(connInfo.connectTimeoutSeconds * 1000));
         }
         if (!d.open()) {
             lastError_ = d.lastError().text();
             return false;
         }
-        if (spec.engine == Engine::Sqlite) {
+        if (connInfo.engine == Engine::Sqlite) {
             QSqlQuery q(d);
             q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         }

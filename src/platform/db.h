@@ -17,7 +17,7 @@ namespace pv::db {
 
 enum class Engine { Sqlite, Postgres };
 
-struct ConnectionSpec {
+struct ConnectionInfo {
     Engine engine = Engine::Sqlite;
     QString host;          // PostgreSQL: host name or address
     int port = 0;          // PostgreSQL: 0 = the default port
@@ -35,19 +35,19 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Closes what was open and opens anew from the spec.
-    bool open(const ConnectionSpec& spec);
+    // Closes what was open and opens anew with these connection details.
+    bool open(const ConnectionInfo& connInfo);
     void close();
     bool isOpen() const;
-    Engine engine() const { return spec_.engine; }
-    const ConnectionSpec& spec() const { return spec_; }
+    Engine engine() const { return connInfo_.engine; }
+    const ConnectionInfo& connInfo() const { return connInfo_; }
     QSqlDatabase database() const;
     QString lastError() const { return lastError_; }
     void setLastError(const QString& e) { lastError_ = e; }
 
 private:
     QString name_;
-    ConnectionSpec spec_;
+    ConnectionInfo connInfo_;
     QString lastError_;
 };
 

@@ -63,7 +63,7 @@ const QImage& twipsDevice()
 // A printer font resolved once: its metrics in twips, and the font to draw
 // with on a device of a given resolution. A cheque uses a handful of fonts.
 struct ResolvedFont {
-    Font spec;
+    Font requested;
     QFont twips;
     double ascent = 0;
     double height = 0;
@@ -84,7 +84,7 @@ ResolvedFont& resolve(const Font& f)
         QFontMetricsF fm(r.twips, &twipsDevice());
         r.ascent = fm.ascent();
         r.height = fm.height();
-        r.spec = f;
+        r.requested = f;
         it = cache.emplace(key, r).first;
     }
     return it->second;
@@ -96,7 +96,7 @@ ResolvedFont& resolve(const Font& f)
 const QFont& deviceFont(ResolvedFont& r, double dpi)
 {
     if (r.deviceDpi != dpi) {
-        r.device = fonts::makeFont(r.spec.name, r.spec.size * twipsPerInch / dpi, r.spec.bold, r.spec.italic);
+        r.device = fonts::makeFont(r.requested.name, r.requested.size * twipsPerInch / dpi, r.requested.bold, r.requested.italic);
         r.deviceDpi = dpi;
     }
     return r.device;

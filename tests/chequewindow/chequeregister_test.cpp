@@ -23,7 +23,7 @@ class ChequeRegister : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(db::mainCon().open(tdb.spec())) << db::mainCon().lastError().toStdString();
+        ASSERT_TRUE(db::mainCon().open(tdb.connInfo())) << db::mainCon().lastError().toStdString();
         const schema::Result r = schema::ensure(db::mainCon());
         ASSERT_TRUE(r.ok) << r.message.toStdString();
     }

@@ -27,7 +27,7 @@ inline qint64 openSession(const pvtest::TempDatabase& tdb)
     s.dataPath = pvtest::tempDir();
     s.curUserType = QStringLiteral("Admin");
     pv::db::Connection& con = pv::db::mainCon();
-    if (!con.open(tdb.spec())) {
+    if (!con.open(tdb.connInfo())) {
         ADD_FAILURE() << con.lastError().toStdString();
         return 0;
     }

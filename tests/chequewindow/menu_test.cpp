@@ -218,7 +218,7 @@ TEST_F(MenuTest, RightsByUserType)
         Forms::unload<frmMain>();
         Forms::unload<frmFoil>();
         if (!db::mainCon().isOpen()) {
-            ASSERT_TRUE(db::mainCon().open(tdb.spec()));
+            ASSERT_TRUE(db::mainCon().open(tdb.connInfo()));
         }
     }
 }
@@ -389,7 +389,7 @@ TEST_F(MenuTest, SettingsOpensTheDialogOnTheShownAccount)
     EXPECT_EQ(dialog.lblRef->text(), "17");
     Forms::unload<frmSettings>();
     Forms::unload<frmMain>();
-    ASSERT_TRUE(db::mainCon().isOpen() || db::mainCon().open(tdb.spec()));
+    ASSERT_TRUE(db::mainCon().isOpen() || db::mainCon().open(tdb.connInfo()));
 
     // An account shown: the dialog edits that account.
     const qint64 acc = cwtest::addAccount(db::mainCon(), comp, "ADCB-0123", "Abu Dhabi Commercial");
@@ -426,7 +426,7 @@ TEST_F(MenuTest, HideToolbarUnloadsOrShowsTheLauncher)
     EXPECT_EQ(w.hideTool->text(), "Hide Toolbar");
 
     // Yes: both connections closed, the cheque window unloaded, the end.
-    db::ConnectionSpec pictures;
+    db::ConnectionInfo pictures;
     pictures.database = pvtest::tempDir() + "/imData.db";
     ASSERT_TRUE(db::imgCon().open(pictures));
     pvtest::dialogs().answers.push_back(dlg::Answer::Yes);

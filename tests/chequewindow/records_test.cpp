@@ -18,7 +18,7 @@ class RecordsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(con.open(tdb.spec())) << con.lastError().toStdString();
+        ASSERT_TRUE(con.open(tdb.connInfo())) << con.lastError().toStdString();
         const schema::Result r = schema::ensure(con);
         ASSERT_TRUE(r.ok) << r.message.toStdString();
     }

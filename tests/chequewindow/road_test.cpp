@@ -67,7 +67,7 @@ TEST_F(ChequeRoad, LogInChooseAnAccountWriteAndSaveACheque)
     // settings, and a payee.
     {
         db::Connection setup("road-setup");
-        ASSERT_TRUE(setup.open(tdb.spec())) << setup.lastError().toStdString();
+        ASSERT_TRUE(setup.open(tdb.connInfo())) << setup.lastError().toStdString();
         ASSERT_TRUE(schema::ensure(setup).ok);
         const qint64 comp = db::scalar(setup, "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
         for (const char* label : {"ADCB-0123", "NBD-1001"}) {

@@ -108,7 +108,7 @@ protected:
         Forms::unload<frmMain>();
         Forms::unload<frmFoil>();
         if (!con().isOpen()) {
-            ASSERT_TRUE(con().open(tdb.spec()));
+            ASSERT_TRUE(con().open(tdb.connInfo()));
         }
     }
 
@@ -669,7 +669,7 @@ TEST_F(ChequeWindowTest, ExitAsksAndEndsOnlyOnYes)
     int ended = 0;
     startup::setEndProgramHandler([&] { ++ended; });
     frmMain& w = load();
-    db::imgCon().open(tdb.spec());
+    db::imgCon().open(tdb.connInfo());
     w.lblExit->setText("Do you want to exit?");
     pvtest::dialogs().answers = {dlg::Answer::No, dlg::Answer::Yes};
     w.ext_Click();
@@ -841,7 +841,7 @@ TEST_F(ChequeWindowTest, ScreenshotOfTheChequeOverItsPicture)
     design(a, layoutA());
     accountSettings(a, {{"fontName", "Arial"}, {"fontStyle", "Bold"}});
     db::Connection& img = db::imgCon();
-    db::ConnectionSpec imageDb;
+    db::ConnectionInfo imageDb;
     imageDb.database = QDir(pvtest::tempDir()).filePath("imData.mdb");
     ASSERT_TRUE(img.open(imageDb));
     ASSERT_TRUE(schema::ensureImageSchema(img).ok);

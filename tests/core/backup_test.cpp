@@ -107,9 +107,9 @@ TEST_F(Backup, BackupThenRestoreReturnsTheBackedUpData)
         if (QString(k.pathLine).contains("main.db")) {
             // The local file still exists beside the separate main database.
             db::Connection local("pvTestLocal");
-            db::ConnectionSpec spec;
-            spec.database = prog + "/Quelvar.mdb";
-            ASSERT_TRUE(local.open(spec));
+            db::ConnectionInfo connInfo;
+            connInfo.database = prog + "/Quelvar.mdb";
+            ASSERT_TRUE(local.open(connInfo));
             ASSERT_TRUE(schema::ensure(local).ok);
             local.close();
         }
@@ -156,17 +156,17 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
     auto foreignSqlite = [](const QString& path) {
         QFile::remove(path);
         db::Connection c("pvTestForeign");
-        db::ConnectionSpec spec;
-        spec.database = path;
-        ASSERT_TRUE(c.open(spec));
+        db::ConnectionInfo connInfo;
+        connInfo.database = path;
+        ASSERT_TRUE(c.open(connInfo));
         ASSERT_TRUE(db::exec(c, "CREATE TABLE notes (x TEXT)"));
         c.close();
     };
     auto newerSchema = [](const QString& path) {
         db::Connection c("pvTestNewer");
-        db::ConnectionSpec spec;
-        spec.database = path;
-        ASSERT_TRUE(c.open(spec));
+        db::ConnectionInfo connInfo;
+        connInfo.database = path;
+        ASSERT_TRUE(c.open(connInfo));
         ASSERT_TRUE(db::exec(c, QString("INSERT INTO tblSchemaVersion (version) VALUES (%1)").arg(schema::currentVersion() + 1)));
         c.close();
     };
@@ -307,9 +307,9 @@ TEST_F(Backup, ALiveDatabaseIsCopiedAsItsCommittedState)
     QString why;
     EXPECT_TRUE(backup::checkDatabase(backupDir + "/Quelvar.mdb", {"tblPartyName"}, &why)) << why.toStdString();
     db::Connection copy("pvTestCopy");
-    db::ConnectionSpec spec;
-    spec.database = backupDir + "/Quelvar.mdb";
-    ASSERT_TRUE(copy.open(spec));
+    db::ConnectionInfo connInfo;
+    connInfo.database = backupDir + "/Quelvar.mdb";
+    ASSERT_TRUE(copy.open(connInfo));
     EXPECT_EQ(db::scalar(copy, "SELECT group_concat(partyname) FROM tblPartyName").toString(), "Alpha Traders");
     copy.close();
 }

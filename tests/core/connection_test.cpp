@@ -64,12 +64,12 @@ TEST_F(ConnectionTest, EmbeddedDatabaseLiesInTheDataFolder)
     writeFile(prog + "/database.dat", (data + "/Quelvar.mdb").toUtf8());
     usePathLine("sqlite;Quelvar.mdb;;");
     ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
-    EXPECT_EQ(db::mainCon().spec().database, data + "/Quelvar.mdb");
+    EXPECT_EQ(db::mainCon().connInfo().database, data + "/Quelvar.mdb");
     EXPECT_TRUE(QFile::exists(data + "/Quelvar.mdb"));
 
     QFile::remove(prog + "/database.dat");
     ASSERT_TRUE(openMainConnection());
-    EXPECT_EQ(db::mainCon().spec().database, prog + "/Quelvar.mdb");
+    EXPECT_EQ(db::mainCon().connInfo().database, prog + "/Quelvar.mdb");
 }
 
 TEST_F(ConnectionTest, AuthenticationSettingDecidesWhatIsSent)
@@ -92,20 +92,20 @@ TEST_F(ConnectionTest, AuthenticationSettingDecidesWhatIsSent)
         SCOPED_TRACE(c.aut.value_or("(unset)").toStdString());
         if (c.aut)
             settings::saveSetting("Queue", "Sql", "aut", *c.aut);
-        std::optional<db::ConnectionSpec> spec = mainConnectionSpec();
-        ASSERT_TRUE(spec);
-        EXPECT_EQ(spec->engine, db::Engine::Postgres);
-        EXPECT_EQ(spec->host, "db.example");
-        EXPECT_EQ(spec->port, 5544);
-        EXPECT_EQ(spec->database, "cheques");
-        EXPECT_EQ(spec->connectTimeoutSeconds, 10);
-        EXPECT_EQ(spec->sendPassword, c.sent);
-        EXPECT_EQ(spec->user, c.sent ? "clerk" : "");
-        EXPECT_EQ(spec->password, c.sent ? "pw" : "");
+        std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+        ASSERT_TRUE(connInfo);
+        EXPECT_EQ(connInfo->engine, db::Engine::Postgres);
+        EXPECT_EQ(connInfo->host, "db.example");
+        EXPECT_EQ(connInfo->port, 5544);
+        EXPECT_EQ(connInfo->database, "cheques");
+        EXPECT_EQ(connInfo->connectTimeoutSeconds, 10);
+        EXPECT_EQ(connInfo->sendPassword, c.sent);
+        EXPECT_EQ(connInfo->user, c.sent ? "clerk" : "");
+        EXPECT_EQ(connInfo->password, c.sent ? "pw" : "");
     }
     session().sqlHost = "db.example:port";
     QString error;
-    EXPECT_FALSE(mainConnectionSpec(&error));
+    EXPECT_FALSE(mainConnectionInfo(&error));
     EXPECT_TRUE(error.contains("port"));
 }
 
@@ -149,7 +149,7 @@ TEST_F(ConnectionTest, NewerDatabaseIsRefusedWithItsReason)
     pvtest::TempDatabase tdb;
     {
         db::Connection c("newer");
-        ASSERT_TRUE(c.open(tdb.spec()));
+        ASSERT_TRUE(c.open(tdb.connInfo()));
         ASSERT_TRUE(db::exec(c, "CREATE TABLE tblSchemaVersion (version INTEGER NOT NULL)"));
         ASSERT_TRUE(db::exec(c, "INSERT INTO tblSchemaVersion (version) VALUES (99)"));
     }
@@ -189,7 +189,7 @@ TEST_F(ConnectionTest, PictureDatabaseBesideTheLocalFile)
         if (c.opens) {
             EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
             EXPECT_TRUE(schema::tableExists(db::imgCon(), "tblimg"));
-            EXPECT_EQ(db::imgCon().spec().database, imageDbPath(getDbPath()));
+            EXPECT_EQ(db::imgCon().connInfo().database, imageDbPath(getDbPath()));
             openImageDb();   // open already: nothing happens
             EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
         } else {

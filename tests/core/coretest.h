@@ -27,9 +27,9 @@ inline QByteArray readFile(const QString& path)
 // Opens (and creates) a SQLite file of that name in the test's folder.
 inline bool openSqliteFile(pv::db::Connection& con, const QString& name)
 {
-    pv::db::ConnectionSpec spec;
-    spec.database = QDir(pvtest::tempDir()).filePath(name);
-    return con.open(spec);
+    pv::db::ConnectionInfo connInfo;
+    connInfo.database = QDir(pvtest::tempDir()).filePath(name);
+    return con.open(connInfo);
 }
 
 inline QStringList lowered(QStringList l)

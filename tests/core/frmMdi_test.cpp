@@ -272,7 +272,7 @@ TEST_F(LauncherTest, ExitAnsweredNoChangesNothing)
     frmMdi& w = launcher();
     w.lblExit->setText("Do you want to exit the program?");
     ASSERT_TRUE(pv::db::mainCon().isOpen());
-    pv::db::ConnectionSpec pictures;
+    pv::db::ConnectionInfo pictures;
     pictures.database = QDir(pvtest::tempDir()).filePath("imData.db");
     ASSERT_TRUE(pv::db::imgCon().open(pictures));
 
@@ -296,7 +296,7 @@ TEST_F(LauncherTest, ExitAnsweredNoChangesNothing)
 TEST_F(LauncherTest, ExitAnsweredYesClosesBothConnectionsThenEnds)
 {
     frmMdi& w = launcher();
-    pv::db::ConnectionSpec pictures;
+    pv::db::ConnectionInfo pictures;
     pictures.database = QDir(pvtest::tempDir()).filePath("imData.db");
     ASSERT_TRUE(pv::db::imgCon().open(pictures));
     pvtest::dialogs().answers.push_back(pv::dlg::Answer::Yes);

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         settings::saveSetting("Quelvar", "Settings", "initialPassword", "first pass");
-        ASSERT_TRUE(db::mainCon().open(tdb.spec())) << db::mainCon().lastError().toStdString();
+        ASSERT_TRUE(db::mainCon().open(tdb.connInfo())) << db::mainCon().lastError().toStdString();
         const schema::Result r = schema::ensure(db::mainCon());
         ASSERT_TRUE(r.ok) << r.message.toStdString();
         firstCompany = login::companyKey("Default Company").value_or(-1);

@@ -13,7 +13,7 @@ class LookupsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(db::mainCon().open(tdb.spec()));
+        ASSERT_TRUE(db::mainCon().open(tdb.connInfo()));
         ASSERT_TRUE(schema::ensure(db::mainCon()).ok);
         emirates = account(1, "Emirates", "0123", "EBI-0123");
         otherCompany = account(2, "Other Bank", "0123", "EBI-0123");

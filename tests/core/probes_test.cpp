@@ -12,7 +12,7 @@ namespace {
 
 class ProbesTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(con.open(tdb.spec())) << con.lastError().toStdString(); }
+    void SetUp() override { ASSERT_TRUE(con.open(tdb.connInfo())) << con.lastError().toStdString(); }
     void TearDown() override { con.close(); }
 
     void runAll()

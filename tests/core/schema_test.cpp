@@ -17,7 +17,7 @@ namespace {
 
 class SchemaTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(con.open(tdb.spec())) << con.lastError().toStdString(); }
+    void SetUp() override { ASSERT_TRUE(con.open(tdb.connInfo())) << con.lastError().toStdString(); }
     void TearDown() override { con.close(); }
 
     int count(const QString& sql, const QVariantList& params = {})

@@ -11,7 +11,7 @@ class DbTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mainCon().open(tdb.spec())) << mainCon().lastError().toStdString();
+        ASSERT_TRUE(mainCon().open(tdb.connInfo())) << mainCon().lastError().toStdString();
         const bool pg = mainCon().engine() == Engine::Postgres;
         const QString key = pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
         const QString text = pg ? "CITEXT" : "TEXT COLLATE NOCASE";

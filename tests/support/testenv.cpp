@@ -41,22 +41,22 @@ PgServer pgServer()
     return s;
 }
 
-pv::db::ConnectionSpec pgSpec(const QString& database)
+pv::db::ConnectionInfo pgConnInfo(const QString& database)
 {
     PgServer s = pgServer();
-    pv::db::ConnectionSpec spec;
-    spec.engine = pv::db::Engine::Postgres;
-    spec.host = s.host;
-    spec.port = s.port;
-    spec.user = s.user;
-    spec.database = database;
-    return spec;
+    pv::db::ConnectionInfo connInfo;
+    connInfo.engine = pv::db::Engine::Postgres;
+    connInfo.host = s.host;
+    connInfo.port = s.port;
+    connInfo.user = s.user;
+    connInfo.database = database;
+    return connInfo;
 }
 
 bool adminExec(const QString& sql)
 {
     pv::db::Connection admin(QStringLiteral("pvtest_admin"));
-    if (!admin.open(pgSpec(QStringLiteral("postgres")))) {
+    if (!admin.open(pgConnInfo(QStringLiteral("postgres")))) {
         ADD_FAILURE() << "Cannot reach the PostgreSQL test server: " << admin.lastError().toStdString();
         return false;
     }
@@ -96,11 +96,11 @@ TempDatabase::TempDatabase()
     if (onPostgres()) {
         pgName_ = QStringLiteral("pvt_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
         adminExec(QStringLiteral("CREATE DATABASE ") + pgName_ + QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
-        spec_ = pgSpec(pgName_);
+        connInfo_ = pgConnInfo(pgName_);
     } else {
         static QAtomicInt n;
-        spec_.engine = pv::db::Engine::Sqlite;
-        spec_.database = QDir(tempDir()).filePath(QStringLiteral("main%1.db").arg(n.fetchAndAddRelaxed(1)));
+        connInfo_.engine = pv::db::Engine::Sqlite;
+        connInfo_.database = QDir(tempDir()).filePath(QStringLiteral("main%1.db").arg(n.fetchAndAddRelaxed(1)));
     }
 }
 
@@ -109,7 +109,7 @@ TempDatabase::~TempDatabase()
     if (!pgName_.isEmpty()) {
         // Connections of the program may still be open on it: end them first.
         for (pv::db::Connection* c : {&pv::db::mainCon(), &pv::db::imgCon(), &pv::db::oraCon()})
-            if (c->isOpen() && c->spec().database == pgName_)
+            if (c->isOpen() && c->connInfo().database == pgName_)
                 c->close();
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgName_ + QStringLiteral(" WITH (FORCE)"));
     }
@@ -117,9 +117,9 @@ TempDatabase::~TempDatabase()
 
 QString TempDatabase::pathLine() const
 {
-    if (spec_.engine == pv::db::Engine::Sqlite)
-        return QStringLiteral("sqlite;") + spec_.database + QStringLiteral(";;");
-    return QStringLiteral("%1:%2;%3;%4;").arg(spec_.host).arg(spec_.port).arg(spec_.database, spec_.user);
+    if (connInfo_.engine == pv::db::Engine::Sqlite)
+        return QStringLiteral("sqlite;") + connInfo_.database + QStringLiteral(";;");
+    return QStringLiteral("%1:%2;%3;%4;").arg(connInfo_.host).arg(connInfo_.port).arg(connInfo_.database, connInfo_.user);
 }
 
 void beginTest()

@@ -24,12 +24,12 @@ public:
     ~TempDatabase();
     TempDatabase(const TempDatabase&) = delete;
     TempDatabase& operator=(const TempDatabase&) = delete;
-    const pv::db::ConnectionSpec& spec() const { return spec_; }
+    const pv::db::ConnectionInfo& connInfo() const { return connInfo_; }
     // The four fields of a path.txt line that names this database.
     QString pathLine() const;
 
 private:
-    pv::db::ConnectionSpec spec_;
+    pv::db::ConnectionInfo connInfo_;
     QString pgName_;
 };
 
