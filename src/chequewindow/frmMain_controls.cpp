@@ -63,15 +63,6 @@ private:
     int length_;
 };
 
-void setBackground(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 QLineEdit* placeholder(QWidget* parent, const char* name, const QString& tooltip)
 {
     auto* t = make<QLineEdit>(parent, name, tooltip);
@@ -152,7 +143,7 @@ void frmMain::buildControls()
     setTwips(Logo, 4080, 120, 1560, 600);
 
     lineSep = make<QFrame>(this, "lineSep");
-    setBackground(lineSep, Qt::black);
+    pv::setBackgroundColor(lineSep, Qt::black);
     setTwips(lineSep, 9000, 1980, 15, 375);
     lineSep->hide();
 
@@ -172,14 +163,14 @@ void frmMain::buildControls()
     setTwips(txtLogo, 4080, 120, 1560, 600);
     QFrame* handle = make<QFrame>(this, "picHandle");
     pv::setControlIndex(handle, 0);
-    setBackground(handle, Qt::black);
+    pv::setBackgroundColor(handle, Qt::black);
     setTwips(handle, 0, 0, 75, 75);
     handle->hide();
     picHandle = {handle};
 
     // The bottom bar.
     Label17 = make<QFrame>(this, "Label17");
-    setBackground(Label17, QColor(0x40, 0x40, 0x40));
+    pv::setBackgroundColor(Label17, QColor(0x40, 0x40, 0x40));
     {
         // The bar's captions are written in white.
         QPalette p = Label17->palette();
@@ -188,7 +179,7 @@ void frmMain::buildControls()
     }
     setTwips(Label17, 0, 4530 - 900, 10305, 855);
     Line1 = make<QFrame>(Label17, "Line1");
-    setBackground(Line1, bgr(0x000040C0));
+    pv::setBackgroundColor(Line1, bgr(0x000040C0));
     Line1->setGeometry(0, 0, pv::twipsToPx(10305), 4);
     Label9 = label(Label17, "Label9", QStringLiteral("Bank :"));
     setTwips(Label9, 120, 120, 600, 255);
@@ -225,7 +216,7 @@ void frmMain::buildControls()
         *b.button = make<QPushButton>(this, b.name, QLatin1String(b.tooltip));
         (*b.button)->setText(QLatin1String(b.caption));
         (*b.button)->setFont(buttonFont);
-        setBackground(*b.button, bgr(0x008ECD85));
+        pv::setBackgroundColor(*b.button, bgr(0x008ECD85));
         setTwips(*b.button, b.left, 4530 - 550, 1000, 350);
     }
     txtCno = make<QLineEdit>(this, "txtCno", QStringLiteral("Enter the Last Cheque No:"));

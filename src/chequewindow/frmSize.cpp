@@ -19,15 +19,6 @@ W* place(W* w, const char* name, double left, double top, double width, double h
     return w;
 }
 
-void setBackground(QWidget* w, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 } // namespace
 
 frmSize::frmSize() : Window(QStringLiteral("frmSize"))
@@ -35,7 +26,7 @@ frmSize::frmSize() : Window(QStringLiteral("frmSize"))
     setWindowTitle(QStringLiteral("Select Font Size"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(pv::twipsToPx(3615), pv::twipsToPx(1095));
-    setBackground(this, Qt::white);
+    pv::setBackgroundColor(this, Qt::white);
 
     Label1 = place(new QLabel(QStringLiteral("Select Size"), this), "Label1", 240, 240, 1095, 255);
     Label1->setFont(pv::fonts::makeFont(QStringLiteral("Arial"), 8.25, true));
@@ -44,9 +35,9 @@ frmSize::frmSize() : Window(QStringLiteral("frmSize"))
     cmbSize->setEditable(false);
     Command1 = place(new QPushButton(QStringLiteral("Ok"), this), "Command1", 2280, 120, 1215, 325);
     Command1->setFont(pv::fonts::makeFont(QStringLiteral("Tahoma"), 6.75));
-    setBackground(Command1, Qt::white);
+    pv::setBackgroundColor(Command1, Qt::white);
     Label2 = place(new QLabel(this), "Label2", 0, 720, 3615, 375);
-    setBackground(Label2, QColor(133, 205, 142));
+    pv::setBackgroundColor(Label2, QColor(133, 205, 142));
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }

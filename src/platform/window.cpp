@@ -42,6 +42,15 @@ bool setCaption(QObject* control, const QString& text)
     return false;
 }
 
+void setBackgroundColor(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Button, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
 QString captionOf(const QObject* control)
 {
     if (auto* w = qobject_cast<const Window*>(control)) return w->windowTitle();

@@ -34,6 +34,9 @@ int controlIndex(const QObject* control);   // -1 for a control outside any arra
 bool setCaption(QObject* control, const QString& text);
 QString captionOf(const QObject* control);
 
+// Fills a control's background (and a button's face) with one colour.
+void setBackgroundColor(QWidget* w, const QColor& c);
+
 class Window : public QWidget {
     Q_OBJECT
 public:

@@ -8,16 +8,11 @@
 
 #include "core/config.h"
 #include "core/session.h"
+#include "coretest.h"
 #include "testenv.h"
 
 namespace coretest {
 
-inline void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
-}
 
 // The road writes the user's data source files under the home folder: a
 // home of the test's own while it lives.
