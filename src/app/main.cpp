@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     // The launcher's web panel runs a browser engine whose sandbox cannot
     // start for the superuser; it aborts the whole program instead. Started
     // as root (containers, kiosks), the panel runs without it.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plumavex"));
