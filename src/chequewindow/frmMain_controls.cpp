@@ -250,10 +250,14 @@ void frmMain::buildControls()
 
 QAction* frmMain::menuEntry(QMenu* menu, const char* name, const QString& caption)
 {
-    QAction* a = new QAction(caption, menu);
+    QAction* a = new QAction(menu);
     a->setObjectName(QLatin1String(name));
+    // A separator keeps no text: some styles draw a separator's text as a
+    // section title, which would show a stray "-".
     if (caption == QLatin1String("-"))
         a->setSeparator(true);
+    else
+        a->setText(caption);
     menu->addAction(a);
     return a;
 }

@@ -221,9 +221,14 @@ void frmMdi::Form_Load()
     pv::openMainConnection();
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
 
+    // The panel's page is made here, before the launcher's native window
+    // exists: the page brings a GPU-drawn child, and a launcher window made
+    // without one would be made again when the panel first shows.
     const QString address = ReadfileGoogle();
     if (!address.isEmpty())
         ads->setUrl(QUrl::fromUserInput(address));
+    else if (webPanelWanted())
+        ads->setUrl(QUrl(QStringLiteral("about:blank")));
     ads->setFocus();
 
     setRect(ads, webPanelPlace(twipsOf(height())));

@@ -110,8 +110,11 @@ QVector<std::pair<QString, QString>> tree(QMenu* menu)
     for (QAction* a : menu->actions()) {
         if (QMenu* sub = a->menu())
             out.push_back({sub->objectName(), shown(sub->title())});
+        else if (a->isSeparator())
+            // A separator with a text is drawn as a titled section.
+            out.push_back({a->objectName(), a->text().isEmpty() ? QStringLiteral("-") : "titled " + a->text()});
         else
-            out.push_back({a->objectName(), a->isSeparator() ? QStringLiteral("-") : shown(a->text())});
+            out.push_back({a->objectName(), shown(a->text())});
     }
     return out;
 }

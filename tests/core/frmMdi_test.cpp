@@ -156,6 +156,23 @@ TEST_F(LauncherTest, WebPanelFollowsTheGoogleSetting)
     }
 }
 
+// With the panel on, its page (and the GPU-drawn child it brings) exists
+// before the launcher's native window, which is then made for it once; made
+// without it, the window would be made again when the panel first shows,
+// over the windows the launcher owns.
+TEST_F(LauncherTest, WebPanelPageIsMadeBeforeTheLaunchersWindow)
+{
+    for (const char* google : {"1", "0"}) {
+        SCOPED_TRACE(google);
+        setSetting("google", QLatin1String(google));
+        frmMdi& w = launcher();
+        EXPECT_FALSE(w.testAttribute(Qt::WA_WState_Created));
+        EXPECT_EQ(w.ads->focusProxy() != nullptr, google == std::string("1"));
+        pvtest::dialogs().answers.push_back(pv::dlg::Answer::Yes);   // the exit question
+        pv::Forms::unload<frmMdi>();
+    }
+}
+
 TEST_F(LauncherTest, SearchDatGivesTheLastItem)
 {
     const struct {
