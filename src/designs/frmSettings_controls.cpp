@@ -165,15 +165,12 @@ void frmSettings::buildControls()
                    495);
     Label7->setWordWrap(true);
     caption(Frame3, Label2, "Label2", 3, QStringLiteral(" Supporting Printers"), 4200, 660, 2205);
-    Text1 = note(Frame3, "Text1", {QStringLiteral("Canon Inkjet Printers")});
+    // The notes name kinds of printer, not makers or models.
+    Text1 = note(Frame3, "Text1", {QStringLiteral("Inkjet printers")});
     txtLand = note(Frame3, "txtLand",
-                   {QStringLiteral("HP Deskjet Printers, Canon Inkjet Printer"),
-                    QStringLiteral("HP 1663, 1660, 1000, 1050, 2050, "), QStringLiteral("3050, 1460, F335,  F375, F4480,"),
-                    QStringLiteral("D2430")});
+                   {QStringLiteral("Desktop inkjet printers")});
     txtCenter = note(Frame3, "txtCenter",
-                     {QStringLiteral("All Laser Printers(HP -1005, 1000, "), QStringLiteral("1006, "),
-                      QStringLiteral("1010,1102,1012, 1606,2025, 3052, "),
-                      QStringLiteral("2420, 3600, 4250, M1213, M2727 )")});
+                     {QStringLiteral("All laser printers")});
 
     // ---- Hidden
     txtCurr = box(this, "txtCurr", 0, 0, 0);

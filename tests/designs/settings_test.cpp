@@ -654,8 +654,7 @@ TEST_F(SettingsDialogTest, TheFeedModeShowsItsPrintersNote)
             EXPECT_EQ(!note->isHidden(), note == c.shown) << c.mode << " " << note->objectName().toStdString();
     }
     EXPECT_EQ(d.txtLand->toPlainText(),
-              "HP Deskjet Printers, Canon Inkjet Printer\nHP 1663, 1660, 1000, 1050, 2050, \n"
-              "3050, 1460, F335,  F375, F4480,\nD2430\n");
+              "Desktop inkjet printers\n");
 
     d.Command3->click();
     EXPECT_TRUE(Forms::isLoaded<frmOrientHelp>());
