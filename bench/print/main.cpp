@@ -6,6 +6,7 @@
 //   bench_print [cheques]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/config.h"
+#include "core/programfolder.h"
 #include "core/session.h"
 #include "platform/fonts.h"
 #include "platform/printing.h"
@@ -160,6 +163,16 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     pv::settings::setRoot(dir.filePath(QStringLiteral("settings")));
+    // The preview opens the shared connection when it loads: a path.txt of
+    // its own names an embedded database in the temporary folder.
+    pv::setProgramFolder(dir.path());
+    {
+        QFile path(dir.filePath(QStringLiteral("path.txt")));
+        if (!path.open(QIODevice::WriteOnly))
+            return 1;
+        path.write("sqlite;" + dir.filePath(QStringLiteral("Quelvar.mdb")).toUtf8() + ";;\r\n");
+    }
+    pv::readPathFile();
     const QString programPdf = dir.filePath(QStringLiteral("program.pdf"));
     const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
     pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", programPdf);

@@ -17,18 +17,20 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <cstdio>
-#include <cstdlib>
 
 #include "chequewindow/frmFoil.h"
+#include "chequewindow/previewlink.h"
 #include "chequewindow/settingkeys.h"
 #include "chequewindow/twipsgeometry.h"
 #include "chequewindow/accountsettings.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
+#include "core/frmMdi.h"
 #include "core/lookups.h"
+#include "core/selectedaccount.h"
 #include "core/lang.h"
 #include "core/session.h"
+#include "core/startup.h"
 #include "core/theme.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -88,16 +90,20 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
     buildMenu();
     connectHandlers();
     Form_Initialize();
+    pv::cheque::linkPrintPreview();
 
     // Sees every event first: the key preview, and the frame and strip
     // changing size or showing.
     qApp->installEventFilter(this);
     layoutFrame();
+    // The core's dialogs that act on the current account read it here.
+    pv::setSelectedAccountReader([this] { return MBankauto; });
 }
 
 frmMain::~frmMain()
 {
     qApp->removeEventFilter(this);
+    pv::setSelectedAccountReader({});
     if (!frame_)
         return;
     QWidget* frame = frame_;
@@ -375,12 +381,21 @@ void frmMain::ext_Click()
         if (c->isOpen())
             c->close();
     // The program ends here, without any further unload handler.
-    std::fflush(nullptr);
-    std::_Exit(0);
+    pv::startup::endProgram();
 }
 
 void frmMain::hideTool_Click()
 {
+    const QString shown = QStringLiteral("Hide Toolbar");
+    if (hideTool->text() != shown) {
+        pv::form<frmMdi>().Show();
+        hideTool->setText(shown);
+        return;
+    }
+    // The launcher asks its exit question as it unloads; on No it stays,
+    // and the entry reads "Show Toolbar" all the same.
+    hideTool->setText(QStringLiteral("Show Toolbar"));
+    pv::Forms::unload<frmMdi>();
 }
 
 void frmMain::min_Click()

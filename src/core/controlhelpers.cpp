@@ -1,4 +1,5 @@
 #include "core/controlhelpers.h"
+#include "platform/grid.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSettings>
-#include <QTableView>
 #include <QUrl>
 
 #include "platform/settings.h"
@@ -144,23 +144,21 @@ void setComboRows(QComboBox* box, int rows, int droppedWidthTwips)
         box->view()->setMinimumWidth(twipsToPx(droppedWidthTwips));
 }
 
-void saveGridWidths(const QTableView* grid, const QString& section)
+void saveGridWidths(const Grid* grid, const QString& section)
 {
-    const int cols = grid->model() ? grid->model()->columnCount() : 0;
-    for (int n = 0; n < cols; ++n)
+    for (int n = 0; n < grid->cols(); ++n)
         settings::saveSetting(QStringLiteral("SaveFlexWidths"), section, QStringLiteral("Col%1").arg(n),
-                              QString::number(pxToTwips(grid->columnWidth(n))));
+                              QString::number(grid->colWidth(n)));
 }
 
-void loadGridWidths(QTableView* grid, const QString& section)
+void loadGridWidths(Grid* grid, const QString& section)
 {
-    const int cols = grid->model() ? grid->model()->columnCount() : 0;
-    for (int n = 0; n < cols; ++n) {
+    for (int n = 0; n < grid->cols(); ++n) {
         bool ok = false;
         const int twips = settings::getSetting(QStringLiteral("SaveFlexWidths"), section, QStringLiteral("Col%1").arg(n))
                               .toInt(&ok);
         if (ok)
-            grid->setColumnWidth(n, twipsToPx(twips));
+            grid->setColWidth(n, twips);
     }
 }
 

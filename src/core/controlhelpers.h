@@ -9,7 +9,10 @@
 #include <functional>
 
 class QComboBox;
-class QTableView;
+
+namespace pv {
+class Grid;
+}
 
 namespace pv {
 
@@ -31,8 +34,8 @@ void setComboRows(QComboBox* box, int rows, int droppedWidthTwips = 0);
 
 // Column widths in twips under application "SaveFlexWidths", the given
 // section, keys Col0, Col1 ...; a missing value leaves the column as it is.
-void saveGridWidths(const QTableView* grid, const QString& section);
-void loadGridWidths(QTableView* grid, const QString& section);
+void saveGridWidths(const Grid* grid, const QString& section);
+void loadGridWidths(Grid* grid, const QString& section);
 
 // Values under "\Software\My Company\" + application, section and key, kept
 // per user (the settings store) or for the whole machine. A value that

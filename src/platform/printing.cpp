@@ -251,8 +251,12 @@ QPageSize Printer::paper() const
 {
     if (isPdf())
         return pdfPaper();
-    QPageSize s = QPrinterInfo::printerInfo(device_).defaultPageSize();
-    return s.isValid() ? s : QPageSize(QPageSize::A4);
+    // Asking the print system is slow: an installed printer's paper is read once.
+    if (!paper_.isValid()) {
+        const QPageSize s = QPrinterInfo::printerInfo(device_).defaultPageSize();
+        paper_ = s.isValid() ? s : QPageSize(QPageSize::A4);
+    }
+    return paper_;
 }
 
 // The devices lay pages out in whole points; so is the paper reported here.

@@ -100,6 +100,7 @@ private:
     Page& page();
 
     QString device_;
+    mutable QPageSize paper_;
     Orientation orientation_ = Orientation::Portrait;
     std::vector<Page> pages_;
     QString error_;

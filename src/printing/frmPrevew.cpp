@@ -47,7 +47,7 @@ FieldLabel* fieldCaption(const char* name, QWidget* parent)
     return l;
 }
 
-// A setting read as a number: absent or empty reads as the default; any
+// A setting read as a number: absent or empty reads as 0; any
 // other text that is not a number is a failure.
 std::optional<double> numberSetting(const QString& app, const QString& section, const QString& key, QString* error)
 {
@@ -462,12 +462,12 @@ void frmPrevew::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
     }
 }
 
-void frmPrevew::Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& at)
+void frmPrevew::Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint&)
 {
     if (button != Qt::RightButton)
         return;
     if (pv::printing::ChequeWindowLink* link = pv::printing::chequeWindowLink())
-        link->popupCommandMenu(mapToGlobal(at));
+        link->popupCommandMenu();
 }
 
 void frmPrevew::keyPressEvent(QKeyEvent* e)

@@ -1,7 +1,5 @@
 #pragma once
 // A print run and the print run's view of the cheque window.
-#include <QPoint>
-
 #include "platform/printing.h"
 
 namespace pv::printing {
@@ -39,8 +37,8 @@ public:
     virtual void setDateToday() = 0;
     virtual void focusPayee() = 0;
     virtual void clearSecondPayeeLine() = 0;
-    // Pops the cheque window's command menu up at a screen position.
-    virtual void popupCommandMenu(const QPoint& globalPos) = 0;
+    // Pops the cheque window's command menu up at the mouse pointer.
+    virtual void popupCommandMenu() = 0;
 };
 
 void setChequeWindowLink(ChequeWindowLink* link);

@@ -26,11 +26,14 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/settingkeys.h"
 #include "core/controlhelpers.h"
+#include "core/frmMdi.h"
 #include "core/lang.h"
 #include "core/programfolder.h"
 #include "core/schema.h"
+#include "core/selectedaccount.h"
 #include "fixtures.h"
 #include "core/session.h"
+#include "core/startup.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
 #include "scripted_dialogs.h"
@@ -643,18 +646,53 @@ TEST_F(ChequeWindowTest, TheRunningTotalIsCopiedToTheStrip)
 
 TEST_F(ChequeWindowTest, ExitAsksAndEndsOnlyOnYes)
 {
+    int ended = 0;
+    startup::setEndProgramHandler([&] { ++ended; });
     frmMain& w = load();
+    db::imgCon().open(tdb.spec());
     w.lblExit->setText("Do you want to exit?");
-    pvtest::dialogs().answers = {dlg::Answer::No};
+    pvtest::dialogs().answers = {dlg::Answer::No, dlg::Answer::Yes};
     w.ext_Click();
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to exit?"});
     EXPECT_EQ(pvtest::dialogs().messages[0].buttons, dlg::Buttons::YesNo);
     EXPECT_EQ(pvtest::dialogs().messages[0].icon, dlg::Icon::None);
+    EXPECT_EQ(ended, 0);
     EXPECT_TRUE(con().isOpen());
 
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    pvtest::dialogs().answers = {dlg::Answer::Yes};
-    EXPECT_EXIT(w.ext_Click(), testing::ExitedWithCode(0), "");
+    w.ext_Click();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(con().isOpen());
+    EXPECT_FALSE(db::imgCon().isOpen());
+    startup::setEndProgramHandler({});
+}
+
+TEST_F(ChequeWindowTest, HideToolbarUnloadsOrShowsTheLauncher)
+{
+    frmMain& w = load();
+    form<frmMdi>().lblExit->setText("Exit the program?");
+    ASSERT_EQ(w.hideTool->text(), "Hide Toolbar");
+
+    // Answered No, the launcher stays while the entry reads "Show Toolbar".
+    pvtest::dialogs().answers = {dlg::Answer::No};
+    w.hideTool_Click();
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Exit the program?"});
+    EXPECT_TRUE(Forms::isLoaded<frmMdi>());
+    EXPECT_EQ(w.hideTool->text(), "Show Toolbar");
+    w.hideTool_Click();
+    EXPECT_TRUE(form<frmMdi>().isVisible());
+    EXPECT_EQ(w.hideTool->text(), "Hide Toolbar");
+    EXPECT_EQ(pvtest::dialogs().messages.size(), 1);
+}
+
+TEST_F(ChequeWindowTest, TheCoreReadsTheCurrentAccountFromTheWindow)
+{
+    const qint64 a = account("ADCB-0123", "Abu Dhabi Commercial");
+    design(a, layoutA());
+    EXPECT_EQ(selectedAccountKey(), 0);
+    load();
+    EXPECT_EQ(selectedAccountKey(), a);
+    Forms::unload<frmMain>();
+    EXPECT_EQ(selectedAccountKey(), 0);
 }
 
 TEST_F(ChequeWindowTest, TheStripKeepsTheWordsLanguageAndTheCopies)
@@ -789,6 +827,18 @@ TEST_F(ChequeWindowTest, ScreenshotOfTheChequeOverItsPicture)
     ASSERT_TRUE(schema::ensureImageSchema(img).ok);
     ASSERT_TRUE(db::insert(img, "tblimg", {{"bankautokey", a}, {"imgdata", chequePicture()}}).isValid());
     setRegValue("Quelvar", "Show", "img", 1);
+    // With the Account Payee stamp and a logo.
+    settings::saveSetting("Quelvar", "Settings", "apy", "B");
+    accountSettings(a, {{"logo", "Yes"}});
+    QDir().mkpath(session().dataPath + "/Files/Logo");
+    QImage logo(150, 60, QImage::Format_RGB32);
+    logo.fill(QColor(200, 40, 40));
+    QPainter lp(&logo);
+    lp.setPen(Qt::white);
+    lp.setFont(fonts::makeFont("Arial", 14, true));
+    lp.drawText(logo.rect(), Qt::AlignCenter, "GT LLC");
+    lp.end();
+    ASSERT_TRUE(logo.save(session().dataPath + "/Files/Logo/" + QString::number(a) + ".jpg"));
 
     frmMain& w = load();
     w.Combo1->setEditText("Gulf Trading LLC");
@@ -799,6 +849,8 @@ TEST_F(ChequeWindowTest, ScreenshotOfTheChequeOverItsPicture)
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(session().showChequeImage);
+    EXPECT_FALSE(w.Image3->pixmap().isNull());
+    EXPECT_FALSE(w.Logo->pixmap().isNull());
     for (QLabel* caption : {w.Label2, w.Label3, w.Label4, w.Label5})
         EXPECT_FALSE(caption->isVisible()) << caption->objectName().toStdString();
     const QImage shot = w.chequeFrame()->grab().toImage();

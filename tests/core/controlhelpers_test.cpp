@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/grid.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -107,14 +109,13 @@ TEST(ComboRowsTest, RowsAndListWidth)
 
 TEST(GridWidthsTest, StoredPerColumnInTwips)
 {
-    QStandardItemModel five(1, 5), seven(1, 7);
-    QTableView saved, restored;
-    saved.setModel(&five);
-    restored.setModel(&seven);
+    pv::Grid saved, restored;
+    saved.setCols(5);
+    restored.setCols(7);
     for (int c = 0; c < 5; ++c)
-        saved.setColumnWidth(c, 60 + 10 * c);
+        saved.setColWidth(c, 900 + 150 * c);
     for (int c = 0; c < 7; ++c)
-        restored.setColumnWidth(c, 55);
+        restored.setColWidth(c, 825);
 
     saveGridWidths(&saved, "frmRep");
     EXPECT_EQ(settings::sectionKeys("SaveFlexWidths", "frmRep"), QStringList({"Col0", "Col1", "Col2", "Col3", "Col4"}));
@@ -122,7 +123,7 @@ TEST(GridWidthsTest, StoredPerColumnInTwips)
 
     loadGridWidths(&restored, "frmRep");
     for (int c = 0; c < 7; ++c)
-        EXPECT_EQ(restored.columnWidth(c), c < 5 ? 60 + 10 * c : 55) << c;
+        EXPECT_EQ(restored.colWidth(c), c < 5 ? 900 + 150 * c : 825) << c;
 }
 
 TEST(RegistryTest, UserAndMachineValuesAreKeptApart)

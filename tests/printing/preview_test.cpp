@@ -94,8 +94,7 @@ TEST_F(PreviewTest, HintBlinksAndTheBandFollowsTheBottom)
 
     QTest::mouseClick(&p, Qt::RightButton, {}, QPoint(30, 40));
     QTest::mouseClick(&p, Qt::LeftButton, {}, QPoint(30, 40));
-    ASSERT_EQ(window.menuAt.size(), 1);
-    EXPECT_EQ(window.menuAt[0], p.mapToGlobal(QPoint(30, 40)));
+    EXPECT_EQ(window.menus, 1);
 }
 
 TEST_F(PreviewTest, TwoCopiesTwoPagesOneQuestionOneRow)

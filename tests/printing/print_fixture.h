@@ -26,9 +26,8 @@ struct ChequeWindowDouble : pv::printing::ChequeWindowLink {
     void setDateToday() override { ++datesSet; }
     void focusPayee() override { ++focused; }
     void clearSecondPayeeLine() override { ++secondLineCleared; }
-    void popupCommandMenu(const QPoint& at) override { menuAt << at; }
-    int cleared = 0, datesSet = 0, focused = 0, secondLineCleared = 0;
-    QVector<QPoint> menuAt;
+    void popupCommandMenu() override { ++menus; }
+    int cleared = 0, datesSet = 0, focused = 0, secondLineCleared = 0, menus = 0;
 };
 
 inline QImage solidPicture(int w, int h, QColor c)
