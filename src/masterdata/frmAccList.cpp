@@ -33,7 +33,7 @@ frmAccList::frmAccList() : Window(QStringLiteral("frmAccList"))
     Frame1 = place(new QGroupBox(this), "Frame1", 120, 0, 8535, 625);
     Label1 = place(new QLabel(QStringLiteral("Search"), Frame1), "Label1", 120, 240, 1695, 255);
     Combo1 = place(new QComboBox(Frame1), "Combo1", 1920, 240, 3255, 315);
-    Command5 = place(new QPushButton(QStringLiteral("Find"), Frame1), "Command5", 5400, 240 - 30, 1215, 345);
+    Command5 = place(new QPushButton(QStringLiteral("Find"), Frame1), "Command5", 5400, 240, 1215, 345);
 
     FG = place(new pv::Grid(this), "FG", 120, 720, 8535, 3855);
 
