@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -27,6 +28,7 @@
 #include "core/connection.h"
 #include "core/controlhelpers.h"
 #include "core/lookups.h"
+#include "core/selectedaccount.h"
 #include "core/lang.h"
 #include "core/session.h"
 #include "core/theme.h"
@@ -88,6 +90,9 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
     buildMenu();
     connectHandlers();
     Form_Initialize();
+    // The core's dialogs that act on the selected account (the date format)
+    // read it through this.
+    pv::setSelectedAccountReader([w = QPointer<frmMain>(this)] { return w ? w->MBankauto : 0; });
 
     // Sees every event first: the key preview, and the frame and strip
     // changing size or showing.
