@@ -67,6 +67,7 @@ struct SessionState {
     // the designer and the pickers
     bool designMode = false;
     qint64 pickedAccAutokey = 0;
+    int listRow = 0;                  // grid row last used in the account or payee list
     int pickedFontSize = 0;
 };
 

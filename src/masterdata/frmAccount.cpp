@@ -4,23 +4,19 @@
 
 #include "chequewindow/accountsettings.h"
 #include "core/connection.h"
+#include "core/controlhelpers.h"
 #include "core/lang.h"
 #include "core/session.h"
 #include "core/theme.h"
 #include "masterdata/accountstore.h"
 #include "masterdata/designfile.h"
+#include "masterdata/placement.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 
 namespace {
 
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    return w;
-}
+using pv::masterdata::place;
 
 QLabel* arrayLabel(QWidget* parent, const char* name, int index, const char* caption, int left, int top, bool bold)
 {
@@ -29,8 +25,6 @@ QLabel* arrayLabel(QWidget* parent, const char* name, int index, const char* cap
     l->setFont(pv::fonts::makeFont(QStringLiteral("MS Sans Serif"), 8.25, bold));
     return l;
 }
-
-const QString noFilesText = QStringLiteral("<no files in clipboard>");
 
 } // namespace
 
@@ -83,6 +77,7 @@ frmAccount::frmAccount() : Window(QStringLiteral("frmAccount"))
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
 }
 
@@ -225,6 +220,25 @@ void frmAccount::Command4_Click()
                                                       QStringLiteral("Apps (*.chq)"));
     if (path.isEmpty())
         return;
+    importFile(path);
+}
+
+void frmAccount::Command5_Click()
+{
+    const QStringList files = pv::getClipboardFiles();
+    if (files.isEmpty()) {
+        pv::dlg::msgBox(QStringLiteral("No Files selected to Import"));
+        return;
+    }
+    // Of several files copied together the last one is taken; a file of
+    // another type is passed over without a word.
+    const QString path = files.back();
+    if (!path.endsWith(QStringLiteral("chq"), Qt::CaseInsensitive))
+        return;
+    if (lblRef->text().isEmpty()) {
+        pv::dlg::msgBox(QStringLiteral("First save a Bank Account and Try again"));
+        return;
+    }
     importFile(path);
 }
 

@@ -38,6 +38,7 @@ public:
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void Command5_Click();
     void List1_Click();
 
     QLabel* Label1[2];

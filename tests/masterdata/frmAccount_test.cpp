@@ -1,6 +1,9 @@
 // The account window: creating and editing an account, and its cheque
 // design carried through a design file.
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
 #include <QDateTime>
 #include <QTest>
 
@@ -408,4 +411,44 @@ TEST_F(AccountWindowTest, DesignButtonsNeedASavedAccountWithADesign)
     ASSERT_EQ(pvtest::dialogs().messages.size(), 2);
     EXPECT_FALSE(pvtest::dialogs().messages[0].text.isEmpty());
     EXPECT_FALSE(pvtest::dialogs().messages[1].text.isEmpty());
+}
+
+TEST_F(AccountWindowTest, PasteImportsADesignFileCopiedToTheClipboard)
+{
+    const qint64 acc = account(1, "ABC", "1");
+    const QString chq = file("COPIED.CHQ", (*df::formatLine(sampleDesign(4321)) + "\r\n").toUtf8());
+    const QString txt = file("notes.txt", "text");
+    auto copy = [](const QStringList& paths, const QString& text = {}) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        if (!urls.isEmpty())
+            data->setUrls(urls);
+        if (!text.isEmpty())
+            data->setText(text);
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+    struct Case { const char* name; QStringList files; QString text; bool saved; QStringList messages; };
+    const Case cases[] = {
+        {"text instead of files", {}, "0;0;1", true, {"No Files selected to Import"}},
+        {"a file of another type", {txt}, {}, true, {}},
+        {"a design file, new account", {chq}, {}, false, {"First save a Bank Account and Try again"}},
+        {"a design file", {chq}, {}, true, {"Do you want to import this design?", "Design Added"}},
+        {"several files, the last a design file", {txt, chq}, {}, true,
+         {"Do you want to import this design?", "Design Updated"}},
+    };
+    for (const auto& c : cases) {
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        frmAccount& w = c.saved ? openExisting(acc) : openNew();
+        copy(c.files, c.text);
+        w.Command5->click();
+        EXPECT_EQ(pvtest::dialogs().texts(), c.messages) << c.name;
+        if (c.messages.size() == 2) {
+            EXPECT_EQ(w.lblpath->text(), chq) << c.name;
+        }
+        Forms::unload<frmAccount>();
+    }
+    EXPECT_EQ((*accounts::loadDesign(acc))[0].toDouble(), 4321);
 }

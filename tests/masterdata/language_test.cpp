@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "core/lang.h"
+#include "masterdata/frmAccList.h"
 #include "masterdata/frmAccount.h"
 #include "masterdata_fixture.h"
 
@@ -50,16 +51,23 @@ protected:
 
 TEST_F(LanguageFileTest, AccountWindowsHaveTheirSections)
 {
-    const struct { QString file, caption; } languages[] = {
-        {"English_lng.ini", "Create Bank Account"},
-        {"Arabic_lng.ini", QString::fromUtf8("إنشاء حساب بنكي")},
+    const struct { QString file, account, list; } languages[] = {
+        {"English_lng.ini", "Create Bank Account", "Account List"},
+        {"Arabic_lng.ini", QString::fromUtf8("إنشاء حساب بنكي"), QString::fromUtf8("قائمة الحسابات")},
     };
     session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
     for (int i = 0; i < 2; ++i) {
         session().uiLanguageIndex = i;
         frmAccount& account = form<frmAccount>();
         expectCovered(account, languages[i].file);
-        EXPECT_EQ(account.windowTitle(), languages[i].caption);
+        EXPECT_EQ(account.windowTitle(), languages[i].account);
+        frmAccList& list = form<frmAccList>();
+        expectCovered(list, languages[i].file);
+        EXPECT_EQ(list.windowTitle(), languages[i].list);
+        EXPECT_EQ(list.FG->textMatrix(0, 2), i == 0 ? QString("Bank Code") : QString::fromUtf8("رمز البنك"));
+        // Column 6 takes its width from the blanks of its heading.
+        EXPECT_TRUE(list.FG->textMatrix(0, 6).trimmed().isEmpty());
+        EXPECT_GT(list.FG->colWidth(6), 400);
         Forms::unloadAll();
     }
 }
