@@ -2,6 +2,7 @@
 #include <QTest>
 #include <optional>
 
+#include "chequewindow/frmMain.h"
 #include "core/connection.h"
 #include "core/frmDate.h"
 #include "core/selectedaccount.h"
@@ -94,6 +95,24 @@ TEST_F(DateFormat, StoresTheFormatForTheAccountAndAsTheDefault)
         EXPECT_EQ(orientOf(5), k.orient5);
         EXPECT_EQ(orientOf(6), "MM-dd-yyyy") << "another account keeps its format";
     }
+}
+
+TEST_F(DateFormat, TheSelectedAccountIsTheChequeWindows)
+{
+    setSelectedAccountReader({});
+    EXPECT_EQ(selectedAccountKey(), 0) << "no cheque window, no account";
+    {
+        auto* cheque = new frmMain;
+        cheque->MBankauto = 6;
+        EXPECT_EQ(form<frmDate>().Combo1->currentText(), "MM-dd-yyyy");
+        Forms::unload<frmDate>();
+        cheque->MBankauto = 0;
+        form<frmDate>();
+        EXPECT_EQ(dialogs().texts(), QStringList{"First Select a bank and try again"});
+        Forms::unload<frmDate>();
+        delete cheque;
+    }
+    EXPECT_EQ(selectedAccountKey(), 0) << "a cheque window that is gone shows no account";
 }
 
 TEST_F(DateFormat, AFailedStoreSaysSoAndKeepsTheDialog)
