@@ -7,6 +7,7 @@ PACKAGES=(
   libsodium-dev libsqlite3-dev libgtest-dev libbenchmark-dev libicu-dev
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
   postgresql postgresql-contrib poppler-utils qt6-webengine-dev
+  liborcus-dev libfreexl-dev libxlsxwriter-dev mdbtools-dev libglib2.0-dev
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-noto-core fonts-wine fonts-urw-base35
 )
 missing=()
