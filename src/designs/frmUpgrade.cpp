@@ -1,6 +1,8 @@
 #include "designs/frmUpgrade.h"
 
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 
 #include "chequewindow/chequeregister.h"
 #include "core/cancelbutton.h"
@@ -371,6 +373,8 @@ void openUpgrade(QWidget* parent)
     if (!rights::check(rights::Command::UpgradeData, parent))
         return;
     frmUpgrade& w = form<frmUpgrade>();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        w.move(screen->availableGeometry().center() - w.rect().center());
     w.showModeless(nullptr);
     w.raise();
     w.activateWindow();
