@@ -146,7 +146,6 @@ frmUpgrade::frmUpgrade() : pv::Window(QStringLiteral("frmUpgrade"))
     Command6->setGeometry(twipsRect(3840, 120, 1335, 375));
     Command5 = button(Picture1, "Command5", QStringLiteral("Copy Design"));
     Command5->setGeometry(twipsRect(5235, 120, 1335, 375));
-    Command5->setEnabled(false);   // until the design copy is part of the window
     Command4 = button(Picture1, "Command4", QStringLiteral("Copy Data"));
     Command4->setGeometry(twipsRect(6630, 120, 1335, 375));
     Command3 = button(Picture1, "Command3", QStringLiteral("&Close"));
@@ -349,6 +348,14 @@ void frmUpgrade::Command4_Click()
 
 void frmUpgrade::Command5_Click()
 {
+    if (!pv::rights::check(pv::rights::Command::UpgradeData, this) || !banksChosen())
+        return;
+    if (!pv::dlg::ask(copyQuestion, {}, pv::dlg::Icon::None, this))
+        return;
+    up::OlderSource source(*cco);
+    pv::designs::reportOlderCopy(pv::designs::copyToAccount(pv::db::mainCon(), source, cmbBank->currentText(),
+                                                            {bankAuto, cmbBank1->currentText()}),
+                                 this);
 }
 
 void frmUpgrade::Command6_Click()

@@ -30,7 +30,58 @@ QString countsText(const CopyResult& r, const QString& what, const QString& skip
         .arg(r.failed);
 }
 
+// A value of the older file as the copies bind it: currency as exact text,
+// yes/no as 1 or 0.
+QVariant bindable(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return db::moneyValue(v.value<Currency>());
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v;
+}
+
+// The first row of the table whose column holds the name. Without the table:
+// an error when it is required, else no row.
+RowLookup firstRowNamed(jet::File& file, const QString& table, const QString& column, const QString& name,
+                        bool required)
+{
+    RowLookup out;
+    const std::optional<jet::Table> t = file.isOpen() ? file.table(table) : std::nullopt;
+    if (!t) {
+        if (required)
+            out.error = QStringLiteral("The older database has no table %1.").arg(table);
+        return out;
+    }
+    const QVector<jet::Row> rows = t->rowsWhere(column, name);
+    if (rows.isEmpty())
+        return out;
+    StoredRow row;
+    for (const QVariant& v : rows.first())
+        row << bindable(v);
+    out.row = row;
+    return out;
+}
+
 } // namespace
+
+QStringList OlderSource::designNames(QString* error)
+{
+    const std::optional<QStringList> names = oldBankNames(file_);
+    if (!names && error)
+        *error = QStringLiteral("The older database has no table details.");
+    return names.value_or(QStringList());
+}
+
+RowLookup OlderSource::design(const QString& name)
+{
+    return firstRowNamed(file_, QStringLiteral("details"), QStringLiteral("name"), name, true);
+}
+
+RowLookup OlderSource::settings(const QString& name)
+{
+    return firstRowNamed(file_, QStringLiteral("Settings"), QStringLiteral("settings"), name, false);
+}
 
 QString configuredPassword()
 {

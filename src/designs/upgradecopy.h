@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "designs/designcopy.h"
 #include "platform/db.h"
 #include "platform/jetfile.h"
 
@@ -20,6 +21,21 @@ QString configuredPassword();
 // The code page of an older file's Jet 3 text ("codePage", an iconv name such
 // as "windows-1256"); empty: the code page the file names.
 QByteArray jet3CodePage();
+
+// An older file as the source of a design copy: the first details row of
+// the bank's name and the first Settings row of that name (none: the
+// settings are not copied). The names compare without regard to case.
+class OlderSource : public DesignSource {
+public:
+    explicit OlderSource(jet::File& file) : file_(file) {}
+    RowLayout layout() const override { return olderRows; }
+    QStringList designNames(QString* error = nullptr) override;
+    RowLookup design(const QString& name) override;
+    RowLookup settings(const QString& name) override;
+
+private:
+    jet::File& file_;
+};
 
 // Positions in the older det table.
 namespace det {

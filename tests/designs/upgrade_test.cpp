@@ -10,6 +10,7 @@
 #include "designs/frmUpgrade.h"
 #include "designs_fixture.h"
 #include "languagecheck.h"
+#include "platform/jetfile.h"
 #include "platform/settings.h"
 #include "scripted_dialogs.h"
 
@@ -374,4 +375,120 @@ TEST_F(UpgradeTest, LanguageFilesCoverTheWindow)
         EXPECT_EQ(w.windowTitle(), captions[i]);
         Forms::unloadAll();
     }
+}
+
+namespace {
+
+// Every column of the account's row from `first` on against the old row's
+// values from position 1 on (numbers as numbers, the rest as text).
+void expectCopied(const db::RecordSet& rs, int first, const jet::Row& old, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(first + i);
+        const QVariant want = old.value(1 + i);
+        const QVariant got = rs.field(first + i);
+        if (want.typeId() == QMetaType::QString)
+            EXPECT_EQ(got.toString(), want.toString());
+        else
+            EXPECT_DOUBLE_EQ(got.toDouble(), want.toDouble());
+    }
+}
+
+} // namespace
+
+TEST_F(UpgradeTest, CopyDesignRewritesAnAccountsDesignFromALongOldRow)
+{
+    const qint64 acc = account(QStringLiteral("Main Account"));    // has a design and settings
+    frmUpgrade& w = window();
+    connectTo(w, fixture("older4.mdb"), QStringLiteral("old'Pass4"));
+    choose(w.cmbBank, QStringLiteral("Northgate Bank"));
+    choose(w.cmbBank1, QStringLiteral("Main Account"));
+    dialogs().answers.push_back(dlg::Answer::Yes);
+    click(w.Command5);
+    EXPECT_EQ(dialogs().texts(), (QStringList{"Do you want to copy ", "Design Updated Successfully "}));
+
+    jet::File f;
+    ASSERT_TRUE(f.open(fixture("older4.mdb"), QStringLiteral("old'Pass4")));
+    // The first of the two designs of that name.
+    const jet::Row design = f.table(QStringLiteral("details"))->rowsWhere(QStringLiteral("name"), "Northgate Bank")[0];
+    const jet::Row settings = f.table(QStringLiteral("settings"))->rowsWhere(QStringLiteral("settings"), "Northgate Bank")[0];
+    EXPECT_EQ(design[40].toString(), "Printed name 1");
+
+    EXPECT_EQ(count(QStringLiteral("tblBankDetails"), QStringLiteral("AccAutokey = ?"), {acc}), 1);
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {acc}));
+    expectCopied(rs, 2, design, 40);
+    EXPECT_EQ(rs.text(41), "Printed name 1");
+
+    db::RecordSet st(con());
+    ASSERT_TRUE(st.open(QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ?"), {acc}));
+    ASSERT_EQ(st.recordCount(), 1);
+    expectCopied(st, 2, settings, 11);
+    EXPECT_EQ(st.text("symbol"), "#");    // what the copy does not carry stays
+
+    // Again: the same rows rewritten, none added.
+    dialogs().answers.push_back(dlg::Answer::Yes);
+    click(w.Command5);
+    EXPECT_EQ(dialogs().lastText(), "Design Updated Successfully ");
+    EXPECT_EQ(count(QStringLiteral("tblBankDetails"), QStringLiteral("AccAutokey = ?"), {acc}), 1);
+    EXPECT_EQ(count(QStringLiteral("tblBankSettings"), QStringLiteral("AccAutokey = ?"), {acc}), 1);
+}
+
+TEST_F(UpgradeTest, CopyDesignAddsAShortOldRowWithTheDefaults)
+{
+    const qint64 acc = db::insert(con(), QStringLiteral("tblAccount"),
+                                  {{QStringLiteral("compAutokey"), 1}, {QStringLiteral("AccBank"), QStringLiteral("New Account")},
+                                   {QStringLiteral("active"), QStringLiteral("1")}},
+                                  QStringLiteral("AccAutokey"))
+                           .toLongLong();
+    frmUpgrade& w = window();
+    connectTo(w, fixture("older3.mdb"), QStringLiteral("old3"));
+    choose(w.cmbBank, arabicBank);
+    choose(w.cmbBank1, QStringLiteral("New Account"));
+
+    dialogs().answers.push_back(dlg::Answer::No);    // declined: nothing written
+    click(w.Command5);
+    EXPECT_EQ(count(QStringLiteral("tblBankDetails"), QStringLiteral("AccAutokey = ?"), {acc}), 0);
+
+    dialogs().clear();
+    dialogs().answers.push_back(dlg::Answer::Yes);
+    click(w.Command5);
+    EXPECT_EQ(dialogs().texts(), (QStringList{"Do you want to copy ", "Design Copied Successfully "}));
+
+    jet::File f;
+    ASSERT_TRUE(f.open(fixture("older3.mdb"), QStringLiteral("old3")));
+    const jet::Row design = f.table(QStringLiteral("details"))->rowsWhere(QStringLiteral("name"), arabicBank)[0];
+    const jet::Row settings = f.table(QStringLiteral("settings"))->rowsWhere(QStringLiteral("settings"), arabicBank)[0];
+    ASSERT_EQ(design.size(), 36);
+    ASSERT_EQ(settings.size(), 7);
+
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {acc}));
+    ASSERT_EQ(rs.recordCount(), 1);
+    expectCopied(rs, 2, design, 35);
+    for (int k = 37; k <= 40; ++k)
+        EXPECT_DOUBLE_EQ(rs.field(k).toDouble(), 200.0) << k;
+    EXPECT_EQ(rs.text(41), "New Account");
+
+    db::RecordSet st(con());
+    ASSERT_TRUE(st.open(QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ?"), {acc}));
+    ASSERT_EQ(st.recordCount(), 1);
+    expectCopied(st, 2, settings, 6);
+    const QStringList defaults{"None", "Left", "E", "", ""};
+    for (int k = 8; k <= 12; ++k)
+        EXPECT_EQ(st.text(k), defaults[k - 8]) << k;
+    EXPECT_EQ(st.text("symbol"), "");
+}
+
+TEST_F(UpgradeTest, CopyDesignNeedsBothChoices)
+{
+    account(QStringLiteral("Main Account"));
+    frmUpgrade& w = window();
+    click(w.Command5);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Please select valid bank"});
+    connectTo(w, fixture("older4.mdb"), QStringLiteral("old'Pass4"));
+    choose(w.cmbBank, QStringLiteral("Empty Bank"));
+    click(w.Command5);
+    EXPECT_EQ(dialogs().lastText(), "Please select valid bank");
+    EXPECT_EQ(count(QStringLiteral("tblBankDetails")), 1);
 }
