@@ -8,6 +8,7 @@
 #include "core/lookups.h"
 #include "core/session.h"
 #include "designs/frmUpgrade.h"
+#include "designs/upgradecopy.h"
 #include "designs_fixture.h"
 #include "languagecheck.h"
 #include "platform/jetfile.h"
@@ -491,4 +492,53 @@ TEST_F(UpgradeTest, CopyDesignNeedsBothChoices)
     click(w.Command5);
     EXPECT_EQ(dialogs().lastText(), "Please select valid bank");
     EXPECT_EQ(count(QStringLiteral("tblBankDetails")), 1);
+}
+
+TEST_F(UpgradeTest, CopiedChequesTakeEachKindOfOldValue)
+{
+    namespace up = designs::upgrade;
+    const qint64 acc = account(QStringLiteral("Main Account"));
+    auto oldRow = [](const QVariant& amount, const QVariant& cdate, const QVariant& number) {
+        jet::Row r(9);
+        r[up::det::payee] = QStringLiteral("Old Payee");
+        r[up::det::entryDate] = QDateTime(QDate(2003, 4, 5), QTime(16, 45));
+        r[up::det::chequeDate] = cdate;
+        r[up::det::amount] = amount;
+        r[up::det::number] = number;
+        return r;
+    };
+    const QVector<jet::Row> rows{
+        oldRow(12.3456, QDateTime(QDate(2003, 4, 6), QTime()), qlonglong(7)),   // a double, exact to four decimals
+        oldRow(QVariant::fromValue(Currency::fromUnits(995)), QVariant(), QStringLiteral("000042")),   // no cheque date
+        oldRow(QVariant(), QDateTime(QDate(2003, 4, 6), QTime()), qlonglong(8)),   // no amount: not copied
+        oldRow(QStringLiteral("250.5"), QDateTime(QDate(2003, 4, 7), QTime()), QVariant()),
+    };
+    const up::ChequeTarget target{acc, QStringLiteral("Main Account"), 1, 1};
+    up::CopyResult r = up::copyCheques(con(), rows, target);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.copied, 3);
+    EXPECT_EQ(r.failed, 1);
+
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT amt, cdate, odate, CNO, ref FROM tblChequeDet ORDER BY CAutokey")));
+    ASSERT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs.money(0), Currency::fromUnits(123456));
+    EXPECT_EQ(rs.date(1), QDate(2003, 4, 6));
+    EXPECT_EQ(rs.date(2), QDate(2003, 4, 5));
+    EXPECT_EQ(rs.integer(3), 7);
+    rs.moveNext();
+    EXPECT_EQ(rs.money(0), Currency::fromUnits(995));
+    EXPECT_TRUE(rs.field(1).isNull());
+    EXPECT_EQ(rs.integer(3), 42);
+    rs.moveNext();
+    EXPECT_EQ(rs.money(0), Currency::fromUnits(2505000));
+    EXPECT_EQ(rs.integer(3), 0);
+
+    // Each of them, the one without a cheque date too, is found again.
+    r = up::copyCheques(con(), rows, target);
+    EXPECT_EQ(r.copied, 0);
+    EXPECT_EQ(r.skipped, 3);
+    EXPECT_EQ(count(QStringLiteral("tblChequeDet")), 3);
+    EXPECT_EQ(up::chequesCopiedText(r),
+              "Cheques copied: 0\r\nSkipped, already in the register: 3\r\nNot copied, without an amount: 1");
 }
