@@ -278,3 +278,38 @@ TEST_F(PdfPrinterTest, WindowImageAtThePaperCorner)
     EXPECT_NEAR(dark.width() * 10, 600, 20);
     EXPECT_NEAR(dark.height() * 10, 300, 20);
 }
+
+TEST_F(PdfPrinterTest, LinesBoxesAndAChosenPaper)
+{
+    auto& p = pv::print::printer();
+    // A5 for this document only; the pages after the change take it.
+    p.setPaper(QPageSize(QPageSize::A5));
+    EXPECT_EQ(p.pageWidth(), 8400);
+    p.lineWidth = 40;
+    p.line(1000, 2000, 5000, 2000);
+    p.newPage();
+    p.lineWidth = 20;
+    p.box(1000, 1000, 3000, 2000);
+    ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
+    p.setPaper(QPageSize());
+    EXPECT_EQ(p.pageWidth(), 11900) << "back to the printer's own paper";
+
+    ASSERT_EQ(pvtest::pdfPages(file).size(), 2);
+    EXPECT_EQ(pvtest::pdfPages(file)[0].width * 20, 8400);
+    // At 144 dpi one pixel is 10 twips.
+    struct Case {
+        int page;
+        QRect twips;
+    } cases[] = {{1, QRect(1000, 1980, 4000, 40)}, {2, QRect(1000, 1000, 3000, 2000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QRect box = pvtest::pixelBox(pvtest::pdfPageImage(file, c.page, 144), isDark);
+        EXPECT_NEAR(box.left() * 10, c.twips.left(), 15);
+        EXPECT_NEAR(box.top() * 10, c.twips.top(), 15);
+        EXPECT_NEAR(box.width() * 10, c.twips.width(), 20);
+        EXPECT_NEAR(box.height() * 10, c.twips.height(), 20);
+    }
+    // A box is an outline: its middle stays white.
+    const QImage second = pvtest::pdfPageImage(file, 2, 144);
+    EXPECT_FALSE(isDark(second.pixel(250, 200)));
+}
