@@ -381,3 +381,96 @@ TEST_F(ReportTest, TheReportWindowHasItsLanguageSections)
     EXPECT_EQ(form<frmReport>().windowTitle(), "تقرير الشيكات");
     EXPECT_EQ(form<frmReport>().ARV->cmdPrint->text(), "&طباعة");
 }
+
+TEST_F(ReportTest, TheShippedVoucherLayoutsShowAVoucherWithItsLines)
+{
+    for (const char* file : {"Rpt/rptPV1.pvl", "Rpt/rptRV1.pvl", "Reports/rptChPv1.pvl"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(prog + "/" + file).absolutePath()));
+        ASSERT_TRUE(QFile::copy(pvtest::dataDir() + "/" + file, prog + "/" + file)) << file;
+    }
+    EXPECT_EQ(report::paymentVoucherLayout(1), prog + "/Rpt/rptPV1.pvl");
+    EXPECT_EQ(report::receiptVoucherLayout(12), prog + "/Rpt/rptRV12.pvl");
+    EXPECT_EQ(report::chequeVoucherLayout(7), prog + "/Reports/rptChPv7.pvl");
+
+    ASSERT_TRUE(db::update(db::mainCon(), "tblCompMain", {{"address", "P.O. Box 1"}}, "compAutokey = ?", {1}));
+    const qint64 cheque = db::insert(db::mainCon(), "tblChequeDet",
+                                     {{"AccAutokey", 1}, {"compAutokey", 1}, {"party", "Acme"}, {"amt", "1234.5"},
+                                      {"cno", 123}, {"towords", "Stored words"}},
+                                     "CAutokey")
+                              .toLongLong();
+    ASSERT_GT(cheque, 0);
+    for (const char* kind : {"PV", "RV"}) {
+        const QString k = QString::fromLatin1(kind);
+        ASSERT_TRUE(db::insert(db::mainCon(), "tbl" + k,
+                               {{k.toLower() + "no", 7}, {"bank", "Emirates"}, {"descr", "Rent"}, {"cno", 123},
+                                {"amount", "1234.5"}, {"party", "Acme"}, {"ref", "Office rent"},
+                                {"cdate", QDate(2024, 12, 31)}, {"vdate", QDate(2025, 1, 2)},
+                                {"chkAutokey", cheque}, {"compAutokey", 1}})
+                        .isValid());
+        for (const auto& [bill, amount] : {std::pair{"B-1", "1000"}, std::pair{"B-2", "234.5"}})
+            ASSERT_TRUE(db::insert(db::mainCon(), "tbl" + k + "Det",
+                                   {{k.toLower() + "auto", cheque}, {"billno", bill}, {"billdate", "15-12-2024"},
+                                    {"descr", "Line"}, {"amount", amount}})
+                            .isValid());
+    }
+    QImage logo(60, 30, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    const QString logoFile = QDir(pvtest::tempDir()).filePath("logo.jpg");
+    ASSERT_TRUE(logo.save(logoFile));
+
+    struct Case {
+        const char* name;
+        QString file;
+        QVariantList values;
+        QStringList shown, absent;
+    };
+    const Case cases[] = {
+        {"payment", report::paymentVoucherLayout(1), {},
+         {"Payment", "Paid", "00007", "1,234.50", "Acme", "Office", "02-01-2025", "000123", "31-12-2024", "Emirates",
+          "Default", "Box", "B-1", "B-2", "1,000.00", "234.50", "Set", "Received"},
+         {"Stored"}},
+        {"receipt", report::receiptVoucherLayout(1), {},
+         {"Receipt", "From", "00007", "1,234.50", "B-2", "Stored", "000123"}, {"Set"}},
+        {"cheque and voucher", report::chequeVoucherLayout(1), {cheque, "E", "1234.567", 0},
+         {"1,234.57", "00007", "Cheque", "000123", "Emirates", "B-1", "Stored"}, {"Cash"}},
+        {"cheque and voucher, cash", report::chequeVoucherLayout(1), {cheque, "E", "1234.5", 1},
+         {"Type", "Cash", "1,234.50", "B-1"}, {"000123", "Emirates", "31-12-2024"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = report::openReport(c.file, {}, c.values);
+        ASSERT_TRUE(report.has_value()) << pvtest::dialogs().lastText().toStdString();
+        if (c.values.isEmpty()) {
+            // As the voucher windows hand them over: the key as the label shows it.
+            EXPECT_TRUE(report->setParameter("chkAuto", "000" + QString::number(cheque)));
+            EXPECT_TRUE(report->setControlProperty("PageHeader.Image1", "Picture", logoFile));
+            report->setControlProperty("ReportFooter.words", "Text", "Set words");
+        }
+        auto doc = report::runReport(*report);
+        ASSERT_TRUE(doc.has_value()) << pvtest::dialogs().lastText().toStdString();
+        const QVector<PdfPage> pages = printed(*doc);
+        ASSERT_EQ(pages.size(), 1);
+        const QStringList words = wordsOf(pages[0]);
+        for (const QString& w : c.shown)
+            EXPECT_TRUE(words.contains(w)) << w.toStdString();
+        for (const QString& w : c.absent)
+            EXPECT_FALSE(words.contains(w)) << w.toStdString();
+        // The voucher number ends at the right edge of its box.
+        const pvtest::PdfWord* number = pages[0].find("00007");
+        ASSERT_NE(number, nullptr);
+        EXPECT_NEAR(number->xMax, (720 + 8820 + 1640) / 20.0, 1);
+        EXPECT_NEAR(number->yMin, (720 + 1440) / 20.0, 1);
+    }
+    // The logo fills its box at the top right of the payment voucher.
+    auto report = report::openReport(report::paymentVoucherLayout(1), {}, {cheque});
+    ASSERT_TRUE(report.has_value());
+    ASSERT_TRUE(report->setControlProperty("PageHeader.Image1", "Picture", logoFile));
+    printed(*report::runReport(*report));
+    const QRect red = pvtest::pixelBox(pvtest::pdfPageImage(pdf, 1, 72), [](QRgb c) {
+        return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+    });
+    EXPECT_NEAR(red.left(), (720 + 8160) / 20.0, 1.5);
+    EXPECT_NEAR(red.top(), 720 / 20.0, 1.5);
+    EXPECT_NEAR(red.width(), 2295 / 20.0, 2);
+    EXPECT_NEAR(red.height(), 1215 / 20.0, 2);
+}
