@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "core/reportlayout.h"
@@ -359,4 +360,77 @@ TEST(ReportLayout, ShippedLayoutsRead)
         EXPECT_NE(r.layout->reportFooter.control("words"), nullptr);
         EXPECT_EQ(r.layout->parameters.front().name, "chkAuto");
     }
+}
+
+namespace {
+
+// The text with one key of one section set, as a person would edit it.
+QString withKey(QString text, const QString& section, const QString& key, const QString& value)
+{
+    const int start = text.indexOf("[" + section + "]");
+    EXPECT_GE(start, 0) << section.toStdString();
+    const QRegularExpression line("\n" + QRegularExpression::escape(key) + " = [^\n]*");
+    const QRegularExpressionMatch m = line.match(text, start);
+    const int next = text.indexOf("\n[", start + 1);
+    EXPECT_TRUE(m.hasMatch() && (next < 0 || m.capturedStart() < next)) << (section + " " + key).toStdString();
+    return text.replace(m.capturedStart(), m.capturedLength(), "\n" + key + " = " + value);
+}
+
+} // namespace
+
+TEST(ReportLayout, TheGuidesExampleChangesToThePaymentVoucher)
+{
+    QString text = QString::fromUtf8(coretest::readFile(pvtest::dataDir() + "/Rpt/rptPV1.pvl"));
+    ASSERT_FALSE(text.isEmpty());
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } edits[] = {
+        {"PageHeader.Title", "Text", "Cash Payment"},
+        {"PageHeader.Image1", "Left", "0"},
+        {"PageHeader.lblComp", "Left", "2600"},
+        {"PageHeader.lblAdd", "Left", "2600"},
+        {"PageHeader.lblAmt", "Font", "Arial, 14, Bold"},
+        {"PageHeader.lblAmt", "Height", "360"},
+        {"PageHeader.AmountBox", "Height", "450"},
+        {"ReportFooter.Sign3Caption", "Text", "Director"},
+        {"PageHeader.VDate", "DateFormat", "d MMMM yyyy"},
+        {"Detail", "Height", "480"},
+        {"Detail.billno", "Height", "450"},
+        {"Detail.billdate", "Height", "450"},
+        {"Detail.descr", "Height", "450"},
+        {"Detail.amount", "Height", "450"},
+        {"Detail.RowLine", "Top", "479"},
+    };
+    for (const auto& e : edits)
+        text = withKey(text, e.section, e.key, e.value);
+    const LayoutResult r = parseLayout(text, "rptPV1.pvl");
+    ASSERT_TRUE(r.layout.has_value()) << r.error.toStdString();
+
+    Rows rows;
+    rows.columns = {"pvno", "bank", "cno", "amount", "party", "ref", "cdate", "vdate", "displayname", "address",
+                    "billno", "billdate", "linedescr", "lineamount", "linetotal"};
+    const QString longText = "Rent of the office on the second floor for the months of May, June and July";
+    rows.values.push_back({7, "Bank", 1, "10", "Payee", "Rent", "2025-01-02", "2025-01-02", "Company", "Address", "B-1",
+                           "15-12-2024", longText, "10", "10"});
+    QString error;
+    const auto doc = layOut(*r.layout, rows, {qint64(1)}, &error);
+    ASSERT_TRUE(doc.has_value()) << error.toStdString();
+    QStringList texts;
+    double firstTop = -1, lastTop = -1;
+    for (const PageItem& item : doc->pages.at(0)) {
+        if (item.kind != PageItem::Kind::Text)
+            continue;
+        texts << item.text;
+        if (longText.startsWith(item.text))
+            firstTop = item.rect.top();
+        else if (longText.endsWith(item.text))
+            lastTop = item.rect.top();
+    }
+    EXPECT_TRUE(texts.contains("Cash Payment"));
+    EXPECT_TRUE(texts.contains("Director"));
+    EXPECT_TRUE(texts.contains("2 January 2025"));
+    EXPECT_GT(firstTop, 0) << "the description begins on its first line";
+    EXPECT_GT(lastTop, firstTop) << "and goes on below it";
 }
