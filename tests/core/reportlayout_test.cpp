@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -433,4 +434,32 @@ TEST(ReportLayout, TheGuidesExampleChangesToThePaymentVoucher)
     EXPECT_TRUE(texts.contains("2 January 2025"));
     EXPECT_GT(firstTop, 0) << "the description begins on its first line";
     EXPECT_GT(lastTop, firstTop) << "and goes on below it";
+}
+
+TEST(ReportLayout, APictureFromAColumnInItsSizing)
+{
+    const QString text = "[Detail]\nHeight = 1000\n"
+                         "[Detail.Stamp]\nType = Picture\nField = img\nLeft = 100\nTop = 0\nWidth = 2000\nHeight = 1000\n"
+                         "Sizing = Zoom\n";
+    const LayoutResult r = parse(text);
+    ASSERT_TRUE(r.layout.has_value()) << r.error.toStdString();
+    QImage wide(100, 25, QImage::Format_RGB32);   // 96 dpi: 1500 x 375 twips
+    wide.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&buffer, "PNG"));
+    Rows rows;
+    rows.columns = {"IMG"};
+    rows.values = {{png}, {QVariant()}, {QByteArray("not a picture")}};
+    QString error;
+    const auto doc = layOut(*r.layout, rows, {}, &error);
+    ASSERT_TRUE(doc.has_value()) << error.toStdString();
+    std::vector<QRectF> placed;
+    for (const PageItem& item : doc->pages.at(0))
+        if (item.kind == PageItem::Kind::Picture)
+            placed.push_back(item.rect);
+    ASSERT_EQ(placed.size(), 1u) << "rows without a picture show none";
+    // As large as fits, its shape kept, in the middle of its box.
+    EXPECT_EQ(placed[0], QRectF(720 + 100, 720 + 250, 2000, 500));
 }
