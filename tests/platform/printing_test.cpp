@@ -34,6 +34,15 @@ bool isDark(QRgb c)
     return qGray(c) < 60;
 }
 
+// A box of pixels at 144 dpi (10 twips a pixel) where the twips say.
+void expectAtTwips(const QRect& pixels, const QRect& twips)
+{
+    EXPECT_NEAR(pixels.left() * 10, twips.left(), 15);
+    EXPECT_NEAR(pixels.top() * 10, twips.top(), 15);
+    EXPECT_NEAR(pixels.width() * 10, twips.width(), 20);
+    EXPECT_NEAR(pixels.height() * 10, twips.height(), 20);
+}
+
 QImage solid(int w, int h, QColor c)
 {
     QImage img(w, h, QImage::Format_RGB32);
@@ -142,11 +151,7 @@ TEST_F(PdfPrinterTest, PicturesAtOwnSizeOrScaled)
         QImage img = pvtest::pdfPageImage(file, c.page, 144);
         ASSERT_FALSE(img.isNull());
         EXPECT_EQ(img.width(), 16840 / 10);
-        QRect box = pvtest::pixelBox(img, isRed);
-        EXPECT_NEAR(box.left() * 10, c.twips.left(), 15);
-        EXPECT_NEAR(box.top() * 10, c.twips.top(), 15);
-        EXPECT_NEAR(box.width() * 10, c.twips.width(), 20);
-        EXPECT_NEAR(box.height() * 10, c.twips.height(), 20);
+        expectAtTwips(pvtest::pixelBox(img, isRed), c.twips);
     }
     EXPECT_EQ(pv::print::pictureSizeTwips(red), QSizeF(600, 300));
 }
@@ -272,11 +277,7 @@ TEST_F(PdfPrinterTest, WindowImageAtThePaperCorner)
 
     ASSERT_TRUE(pv::print::printer().printWindow(w)) << pv::print::printer().lastError().toStdString();
     QImage img = pvtest::pdfPageImage(file, 1, 144);
-    QRect dark = pvtest::pixelBox(img, isDark);
-    EXPECT_NEAR(dark.left() * 10, 300, 15);
-    EXPECT_NEAR(dark.top() * 10, 150, 15);
-    EXPECT_NEAR(dark.width() * 10, 600, 20);
-    EXPECT_NEAR(dark.height() * 10, 300, 20);
+    expectAtTwips(pvtest::pixelBox(img, isDark), QRect(300, 150, 600, 300));
 }
 
 TEST_F(PdfPrinterTest, LinesBoxesAndAChosenPaper)
@@ -303,11 +304,7 @@ TEST_F(PdfPrinterTest, LinesBoxesAndAChosenPaper)
     } cases[] = {{1, QRect(1000, 1980, 4000, 40)}, {2, QRect(1000, 1000, 3000, 2000)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        const QRect box = pvtest::pixelBox(pvtest::pdfPageImage(file, c.page, 144), isDark);
-        EXPECT_NEAR(box.left() * 10, c.twips.left(), 15);
-        EXPECT_NEAR(box.top() * 10, c.twips.top(), 15);
-        EXPECT_NEAR(box.width() * 10, c.twips.width(), 20);
-        EXPECT_NEAR(box.height() * 10, c.twips.height(), 20);
+        expectAtTwips(pvtest::pixelBox(pvtest::pdfPageImage(file, c.page, 144), isDark), c.twips);
     }
     // A box is an outline: its middle stays white.
     const QImage second = pvtest::pdfPageImage(file, 2, 144);
