@@ -1,14 +1,16 @@
 // Exports 100,000 register rows of 13 columns (a heading row, coloured
 // brought-forward and total rows, some coloured marks) through the grid
 // export, and writes the same cells with the same looks straight through
-// libxlsxwriter. Each side runs three times, alternating; the best time of
-// each is reported with their ratio. Both workbooks are read back and must
+// libxlsxwriter. Each side runs five times, alternating; the best time of
+// each is reported with their ratio, both as the processor time the run took
+// (steady on a busy machine) and as time on the clock. Both workbooks are read back and must
 // hold the same values, or the run fails.
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,33 @@ namespace {
 constexpr int cols = 13;
 const QColor bandColour(0xFF, 0xE0, 0xC0);
 const QColor markColour(0x80, 0xFF, 0x80);
+
+// Processor time of this thread and time on the clock, in seconds.
+struct Times {
+    double cpu = 1e9, wall = 1e9;
+};
+
+struct Stopwatch {
+    timespec cpu0{};
+    QElapsedTimer wall;
+    Stopwatch()
+    {
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+        wall.start();
+    }
+    Times read() const
+    {
+        timespec cpu1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+        return {double(cpu1.tv_sec - cpu0.tv_sec) + double(cpu1.tv_nsec - cpu0.tv_nsec) / 1e9, wall.nsecsElapsed() / 1e9};
+    }
+};
+
+void keepBest(Times& best, const Times& t)
+{
+    best.cpu = std::min(best.cpu, t.cpu);
+    best.wall = std::min(best.wall, t.wall);
+}
 
 void fill(pv::Grid& g, int cheques)
 {
@@ -63,16 +92,15 @@ void fill(pv::Grid& g, int cheques)
     }
 }
 
-double exportSide(const pv::Grid& g, const QString& path)
+Times exportSide(const pv::Grid& g, const QString& path)
 {
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     pv::sheet::WorkbookWriter w(path);
     if (!pv::Sheet2Excel(w, g, "Cheque List", true, true) || !w.save()) {
         std::fprintf(stderr, "export failed\n");
         std::exit(1);
     }
-    return t.nsecsElapsed() / 1e9;
+    return t.read();
 }
 
 // The same cells, prepared before the clock starts as the library wants them.
@@ -106,13 +134,12 @@ struct Direct {
                 widths[size_t(c)] = std::max(widths[size_t(c)], double(row[size_t(c)].text.size()));
     }
 
-    double run(const pv::Grid& g, const QString& path) const
+    Times run(const pv::Grid& g, const QString& path) const
     {
         const std::string file = path.toStdString();
         const std::string fontName = g.font().family().toStdString();
         const double size = g.font().pointSizeF();
-        QElapsedTimer t;
-        t.start();
+        const Stopwatch t;
         lxw_workbook* wb = workbook_new(file.c_str());
         lxw_worksheet* ws = workbook_add_worksheet(wb, "Cheque List");
         lxw_format* looks[4][2];
@@ -151,7 +178,7 @@ struct Direct {
             std::fprintf(stderr, "direct write failed\n");
             std::exit(1);
         }
-        return t.nsecsElapsed() / 1e9;
+        return t.read();
     }
 };
 
@@ -181,10 +208,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString viaExport = dir.filePath("export.xlsx"), viaLibrary = dir.filePath("direct.xlsx");
 
-    double bestExport = 1e9, bestDirect = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        bestDirect = std::min(bestDirect, direct.run(grid, viaLibrary));
-        bestExport = std::min(bestExport, exportSide(grid, viaExport));
+    Times bestExport, bestDirect;
+    for (int round = 0; round < 5; ++round) {
+        keepBest(bestDirect, direct.run(grid, viaLibrary));
+        keepBest(bestExport, exportSide(grid, viaExport));
     }
 
     const pv::sheet::Table a = readSheet(viaExport), b = readSheet(viaLibrary);
@@ -192,9 +219,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the two workbooks differ (%dx%d against %dx%d)\n", a.rows, a.cols, b.rows, b.cols);
         return 1;
     }
-    std::printf("%d rows x %d columns, best of 3\n", grid.rows(), cols);
-    std::printf("grid export:          %.3f s\n", bestExport);
-    std::printf("libxlsxwriter direct: %.3f s\n", bestDirect);
-    std::printf("ratio:                %.2f\n", bestExport / bestDirect);
+    std::printf("%d rows x %d columns, best of 5      processor   clock\n", grid.rows(), cols);
+    std::printf("grid export:                          %7.3f s %7.3f s\n", bestExport.cpu, bestExport.wall);
+    std::printf("libxlsxwriter writing the same cells: %7.3f s %7.3f s\n", bestDirect.cpu, bestDirect.wall);
+    std::printf("ratio:                                %7.2f   %7.2f\n", bestExport.cpu / bestDirect.cpu,
+                bestExport.wall / bestDirect.wall);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -58,6 +59,17 @@ struct WorkbookWriter::Impl {
     std::vector<lxw_format*> formats{nullptr};   // handle 0: no format
     QHash<QByteArray, int> byKey;
     int defaultDate = -1;
+    QStringEncoder utf8{QStringEncoder::Utf8};
+    std::vector<char> buffer;
+
+    // The text as the library takes it, in a buffer kept between cells: a
+    // sheet of a hundred thousand rows makes no allocation per cell.
+    const char* cString(const QString& text)
+    {
+        buffer.resize(size_t(utf8.requiredSpace(text.size())) + 1);
+        *utf8.appendToBuffer(buffer.data(), text) = '\0';
+        return buffer.data();
+    }
 
     lxw_worksheet* sheet()
     {
@@ -142,7 +154,7 @@ void WorkbookWriter::writeText(int row, int col, const QString& text, int style)
             worksheet_write_blank(d_->sheet(), lxw_row_t(row), lxw_col_t(col), f);
         return;
     }
-    worksheet_write_string(d_->sheet(), lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), d_->format(style));
+    worksheet_write_string(d_->sheet(), lxw_row_t(row), lxw_col_t(col), d_->cString(text), d_->format(style));
 }
 
 void WorkbookWriter::writeNumber(int row, int col, double value, int style)
@@ -171,7 +183,7 @@ void WorkbookWriter::merge(int firstRow, int firstCol, int lastRow, int lastCol,
 {
     if (d_->wb)
         worksheet_merge_range(d_->sheet(), lxw_row_t(firstRow), lxw_col_t(firstCol), lxw_row_t(lastRow),
-                              lxw_col_t(lastCol), text.toUtf8().constData(), d_->format(style));
+                              lxw_col_t(lastCol), d_->cString(text), d_->format(style));
 }
 
 void WorkbookWriter::setColumnWidth(int col, double chars)

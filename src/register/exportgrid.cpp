@@ -158,6 +158,71 @@ private:
     QStringList formats_;
 };
 
+// Number texts in the desktop's number format or the plain one: a sign,
+// digits with or without group separators, a decimal part, an exponent,
+// blanks around. Read by hand for the same reason as the dates.
+class NumberTexts {
+public:
+    NumberTexts()
+    {
+        const QLocale here;
+        marks_.push_back({here.decimalPoint(), here.groupSeparator()});
+        if (marks_.front() != Marks{QStringLiteral("."), QStringLiteral(",")})
+            marks_.push_back({QStringLiteral("."), QStringLiteral(",")});
+    }
+
+    bool isNumber(const QString& t) const
+    {
+        for (const Marks& m : marks_)
+            if (reads(t, m))
+                return true;
+        return false;
+    }
+
+private:
+    struct Marks {
+        QString point, group;
+        bool operator==(const Marks&) const = default;
+    };
+
+    static bool reads(QStringView t, const Marks& m)
+    {
+        t = t.trimmed();
+        qsizetype i = 0;
+        const auto digits = [&] {
+            const qsizetype from = i;
+            while (i < t.size() && t[i].isDigit())
+                ++i;
+            return i - from;
+        };
+        if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+            ++i;
+        qsizetype whole = digits();
+        while (whole > 0 && !m.group.isEmpty() && t.mid(i).startsWith(m.group)) {
+            i += m.group.size();
+            if (digits() == 0)
+                return false;
+        }
+        qsizetype fraction = 0;
+        if (t.mid(i).startsWith(m.point)) {
+            i += m.point.size();
+            fraction = digits();
+        }
+        if (whole == 0 && fraction == 0)
+            return false;
+        if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+            ++i;
+            if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+                ++i;
+            if (digits() == 0)
+                return false;
+        }
+        return i == t.size();
+    }
+
+    std::vector<Marks> marks_;
+};
+
 struct ColumnFit {
     std::vector<double> chars;   // per sheet column, the widest text in characters
     void take(int col, const QString& text, double scale)
@@ -288,11 +353,7 @@ QString sheetName(const QString& title)
 
 bool isNumberText(const QString& text)
 {
-    bool ok = false;
-    QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
+    return NumberTexts().isNumber(text);
 }
 
 bool Sheet2Excel(sheet::WorkbookWriter& w, const Grid& grid, const QString& title, bool copyFormatting,
@@ -308,6 +369,7 @@ bool Sheet2Excel(sheet::WorkbookWriter& w, const Grid& grid, const QString& titl
     const int nRows = int(v.rows.size()), nCols = int(v.cols.size());
     const GridData& data = grid.data();
     const DateTexts dates;
+    const NumberTexts numbers;
     CellLooks looks(grid, w, copyFormatting);
     ColumnFit fit{std::vector<double>(size_t(nCols), 0.0)};
     // Values only fit the heading columns; with formatting, every column.
@@ -320,7 +382,7 @@ bool Sheet2Excel(sheet::WorkbookWriter& w, const Grid& grid, const QString& titl
             const QString& t = data.text(r, c);
             QDate date;
             const QString* dateFormat = dates.match(t, &date);
-            if (dateFormat && isNumberText(t))
+            if (dateFormat && numbers.isNumber(t))
                 dateFormat = nullptr;
             const int style = looks.style(r, c, dateFormat);
             if (dateFormat)

@@ -291,9 +291,9 @@ TEST(ExportGrid, SheetNamesFromTitles)
 
 TEST(ExportGrid, NumberTexts)
 {
-    for (const char* t : {"000123", "1250.00", "1,250.00", "-3.5", " 42 "})
+    for (const char* t : {"000123", "1250.00", "1,250.00", "-3.5", " 42 ", "1e5", ".5"})
         EXPECT_TRUE(pv::isNumberText(t)) << t;
-    for (const char* t : {"Cash", "01-02-2024", "=1+2", "", "12a"})
+    for (const char* t : {"Cash", "01-02-2024", "=1+2", "", "12a", "1.2.3", "-", ".", "1,,0"})
         EXPECT_FALSE(pv::isNumberText(t)) << t;
 }
 
