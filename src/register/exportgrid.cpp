@@ -26,32 +26,34 @@ struct Visible {
     int fixedRows = 0, fixedCols = 0;   // how many of them are fixed
 };
 
+// The indexes among n rows or columns whose size is not 0, in order, and how
+// many of them lie below `fixed`.
+template <typename Size>
+std::vector<int> shown(int n, int fixed, Size size, int* shownFixed)
+{
+    std::vector<int> out;
+    *shownFixed = 0;
+    for (int i = 0; i < n; ++i) {
+        if (size(i) == 0)
+            continue;
+        out.push_back(i);
+        *shownFixed += i < fixed;
+    }
+    return out;
+}
+
 Visible visibleCells(const Grid& grid)
 {
     Visible v;
-    for (int c = 0; c < grid.cols(); ++c) {
-        if (grid.colWidth(c) == 0)
-            continue;
-        v.cols.push_back(c);
-        if (c < grid.fixedCols())
-            ++v.fixedCols;
-    }
-    for (int r = 0; r < grid.rows(); ++r) {
-        if (grid.rowHeight(r) == 0)
-            continue;
-        v.rows.push_back(r);
-        if (r < grid.fixedRows())
-            ++v.fixedRows;
-    }
+    v.cols = shown(grid.cols(), grid.fixedCols(), [&](int c) { return grid.colWidth(c); }, &v.fixedCols);
+    v.rows = shown(grid.rows(), grid.fixedRows(), [&](int r) { return grid.rowHeight(r); }, &v.fixedRows);
     return v;
 }
 
 int visibleColumnCount(const Grid& grid)
 {
-    int n = 0;
-    for (int c = 0; c < grid.cols(); ++c)
-        n += grid.colWidth(c) != 0;
-    return n;
+    int fixed = 0;
+    return int(shown(grid.cols(), grid.fixedCols(), [&](int c) { return grid.colWidth(c); }, &fixed).size());
 }
 
 // Refuses a grid wider than a sheet takes, with the message that says so.
