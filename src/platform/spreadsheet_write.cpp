@@ -92,6 +92,9 @@ WorkbookWriter::WorkbookWriter(const QString& path) : d_(std::make_unique<Impl>(
     }
     d_->temp = tmp.fileName();
     tmp.close();
+    // Only the name is kept: the library makes the file anew, with the
+    // permissions any new file of the user gets, not a temporary file's.
+    QFile::remove(d_->temp);
     d_->wb = workbook_new(QFile::encodeName(d_->temp).constData());
 }
 

@@ -131,6 +131,10 @@ TEST(WorkbookWriter, ReplacesAFileOnlyWhenComplete)
     EXPECT_EQ(t.at(0, 1), QVariant(12.5));
     EXPECT_EQ(t.at(1, 0), QVariant(QDate(2024, 2, 1)));
     EXPECT_EQ(QDir(pvtest::tempDir()).entryList(QDir::Files | QDir::Hidden), QStringList({"book.xlsx"}));
+    QFile plain(QDir(pvtest::tempDir()).filePath("plain"));
+    plain.open(QIODevice::WriteOnly);
+    plain.close();
+    EXPECT_EQ(QFileInfo(path).permissions(), QFileInfo(plain).permissions()) << "as any new file, not a temporary one";
 
     WorkbookWriter nowhere(QDir(pvtest::tempDir()).filePath("missing/book.xlsx"));
     nowhere.writeText(0, 0, "lost");
