@@ -88,6 +88,9 @@ TEST(Workbook, RefusesWhatItCannotRead)
         {"cut.xlsx", xlsx.left(xlsx.size() / 2), "damaged"},
         {"cut.xls", xls.left(1536), "damaged"},
         {"empty.xlsx", QByteArray(), "not an .xlsx, .ods or .xls workbook"},
+        // A password-protected .xlsx: a compound file holding the encrypted package.
+        {"locked.xlsx", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0') + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32),
+         "protected by a password"},
     };
     for (const Case& c : cases) {
         const QString path = writeFile(c.name, c.bytes);
