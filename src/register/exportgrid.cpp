@@ -315,8 +315,9 @@ private:
     std::vector<std::pair<const QString*, int>> dateStyles_;
 };
 
-// Merges runs of equal neighbours along one line of cells: `at(k)` is the
-// grid cell of the k-th visible position, `place(k)` its sheet cell.
+// Merges runs along one line of `count` visible cells: equalToNext(k) says
+// whether the k-th cell joins the next one, merge(a, b) merges cells a to b
+// as one block (a run of three equal headings is one block, not two pairs).
 template <typename Equal, typename Merge>
 void mergeRuns(int count, Equal equalToNext, Merge merge)
 {
