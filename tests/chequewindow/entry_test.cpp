@@ -2,9 +2,11 @@
 // driven offscreen on a fresh database with one account.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -515,6 +517,92 @@ TEST_F(EntryTest, TheEnterKeyChain)
     EXPECT_EQ(w.Text1->text(), "#250.00");
     EXPECT_EQ(w.Text2->text(), "Dirhams Two Hundred Fifty Only ******* ");
     EXPECT_TRUE(w.Command2->hasFocus());
+}
+
+namespace {
+
+// The keys a user types go to the widget that has the keyboard: the open
+// list of a combo box while it is open, else the focus widget.
+QWidget* keyboardWidget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+void typeKeys(const QString& keys)
+{
+    for (const QChar c : keys)
+        QTest::keyClicks(keyboardWidget(), QString(c));
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier)
+{
+    QTest::keyClick(keyboardWidget(), key, held);
+}
+
+} // namespace
+
+TEST_F(EntryTest, ThePayeeBoxCompletesAndBlocksWhatIsTypedIntoIt)
+{
+    for (const char* name : {"Alpha Traders", "alpine co"})
+        ASSERT_TRUE(db::insert(con(), "tblPartyName", {{"compAutokey", comp}, {"partyname", name}, {"active", "1"}})
+                        .isValid());
+    settings::saveSetting("Quelvar", "Settings", "Ref", "1");
+    frmMain& w = load();
+    w.chequeFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.chequeFrame()));
+    w.Text3->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w.Text3);
+    pressKey(Qt::Key_Return);
+    const auto inPayee = [&] {
+        QWidget* f = QApplication::focusWidget();
+        return f == w.Combo1 || w.Combo1->isAncestorOf(f);
+    };
+    ASSERT_TRUE(inPayee());
+
+    // Enter on an empty payee: the message, and the payee keeps the keys.
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(texts(), QStringList{lbl1Text});
+    EXPECT_TRUE(inPayee());
+
+    struct Step {
+        QString keys, text, completion;
+    };
+    const Step steps[] = {
+        {"a", "Alpha Traders", "lpha Traders"},
+        {"lp", "Alpha Traders", "ha Traders"},
+        {"i", "alpine co", "ne co"},
+    };
+    for (const Step& s : steps) {
+        typeKeys(s.keys);
+        EXPECT_EQ(w.Combo1->currentText(), s.text) << s.keys.toStdString();
+        EXPECT_EQ(w.Combo1->lineEdit()->selectedText(), s.completion) << s.keys.toStdString();
+    }
+
+    // Pasting, and the other control keys, change nothing.
+    QApplication::clipboard()->setText("Pasted Payee");
+    for (auto [key, held] : {std::pair{Qt::Key_V, Qt::ControlModifier}, std::pair{Qt::Key_Insert, Qt::ShiftModifier},
+                             std::pair{Qt::Key_X, Qt::ControlModifier}, std::pair{Qt::Key_Z, Qt::ControlModifier}}) {
+        pressKey(key, held);
+        EXPECT_EQ(w.Combo1->currentText(), "alpine co") << QKeySequence(key | held).toString().toStdString();
+    }
+
+    // Enter keeps the completed payee and moves on to the date.
+    pvtest::dialogs().clear();
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(w.Combo1->currentText(), "alpine co");
+    EXPECT_FALSE(w.Combo1->view()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.dt);
+
+    // A payee that is not in the list is typed as it is.
+    w.Combo1->setFocus();
+    w.Combo1->setEditText("");
+    typeKeys("alpix");
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(w.Combo1->currentText(), "alpix");
+    EXPECT_EQ(QApplication::focusWidget(), w.dt);
 }
 
 TEST_F(EntryTest, PrintHandsTheChequeToThePreview)
