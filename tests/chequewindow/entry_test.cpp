@@ -642,6 +642,44 @@ TEST_F(EntryTest, PrintHandsTheChequeToThePreview)
     EXPECT_TRUE(session().printSecurity);
 }
 
+TEST_F(EntryTest, ThePreviewShowsTheFontsAndTheStampOfThePaperAndTheWindowKeepsItsSize)
+{
+    ASSERT_TRUE(db::update(con(), "tblBankSettings", {{"fontName", "Arial"}, {"fontStyle", "Bold"}},
+                           "AccAutokey = ?", {acc}));
+    frmMain& w = load();
+    ASSERT_EQ(w.Combo1->font().pointSizeF(), 12);
+    ASSERT_TRUE(w.Combo1->font().bold());
+    const QSize frame = w.chequeFrame()->size();
+    w.apay_Click();
+    fill(w, "Acme Trading", "1234.5");
+    w.Text3->setPlainText("INV-7");
+    w.Command2_Click();
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+    frmPrevew& p = form<frmPrevew>();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(p.isVisible());
+
+    const std::pair<QWidget*, printing::FieldLabel*> shown[] = {
+        {w.Combo1, p.label8}, {w.Text2, p.label9}, {w.Text1, p.label10}, {w.dt, p.Label17}, {w.Text3, p.Label1}};
+    for (auto [field, label] : shown) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->font().family(), field->font().family());
+        EXPECT_EQ(label->font().pointSizeF(), field->font().pointSizeF());
+        EXPECT_EQ(label->font().bold(), field->font().bold());
+    }
+
+    // The stamp is shown at its own size where it prints.
+    EXPECT_TRUE(p.Image1->isVisible());
+    EXPECT_EQ(p.Image1->size(), w.Image3->pixmap().size());
+    const QImage onScreen = p.grab().toImage();
+    EXPECT_NE(onScreen.pixelColor(p.Image1->geometry().center()), QColor(Qt::white));
+
+    EXPECT_EQ(w.chequeFrame()->size(), frame);
+    Forms::unload<frmPrevew>();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.chequeFrame()->size(), frame);
+}
+
 TEST_F(EntryTest, PrintRefusals)
 {
     const QDate d = QDate::currentDate();
