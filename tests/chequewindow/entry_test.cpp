@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "chequewindow/accountsettings.h"
@@ -221,6 +222,22 @@ TEST_F(EntryTest, RightAlignedFiguresAndWordsOverTwoLines)
     fill(w, "Acme Trading", "1234");
     EXPECT_EQ(w.Text1->text(), "#1,234#");
     EXPECT_FALSE(w.lineSep->isVisibleTo(&w));
+}
+
+TEST_F(EntryTest, ALongSecondWordsLineShowsItsStart)
+{
+    DesignLayout l = cwtest::chequeLayout();
+    l.words.width = 2500;
+    l.words2.width = 2500;
+    ASSERT_TRUE(updateDesign(con(), acc, l));
+    frmMain& w = load();
+    fill(w, "Acme Trading", "987654321.75");
+    const QString line2 = w.Text6->toPlainText();
+    ASSERT_GT(w.Text6->fontMetrics().horizontalAdvance(line2), w.Text6->width()) << "longer than its box";
+    QCoreApplication::processEvents();
+    // The first words of the line are the ones in view.
+    EXPECT_EQ(w.Text6->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(w.Text6->cursorForPosition(QPoint(1, 1)).position(), 0);
 }
 
 TEST_F(EntryTest, RefusedAmountsLeaveNoWords)
