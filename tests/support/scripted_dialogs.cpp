@@ -21,6 +21,7 @@ void ScriptedDialogs::clear()
     printers.clear();
     messages.clear();
     prompts.clear();
+    secretPrompts.clear();
 }
 
 pv::dlg::Answer ScriptedDialogs::message(QWidget*, const pv::dlg::Message& m)
@@ -48,6 +49,12 @@ std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& prompt, c
     v.swap(inputs.front());
     inputs.pop_front();
     return v;
+}
+
+std::optional<QString> ScriptedDialogs::secret(QWidget* parent, const QString& prompt, const QString& title)
+{
+    secretPrompts << prompt;
+    return input(parent, prompt, title, {});
 }
 
 namespace {

@@ -23,6 +23,8 @@ public:
     // What was shown, in order.
     QVector<pv::dlg::Message> messages;
     QStringList prompts;
+    // The prompts of the inputs whose typing is not shown (also in prompts).
+    QStringList secretPrompts;
 
     // Every message text, in order.
     QStringList texts() const;
@@ -32,6 +34,7 @@ public:
     pv::dlg::Answer message(QWidget* parent, const pv::dlg::Message& m) override;
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+    std::optional<QString> secret(QWidget* parent, const QString& prompt, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title, const QString& start) override;
