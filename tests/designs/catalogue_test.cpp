@@ -322,3 +322,33 @@ TEST_F(CatalogueWindowTest, WindowsHaveTheirLanguageSections)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CatalogueWindowTest, SeedLeavesAFilledCatalogueAloneAndNamesStayInTheirFolder)
+{
+    ASSERT_TRUE(db::exec(con(), "DELETE FROM tblPBankSettings"));
+    ASSERT_TRUE(db::exec(con(), "DELETE FROM tblPBankDet"));
+    ASSERT_TRUE(db::exec(con(), "DELETE FROM tblPrinter WHERE series <> 'Dot Matrix Tractor'"));
+    QString error;
+    ASSERT_TRUE(catalogueseed::seed(con(), error)) << error.toStdString();
+    EXPECT_EQ(db::scalar(con(), "SELECT count(*) FROM tblPrinter").toInt(), 1);
+    EXPECT_EQ(db::scalar(con(), "SELECT count(*) FROM tblPBankDet").toInt(), 0);
+
+    const struct {
+        const char* name;
+        const char* file;
+    } names[] = {
+        {"EURO 175 X 80 MM", "EURO 175 X 80 MM"},
+        {"../../etc/passwd", ".._.._etc_passwd"},
+        {"..", "_.."},
+        {"", "_"},
+        {"A:B*C?\"<>|\\", "A_B_C______"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(designs::safeFileName(n.name), n.file) << n.name;
+    EXPECT_TRUE(designs::templatePicture("../Files/ChequeImage/EURO 175 X 80 MM").isEmpty());
+    EXPECT_TRUE(designs::templatePicture("EURO 175 X 80 MM").endsWith("data/Files/ChequeImage/EURO 175 X 80 MM.jpg"));
+}
+
+} // namespace
