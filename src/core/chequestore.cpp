@@ -161,7 +161,7 @@ std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey,
 std::optional<bool> numberTaken(db::Connection& con, qint64 accAutokey, qint64 number, QString* error)
 {
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT CAutokey FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1"),
+    if (!rs.open(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1"),
                  {accAutokey, number})) {
         setError(error, rs.lastError());
         return std::nullopt;

@@ -289,10 +289,11 @@ bool registerIndexes(Connection& con, QString& error)
     const Ix indexes[] = {
         // the number test and the free-number walk
         {"ixChequeDetNumber", "tblChequeDet", {"AccAutokey", "cno"}},
-        // the running total and the balance
-        {"ixChequeDetDate", "tblChequeDet", {"AccAutokey", "cdate"}},
-        // the account's newest issued cheque
-        {"ixChequeDetIssued", "tblChequeDet", {"AccAutokey", "amtRec", "CAutokey"}},
+        // the running total and the balance; the amounts ride along so
+        // that the sums read the index alone
+        {"ixChequeDetDate", "tblChequeDet", {"AccAutokey", "cdate", "amt", "amtRec"}},
+        // the account's newest issued cheque and its number
+        {"ixChequeDetIssued", "tblChequeDet", {"AccAutokey", "amtRec", "CAutokey", "cno"}},
         // an account by its label (and company)
         {"ixAccountLabel", "tblAccount", {"AccBank", "compAutokey"}},
         // the payee list of a company

@@ -233,7 +233,7 @@ TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)
     };
     const QDate d(2026, 3, 10);
     const QVector<Query> queries{
-        {"number taken", "SELECT CAutokey FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1", {7, 12},
+        {"number taken", "SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1", {7, 12},
          "tblChequeDet"},
         {"free number walk",
          "SELECT DISTINCT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno >= ? ORDER BY cno LIMIT 256", {7, 12},
