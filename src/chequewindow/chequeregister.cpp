@@ -49,7 +49,9 @@ QDate securityDate()
     return QDate(2000, 1, 1);
 }
 
-store::StoreResult storePreparedCheque(db::Connection& con, const PreparedCheque& c, store::Numbering numbering)
+namespace {
+
+store::ChequeRow rowOf(const PreparedCheque& c, const QString& status)
 {
     store::ChequeRow r;
     r.accAutokey = c.accAutokey;
@@ -62,9 +64,22 @@ store::StoreResult storePreparedCheque(db::Connection& con, const PreparedCheque
     r.ref = c.ref;
     r.cno = c.number;
     r.userAutokey = c.userAutokey;
-    r.status = QStringLiteral("Prepared");
+    r.status = status;
     r.sec = c.security ? QStringLiteral("1") : QStringLiteral("0");
+    return r;
+}
+
+} // namespace
+
+store::StoreResult storePreparedCheque(db::Connection& con, const PreparedCheque& c, store::Numbering numbering)
+{
+    store::ChequeRow r = rowOf(c, QStringLiteral("Prepared"));
     return store::storeCheque(con, r, numbering);
+}
+
+std::optional<qint64> storeCheque(db::Connection& con, const PreparedCheque& c, const QString& status, QString* error)
+{
+    return store::insertRow(con, rowOf(c, status), error);
 }
 
 DateWarning dateWarning(const QDate& today, const QDate& chequeDate)

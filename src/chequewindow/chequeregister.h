@@ -56,6 +56,11 @@ QDate securityDate();
 // Appends the row with the status "Prepared" under the account's lock;
 // `towords` and `reserved` are left empty.
 store::StoreResult storePreparedCheque(db::Connection& con, const PreparedCheque& cheque, store::Numbering numbering);
+// The same row with another status (a cheque taken over from elsewhere),
+// inserted in the caller's own transaction as it comes: its number is not
+// tested. An invalid date is stored as empty.
+std::optional<qint64> storeCheque(db::Connection& con, const PreparedCheque& cheque, const QString& status,
+                                  QString* error = nullptr);
 
 // The warning the entry gives when the date picker is left.
 enum class DateWarning { None, FarAhead, Past };

@@ -1,10 +1,9 @@
 // The commands of the popup menu and of the "Menu" and "&Add Party" buttons.
 //
 // Commands whose windows are not part of the program yet (the payee list,
-// the cheque-and-voucher window, the template catalogue, the upgrade window,
-// the company list, the register, the user windows and the batch windows)
-// run their rights check and nothing more; each opens its window here once
-// the window exists.
+// the cheque-and-voucher window, the template catalogue, the company list,
+// the register, the user windows and the batch windows) run their rights
+// check and nothing more; each opens its window here once the window exists.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +16,7 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "designs/frmSettings.h"
+#include "designs/frmUpgrade.h"
 #include "masterdata/frmAccList.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -92,7 +92,7 @@ void frmMain::chkAutoformat_Click()
 
 void frmMain::upData_Click()
 {
-    pv::rights::check(Command::UpgradeData, this);
+    pv::designs::openUpgrade(this);
 }
 
 void frmMain::mnuSettings_Click()

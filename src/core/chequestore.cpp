@@ -19,13 +19,18 @@ constexpr int accountLockClass = 0x5076;
 // How many numbers one query of the free-number walk reads.
 constexpr int numberBatch = 256;
 
+QVariant dateValue(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+}
+
 db::Values rowValues(const db::Connection& con, const ChequeRow& r)
 {
     db::Values v{{QStringLiteral("AccAutokey"), r.accAutokey},
                  {QStringLiteral("compAutokey"), r.compAutokey},
                  {QStringLiteral("party"), r.party},
-                 {QStringLiteral("odate"), r.odate},
-                 {QStringLiteral("cdate"), r.cdate},
+                 {QStringLiteral("odate"), dateValue(r.odate)},
+                 {QStringLiteral("cdate"), dateValue(r.cdate)},
                  {QStringLiteral("amt"), db::moneyValue(con, r.amt)},
                  {QStringLiteral("bank"), r.bank},
                  {QStringLiteral("ref"), r.ref},
@@ -242,12 +247,10 @@ StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numberin
         }
         if (!dayTotalsFit(con, r, &result.error))
             return result;
-        const QVariant key = db::insert(con, QStringLiteral("tblChequeDet"), rowValues(con, r), QStringLiteral("CAutokey"));
-        if (!key.isValid()) {
-            result.error = con.lastError();
+        const auto key = insertRow(con, r, &result.error);
+        if (!key)
             return result;
-        }
-        result.keys << key.toLongLong();
+        result.keys << *key;
     }
     if (!lock.commit()) {
         result.error = lock.error();
@@ -257,6 +260,16 @@ StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numberin
     result.outcome = StoreResult::Stored;
     result.row = -1;
     return result;
+}
+
+std::optional<qint64> insertRow(db::Connection& con, const ChequeRow& row, QString* error)
+{
+    const QVariant key = db::insert(con, QStringLiteral("tblChequeDet"), rowValues(con, row), QStringLiteral("CAutokey"));
+    if (!key.isValid()) {
+        setError(error, con.lastError());
+        return std::nullopt;
+    }
+    return key.toLongLong();
 }
 
 StoreResult storeCheque(db::Connection& con, ChequeRow& row, Numbering numbering)

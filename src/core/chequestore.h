@@ -127,6 +127,11 @@ struct StoreResult {
 StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numbering numbering);
 StoreResult storeCheque(db::Connection& con, ChequeRow& row, Numbering numbering);
 
+// Inserts one row as it is, in the caller's transaction, without a number
+// test: for copies of cheques from elsewhere that keep their numbers. An
+// invalid date is stored as empty. The new key, or nothing (*error).
+std::optional<qint64> insertRow(db::Connection& con, const ChequeRow& row, QString* error = nullptr);
+
 // ---------------------------------------------------------------- totals
 
 // The issued total of the account's cheques dated that day.
