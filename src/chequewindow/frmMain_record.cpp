@@ -106,18 +106,6 @@ void frmMain::getBankDet(qint64 bankInt)
     chSec->setPalette(p);
 }
 
-bool frmMain::saveLayout()
-{
-    MBankauto = pv::getAccAutokey(Label6->text());
-    QString error;
-    const auto exists = pv::cheque::hasDesign(pv::db::mainCon(), MBankauto, &error);
-    if (!exists) {
-        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-        return false;
-    }
-    return *exists ? updateLayout() : insertLayout();
-}
-
 namespace {
 
 // The layout as the window shows it. While designing, the date, the payee
@@ -149,25 +137,13 @@ pv::cheque::DesignLayout layoutOf(const frmMain& w, bool designing)
 
 } // namespace
 
-bool frmMain::insertLayout()
+bool frmMain::saveLayout()
 {
-    QString error;
+    MBankauto = pv::getAccAutokey(Label6->text());
     pv::cheque::DesignLayout layout = layoutOf(*this, designing);
     layout.fontSizes = designFonts_;
-    if (!pv::cheque::insertDesign(pv::db::mainCon(), MBankauto, layout, &error)) {
-        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-        return false;
-    }
-    copyrow(pv::getAccAutokey(Label6->text()));
-    admenu();
-    return true;
-}
-
-bool frmMain::updateLayout()
-{
     QString error;
-    if (!pv::cheque::updateDesign(pv::db::mainCon(), pv::getAccAutokey(Label6->text()), layoutOf(*this, designing),
-                                  &error)) {
+    if (pv::cheque::storeDesign(pv::db::mainCon(), MBankauto, layout, &error) == pv::cheque::DesignStored::Failed) {
         pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return false;
     }
