@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     // No cheque printer chosen yet: the print settings open in front of the
     // cheque window.
     pv::cheque::openAtHandOver([](frmMain& w) { pv::designs::openSettingsAtFirstStart(&w); });
+    pv::cheque::installChequePrinter();
     pv::startup::Main();
     const int result = QApplication::exec();
 

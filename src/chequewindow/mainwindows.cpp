@@ -15,4 +15,9 @@ void openAtHandOver(std::function<void(frmMain&)> afterShown)
     });
 }
 
+void installChequePrinter()
+{
+    setChequePrinterSource([]() -> ChequePrinter& { return form<frmMain>(); });
+}
+
 } // namespace pv::cheque

@@ -11,4 +11,8 @@ namespace pv::cheque {
 // opens the print settings at the first start there).
 void openAtHandOver(std::function<void(frmMain&)> afterShown = {});
 
+// Makes the cheque window the program's cheque printer (pv::chequePrinter()),
+// loaded on first use.
+void installChequePrinter();
+
 } // namespace pv::cheque

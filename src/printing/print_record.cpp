@@ -44,7 +44,7 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
     return r;
 }
 
-bool storePrintedCheque(const PrintedChequeRow& r, QString* error)
+bool storePrintedCheque(const PrintedChequeRow& r, QString* error, qint64* newKey)
 {
     pv::db::Connection& con = pv::db::mainCon();
     const QVariant key = pv::db::insert(con, QStringLiteral("tblChequeDet"),
@@ -67,6 +67,8 @@ bool storePrintedCheque(const PrintedChequeRow& r, QString* error)
         *error = con.lastError();
         return false;
     }
+    if (newKey)
+        *newKey = key.toLongLong();
     return true;
 }
 

@@ -37,8 +37,8 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
                                                  const QString& reference, qint64 accAutokey,
                                                  const SessionState& session, const QDate& today, QString* error);
 
-// Adds the row to tblChequeDet with the status "Printed". False, with the
-// database's reason, when it could not be stored.
-bool storePrintedCheque(const PrintedChequeRow& row, QString* error);
+// Adds the row to tblChequeDet with the status "Printed" (its key in *key
+// when asked). False, with the database's reason, when it could not be stored.
+bool storePrintedCheque(const PrintedChequeRow& row, QString* error, qint64* key = nullptr);
 
 } // namespace pv::printing
