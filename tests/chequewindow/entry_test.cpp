@@ -641,7 +641,7 @@ TEST_F(EntryTest, RequestPrintsTheNamedAccountAtItsPlacesAndRecordsIt)
     const qint64 accB = secondAccount();
     frmMain& w = load();
     ASSERT_EQ(w.shownAccount(), acc);
-    cheque::installChequePrinter();
+    cheque::installChequeWindow();
     ChequePrinter& printer = chequePrinter();
     ASSERT_EQ(&printer, static_cast<ChequePrinter*>(&w));
 
@@ -729,7 +729,7 @@ TEST_F(EntryTest, AfterRequestsTheWindowsOwnPrintAsksAndChecksAsBefore)
     const QString pdf = usePdfPrinter();
     const qint64 accB = secondAccount();
     frmMain& w = load();
-    cheque::installChequePrinter();
+    cheque::installChequeWindow();
     ASSERT_TRUE(printCheque(chequePrinter(), accB, requestCheque(4321), {.account = accB, .record = true}).printed());
     ASSERT_TRUE(printCheque(chequePrinter(), accB, requestCheque(4321), {.account = accB, .reprint = true}).printed());
     ASSERT_EQ(rows(), 1);
@@ -775,7 +775,7 @@ TEST_F(EntryTest, ARunOfRequestsIsOnePdfAndClosesThePreviewWhenItEnds)
     const QString pdf = usePdfPrinter();
     const qint64 accB = secondAccount();
     load();
-    cheque::installChequePrinter();
+    cheque::installChequeWindow();
     {
         ChequePrintRun run(chequePrinter());
         for (qint64 number : {7001, 7002, 7003})
