@@ -57,19 +57,25 @@ QDate securityDate()
 
 std::optional<qint64> storePreparedCheque(db::Connection& con, const PreparedCheque& c, QString* error)
 {
+    return storeCheque(con, c, QStringLiteral("Prepared"), error);
+}
+
+std::optional<qint64> storeCheque(db::Connection& con, const PreparedCheque& c, const QString& status, QString* error)
+{
+    auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>()); };
     const QVariant key = db::insert(con, QStringLiteral("tblChequeDet"),
                                     {{QStringLiteral("AccAutokey"), c.accAutokey},
                                      {QStringLiteral("compAutokey"), c.compAutokey},
                                      {QStringLiteral("party"), c.party.trimmed()},
-                                     {QStringLiteral("odate"), c.entryDate},
-                                     {QStringLiteral("cdate"), c.security ? securityDate() : c.chequeDate},
+                                     {QStringLiteral("odate"), date(c.entryDate)},
+                                     {QStringLiteral("cdate"), date(c.security ? securityDate() : c.chequeDate)},
                                      {QStringLiteral("amt"), db::moneyValue(c.amount)},
                                      {QStringLiteral("bank"), c.bank},
                                      {QStringLiteral("ref"), c.ref},
                                      {QStringLiteral("amtRec"), db::moneyValue(Currency{})},
                                      {QStringLiteral("CNO"), c.number},
                                      {QStringLiteral("userautokey"), c.userAutokey},
-                                     {QStringLiteral("status"), QStringLiteral("Prepared")},
+                                     {QStringLiteral("status"), status},
                                      {QStringLiteral("sec"), c.security ? QStringLiteral("1") : QStringLiteral("0")}},
                                     QStringLiteral("CAutokey"));
     if (!key.isValid()) {

@@ -55,6 +55,10 @@ QDate securityDate();
 // Appends the row with the status "Prepared"; `towords` and `reserved` are
 // left empty. The new row's key, or nothing (the reason in *error).
 std::optional<qint64> storePreparedCheque(db::Connection& con, const PreparedCheque& cheque, QString* error = nullptr);
+// The same row with another status (a cheque taken over from elsewhere). An
+// invalid date is stored as empty.
+std::optional<qint64> storeCheque(db::Connection& con, const PreparedCheque& cheque, const QString& status,
+                                  QString* error = nullptr);
 
 // The warning the entry gives when the date picker is left.
 enum class DateWarning { None, FarAhead, Past };

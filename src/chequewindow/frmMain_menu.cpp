@@ -1,10 +1,9 @@
 // The commands of the popup menu and of the "Menu" and "&Add Party" buttons.
 //
 // Commands whose windows are not part of the program yet (the payee list,
-// the cheque-and-voucher window, the template catalogue, the upgrade window,
-// the company list, the register, the user windows and the batch windows)
-// run their rights check and nothing more; each opens its window here once
-// the window exists.
+// the cheque-and-voucher window, the template catalogue, the company list,
+// the register, the user windows and the batch windows) run their rights
+// check and nothing more; each opens its window here once the window exists.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -88,7 +87,7 @@ void frmMain::chkAutoformat_Click()
 
 void frmMain::upData_Click()
 {
-    pv::rights::check(Command::UpgradeData, this);
+    pv::cheque::openUpgrade(this);
 }
 
 void frmMain::mnuSettings_Click()

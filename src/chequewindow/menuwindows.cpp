@@ -3,47 +3,69 @@
 namespace pv::cheque {
 
 namespace {
-template <typename F>
-F& hook()
+std::function<void(QWidget*)>& listOpener()
 {
-    static F f;
+    static std::function<void(QWidget*)> f;
     return f;
 }
-using ListOpener = std::function<void(QWidget*)>;
-using Picker = std::function<qint64(QWidget*)>;
-using SettingsOpener = std::function<void(QWidget*, qint64)>;
+std::function<qint64(QWidget*)>& picker()
+{
+    static std::function<qint64(QWidget*)> f;
+    return f;
+}
+std::function<void(QWidget*, qint64)>& settingsOpener()
+{
+    static std::function<void(QWidget*, qint64)> f;
+    return f;
+}
+std::function<void(QWidget*)>& upgradeOpener()
+{
+    static std::function<void(QWidget*)> f;
+    return f;
+}
 } // namespace
 
 void openAccountList(QWidget* owner)
 {
-    if (hook<ListOpener>())
-        hook<ListOpener>()(owner);
+    if (listOpener())
+        listOpener()(owner);
 }
 
 void setAccountListOpener(std::function<void(QWidget*)> opener)
 {
-    hook<ListOpener>() = std::move(opener);
+    listOpener() = std::move(opener);
 }
 
 qint64 pickAccount(QWidget* owner)
 {
-    return hook<Picker>() ? hook<Picker>()(owner) : 0;
+    return picker() ? picker()(owner) : 0;
 }
 
-void setAccountPicker(std::function<qint64(QWidget*)> picker)
+void setAccountPicker(std::function<qint64(QWidget*)> f)
 {
-    hook<Picker>() = std::move(picker);
+    picker() = std::move(f);
 }
 
 void openSettings(QWidget* owner, qint64 accAutokey)
 {
-    if (hook<SettingsOpener>())
-        hook<SettingsOpener>()(owner, accAutokey);
+    if (settingsOpener())
+        settingsOpener()(owner, accAutokey);
 }
 
 void setSettingsOpener(std::function<void(QWidget*, qint64)> opener)
 {
-    hook<SettingsOpener>() = std::move(opener);
+    settingsOpener() = std::move(opener);
+}
+
+void openUpgrade(QWidget* owner)
+{
+    if (upgradeOpener())
+        upgradeOpener()(owner);
+}
+
+void setUpgradeOpener(std::function<void(QWidget*)> opener)
+{
+    upgradeOpener() = std::move(opener);
 }
 
 } // namespace pv::cheque

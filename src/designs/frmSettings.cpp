@@ -19,6 +19,7 @@
 #include "core/session.h"
 #include "core/theme.h"
 #include "designs/frmOrientHelp.h"
+#include "designs/frmUpgrade.h"
 #include "designs/settingsvalues.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -378,8 +379,9 @@ bool openSettingsAtFirstStart(QWidget* owner)
     return true;
 }
 
-void installSettingsWindow()
+void installDesignWindows()
 {
+    pv::cheque::setUpgradeOpener([](QWidget* owner) { openUpgrade(owner); });
     pv::cheque::setSettingsOpener([](QWidget* owner, qint64 accAutokey) {
         // Without an account the dialog keeps the account it had.
         frmSettings& dialog = pv::form<frmSettings>();

@@ -176,7 +176,7 @@ void openSettings(QWidget* owner);
 // opens on the default row, modeless, owned by `owner`. True when it opened.
 bool openSettingsAtFirstStart(QWidget* owner);
 // Makes the cheque window's "Settings" open the dialog on the account it
-// shows.
-void installSettingsWindow();
+// shows, and its "Upgrade Data" the upgrade window.
+void installDesignWindows();
 
 } // namespace pv::designs

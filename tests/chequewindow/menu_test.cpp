@@ -20,6 +20,7 @@
 #include "core/startup.h"
 #include "chequewindow/accountsettings.h"
 #include "designs/frmSettings.h"
+#include "designs/frmUpgrade.h"
 #include "masterdata/frmAccList.h"
 #include "fixtures.h"
 #include "platform/db.h"
@@ -40,7 +41,7 @@ protected:
     {
         pv::cheque::installChequeWindow();
         pv::masterdata::installAccountWindows();
-        pv::designs::installSettingsWindow();
+        pv::designs::installDesignWindows();
         comp = cwtest::openSession(tdb);
         if (comp == 0)
             return;
@@ -215,6 +216,9 @@ TEST_F(MenuTest, RightsByUserType)
                 EXPECT_EQ(m.title, dlg::appTitle());
             }
         }
+        // "Upgrade Data" opens its window for those who may upgrade.
+        EXPECT_EQ(Forms::isLoaded<frmUpgrade>(), c.adminEntries);
+        Forms::unload<frmUpgrade>();
         // The button and the menu entries reach the same checks.
         pvtest::dialogs().clear();
         QTest::mouseClick(w.Command3, Qt::LeftButton);
