@@ -66,8 +66,10 @@ void frmMain::getBank()
 
 void frmMain::bankname_Click(int index)
 {
-    if (index != 0 && !bankname.contains(index))
+    if (index != 0 && !bankname.contains(index)) {
+        clearForAccount();
         return;
+    }
     // The account chosen, taken before anything can rebuild the menu: the
     // store that ends a design rebuilds it, and a first design moves the
     // items that sort after its account.
@@ -81,16 +83,29 @@ void frmMain::bankname_Click(int index)
         if (designing)
             return;
     }
-    pv::SessionState& s = pv::session();
-    s.showChequeImage = pv::cheque::showChequeImageSetting();
+    std::optional<qint64> key;   // none: the menu's placeholder, the fields stay
+    if (index != 0) {
+        key = pv::getAccAutokey(label);
+        keys::companyAccount(pv::session().curCompAutokey).write(label);
+    }
+    showAccount(key);
+}
+
+void frmMain::clearForAccount()
+{
+    pv::session().showChequeImage = pv::cheque::showChequeImageSetting();
     Text2->clear();
     Text6->clear();
     Text1->clear();
     Text3->clear();
-    if (index != 0) {
-        MBankauto = pv::getAccAutokey(label);
+}
+
+void frmMain::showAccount(std::optional<qint64> accAutokey)
+{
+    clearForAccount();
+    if (accAutokey) {
+        MBankauto = *accAutokey;
         getBankDet(MBankauto);
-        keys::companyAccount(s.curCompAutokey).write(label);
         getFontData();
         setFormFont();
         setpos();

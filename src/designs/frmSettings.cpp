@@ -11,6 +11,7 @@
 
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/frmMain.h"
+#include "chequewindow/menuwindows.h"
 #include "chequewindow/settingkeys.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
@@ -18,6 +19,8 @@
 #include "core/session.h"
 #include "core/theme.h"
 #include "designs/frmOrientHelp.h"
+#include "designs/frmPSeries.h"
+#include "designs/frmUpgrade.h"
 #include "designs/settingsvalues.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -375,6 +378,19 @@ bool openSettingsAtFirstStart(QWidget* owner)
     }
     openSettings(owner);
     return true;
+}
+
+void installDesignWindows()
+{
+    pv::cheque::setUpgradeOpener([](QWidget* owner) { openUpgrade(owner); });
+    pv::cheque::setCatalogueOpener([](QWidget*) { pv::form<frmPSeries>().showModeless(); });
+    pv::cheque::setSettingsOpener([](QWidget* owner, qint64 accAutokey) {
+        // Without an account the dialog keeps the account it had.
+        frmSettings& dialog = pv::form<frmSettings>();
+        if (accAutokey != 0)
+            dialog.lblRef->setText(QString::number(accAutokey));
+        dialog.showModeless(owner);
+    });
 }
 
 } // namespace pv::designs

@@ -26,16 +26,6 @@ bool previewLoaded()
     return pv::Forms::isLoaded<frmPrevew>();
 }
 
-void expectFlagsCleared()
-{
-    const pv::SessionState& s = pv::session();
-    EXPECT_FALSE(s.batchPrinting);
-    EXPECT_FALSE(s.batchAddToReport);
-    EXPECT_FALSE(s.reprintMode);
-    EXPECT_FALSE(s.unloadPreviewAfterPrint);
-    EXPECT_EQ(s.copyNo, 0);
-}
-
 } // namespace
 
 class PreviewTest : public pvtest::PrintTest {
@@ -116,7 +106,6 @@ TEST_F(PreviewTest, TwoCopiesTwoPagesOneQuestionOneRow)
     EXPECT_EQ(window.cleared, 2);
     EXPECT_EQ(window.datesSet, 2);
     EXPECT_EQ(window.focused, 2);
-    expectFlagsCleared();
 }
 
 TEST_F(PreviewTest, AnswerNoStoresNothingEscPrintsNothing)
@@ -142,21 +131,21 @@ TEST_F(PreviewTest, AnswerNoStoresNothingEscPrintsNothing)
     press(p, Qt::Key_Return);
     EXPECT_FALSE(printed());
     EXPECT_TRUE(previewLoaded());
-    EXPECT_EQ(pv::session().copyNo, 0);
 }
 
-TEST_F(PreviewTest, BatchAndReprintRuns)
+TEST_F(PreviewTest, RequestedCopiesInOneRun)
 {
+    using Record = pv::printing::CopyRequest::Record;
     struct Case {
         const char* name;
-        bool batch, addToReport, reprint;
+        Record record;
+        bool reprint;
         int rowsAfterTwo;
         int focused;
     } cases[] = {
-        {"batch added to the register", true, true, false, 2, 2},
-        {"batch without the register", true, false, false, 0, 2},
-        {"reprint", false, false, true, 0, 0},
-        {"reprint during a batch", true, false, true, 0, 0},
+        {"batch added to the register", Record::Yes, false, 2, 2},
+        {"batch without the register", Record::No, false, 0, 2},
+        {"reprint", Record::No, true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,17 +154,14 @@ TEST_F(PreviewTest, BatchAndReprintRuns)
         QFile::remove(pdf);
         {
             pv::printing::PrintRun run;
-            pv::SessionState& s = pv::session();
-            s.batchPrinting = c.batch;
-            s.batchAddToReport = c.addToReport;
-            s.reprintMode = c.reprint;
             for (const char* number : {"000124", "000125"}) {
                 pv::printing::ChequeFields cheque = pvtest::sampleCheque();
                 cheque.chequeNo = number;
                 frmPrevew& p = preview(cheque);
-                ASSERT_TRUE(p.startPrint());
+                const pv::PrintResult r = p.startPrint({.record = c.record, .lastCopy = false, .reprint = c.reprint});
+                ASSERT_TRUE(r.printed());
+                EXPECT_EQ(r.recordedKey.has_value(), c.record == Record::Yes);
                 EXPECT_TRUE(previewLoaded()) << "no interactive copy was counted";
-                EXPECT_EQ(s.batchPrinting, c.batch) << "flags hold for the whole run";
             }
         }
         flushDeletes();
@@ -184,7 +170,6 @@ TEST_F(PreviewTest, BatchAndReprintRuns)
         EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
         EXPECT_EQ(window.focused, c.focused);
         EXPECT_EQ(window.cleared, 2);
-        expectFlagsCleared();
         if (c.rowsAfterTwo) {
             EXPECT_EQ(pv::db::scalar(pv::db::mainCon(), "SELECT sum(cno) FROM tblChequeDet").toInt(), 249);
         }
@@ -192,12 +177,11 @@ TEST_F(PreviewTest, BatchAndReprintRuns)
 
     // A cheque printed outside a run is a run of its own; the preview goes
     // when asked to after the print.
-    pv::session().batchPrinting = true;
-    pv::session().unloadPreviewAfterPrint = true;
-    ASSERT_TRUE(preview().startPrint());
+    QFile::remove(pdf);
+    ASSERT_TRUE(preview().startPrint({.record = Record::No, .lastCopy = false, .unloadAfter = true}).printed());
     flushDeletes();
     EXPECT_FALSE(previewLoaded());
-    expectFlagsCleared();
+    EXPECT_TRUE(printed());
 }
 
 TEST_F(PreviewTest, RecordedRowCarriesEveryColumn)
@@ -278,16 +262,14 @@ TEST_F(PreviewTest, UnknownPrinterStopsWithItsNameAndPrintsNothing)
     EXPECT_TRUE(previewLoaded());
     EXPECT_EQ(window.cleared, 0);
     EXPECT_EQ(pv::print::printer().deviceName(), pv::print::pdfPrinterName());
-    expectFlagsCleared();
 
     // The same for a batch row: not recorded, flags cleared with the run.
     pvtest::dialogs().clear();
-    pv::session().batchPrinting = true;
-    pv::session().batchAddToReport = true;
-    EXPECT_FALSE(p.startPrint());
+    const pv::PrintResult refused = p.startPrint(pvtest::requestCopy(true));
+    EXPECT_EQ(refused.outcome, pv::PrintResult::Outcome::Refused);
+    EXPECT_TRUE(refused.reason.contains("\"Cheque Printer 9\""));
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(printed());
-    expectFlagsCleared();
 }
 
 TEST_F(PreviewTest, FailedPageIsNeverRecordedAndStopsTheRun)
@@ -309,7 +291,6 @@ TEST_F(PreviewTest, FailedPageIsNeverRecordedAndStopsTheRun)
         EXPECT_TRUE(pvtest::dialogs().lastText().contains("cheque.pdf")) << pvtest::dialogs().lastText().toStdString();
         EXPECT_TRUE(previewLoaded());
         EXPECT_EQ(window.cleared, 0);
-        expectFlagsCleared();
     }
     EXPECT_FALSE(QFile::exists(bad));
 
@@ -409,11 +390,8 @@ TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
     // A batch that records each cheque records none that was not written.
     {
         pv::printing::PrintRun run;
-        pv::SessionState& s = pv::session();
-        s.batchPrinting = true;
-        s.batchAddToReport = true;
         pvtest::dialogs().clear();
-        EXPECT_FALSE(preview().startPrint());
+        EXPECT_FALSE(preview().startPrint(pvtest::requestCopy(true)).printed());
         EXPECT_EQ(rows(), 0);
         EXPECT_EQ(window.cleared, 0);
 
@@ -422,7 +400,7 @@ TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
         setSetting("PdfPrinter", "File", pdf);
         pv::printing::ChequeFields next = pvtest::sampleCheque();
         next.payee.text = "Next Payee";
-        EXPECT_TRUE(preview(next).startPrint());
+        EXPECT_TRUE(preview(next).startPrint(pvtest::requestCopy(true)).printed());
         EXPECT_EQ(rows(), 1);
         ASSERT_EQ(pages().size(), 1);
         EXPECT_NE(pages()[0].find("Next"), nullptr);
@@ -462,8 +440,7 @@ TEST_F(PreviewTest, MissingSettingsAndThePrinterDialog)
         pv::settings::saveSetting("quelvar", "sec", "ask", c.ask);
         if (c.picked)
             pvtest::dialogs().printers = {*c.picked};
-        pv::session().batchPrinting = true;
-        EXPECT_EQ(preview().startPrint(), c.printed);
+        EXPECT_EQ(preview().startPrint(pvtest::requestCopy()).printed(), c.printed);
         EXPECT_EQ(pvtest::dialogs().texts(), c.messages);
         EXPECT_TRUE(pvtest::dialogs().printers.empty()) << "the dialog was shown when asked for";
         EXPECT_EQ(printed(), c.printed);
