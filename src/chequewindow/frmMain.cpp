@@ -104,7 +104,12 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
 
 frmMain::~frmMain()
 {
+    // Nothing may route events to this window once its own part is gone:
+    // its controls still send some (focus, hiding) while they are destroyed.
     qApp->removeEventFilter(this);
+    delete designerEvents_;
+    designerEvents_ = nullptr;
+    delete findChild<QObject*>(QStringLiteral("entryEvents"), Qt::FindDirectChildrenOnly);
     pv::setSelectedAccountReader({});
     if (!frame_)
         return;

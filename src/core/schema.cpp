@@ -532,10 +532,7 @@ bool createFirstUser(Connection& con, qint64 compAutokey)
 
 std::optional<QString> initialPassword()
 {
-    const QString v = settings::getSetting("Quelvar", "Settings", "initialPassword");
-    if (settings::isSealed(v))
-        return settings::unsealSecret(v);
-    return v;
+    return settings::getSecretSetting("Quelvar", "Settings", "initialPassword");
 }
 
 } // namespace pv::schema
