@@ -106,20 +106,22 @@ const QFont& deviceFont(ResolvedFont& r, double dpi)
 
 struct Printer::Page {
     struct Op {
-        enum Kind { Text, Picture } kind = Text;
+        enum Kind { Text, Picture, Line, Box } kind = Text;
         QPointF at;
         QString text;
         ResolvedFont* font = nullptr;
         QImage picture;
-        QSizeF size;
+        QSizeF size;        // a picture's or a box's size; a line's end is at + size
+        double width = 0;   // lines and boxes
     };
     Orientation orientation = Orientation::Portrait;
+    QPageSize paper;   // invalid: the printer's own
     std::vector<Op> ops;
 };
 
 namespace {
 
-std::unique_ptr<QPrinter> makeDevice(const QString& name, Orientation first)
+std::unique_ptr<QPrinter> makeDevice(const QString& name, const Printer::Page& first)
 {
     auto d = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (name == pdfPrinterName()) {
@@ -131,34 +133,60 @@ std::unique_ptr<QPrinter> makeDevice(const QString& name, Orientation first)
         if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
             QDir().mkpath(QFileInfo(file).absolutePath());
         d->setOutputFileName(file);
-        d->setPageSize(pdfPaper());
+        d->setPageSize(first.paper.isValid() ? first.paper : pdfPaper());
     } else {
         d->setOutputFormat(QPrinter::NativeFormat);
         d->setPrinterName(name);
+        if (first.paper.isValid())
+            d->setPageSize(first.paper);
     }
     d->setDocName(QStringLiteral("Plumavex"));
     // Positions are measured from the paper's corner: no margins of the toolkit.
     d->setFullPage(true);
     d->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-    d->setPageOrientation(qtOrientation(first));
+    d->setPageOrientation(qtOrientation(first.orientation));
     return d;
+}
+
+void drawText(QPainter& p, ResolvedFont& font, QPointF topLeft, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    p.setFont(deviceFont(font, p.device()->logicalDpiY()));
+    p.setPen(Qt::black);
+    p.drawText(QPointF(topLeft.x(), topLeft.y() + font.ascent), text);
+}
+
+void setLinePen(QPainter& p, double width)
+{
+    QPen pen(Qt::black);
+    pen.setWidthF(width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
 }
 
 void drawPage(QPainter& p, const Printer::Page& page)
 {
-    const double dpi = p.device()->logicalDpiY();
     const double scale = p.device()->logicalDpiX() / twipsPerInch;
     p.resetTransform();
     p.scale(scale, scale);
     p.setPen(Qt::black);
     for (const Printer::Page::Op& op : page.ops) {
-        if (op.kind == Printer::Page::Op::Text) {
-            if (op.text.isEmpty())
-                continue;
-            p.setFont(deviceFont(*op.font, dpi));
-            p.drawText(QPointF(op.at.x(), op.at.y() + op.font->ascent), op.text);
-        } else {
+        switch (op.kind) {
+        case Printer::Page::Op::Text:
+            drawText(p, *op.font, op.at, op.text);
+            break;
+        case Printer::Page::Op::Picture:
             p.drawImage(QRectF(op.at, op.size), op.picture);
+            break;
+        case Printer::Page::Op::Line:
+            paint::line(p, op.at, op.at + QPointF(op.size.width(), op.size.height()), op.width);
+            break;
+        case Printer::Page::Op::Box:
+            paint::box(p, QRectF(op.at, op.size), op.width);
+            break;
         }
     }
 }
@@ -172,6 +200,8 @@ void drawPages(QPainter& p, QPrinter& device, const std::vector<Printer::Page>& 
             const QPageLayout::Orientation o = qtOrientation(pages[i].orientation);
             if (device.pageLayout().orientation() != o)
                 device.setPageOrientation(o);
+            if (pages[i].paper.isValid() && !device.pageLayout().pageSize().isEquivalentTo(pages[i].paper))
+                device.setPageSize(pages[i].paper);
             device.newPage();
         }
         drawPage(p, pages[i]);
@@ -240,6 +270,39 @@ QSizeF pictureSizeTwips(const QImage& picture)
                   picture.height() * twipsPerInch / dpi(picture.dotsPerMeterY()));
 }
 
+double textWidth(const Font& font, const QString& text)
+{
+    return QFontMetricsF(resolve(font).twips, &twipsDevice()).horizontalAdvance(text);
+}
+
+double textHeight(const Font& font)
+{
+    return resolve(font).height;
+}
+
+namespace paint {
+
+void text(QPainter& p, const Font& font, QPointF topLeft, const QString& text)
+{
+    drawText(p, resolve(font), topLeft, text);
+}
+
+void line(QPainter& p, QPointF from, QPointF to, double width)
+{
+    setLinePen(p, width);
+    p.drawLine(from, to);
+}
+
+void box(QPainter& p, const QRectF& rect, double width)
+{
+    setLinePen(p, width);
+    // The outline lies inside the rectangle, as a printed frame is measured.
+    const double in = width / 2;
+    p.drawRect(rect.adjusted(in, in, -in, -in));
+}
+
+} // namespace paint
+
 Printer::Printer(QString deviceName) : device_(std::move(deviceName)) {}
 
 Printer::~Printer() = default;
@@ -256,6 +319,8 @@ bool Printer::isPdf() const
 
 QPageSize Printer::paper() const
 {
+    if (chosenPaper_.isValid())
+        return chosenPaper_;
     if (isPdf())
         return pdfPaper();
     // Asking the print system is slow: an installed printer's paper is read once.
@@ -282,7 +347,7 @@ int Printer::pageHeight() const
 Printer::Page& Printer::page()
 {
     if (pages_.empty())
-        pages_.push_back({orientation_, {}});
+        pages_.push_back({orientation_, chosenPaper_, {}});
     return pages_.back();
 }
 
@@ -301,12 +366,12 @@ void Printer::print(const QString& text)
 
 double Printer::textWidth(const QString& text) const
 {
-    return QFontMetricsF(resolve(font).twips, &twipsDevice()).horizontalAdvance(text);
+    return print::textWidth(font, text);
 }
 
 double Printer::textHeight(const QString&) const
 {
-    return resolve(font).height;
+    return print::textHeight(font);
 }
 
 void Printer::paintPicture(const QImage& picture, double x, double y, double width, double height)
@@ -322,10 +387,30 @@ void Printer::paintPicture(const QImage& picture, double x, double y, double wid
     page().ops.push_back(std::move(op));
 }
 
+void Printer::line(double x1, double y1, double x2, double y2)
+{
+    Page::Op op;
+    op.kind = Page::Op::Line;
+    op.at = QPointF(x1, y1);
+    op.size = QSizeF(x2 - x1, y2 - y1);
+    op.width = lineWidth;
+    page().ops.push_back(std::move(op));
+}
+
+void Printer::box(double x, double y, double width, double height)
+{
+    Page::Op op;
+    op.kind = Page::Op::Box;
+    op.at = QPointF(x, y);
+    op.size = QSizeF(width, height);
+    op.width = lineWidth;
+    page().ops.push_back(std::move(op));
+}
+
 void Printer::newPage()
 {
     page();   // an empty first page still counts
-    pages_.push_back({orientation_, {}});
+    pages_.push_back({orientation_, chosenPaper_, {}});
     currentX = currentY = 0;
 }
 
@@ -348,7 +433,7 @@ bool Printer::endDoc()
     if (isPdf() && g.depth > 0) {
         bool fresh = false;
         if (!g.painter) {
-            g.device = makeDevice(device_, pages.front().orientation);
+            g.device = makeDevice(device_, pages.front());
             g.painter = std::make_unique<QPainter>();
             if (!g.painter->begin(g.device.get())) {
                 g.painter.reset();
@@ -362,7 +447,7 @@ bool Printer::endDoc()
         return true;
     }
 
-    auto device = makeDevice(device_, pages.front().orientation);
+    auto device = makeDevice(device_, pages.front());
     QPainter p;
     if (!p.begin(device.get())) {
         error_ = startError(device_);

@@ -14,11 +14,14 @@
 //   Paper  the paper name ("A4", "Letter", "Legal", "A5", …; default "A4").
 #include <QImage>
 #include <QPageSize>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <vector>
 
+class QPainter;
 class QWidget;
 
 namespace pv::print {
@@ -45,6 +48,20 @@ struct Font {
 // A picture's own size in twips, from its resolution (96 dpi when it has none).
 QSizeF pictureSizeTwips(const QImage& picture);
 
+// The width and line height of a text in a printer font, twips.
+double textWidth(const Font& font, const QString& text);
+double textHeight(const Font& font);
+
+// Drawing on any painter whose coordinates are twips: the printed pages and
+// a preview on screen go through these, so both show the same.
+namespace paint {
+// One line of text, the top of the line at topLeft.y().
+void text(QPainter& p, const Font& font, QPointF topLeft, const QString& text);
+// A line of `width` twips between two points, or the outline of a rectangle.
+void line(QPainter& p, QPointF from, QPointF to, double width);
+void box(QPainter& p, const QRectF& rect, double width);
+} // namespace paint
+
 class Printer {
 public:
     explicit Printer(QString deviceName);
@@ -58,6 +75,9 @@ public:
     // Applies to the pages begun after the change.
     void setOrientation(Orientation o) { orientation_ = o; }
     Orientation orientation() const { return orientation_; }
+    // The paper of the pages begun after the change; an invalid size
+    // returns to the printer's own paper.
+    void setPaper(const QPageSize& paper) { chosenPaper_ = paper; }
     QPageSize paper() const;
     // The paper in whole twips for the current orientation.
     int pageWidth() const;
@@ -78,6 +98,11 @@ public:
     // A picture with its top-left corner at (x, y), at its own size or
     // scaled to width × height (twips).
     void paintPicture(const QImage& picture, double x, double y, double width = -1, double height = -1);
+    // The width of the lines and outlines drawn after it is set, twips.
+    double lineWidth = 15;
+    // A line between two points, and the outline of a rectangle (twips).
+    void line(double x1, double y1, double x2, double y2);
+    void box(double x, double y, double width, double height);
 
     void newPage();
     // Sends the document to the device. False (with lastError) when it could
@@ -101,6 +126,7 @@ private:
 
     QString device_;
     mutable QPageSize paper_;
+    QPageSize chosenPaper_;
     Orientation orientation_ = Orientation::Portrait;
     std::vector<Page> pages_;
     QString error_;

@@ -34,6 +34,15 @@ bool isDark(QRgb c)
     return qGray(c) < 60;
 }
 
+// A box of pixels at 144 dpi (10 twips a pixel) where the twips say.
+void expectAtTwips(const QRect& pixels, const QRect& twips)
+{
+    EXPECT_NEAR(pixels.left() * 10, twips.left(), 15);
+    EXPECT_NEAR(pixels.top() * 10, twips.top(), 15);
+    EXPECT_NEAR(pixels.width() * 10, twips.width(), 20);
+    EXPECT_NEAR(pixels.height() * 10, twips.height(), 20);
+}
+
 QImage solid(int w, int h, QColor c)
 {
     QImage img(w, h, QImage::Format_RGB32);
@@ -142,11 +151,7 @@ TEST_F(PdfPrinterTest, PicturesAtOwnSizeOrScaled)
         QImage img = pvtest::pdfPageImage(file, c.page, 144);
         ASSERT_FALSE(img.isNull());
         EXPECT_EQ(img.width(), 16840 / 10);
-        QRect box = pvtest::pixelBox(img, isRed);
-        EXPECT_NEAR(box.left() * 10, c.twips.left(), 15);
-        EXPECT_NEAR(box.top() * 10, c.twips.top(), 15);
-        EXPECT_NEAR(box.width() * 10, c.twips.width(), 20);
-        EXPECT_NEAR(box.height() * 10, c.twips.height(), 20);
+        expectAtTwips(pvtest::pixelBox(img, isRed), c.twips);
     }
     EXPECT_EQ(pv::print::pictureSizeTwips(red), QSizeF(600, 300));
 }
@@ -272,9 +277,36 @@ TEST_F(PdfPrinterTest, WindowImageAtThePaperCorner)
 
     ASSERT_TRUE(pv::print::printer().printWindow(w)) << pv::print::printer().lastError().toStdString();
     QImage img = pvtest::pdfPageImage(file, 1, 144);
-    QRect dark = pvtest::pixelBox(img, isDark);
-    EXPECT_NEAR(dark.left() * 10, 300, 15);
-    EXPECT_NEAR(dark.top() * 10, 150, 15);
-    EXPECT_NEAR(dark.width() * 10, 600, 20);
-    EXPECT_NEAR(dark.height() * 10, 300, 20);
+    expectAtTwips(pvtest::pixelBox(img, isDark), QRect(300, 150, 600, 300));
+}
+
+TEST_F(PdfPrinterTest, LinesBoxesAndAChosenPaper)
+{
+    auto& p = pv::print::printer();
+    // A5 for this document only; the pages after the change take it.
+    p.setPaper(QPageSize(QPageSize::A5));
+    EXPECT_EQ(p.pageWidth(), 8400);
+    p.lineWidth = 40;
+    p.line(1000, 2000, 5000, 2000);
+    p.newPage();
+    p.lineWidth = 20;
+    p.box(1000, 1000, 3000, 2000);
+    ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
+    p.setPaper(QPageSize());
+    EXPECT_EQ(p.pageWidth(), 11900) << "back to the printer's own paper";
+
+    ASSERT_EQ(pvtest::pdfPages(file).size(), 2);
+    EXPECT_EQ(pvtest::pdfPages(file)[0].width * 20, 8400);
+    // At 144 dpi one pixel is 10 twips.
+    struct Case {
+        int page;
+        QRect twips;
+    } cases[] = {{1, QRect(1000, 1980, 4000, 40)}, {2, QRect(1000, 1000, 3000, 2000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        expectAtTwips(pvtest::pixelBox(pvtest::pdfPageImage(file, c.page, 144), isDark), c.twips);
+    }
+    // A box is an outline: its middle stays white.
+    const QImage second = pvtest::pdfPageImage(file, 2, 144);
+    EXPECT_FALSE(isDark(second.pixel(250, 200)));
 }
