@@ -212,8 +212,9 @@ public:
     void getBankDet(qint64 bankInt);
     void upDate(const QString& feild, const QString& fontSize);
     // Stores the window's layout as the design of the account named by
-    // Label6; the designer calls it when it closes.
-    void saveLayout();
+    // Label6; the designer calls it when it closes. False when the store
+    // failed (the failure has been shown).
+    bool saveLayout();
 
     // ---- Account settings
     void getFontData();
@@ -327,8 +328,8 @@ private:
     bool designerCaptionShown() const;
     void layoutFrame();
     void centreOnScreen();
-    void insertLayout();
-    void updateLayout();
+    bool insertLayout();
+    bool updateLayout();
     void enterDesigner();
     void leaveDesigner();
     void setSizingFrame(bool sizing);

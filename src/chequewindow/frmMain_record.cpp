@@ -106,31 +106,37 @@ void frmMain::getBankDet(qint64 bankInt)
     chSec->setPalette(p);
 }
 
-void frmMain::saveLayout()
+bool frmMain::saveLayout()
 {
     MBankauto = pv::getAccAutokey(Label6->text());
     QString error;
     const auto exists = pv::cheque::hasDesign(pv::db::mainCon(), MBankauto, &error);
     if (!exists) {
         pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-        return;
+        return false;
     }
-    if (*exists)
-        updateLayout();
-    else
-        insertLayout();
+    return *exists ? updateLayout() : insertLayout();
 }
 
 namespace {
 
-pv::cheque::DesignLayout layoutOf(const frmMain& w)
+// The layout as the window shows it. While designing, the date, the payee
+// and the stamp stand where their placeholders are (the payee keeps its own
+// height, which follows its font).
+pv::cheque::DesignLayout layoutOf(const frmMain& w, bool designing)
 {
     pv::cheque::DesignLayout l;
     l.chqWidth = pv::cheque::widthTwips(&w);
     l.chqHeight = pv::cheque::heightTwips(&w);
     l.ref = rectOf(w.Text3);
-    l.date = rectOf(w.dt);
+    l.date = rectOf(designing ? static_cast<const QWidget*>(w.Text4) : w.dt);
     l.pay = rectOf(w.Combo1);
+    if (designing) {
+        const TwipsRect placeholder = rectOf(w.Text5);
+        l.pay.left = placeholder.left;
+        l.pay.top = placeholder.top;
+        l.pay.width = placeholder.width;
+    }
     l.words = rectOf(w.Text2);
     l.amt = rectOf(w.Text1);
     l.words2 = rectOf(w.Text6);
@@ -143,27 +149,30 @@ pv::cheque::DesignLayout layoutOf(const frmMain& w)
 
 } // namespace
 
-void frmMain::insertLayout()
+bool frmMain::insertLayout()
 {
     QString error;
-    pv::cheque::DesignLayout layout = layoutOf(*this);
+    pv::cheque::DesignLayout layout = layoutOf(*this, designing);
     layout.fontSizes = designFonts_;
     if (!pv::cheque::insertDesign(pv::db::mainCon(), MBankauto, layout, &error)) {
         pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-        return;
+        return false;
     }
     copyrow(pv::getAccAutokey(Label6->text()));
     admenu();
+    return true;
 }
 
-void frmMain::updateLayout()
+bool frmMain::updateLayout()
 {
     QString error;
-    if (!pv::cheque::updateDesign(pv::db::mainCon(), pv::getAccAutokey(Label6->text()), layoutOf(*this), &error)) {
+    if (!pv::cheque::updateDesign(pv::db::mainCon(), pv::getAccAutokey(Label6->text()), layoutOf(*this, designing),
+                                  &error)) {
         pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-        return;
+        return false;
     }
     admenu();
+    return true;
 }
 
 void frmMain::upDate(const QString& feild, const QString& fontSize)

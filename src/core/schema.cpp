@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <functional>
 
+#include "core/catalogueseed.h"
 #include "core/password.h"
 #include "platform/settings.h"
 
@@ -260,7 +261,7 @@ struct Migration {
 
 const QVector<Migration>& migrations()
 {
-    static const QVector<Migration> m{{1, baseline}, {8, interfaceInstalmentKey}};
+    static const QVector<Migration> m{{1, baseline}, {5, catalogueseed::seed}, {8, interfaceInstalmentKey}};
     return m;
 }
 
