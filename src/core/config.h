@@ -5,6 +5,7 @@
 // reader does, and only the last item counts. The program never writes them.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <optional>
 
 #include "core/programfolder.h"
@@ -18,6 +19,12 @@ QStringList readItems(const QString& text);
 // The last item of a file; nothing (and the reason in `error`) when the file
 // cannot be read. An empty string when the file holds no item.
 std::optional<QString> lastItemOfFile(const QString& path, QString* error);
+
+// Reads the last item of a configuration file beside the program, split at
+// ";", into the targets in their order. A missing file or a missing field
+// stops the assignments there and shows the file message ("... [Check the
+// <file> file]", critical, titled the same).
+void readFieldsFile(const QString& fileName, const QVector<QString*>& targets, const QString& fieldNames);
 
 // Reads path.txt into session().sqlHost, sqlDatabase, sqlUser, sqlPassword,
 // in this order. A missing file or a missing field stops the assignments

@@ -8,8 +8,6 @@ namespace pv::finance {
 
 namespace {
 
-const QString fileTitle = QStringLiteral("Check the orpath.txt file");
-
 // A password that would end or confuse the driver's key=value login is
 // given braced, as connection-string syntax allows.
 QString driverPassword(const QString& password)
@@ -36,23 +34,8 @@ OraPath& oraPath()
 void readOraPathFile()
 {
     OraPath& p = oraPath();
-    const QString path = programFolder() + QStringLiteral("/orpath.txt");
-    QString error;
-    if (const std::optional<QString> item = lastItemOfFile(path, &error)) {
-        const QStringList fields = item->isEmpty() ? QStringList() : item->split(QLatin1Char(';'));
-        QString* targets[] = {&p.source, &p.user, &p.password};
-        for (int k = 0; k < 3; ++k) {
-            if (k >= fields.size()) {
-                error = QStringLiteral("orpath.txt holds %1 of its 3 fields data source;user;password.\n")
-                            .arg(fields.size());
-                break;
-            }
-            *targets[k] = fields[k];
-        }
-    }
-    if (!error.isEmpty())
-        dlg::msgBox(error + QLatin1Char('[') + fileTitle + QLatin1Char(']'), dlg::Buttons::Ok, fileTitle,
-                    dlg::Icon::Critical);
+    readFieldsFile(QStringLiteral("orpath.txt"), {&p.source, &p.user, &p.password},
+                   QStringLiteral("data source;user;password"));
 }
 
 bool openOracleConnection()
