@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/startup.h"
 #include "designs/frmSettings.h"
+#include "oracleinterface/frmVelmor.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     // No cheque printer chosen yet: the print settings open in front of the
     // cheque window.
     pv::cheque::openAtHandOver([](frmMain& w) { pv::designs::openSettingsAtFirstStart(&w); });
+    pv::finance::installInterfaceWindows();
     pv::startup::Main();
     const int result = QApplication::exec();
 

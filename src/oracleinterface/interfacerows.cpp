@@ -1,5 +1,6 @@
 #include "oracleinterface/interfacerows.h"
 
+#include <QSqlError>
 #include <limits>
 
 namespace pv::finance {
@@ -75,6 +76,11 @@ SaveResult saveFailed(const QString& error)
     SaveResult r;
     r.error = error;
     return r;
+}
+
+SaveResult notStarted(db::Connection& local)
+{
+    return saveFailed(local.isOpen() ? local.database().lastError().text() : QStringLiteral("The main database is not open."));
 }
 
 } // namespace
@@ -189,7 +195,7 @@ SaveResult draftFinanceRows(db::Connection& local, const QVector<Instalment>& ro
 {
     db::Transaction tx(local);
     if (!tx.ok())
-        return saveFailed(local.lastError().isEmpty() ? QStringLiteral("The main database is not open.") : local.lastError());
+        return notStarted(local);
     SaveResult result;
     QStringList held;
     for (const Instalment& r : rows) {
@@ -231,7 +237,7 @@ SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& ro
 {
     db::Transaction tx(local);
     if (!tx.ok())
-        return saveFailed(local.lastError().isEmpty() ? QStringLiteral("The main database is not open.") : local.lastError());
+        return notStarted(local);
     SaveResult result;
     QStringList missing;
     for (const Instalment& r : rows) {
