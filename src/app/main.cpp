@@ -8,6 +8,7 @@
 #include "core/startup.h"
 #include "designs/frmSettings.h"
 #include "masterdata/frmAccList.h"
+#include "oracleinterface/frmVelmor.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     pv::cheque::installChequeWindow();
     pv::masterdata::installAccountWindows();
     pv::designs::installDesignWindows();
+    pv::finance::installInterfaceWindows();
     pv::startup::Main();
     const int result = QApplication::exec();
 

@@ -65,19 +65,20 @@ std::optional<QString> lastItemOfFile(const QString& path, QString* error)
     return items.isEmpty() ? QString() : items.back();
 }
 
-bool readPathFile()
+bool readFieldsFile(const QString& fileName, const QVector<QString*>& targets, const QString& fieldNames)
 {
-    SessionState& s = session();
-    const QString path = programFolder() + QStringLiteral("/path.txt");
+    const QString path = programFolder() + QLatin1Char('/') + fileName;
     QString error;
     std::optional<QString> item = lastItemOfFile(path, &error);
     if (item) {
         const QStringList fields = item->isEmpty() ? QStringList() : item->split(QLatin1Char(';'));
-        QString* targets[] = {&s.sqlHost, &s.sqlDatabase, &s.sqlUser, &s.sqlPassword};
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < targets.size(); ++k) {
             if (k >= fields.size()) {
-                error = QStringLiteral("path.txt holds %1 of its 4 fields host;database;user;password.\n")
-                            .arg(fields.size());
+                error = QStringLiteral("%1 holds %2 of its %3 fields %4.\n")
+                            .arg(fileName)
+                            .arg(fields.size())
+                            .arg(targets.size())
+                            .arg(fieldNames);
                 break;
             }
             *targets[k] = fields[k];
@@ -85,9 +86,16 @@ bool readPathFile()
     }
     if (error.isEmpty())
         return true;
-    dlg::msgBox(error + QStringLiteral("[Check the path.txt file]"), dlg::Buttons::Ok,
-                QStringLiteral("Check the path.txt file"), dlg::Icon::Critical);
+    const QString title = QStringLiteral("Check the %1 file").arg(fileName);
+    dlg::msgBox(error + QLatin1Char('[') + title + QLatin1Char(']'), dlg::Buttons::Ok, title, dlg::Icon::Critical);
     return false;
+}
+
+bool readPathFile()
+{
+    SessionState& s = session();
+    return readFieldsFile(QStringLiteral("path.txt"), {&s.sqlHost, &s.sqlDatabase, &s.sqlUser, &s.sqlPassword},
+                          QStringLiteral("host;database;user;password"));
 }
 
 DbPathInfo readDbPath(const QString& folder)

@@ -5,6 +5,7 @@
 // reader does, and only the last item counts. The program never writes them.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <optional>
 
 #include "core/programfolder.h"
@@ -20,10 +21,15 @@ QStringList readItems(const QString& text);
 // cannot be read. An empty string when the file holds no item.
 std::optional<QString> lastItemOfFile(const QString& path, QString* error);
 
-// Reads path.txt (UTF-8 when valid, else windows-1252) into
-// session().sqlHost, sqlDatabase, sqlUser, sqlPassword, in this order. A
-// missing file or a missing field stops the assignments there, shows the
-// file message and answers false.
+// Reads the last item of a configuration file beside the program (UTF-8 when
+// valid, else windows-1252), split at ";", into the targets in their order. A
+// missing file or a missing field stops the assignments there, shows the file
+// message ("... [Check the <file> file]", critical, titled the same) and
+// answers false.
+bool readFieldsFile(const QString& fileName, const QVector<QString*>& targets, const QString& fieldNames);
+
+// Reads path.txt into session().sqlHost, sqlDatabase, sqlUser, sqlPassword,
+// in this order, as readFieldsFile does.
 bool readPathFile();
 
 // Where database.dat puts the local database file.

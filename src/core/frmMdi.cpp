@@ -9,6 +9,7 @@
 #include "core/chequewindowcommands.h"
 #include "core/config.h"
 #include "core/connection.h"
+#include "core/interfacewindows.h"
 #include "core/lang.h"
 #include "core/programfolder.h"
 #include "core/session.h"
@@ -344,6 +345,11 @@ void frmMdi::resizeEvent(QResizeEvent* e)
 
 // ---- Tiles
 
+void frmMdi::Image0_Click()
+{
+    pv::openInterfaceWindow(this);
+}
+
 void frmMdi::Image1_Click()
 {
     if (pv::session().designMode)
@@ -396,10 +402,9 @@ void frmMdi::Image5_Click()
 
 void frmMdi::clickTile(Tile t)
 {
-    // In design order; the finance interface's windows open from the batch
-    // tile once they exist.
+    // In design order.
     static constexpr void (frmMdi::*clicks[tileCount])() = {
-        &frmMdi::Image1_Click, nullptr, &frmMdi::Image2_Click, &frmMdi::Image9_Click, &frmMdi::Image6_Click,
+        &frmMdi::Image1_Click, &frmMdi::Image0_Click, &frmMdi::Image2_Click, &frmMdi::Image9_Click, &frmMdi::Image6_Click,
         &frmMdi::Image3_Click, &frmMdi::Image8_Click, &frmMdi::Image4_Click, &frmMdi::Image7_Click,
         &frmMdi::Image5_Click,
     };

@@ -73,6 +73,8 @@ public:
     bool isHorizontal() const { return horizontal_; }
 
     // ---- Tiles
+    // "Batch Printing": the finance interface's window of the user's type.
+    void Image0_Click();
     void Image1_Click();
     void Image2_Click();
     void Image9_Click();

@@ -327,6 +327,24 @@ bool oneDesignPerAccount(Connection& con, QString& error)
     return true;
 }
 
+// Migration 8: one local row per registration and instalment of the finance
+// interface, so that two users drafting the same instalment cannot both add
+// it. A database that already holds such a pair keeps its rows; the drafting
+// code checks the pair inside its own transaction as well.
+bool interfaceInstalmentKey(Connection& con, QString& error)
+{
+    const int duplicates = db::scalar(con, "SELECT count(*) FROM (SELECT REGISTRATION_NO, INSTALLMENT_NO "
+                                           "FROM XX_CHEQUE_INTERFACE GROUP BY REGISTRATION_NO, INSTALLMENT_NO "
+                                           "HAVING count(*) > 1) d")
+                               .toInt();
+    if (duplicates > 0)
+        return true;
+    return run(con,
+               "CREATE UNIQUE INDEX XX_CHEQUE_INTERFACE_instalment "
+               "ON XX_CHEQUE_INTERFACE (REGISTRATION_NO, INSTALLMENT_NO)",
+               error);
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -338,7 +356,8 @@ const QVector<Migration>& migrations()
                                       {2, exactMoney},
                                       {3, registerIndexes},
                                       {4, oneDesignPerAccount},
-                                      {5, catalogueseed::seed}};
+                                      {5, catalogueseed::seed},
+                                      {8, interfaceInstalmentKey}};
     return m;
 }
 

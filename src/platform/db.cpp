@@ -69,10 +69,16 @@ bool Connection::open(const ConnectionInfo& connInfo)
     connInfo_ = connInfo;
     lastError_.clear();
     {
-        QSqlDatabase d = QSqlDatabase::addDatabase(
-            connInfo.engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
+        const QString driver = connInfo.engine == Engine::Sqlite ? QStringLiteral("QSQLITE")
+            : connInfo.engine == Engine::Postgres                ? QStringLiteral("QPSQL")
+                                                                 : QStringLiteral("QODBC");
+        QSqlDatabase d = QSqlDatabase::addDatabase(driver, name_);
         d.setDatabaseName(connInfo.database);
-        if (connInfo.engine == Engine::Postgres) {
+        if (connInfo.engine == Engine::Odbc) {
+            d.setUserName(connInfo.user);
+            d.setPassword(connInfo.password);
+            d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connInfo.connectTimeoutSeconds));
+        } else if (connInfo.engine == Engine::Postgres) {
             d.setHostName(connInfo.host);
             if (connInfo.port > 0)
                 d.setPort(connInfo.port);

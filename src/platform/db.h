@@ -16,7 +16,10 @@
 
 namespace pv::db {
 
-enum class Engine { Sqlite, Postgres };
+// Odbc: a data source of the ODBC driver manager (a finance system's
+// database); `database` holds the data source name or a driver connection
+// string, user and password travel to the driver apart from it.
+enum class Engine { Sqlite, Postgres, Odbc };
 
 struct ConnectionInfo {
     Engine engine = Engine::Sqlite;

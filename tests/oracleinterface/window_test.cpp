@@ -1,0 +1,490 @@
+// The import window driven as the CRM user drives it, beside a cheque window
+// on a fresh main database and a finance database reached through ODBC:
+// listing, numbering and marks, the row editor, drafts and confirmation, the
+// rejected list, and a print run through the recording cheque printer.
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+
+#include "chequewindow/frmMain.h"
+#include "chequewindow/settingkeys.h"
+#include "core/frmMdi.h"
+#include "core/interfacewindows.h"
+#include "finance_fixture.h"
+#include "oracleinterface/frmDedit.h"
+#include "oracleinterface/frmRejected.h"
+#include "oracleinterface/frmVelmor.h"
+#include "recordingchequeprinter.h"
+
+using fitest::FinanceTest;
+using pv::dlg::Answer;
+namespace fi = pv::finance;
+
+namespace {
+
+QPoint centreOf(pv::Grid* g, int r, int c)
+{
+    QTableView* v = g->view();
+    return v->visualRect(v->model()->index(r, c)).center();
+}
+
+void clickCell(pv::Grid* g, int r, int c)
+{
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, centreOf(g, r, c));
+}
+
+void doubleClickCell(pv::Grid* g, int r, int c)
+{
+    clickCell(g, r, c);
+    QTest::mouseDClick(g->view()->viewport(), Qt::LeftButton, {}, centreOf(g, r, c));
+    QTest::mouseRelease(g->view()->viewport(), Qt::LeftButton, {}, centreOf(g, r, c));
+}
+
+void click(QAbstractButton* b)
+{
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Replaces a box's text as a user does: focus, rub out, type.
+void typeInto(QLineEdit* box, const QString& text)
+{
+    QApplication::setActiveWindow(box->window());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+    for (qsizetype n = box->text().size(); n > 0; --n)
+        QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList column(const pv::Grid* g, int c)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, c);
+    return out;
+}
+
+struct LocalRow {
+    qint64 id, registrationId;
+    QString instalment, chequeNo, bank, payee, flag, paidBy;
+    int status, interfaceFlag, crmId;
+    QDate chequeDate, crmDate;
+    QString amount;
+};
+
+} // namespace
+
+class ImportWindowTest : public FinanceTest {
+protected:
+    void TearDown() override
+    {
+        pv::setInterfaceWindowOpener({});
+        FinanceTest::TearDown();
+    }
+
+    void SetUp() override
+    {
+        FinanceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        account("GULF-0012");
+        pv::cheque::keys::companyAccount(1).write("GULF-0012");
+        for (const char* p : {"Hamid Traders", "Noor Stores"})
+            pv::db::insert(con(), "tblPartyName",
+                           {{"compAutokey", 1}, {"partyname", QString::fromLatin1(p)}, {"active", "1"}});
+        frmMain& cheque = pv::form<frmMain>();
+        ASSERT_EQ(cheque.Label6->text(), "GULF-0012");
+        fi::installInterfaceWindows();
+        addFinanceRows({{5001, "1", "100", "2026-05-01", "N"},
+                        {5001, "2", "200.5", "2026-06-01", "", true},
+                        {5001, "3", "300", "2026-07-01", ""},
+                        {5001, "4", "400", "2026-08-01", "Y"},
+                        {5002, "1", "999", "2026-05-01", "N"}});
+    }
+
+    frmVelmor& open()
+    {
+        frmVelmor& w = pv::form<frmVelmor>();
+        w.showModeless();
+        w.Timer1->setInterval(1);
+        return w;
+    }
+
+    // Types the registration and presses Enter.
+    static void find(frmVelmor& w, const QString& registration)
+    {
+        typeInto(w.Text1, registration);
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+    }
+
+    // Numbers the listed rows from `start` for `count` rows with payee, bank
+    // and paid-by typed into the window.
+    static void updateList(frmVelmor& w, const QString& start, const QString& count)
+    {
+        typeInto(w.txtStart, start);
+        typeInto(w.txtNos, count);
+        typeInto(w.cmbPayee->lineEdit(), "Hamid Traders");
+        typeInto(w.txtPaid, "Cash desk");
+        click(w.Command2);
+    }
+
+    static QVector<LocalRow> localRows()
+    {
+        QVector<LocalRow> out;
+        pv::db::RecordSet rs(con());
+        EXPECT_TRUE(rs.open("SELECT * FROM XX_CHEQUE_INTERFACE ORDER BY ID"));
+        for (; !rs.eof(); rs.moveNext())
+            out.push_back({rs.integer("ID"), rs.integer("REGISTRATION_ID"), rs.text("INSTALLMENT_NO"),
+                           rs.text("CHEQUE_NUMBER"), rs.text("CUSTOMER_BANK"), rs.text("PAYEE_NAME"),
+                           rs.text("CHQ_PRINTED_FLAG"), rs.text("PAID_BY"), int(rs.integer("STATUS")),
+                           int(rs.integer("INTERFACE_FLAG")), int(rs.integer("crmID")), rs.date("CHEQUE_DATE"),
+                           rs.date("crmDate"), rs.money("CHEQUE_AMOUNT").toString(2)});
+        return out;
+    }
+};
+
+TEST_F(ImportWindowTest, OpensOnTheChequeWindowsAccountAndListsUnprintedInstalmentsNotYetLocal)
+{
+    addLocalRow(5001, "3", fi::Rejected, "000050");
+    addLocalRow(5001, "9", fi::Rejected, "000051");
+    frmVelmor& w = open();
+    EXPECT_EQ(w.windowTitle(), "Import Chque");
+    EXPECT_EQ(w.cmbBankSize->currentText(), "GULF-0012");
+    EXPECT_EQ(w.txtBank->text(), "Bank GULF-0012");
+    EXPECT_EQ(w.cmbSource->currentText(), "Oracle");
+    EXPECT_EQ(w.FG->rows(), 1);
+    EXPECT_FALSE(w.Command7->isEnabled());
+    EXPECT_EQ(w.Label4->text(), "  Rejected Entries 2");
+    EXPECT_EQ(w.cmbPayee->count(), 2);
+    EXPECT_TRUE(dialogs().messages.isEmpty()) << dialogs().texts().join("|").toStdString();
+
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    EXPECT_EQ(w.FG->rows(), 1) << "Enter in an empty box does nothing";
+
+    find(w, "5001");
+    EXPECT_EQ(column(w.FG, frmVelmor::Instalment), QStringList({"1", "2"}));
+    EXPECT_EQ(column(w.FG, frmVelmor::Key), QStringList({"0", "0"}));
+    EXPECT_EQ(column(w.FG, frmVelmor::Amount), QStringList({"100.00", "200.50"}));
+    EXPECT_EQ(column(w.FG, frmVelmor::ChequeDate), QStringList({"01-05-2026", "01-06-2026"}));
+    EXPECT_EQ(column(w.FG, frmVelmor::Printed), QStringList({"No", "No"}));
+    EXPECT_EQ(w.lblTotal->text(), "3");
+    EXPECT_EQ(w.txtNos->text(), "2");
+
+    // Nothing found: the grid empties, the figures stay.
+    find(w, "7777");
+    EXPECT_EQ(w.FG->rows(), 1);
+    EXPECT_EQ(w.lblTotal->text(), "3");
+    EXPECT_EQ(w.txtNos->text(), "2");
+}
+
+TEST_F(ImportWindowTest, UpdateListNumbersAtMostTheListedRowsAndMarksNeedACompleteRow)
+{
+    frmVelmor& w = open();
+    find(w, "5001");   // three listed, total 3
+    ASSERT_EQ(w.FG->rows(), 4);
+
+    updateList(w, "000998", "4");
+    EXPECT_EQ(dialogs().lastText(), "Enter valid number of cheques");
+    EXPECT_EQ(column(w.FG, frmVelmor::ChequeNo), QStringList({"", "", ""}));
+
+    // A total counting a local instalment lets a count through that is
+    // larger than the listing: only the listed rows are numbered.
+    addLocalRow(5001, "1", fi::Confirmed);
+    find(w, "5001");
+    ASSERT_EQ(w.FG->rows(), 3);
+    updateList(w, "998", "3");
+    EXPECT_EQ(column(w.FG, frmVelmor::ChequeNo), QStringList({"000998", "000999"}));
+    EXPECT_EQ(column(w.FG, frmVelmor::Payee), QStringList({"Hamid Traders", "Hamid Traders"}));
+    EXPECT_EQ(column(w.FG, frmVelmor::Bank), QStringList({"Bank GULF-0012", "Bank GULF-0012"}));
+    EXPECT_EQ(column(w.FG, frmVelmor::PaidBy), QStringList({"Cash desk", "Cash desk"}));
+
+    // The start box refuses letters when it is left.
+    typeInto(w.txtStart, "abc");
+    QTest::keyClick(w.txtStart, Qt::Key_Tab);
+    EXPECT_EQ(dialogs().lastText(), "Please enter a number value");
+    EXPECT_EQ(w.txtStart->text(), "1");
+
+    // A row without a payee cannot be marked; Select All skips it.
+    doubleClickCell(w.FG, 2, frmVelmor::Amount);
+    frmDedit& e = pv::form<frmDedit>();
+    e.cmbPayee->setFocus();
+    typeInto(e.cmbPayee->lineEdit(), "");
+    click(e.Command1);
+    flushDeletes();
+    EXPECT_EQ(w.FG->textMatrix(2, frmVelmor::Payee), "");
+    clickCell(w.FG, 2, frmVelmor::Registration);
+    EXPECT_FALSE(w.isMarked(2));
+    clickCell(w.FG, 1, frmVelmor::Payee);
+    EXPECT_FALSE(w.isMarked(1)) << "a click outside the Registration# column marks nothing";
+    clickCell(w.FG, 1, frmVelmor::Registration);
+    EXPECT_TRUE(w.isMarked(1));
+    clickCell(w.FG, 1, frmVelmor::Registration);
+    EXPECT_FALSE(w.isMarked(1));
+    click(w.Command5);
+    EXPECT_TRUE(w.isMarked(1));
+    EXPECT_FALSE(w.isMarked(2));
+    click(w.Command8);
+    EXPECT_EQ(column(w.FG, frmVelmor::Printed), QStringList({"Printed", "No"}));
+    click(w.Command6);
+    EXPECT_FALSE(w.isMarked(1));
+
+    // Refresh Chq No renumbers the rows below the selected one.
+    clickCell(w.FG, 1, frmVelmor::ChequeNo);
+    click(w.Command10);
+    EXPECT_EQ(column(w.FG, frmVelmor::ChequeNo), QStringList({"000998", "000999"}));
+}
+
+TEST_F(ImportWindowTest, TheRowEditorWritesFiveValuesOnOkAndNothingOnEscape)
+{
+    frmVelmor& w = open();
+    find(w, "5001");
+    updateList(w, "10", "3");
+    doubleClickCell(w.FG, 0, frmVelmor::Amount);
+    EXPECT_FALSE(pv::Forms::isLoaded<frmDedit>()) << "the heading row opens nothing";
+
+    doubleClickCell(w.FG, 2, frmVelmor::Amount);
+    ASSERT_TRUE(pv::Forms::isLoaded<frmDedit>());
+    frmDedit& e = pv::form<frmDedit>();
+    EXPECT_EQ(e.Text1->text(), "000011");
+    EXPECT_EQ(e.Text2->text(), "Bank GULF-0012");
+    EXPECT_EQ(e.cmbPayee->currentText(), "Hamid Traders");
+    EXPECT_EQ(e.Text3->text(), "Cash desk");
+    EXPECT_FALSE(e.chkPrinted->isChecked());
+    EXPECT_EQ(e.cmbPayee->count(), 2);
+    typeInto(e.Text1, "123");
+    QTest::keyClick(e.Text1, Qt::Key_Tab);
+    typeInto(e.cmbPayee->lineEdit(), "Someone New");
+    click(e.chkPrinted);
+    EXPECT_EQ(e.Text1->text(), "000123") << "formatted when the box is left";
+    typeInto(e.Text3, "Branch");
+    QTest::keyClick(e.Text3, Qt::Key_Return);
+    flushDeletes();
+    EXPECT_FALSE(pv::Forms::isLoaded<frmDedit>());
+    EXPECT_EQ(w.FG->textMatrix(2, frmVelmor::ChequeNo), "000123");
+    EXPECT_EQ(w.FG->textMatrix(2, frmVelmor::Payee), "Someone New");
+    EXPECT_EQ(w.FG->textMatrix(2, frmVelmor::PaidBy), "Branch");
+    EXPECT_EQ(w.FG->textMatrix(2, frmVelmor::Printed), "Printed");
+
+    doubleClickCell(w.FG, 3, frmVelmor::Amount);
+    frmDedit& again = pv::form<frmDedit>();
+    typeInto(again.Text1, "letters");
+    QTest::keyClick(again.Text1, Qt::Key_Tab);
+    EXPECT_EQ(again.Text1->text(), "");
+    QTest::keyClick(&again, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_FALSE(pv::Forms::isLoaded<frmDedit>());
+    EXPECT_EQ(w.FG->textMatrix(3, frmVelmor::ChequeNo), "000012");
+}
+
+TEST_F(ImportWindowTest, DraftConfirmAndTheRejectedList)
+{
+    frmVelmor& w = open();
+    find(w, "5001");
+    updateList(w, "500", "3");
+    // Rows 1 and 3 printed, row 2 not: its typed values come back.
+    for (int r : {1, 3})
+        clickCell(w.FG, r, frmVelmor::Registration);
+    click(w.Command8);
+
+    dialogs().answers = {Answer::No};
+    click(w.Command4);
+    EXPECT_EQ(localRows().size(), 0) << "No to the question stores nothing";
+    EXPECT_EQ(w.FG->rows(), 4);
+
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    EXPECT_EQ(dialogs().texts(), QStringList({"Do you want to save", "2 Records Saved"}));
+    QVector<LocalRow> rows = localRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].instalment, "1");
+    EXPECT_EQ(rows[1].instalment, "3");
+    for (const LocalRow& r : rows) {
+        EXPECT_EQ(r.registrationId, 0);
+        EXPECT_EQ(r.status, fi::Draft);
+        EXPECT_EQ(r.flag, "Y");
+        EXPECT_EQ(r.interfaceFlag, 0);
+        EXPECT_EQ(r.crmId, 7);
+        EXPECT_EQ(r.crmDate, QDate::currentDate());
+        EXPECT_EQ(r.payee, "Hamid Traders");
+        EXPECT_EQ(r.paidBy, "Cash desk");
+    }
+    EXPECT_EQ(rows[0].chequeNo, "000500");
+    EXPECT_EQ(rows[1].amount, "300.00");
+    EXPECT_EQ(rows[1].chequeDate, QDate(2026, 7, 1));
+    // The unprinted instalment is listed again with what was typed on it.
+    ASSERT_EQ(w.FG->rows(), 2);
+    EXPECT_EQ(w.FG->textMatrix(1, frmVelmor::Instalment), "2");
+    EXPECT_EQ(w.FG->textMatrix(1, frmVelmor::ChequeNo), "000501");
+    EXPECT_EQ(w.FG->textMatrix(1, frmVelmor::Payee), "Hamid Traders");
+
+    // The drafts: a draft of the listing rewrites them with their own key.
+    w.cmbSource->setFocus();
+    QTest::keyClick(w.cmbSource, Qt::Key_Down);
+    ASSERT_EQ(w.cmbSource->currentText(), "Draft");
+    EXPECT_TRUE(w.Command7->isEnabled());
+    ASSERT_EQ(w.FG->rows(), 3);
+    EXPECT_EQ(column(w.FG, frmVelmor::Status), QStringList({"DRAFT", "DRAFT"}));
+    EXPECT_EQ(column(w.FG, frmVelmor::Printed), QStringList({"Printed", "Printed"}));
+    doubleClickCell(w.FG, 2, frmVelmor::Amount);
+    click(pv::form<frmDedit>().chkPrinted);   // now not printed
+    click(pv::form<frmDedit>().Command1);
+    flushDeletes();
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    EXPECT_EQ(dialogs().texts(), QStringList({"Do you want to save", " Updated Successfully"}));
+    rows = localRows();
+    EXPECT_EQ(rows[0].registrationId, rows[0].id);
+    EXPECT_EQ(rows[1].flag, "N");
+    EXPECT_EQ(rows[1].status, fi::Draft);
+
+    // Save wants the box; with it, only the printed complete row is confirmed.
+    dialogs().clear();
+    click(w.Command7);
+    EXPECT_EQ(dialogs().texts(), QStringList({"Please confirm and try again"}));
+    click(w.chkConfirm);
+    dialogs().clear();
+    click(w.Command7);
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Updated Successfully\n")) << dialogs().lastText().toStdString();
+    EXPECT_TRUE(dialogs().lastText().endsWith("instalment 3"));
+    rows = localRows();
+    EXPECT_EQ(rows[0].status, fi::Confirmed);
+    EXPECT_EQ(rows[1].status, fi::Draft);
+    EXPECT_EQ(column(w.FG, frmVelmor::Instalment), QStringList({"3"}));
+
+    // The finance user rejects the confirmed row; the rejected list hands it
+    // back to the import window.
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET STATUS = 2 WHERE ID = ?", {rows[0].id}));
+    pv::Forms::unload<frmVelmor>();
+    frmVelmor& again = open();
+    EXPECT_EQ(again.Label4->text(), "  Rejected Entries 1");
+    QTest::mouseClick(again.Label4, Qt::LeftButton);
+    ASSERT_TRUE(pv::Forms::isLoaded<frmRejected>());
+    frmRejected& list = pv::form<frmRejected>();
+    ASSERT_EQ(list.FG->rows(), 2);
+    EXPECT_EQ(list.FG->textMatrix(1, 0), "1");
+    EXPECT_EQ(list.FG->textMatrix(1, 1), "5001");
+    EXPECT_EQ(list.FG->textMatrix(1, 2), "000500");
+    doubleClickCell(list.FG, 1, 2);
+    flushDeletes();
+    EXPECT_FALSE(pv::Forms::isLoaded<frmRejected>());
+    EXPECT_EQ(again.cmbSource->currentText(), "Rejected");
+    EXPECT_EQ(again.Text1->text(), "5001");
+    EXPECT_EQ(column(again.FG, frmVelmor::Status), QStringList({"REJECTED"}));
+    EXPECT_TRUE(again.Command7->isEnabled());
+}
+
+TEST_F(ImportWindowTest, APrintRunPrintsTheMarkedRowsAsTheyStoodAndMarksOnlyThosePrinted)
+{
+    pvtest::RecordingChequePrinter printer;
+    frmVelmor& w = open();
+    find(w, "5001");
+    updateList(w, "70", "3");
+    click(w.Command5);
+    // The third row loses its payee after marking: it is not printed.
+    doubleClickCell(w.FG, 3, frmVelmor::Amount);
+    typeInto(pv::form<frmDedit>().cmbPayee->lineEdit(), "");
+    click(pv::form<frmDedit>().Command1);
+    flushDeletes();
+    ASSERT_TRUE(w.isMarked(3));
+
+    dialogs().answers = {Answer::Yes};
+    click(w.Command3);
+    EXPECT_EQ(dialogs().texts(), QStringList({"Do you want to Print these cheques"}));
+    ASSERT_TRUE(w.printing());
+    EXPECT_FALSE(w.Command3->isEnabled());
+    EXPECT_FALSE(w.Command1->isEnabled()) << "Find waits for the run";
+    EXPECT_FALSE(w.Command4->isEnabled()) << "and so does Draft";
+    EXPECT_EQ(column(w.FG, frmVelmor::Printed), QStringList({"No", "No", "No"})) << "nothing printed yet";
+    QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), 5000);
+    EXPECT_TRUE(w.Command3->isEnabled());
+    EXPECT_TRUE(w.Command1->isEnabled());
+
+    ASSERT_EQ(printer.printed.size(), 2u);
+    const qint64 account = pv::form<frmMain>().MBankauto;
+    EXPECT_EQ(printer.printed[0].account, account);
+    EXPECT_EQ(printer.printed[0].entry.payee, "Hamid Traders");
+    EXPECT_EQ(printer.printed[0].entry.amount, "100.00");
+    EXPECT_EQ(printer.printed[0].entry.date, QDate(2026, 5, 1));
+    EXPECT_EQ(printer.printed[0].entry.number, 70);
+    EXPECT_EQ(printer.printed[1].entry.number, 71);
+    for (const auto& p : printer.printed) {
+        EXPECT_FALSE(p.request.record) << "interface cheques stay out of the register";
+        EXPECT_TRUE(p.inRun);
+    }
+    EXPECT_EQ(printer.runsBegun, 1);
+    EXPECT_EQ(printer.openRuns(), 0);
+    EXPECT_EQ(column(w.FG, frmVelmor::Printed), QStringList({"Printed", "Printed", "No"}));
+
+    // A print that fails leaves its row unprinted and is named afterwards.
+    click(w.Command6);
+    clickCell(w.FG, 1, frmVelmor::Registration);
+    click(w.Command9);
+    printer.printResults.push_back(pv::PrintResult::failed("Printer offline"));
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command3);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), 5000);
+    EXPECT_EQ(w.FG->textMatrix(1, frmVelmor::Printed), "No");
+    EXPECT_EQ(dialogs().lastText(), "Not printed: instalment 1 (Printer offline)");
+
+    // Nothing marked: nothing to print.
+    click(w.Command6);
+    dialogs().clear();
+    click(w.Command3);
+    EXPECT_EQ(dialogs().texts(), QStringList({"Nothing to print"}));
+    EXPECT_FALSE(w.printing());
+}
+
+TEST_F(ImportWindowTest, EveryActionIsForTheCrmUser)
+{
+    frmVelmor& w = open();
+    find(w, "5001");
+    ASSERT_EQ(w.FG->rows(), 4);
+    pv::session().curUserType = "User";
+    dialogs().clear();
+    find(w, "5002");
+    updateList(w, "1", "1");
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    EXPECT_EQ(w.FG->rows(), 4) << "the listing stays";
+    EXPECT_EQ(localRows().size(), 0);
+    EXPECT_TRUE(dialogs().texts().contains("Access denied  "));
+    EXPECT_FALSE(dialogs().texts().contains("Do you want to save"));
+}
+
+TEST_F(ImportWindowTest, TheBatchTileOpensTheWindowForACrmUserOnTheChequeWindowsAccount)
+{
+    frmMdi& launcher = pv::form<frmMdi>();
+    // Other types: nothing yet; a CRM user needs the cheque window's account.
+    for (const char* type : {"Admin", "User", "Finance"}) {
+        pv::session().curUserType = type;
+        QTest::mouseClick(launcher.Image0, Qt::LeftButton);
+        EXPECT_FALSE(pv::Forms::isLoaded<frmVelmor>()) << type;
+    }
+    pv::session().curUserType = "CRM";
+    pv::form<frmMain>().Label6->setText(QString());
+    QTest::mouseClick(launcher.Image0, Qt::LeftButton);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Select a bank"});
+    EXPECT_FALSE(pv::Forms::isLoaded<frmVelmor>());
+    pv::form<frmMain>().Label6->setText("GULF-0012");
+
+    QTest::mouseClick(launcher.Image0, Qt::LeftButton);
+    ASSERT_TRUE(pv::Forms::isLoaded<frmVelmor>());
+    frmVelmor& w = pv::form<frmVelmor>();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.parentWidget(), &launcher);
+    EXPECT_EQ(w.cmbBankSize->currentText(), "GULF-0012");
+    // A second click only brings it forward, with its listing.
+    find(w, "5001");
+    QTest::mouseClick(launcher.Image0, Qt::LeftButton);
+    EXPECT_EQ(&pv::form<frmVelmor>(), &w);
+    EXPECT_EQ(w.FG->rows(), 4);
+}
