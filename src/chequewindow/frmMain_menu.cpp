@@ -1,9 +1,9 @@
 // The commands of the popup menu and of the "Menu" and "&Add Party" buttons.
 //
-// Commands whose windows are not part of the program yet (the payee list,
-// the cheque-and-voucher window, the template catalogue, the company list,
-// the register, the user windows and the batch windows) run their rights
-// check and nothing more; each opens its window here once the window exists.
+// Commands whose windows are not part of the program yet (the
+// cheque-and-voucher window, the template catalogue, the register and the
+// batch windows) run their rights check and nothing more; each opens its
+// window here once the window exists.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +18,10 @@
 #include "designs/frmSettings.h"
 #include "designs/frmUpgrade.h"
 #include "masterdata/frmAccList.h"
+#include "masterdata/frmCompLst.h"
+#include "masterdata/frmPChange.h"
+#include "masterdata/frmPartyLst.h"
+#include "masterdata/frmUser.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 
@@ -46,11 +50,13 @@ void frmMain::Command3_Click()
 {
     // The payee list: "Finance" only from the button (and the launcher's
     // payee tile); the menu entry "Add Party" opens it for everyone.
-    pv::rights::check(Command::PayeeButton, this);
+    if (pv::rights::check(Command::PayeeButton, this))
+        pv::form<frmPartyLst>().showModeless();
 }
 
 void frmMain::addParty_Click()
 {
+    pv::form<frmPartyLst>().showModeless(this);
 }
 
 void frmMain::chpv_Click()
@@ -116,7 +122,8 @@ void frmMain::backup_Click()
 
 void frmMain::CompDet_Click()
 {
-    pv::rights::check(Command::CompanyDetails, this);
+    if (pv::rights::check(Command::CompanyDetails, this))
+        pv::form<frmCompLst>().showModeless();
 }
 
 void frmMain::rpt_Click()
@@ -125,11 +132,13 @@ void frmMain::rpt_Click()
 
 void frmMain::chgpass_Click()
 {
+    pv::form<frmPChange>().showModeless();
 }
 
 void frmMain::addUser_Click()
 {
-    pv::rights::check(Command::AddUser, this);
+    if (pv::rights::check(Command::AddUser, this))
+        pv::form<frmUser>().showModeless();
 }
 
 void frmMain::cbatch_Click()
