@@ -127,44 +127,29 @@ void frmUser::Command1_Click()
         return;
     }
     const qint64 company = pv::session().curCompAutokey;
+    // The user being edited may keep his own name.
+    const qint64 key = editing() ? lblRef->text().toLongLong() : 0;
     QString error;
-    if (!editing()) {
-        const bool free = pv::users::nameFree(Text1->text(), company, 0, &error);
-        if (!error.isEmpty()) {
-            tell(error, this);
-            return;
-        }
-        if (!free) {
-            tell(lbl3->text(), this);
-            return;
-        }
-        if (!pv::users::addUser(company, Text1->text(), Text2->text(), Combo1->currentText(), &error)) {
-            tell(error, this);
-            return;
-        }
-        getusers();
-        clear();
-        return;
-    }
-    const qint64 key = lblRef->text().toLongLong();
     const bool free = pv::users::nameFree(Text1->text(), company, key, &error);
-    if (!error.isEmpty()) {
+    if (!error.isEmpty() || !free) {
+        tell(error.isEmpty() ? lbl3->text() : error, this);
+        return;
+    }
+    bool done = false;
+    if (!editing()) {
+        done = pv::users::addUser(company, Text1->text(), Text2->text(), Combo1->currentText(), &error).has_value();
+    } else {
+        // An empty password box keeps the stored password.
+        const auto password = Text2->text().isEmpty() ? std::nullopt : std::optional(Text2->text());
+        bool found = false;
+        done = pv::users::updateUser(key, company, Text1->text(), password, Combo1->currentText(), &found, &error);
+        if (done && found)
+            addMode();
+    }
+    if (!done) {
         tell(error, this);
         return;
     }
-    if (!free) {
-        tell(lbl3->text(), this);
-        return;
-    }
-    // An empty password box keeps the stored password.
-    const std::optional<QString> password = Text2->text().isEmpty() ? std::nullopt : std::optional(Text2->text());
-    bool found = false;
-    if (!pv::users::updateUser(key, company, Text1->text(), password, Combo1->currentText(), &found, &error)) {
-        tell(error, this);
-        return;
-    }
-    if (found)
-        addMode();
     getusers();
     clear();
 }
