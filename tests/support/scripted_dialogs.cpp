@@ -21,6 +21,7 @@ void ScriptedDialogs::clear()
     printers.clear();
     messages.clear();
     prompts.clear();
+    saveStarts.clear();
 }
 
 pv::dlg::Answer ScriptedDialogs::message(QWidget*, const pv::dlg::Message& m)
@@ -69,9 +70,10 @@ QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&
     return take(files, "open-file picker", title);
 }
 
-QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&, const QString&)
+QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString& start, const QString&)
 {
     prompts << title;
+    saveStarts << start;
     return take(files, "save-file picker", title);
 }
 

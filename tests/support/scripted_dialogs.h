@@ -23,6 +23,7 @@ public:
     // What was shown, in order.
     QVector<pv::dlg::Message> messages;
     QStringList prompts;
+    QStringList saveStarts;   // what each save-file picker proposed
 
     // Every message text, in order.
     QStringList texts() const;

@@ -1,0 +1,116 @@
+#pragma once
+// Workbooks on disk: reading the sheets of an .xlsx, .ods or .xls file, and
+// writing a new .xlsx file with values, fonts, fills, merges and column
+// widths. The program never drives a spreadsheet program; a written workbook
+// is handed to the desktop's handler for .xlsx files (openInDesktop).
+#include <QColor>
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pv::sheet {
+
+// One sheet's used range: the rectangle from the first to the last cell that
+// holds a value. Each value is invalid (an empty cell), a QString, a double,
+// a bool, a QDate or a QDateTime (a date with a time of day).
+struct Table {
+    int firstRow = 0;   // where the range starts on the sheet, from 0
+    int firstCol = 0;
+    int rows = 0;
+    int cols = 0;
+    std::vector<QVariant> values;   // row by row
+    const QVariant& at(int r, int c) const;   // within the range, from 0
+    bool isEmpty() const { return rows == 0 || cols == 0; }
+};
+
+// A value as a person reads it: numbers without trailing zeros, dates in the
+// given format (Qt date format), booleans as TRUE / FALSE.
+QString valueText(const QVariant& v, const QString& dateFormat = QStringLiteral("dd-MM-yyyy"));
+
+class Workbook {
+public:
+    // Reads the whole workbook. Nothing when the file is no workbook of the
+    // three kinds, is damaged or protected by a password; the reason, naming
+    // the file, then goes to *error.
+    static std::unique_ptr<Workbook> open(const QString& path, QString* error);
+
+    // In workbook order.
+    QStringList sheetNames() const;
+    // The used range of the sheet of that name (names compared exactly);
+    // nothing when the workbook has no such sheet.
+    std::optional<Table> usedRange(const QString& sheetName) const;
+
+    struct Sheet {
+        QString name;
+        Table table;
+    };
+
+private:
+    std::vector<Sheet> sheets_;
+    friend struct WorkbookReader;
+};
+
+// A new .xlsx workbook with one sheet, to be written to path. Cells go into
+// a file beside it; save() puts that file in place of path only when the
+// whole workbook was written, and a writer dropped unsaved leaves nothing.
+class WorkbookWriter {
+public:
+    explicit WorkbookWriter(const QString& path);
+    ~WorkbookWriter();
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    // A sheet name is refused (false, the sheet keeps "Sheet1") when it is
+    // empty, longer than 31 characters or holds one of \ / ? * [ ] :.
+    bool setSheetName(const QString& name);
+
+    // How a cell looks; invalid colours and an empty font name leave the
+    // spreadsheet's default.
+    struct Style {
+        QColor fill;
+        QColor font;
+        bool bold = false;
+        QString fontName;
+        double fontSize = 0;
+        bool vcenter = false;
+        QString dateFormat;   // Qt date format for date cells
+        bool operator==(const Style&) const = default;
+    };
+    // A handle for a style, made once per distinct style (0: no style).
+    int style(const Style& s);
+
+    // Rows and columns from 0.
+    void writeText(int row, int col, const QString& text, int style = 0);
+    void writeNumber(int row, int col, double value, int style = 0);
+    // A date cell (style should carry a dateFormat, or the default one is used).
+    void writeDate(int row, int col, const QDate& date, int style = 0);
+    // Merges the block; the first cell keeps its text, the others are emptied.
+    void merge(int firstRow, int firstCol, int lastRow, int lastCol, const QString& text, int style = 0);
+    // Width in characters of the default font.
+    void setColumnWidth(int col, double chars);
+
+    // Writes the file. False with the library's error number and its text
+    // when it could not be written; path is then left as it was.
+    bool save(int* errorNumber = nullptr, QString* description = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// A spreadsheet date format from a Qt date format ("dd-MM-yyyy" -> "dd-mm-yyyy").
+QString spreadsheetDateFormat(const QString& qtFormat);
+
+// Opens a file with the desktop's handler for its kind. Tests replace the
+// handler; the replacement's answer is the result. Returns the previous one.
+using OpenHandler = std::function<bool(const QString& path)>;
+OpenHandler setOpenHandler(OpenHandler h);
+bool openInDesktop(const QString& path);
+
+} // namespace pv::sheet

@@ -1,0 +1,163 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "platform/spreadsheet.h"
+#include "testenv.h"
+
+using pv::sheet::Table;
+using pv::sheet::Workbook;
+using pv::sheet::WorkbookWriter;
+
+namespace {
+
+QString fixture(const QString& name) { return QStringLiteral(PV_FIXTURES_DIR "/") + name; }
+
+QString writeFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(pvtest::tempDir()).filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+class WorkbookFixture : public testing::TestWithParam<const char*> {};
+
+// The same sheet made by three different writers reads the same: a used
+// range that starts in column C at the heading row, empty rows kept as empty
+// cells, dates as dates, amounts as numbers, cheque numbers as text.
+TEST_P(WorkbookFixture, ReadsTheUsedRangeWithItsKindsOfValue)
+{
+    QString error;
+    const auto wb = Workbook::open(fixture(GetParam()), &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    EXPECT_EQ(wb->sheetNames(), QStringList({"Payees", "Notes"}));
+    EXPECT_FALSE(wb->usedRange("payees")) << "sheet names are compared exactly";
+    ASSERT_TRUE(wb->usedRange("Notes"));
+    EXPECT_TRUE(wb->usedRange("Notes")->isEmpty());
+
+    const Table t = *wb->usedRange("Payees");
+    EXPECT_EQ(t.firstRow, 1);
+    EXPECT_EQ(t.firstCol, 2);
+    ASSERT_EQ(t.rows, 6);
+    ASSERT_EQ(t.cols, 4);
+    EXPECT_EQ(t.at(0, 0), QVariant("Payee"));
+    EXPECT_EQ(t.at(0, 3), QVariant("Cheque No"));
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FALSE(t.at(2, c).isValid()) << "row 4 of the sheet is empty";
+        EXPECT_FALSE(t.at(4, c).isValid()) << "row 6 of the sheet is empty";
+    }
+    struct Row { int at; const char* payee; QDate date; double amount; const char* number; };
+    const Row rows[] = {{1, "Ahmed Traders", QDate(2024, 2, 1), 1250.5, "000101"},
+                        {3, "Blue Sky LLC", QDate(2024, 12, 31), 300, "000102"},
+                        {5, "Cash", QDate(2025, 1, 15), 75.25, "000103"}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(t.at(r.at, 0), QVariant(r.payee));
+        EXPECT_EQ(t.at(r.at, 1).typeId(), QMetaType::QDate) << r.payee;
+        EXPECT_EQ(t.at(r.at, 1).toDate(), r.date) << r.payee;
+        EXPECT_EQ(t.at(r.at, 2).typeId(), QMetaType::Double) << r.payee;
+        EXPECT_DOUBLE_EQ(t.at(r.at, 2).toDouble(), r.amount);
+        EXPECT_EQ(t.at(r.at, 3), QVariant(r.number));
+    }
+    EXPECT_EQ(pv::sheet::valueText(t.at(1, 1)), "01-02-2024");
+    EXPECT_EQ(pv::sheet::valueText(t.at(1, 2)), "1250.5");
+    EXPECT_FALSE(t.at(6, 0).isValid()) << "outside the range";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WorkbookFixture, testing::Values("payees.xlsx", "payees.ods", "payees.xls"));
+
+// A file that is no workbook, a damaged one and a missing one are refused
+// with a message naming the file.
+TEST(Workbook, RefusesWhatItCannotRead)
+{
+    const QByteArray xlsx = readAll(fixture("payees.xlsx"));
+    const QByteArray xls = readAll(fixture("payees.xls"));
+    ASSERT_FALSE(xlsx.isEmpty());
+    struct Case { const char* name; QByteArray bytes; const char* reason; };
+    const Case cases[] = {
+        {"notes.txt", "Payee,Amount\r\nCash,10\r\n", "not an .xlsx, .ods or .xls workbook"},
+        {"cut.xlsx", xlsx.left(xlsx.size() / 2), "damaged"},
+        {"cut.xls", xls.left(1536), "damaged"},
+        {"empty.xlsx", QByteArray(), "not an .xlsx, .ods or .xls workbook"},
+        // A password-protected .xlsx: a compound file holding the encrypted package.
+        {"locked.xlsx", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0') + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32),
+         "protected by a password"},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeFile(c.name, c.bytes);
+        QString error;
+        EXPECT_FALSE(Workbook::open(path, &error)) << c.name;
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(Workbook::open(QDir(pvtest::tempDir()).filePath("none.xlsx"), &error));
+    EXPECT_TRUE(error.contains("none.xlsx")) << error.toStdString();
+}
+
+// The writer puts its file in place only when the workbook is complete:
+// an existing file survives a writer dropped unsaved, and a place that
+// cannot be written reports the failure.
+TEST(WorkbookWriter, ReplacesAFileOnlyWhenComplete)
+{
+    const QString path = writeFile("book.xlsx", "earlier");
+    {
+        WorkbookWriter w(path);
+        w.writeText(0, 0, "dropped");
+    }
+    EXPECT_EQ(readAll(path), QByteArray("earlier"));
+    EXPECT_EQ(QDir(pvtest::tempDir()).entryList(QDir::Files | QDir::Hidden), QStringList({"book.xlsx"}));
+
+    WorkbookWriter w(path);
+    EXPECT_FALSE(w.setSheetName("a/b"));
+    EXPECT_FALSE(w.setSheetName(QString(32, 'x')));
+    EXPECT_TRUE(w.setSheetName("Cheque List"));
+    w.writeText(0, 0, "kept");
+    w.writeNumber(0, 1, 12.5);
+    w.writeDate(1, 0, QDate(2024, 2, 1));
+    ASSERT_TRUE(w.save());
+    QString error;
+    const auto wb = Workbook::open(path, &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    EXPECT_EQ(wb->sheetNames(), QStringList({"Cheque List"}));
+    const Table t = *wb->usedRange("Cheque List");
+    EXPECT_EQ(t.at(0, 0), QVariant("kept"));
+    EXPECT_EQ(t.at(0, 1), QVariant(12.5));
+    EXPECT_EQ(t.at(1, 0), QVariant(QDate(2024, 2, 1)));
+    EXPECT_EQ(QDir(pvtest::tempDir()).entryList(QDir::Files | QDir::Hidden), QStringList({"book.xlsx"}));
+    QFile plain(QDir(pvtest::tempDir()).filePath("plain"));
+    plain.open(QIODevice::WriteOnly);
+    plain.close();
+    EXPECT_EQ(QFileInfo(path).permissions(), QFileInfo(plain).permissions()) << "as any new file, not a temporary one";
+
+    WorkbookWriter nowhere(QDir(pvtest::tempDir()).filePath("missing/book.xlsx"));
+    nowhere.writeText(0, 0, "lost");
+    int number = 0;
+    QString description;
+    EXPECT_FALSE(nowhere.save(&number, &description));
+    EXPECT_NE(number, 0);
+    EXPECT_FALSE(description.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(pvtest::tempDir()).filePath("missing")));
+}
+
+TEST(Spreadsheet, DateFormatsAndHandler)
+{
+    EXPECT_EQ(pv::sheet::spreadsheetDateFormat("dd-MM-yyyy"), "dd-mm-yyyy");
+    EXPECT_EQ(pv::sheet::spreadsheetDateFormat("d/M/yy"), "d/m/yy");
+    QStringList opened;
+    const auto old = pv::sheet::setOpenHandler([&](const QString& p) { opened << p; return false; });
+    EXPECT_FALSE(pv::sheet::openInDesktop("/x/y.xlsx"));
+    EXPECT_EQ(opened, QStringList({"/x/y.xlsx"}));
+    pv::sheet::setOpenHandler(old);
+}
+
+} // namespace
