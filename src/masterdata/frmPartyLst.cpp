@@ -185,7 +185,7 @@ void frmPartyLst::Command5_Click()
 
 void frmPartyLst::Command4_Click()
 {
-    //IMPORT pv::form<frmImportComp>().showModeless(this);
+    pv::form<frmImportComp>().showModeless(this);
 }
 
 void frmPartyLst::Command1_Click()

@@ -3,6 +3,7 @@
 #include <QListWidget>
 
 #include "masterdata/frmImportComp.h"
+#include "masterdata/frmPartyLst.h"
 #include "people_fixture.h"
 #include "platform/spreadsheet.h"
 #include "scripted_dialogs.h"
@@ -119,7 +120,13 @@ TEST_F(ImportTest, AFailingRowIsNamedAndNothingIsImported)
 
 TEST_F(ImportTest, ChoosingNoFileOrNoSheetIsRefused)
 {
+    // Opened by the payee list's "&Import".
+    frmPartyLst& list = form<frmPartyLst>();
+    list.showModeless();
+    click(list.Command4);
+    ASSERT_TRUE(Forms::isLoaded<frmImportComp>());
     frmImportComp& w = form<frmImportComp>();
+    EXPECT_TRUE(w.isVisible());
     pvtest::dialogs().files = {QString()};
     click(w.Command8);
     EXPECT_EQ(pvtest::dialogs().lastText(), "Cancel was pressed");

@@ -7,7 +7,7 @@
 #include "masterdata/frmAddParty.h"
 #include "masterdata/frmCompLst.h"
 #include "masterdata/frmCompany.h"
-//IMPORT #include "masterdata/frmImportComp.h"
+#include "masterdata/frmImportComp.h"
 #include "masterdata/frmPChange.h"
 #include "masterdata/frmPartyLst.h"
 #include "masterdata/frmUser.h"
@@ -60,7 +60,7 @@ TEST_F(LanguageFileTest, PayeeUserAndCompanyWindowsHaveTheirSections)
         EXPECT_EQ(list.windowTitle(), languages[i].payees);
         EXPECT_EQ(list.FG->textMatrix(0, 2), languages[i].heading);
         pvtest::expectLanguageSection(form<frmAddParty>(), languages[i].file);
-        //IMPORT pvtest::expectLanguageSection(form<frmImportComp>(), languages[i].file);
+        pvtest::expectLanguageSection(form<frmImportComp>(), languages[i].file);
         pvtest::expectLanguageSection(form<frmUser>(), languages[i].file);
         pvtest::expectLanguageSection(form<frmPChange>(), languages[i].file);
         pvtest::expectLanguageSection(form<frmCompLst>(), languages[i].file);

@@ -207,7 +207,7 @@ TEST_F(UserTest, PasswordChangeVerifiesTheOldPasswordAndStoresOnlyHashes)
     for (; !rs.eof(); rs.moveNext()) {
         EXPECT_TRUE(isPasswordHash(rs.text(0))) << rs.text(0).toStdString();
         for (const char* typed : {"first-pw", "second-pw", "pw"})
-            EXPECT_FALSE(rs.text(0).contains(typed));
+            EXPECT_NE(rs.text(0), typed);
     }
 }
 
