@@ -1,9 +1,9 @@
 // The commands of the popup menu and of the "Menu" and "&Add Party" buttons.
 //
-// Commands whose windows are not part of the program yet (the payee list,
-// the cheque-and-voucher window, the template catalogue, the company list,
-// the register, the user windows and the batch windows) run their rights
-// check and nothing more; each opens its window here once the window exists.
+// Commands whose windows are not part of the program yet (the
+// cheque-and-voucher window, the template catalogue, the register and the
+// batch windows) run their rights check and nothing more; each opens its
+// window here once the window exists.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -44,11 +44,13 @@ void frmMain::Command3_Click()
 {
     // The payee list: "Finance" only from the button (and the launcher's
     // payee tile); the menu entry "Add Party" opens it for everyone.
-    pv::rights::check(Command::PayeeButton, this);
+    if (pv::rights::check(Command::PayeeButton, this))
+        pv::cheque::openPeopleWindow(pv::cheque::PeopleWindow::PayeeList, nullptr);
 }
 
 void frmMain::addParty_Click()
 {
+    pv::cheque::openPeopleWindow(pv::cheque::PeopleWindow::PayeeList, this);
 }
 
 void frmMain::chpv_Click()
@@ -109,7 +111,8 @@ void frmMain::backup_Click()
 
 void frmMain::CompDet_Click()
 {
-    pv::rights::check(Command::CompanyDetails, this);
+    if (pv::rights::check(Command::CompanyDetails, this))
+        pv::cheque::openPeopleWindow(pv::cheque::PeopleWindow::Companies, nullptr);
 }
 
 void frmMain::rpt_Click()
@@ -118,11 +121,13 @@ void frmMain::rpt_Click()
 
 void frmMain::chgpass_Click()
 {
+    pv::cheque::openPeopleWindow(pv::cheque::PeopleWindow::PasswordChange, nullptr);
 }
 
 void frmMain::addUser_Click()
 {
-    pv::rights::check(Command::AddUser, this);
+    if (pv::rights::check(Command::AddUser, this))
+        pv::cheque::openPeopleWindow(pv::cheque::PeopleWindow::Users, nullptr);
 }
 
 void frmMain::cbatch_Click()

@@ -1,5 +1,7 @@
 #include "chequewindow/menuwindows.h"
 
+#include <utility>
+
 namespace pv::cheque {
 
 namespace {
@@ -28,7 +30,23 @@ std::function<void(QWidget*)>& upgradeOpener()
     static std::function<void(QWidget*)> f;
     return f;
 }
+std::function<void(PeopleWindow, QWidget*)>& peopleOpener()
+{
+    static std::function<void(PeopleWindow, QWidget*)> f;
+    return f;
+}
 } // namespace
+
+void openPeopleWindow(PeopleWindow window, QWidget* owner)
+{
+    if (peopleOpener())
+        peopleOpener()(window, owner);
+}
+
+void setPeopleWindowOpener(std::function<void(PeopleWindow, QWidget*)> opener)
+{
+    peopleOpener() = std::move(opener);
+}
 
 void openAccountList(QWidget* owner)
 {

@@ -32,4 +32,11 @@ void setCatalogueOpener(std::function<void(QWidget* owner)> opener);
 void openUpgrade(QWidget* owner);
 void setUpgradeOpener(std::function<void(QWidget* owner)> opener);
 
+// The payee, user and company windows (pv::masterdata::installAccountWindows
+// installs their opener too): the payee list, the password change, the user
+// window and the company list, modeless, owned by `owner` (none: nullptr).
+enum class PeopleWindow { PayeeList, PasswordChange, Users, Companies };
+void openPeopleWindow(PeopleWindow window, QWidget* owner);
+void setPeopleWindowOpener(std::function<void(PeopleWindow window, QWidget* owner)> opener);
+
 } // namespace pv::cheque

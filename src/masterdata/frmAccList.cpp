@@ -12,6 +12,10 @@
 #include "masterdata/accountstore.h"
 #include "masterdata/placement.h"
 #include "masterdata/frmAccount.h"
+#include "masterdata/frmCompLst.h"
+#include "masterdata/frmPChange.h"
+#include "masterdata/frmPartyLst.h"
+#include "masterdata/frmUser.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
@@ -241,6 +245,15 @@ namespace pv::masterdata {
 
 void installAccountWindows()
 {
+    pv::cheque::setPeopleWindowOpener([](pv::cheque::PeopleWindow window, QWidget* owner) {
+        using W = pv::cheque::PeopleWindow;
+        switch (window) {
+        case W::PayeeList: pv::form<frmPartyLst>().showModeless(owner); return;
+        case W::PasswordChange: pv::form<frmPChange>().showModeless(owner); return;
+        case W::Users: pv::form<frmUser>().showModeless(owner); return;
+        case W::Companies: pv::form<frmCompLst>().showModeless(owner); return;
+        }
+    });
     pv::cheque::setAccountListOpener([](QWidget* owner) {
         // Management, not picking: "&Select" is disabled.
         frmAccList& list = pv::form<frmAccList>();

@@ -3,6 +3,7 @@
 // size in twips as the window's layout gives them.
 #include <QString>
 
+#include "platform/dialogs.h"
 #include "platform/window.h"
 
 namespace pv::masterdata {
@@ -13,6 +14,13 @@ W* place(W* w, const char* name, int left, int top, int width, int height)
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(twipsRect(left, top, width, height));
     return w;
+}
+
+// A message with an OK button only, no icon: the windows' answers and the
+// text of a failing statement.
+inline void tell(const QString& text, QWidget* parent)
+{
+    dlg::msgBox(text, dlg::Buttons::Ok, {}, dlg::Icon::None, parent);
 }
 
 } // namespace pv::masterdata

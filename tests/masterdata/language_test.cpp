@@ -4,6 +4,13 @@
 #include "languagecheck.h"
 #include "masterdata/frmAccList.h"
 #include "masterdata/frmAccount.h"
+#include "masterdata/frmAddParty.h"
+#include "masterdata/frmCompLst.h"
+#include "masterdata/frmCompany.h"
+#include "masterdata/frmImportComp.h"
+#include "masterdata/frmPChange.h"
+#include "masterdata/frmPartyLst.h"
+#include "masterdata/frmUser.h"
 #include "masterdata_fixture.h"
 
 using namespace pv;
@@ -33,6 +40,32 @@ TEST_F(LanguageFileTest, AccountWindowsHaveTheirSections)
         // Column 6 takes its width from the blanks of its heading.
         EXPECT_TRUE(list.FG->textMatrix(0, 6).trimmed().isEmpty());
         EXPECT_GT(list.FG->colWidth(6), 400);
+        Forms::unloadAll();
+    }
+}
+
+TEST_F(LanguageFileTest, PayeeUserAndCompanyWindowsHaveTheirSections)
+{
+    const struct { QString file, payees, company, heading; } languages[] = {
+        {"English_lng.ini", "Party Name List", "Company", "Party Name"},
+        {"Arabic_lng.ini", QString::fromUtf8("قائمة المستفيدين"), QString::fromUtf8("الشركة"),
+         QString::fromUtf8("اسم المستفيد")},
+    };
+    session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
+    session().curUserType = "Admin";
+    for (int i = 0; i < 2; ++i) {
+        session().uiLanguageIndex = i;
+        frmPartyLst& list = form<frmPartyLst>();
+        pvtest::expectLanguageSection(list, languages[i].file);
+        EXPECT_EQ(list.windowTitle(), languages[i].payees);
+        EXPECT_EQ(list.FG->textMatrix(0, 2), languages[i].heading);
+        pvtest::expectLanguageSection(form<frmAddParty>(), languages[i].file);
+        pvtest::expectLanguageSection(form<frmImportComp>(), languages[i].file);
+        pvtest::expectLanguageSection(form<frmUser>(), languages[i].file);
+        pvtest::expectLanguageSection(form<frmPChange>(), languages[i].file);
+        pvtest::expectLanguageSection(form<frmCompLst>(), languages[i].file);
+        pvtest::expectLanguageSection(form<frmCompany>(), languages[i].file);
+        EXPECT_EQ(form<frmCompany>().windowTitle(), languages[i].company);
         Forms::unloadAll();
     }
 }

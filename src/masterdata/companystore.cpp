@@ -1,0 +1,149 @@
+#include "masterdata/companystore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include "core/reporthost.h"
+#include "core/schema.h"
+#include "platform/db.h"
+
+namespace pv::companies {
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+db::Values companyValues(const Company& c)
+{
+    return {{QStringLiteral("displayname"), c.name},       {QStringLiteral("address"), c.address},
+            {QStringLiteral("phone"), c.phone},            {QStringLiteral("email"), c.email},
+            {QStringLiteral("cname"), c.contactName},      {QStringLiteral("cphone"), c.contactPhone},
+            {QStringLiteral("active"), c.active ? QStringLiteral("1") : QStringLiteral("0")}};
+}
+
+bool isActive(const QString& stored)
+{
+    bool ok = false;
+    return stored.trimmed().toLongLong(&ok) == 1 && ok;
+}
+
+Company fromRow(const db::RecordSet& rs)
+{
+    return {rs.text("displayname"), rs.text("address"), rs.text("phone"), rs.text("email"),
+            rs.text("cname"),       rs.text("cphone"),  isActive(rs.text("active"))};
+}
+
+const char* const columns = "compAutokey, displayname, address, phone, email, cname, cphone, active";
+
+// The company's copies of the payment and receipt voucher layouts, made from
+// the first company's shipped layouts. Copies made are removed again when the
+// object goes before keep() was called, so a failed creation leaves none.
+class LayoutCopies {
+public:
+    bool make(qint64 company, QString* error)
+    {
+        const std::pair<QString, QString> copies[] = {
+            {report::paymentVoucherLayout(1), report::paymentVoucherLayout(company)},
+            {report::receiptVoucherLayout(1), report::receiptVoucherLayout(company)},
+        };
+        for (const auto& [from, to] : copies) {
+            QFile source(from);
+            if (!source.exists()) {
+                setError(error, QStringLiteral("The voucher layout %1 is missing.").arg(QDir::toNativeSeparators(from)));
+                return false;
+            }
+            // A copy replaces a file of the same name.
+            if (QFile::exists(to) && !QFile::remove(to)) {
+                setError(error, QStringLiteral("%1 could not be replaced.").arg(QDir::toNativeSeparators(to)));
+                return false;
+            }
+            if (!source.copy(to)) {
+                setError(error, QStringLiteral("%1 could not be copied to %2: %3")
+                                    .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                                         source.errorString()));
+                return false;
+            }
+            made_ << to;
+        }
+        return true;
+    }
+    void keep() { made_.clear(); }
+    ~LayoutCopies()
+    {
+        for (const QString& f : made_)
+            QFile::remove(f);
+    }
+
+private:
+    QStringList made_;
+};
+
+} // namespace
+
+QVector<Listed> listCompanies(QString* error)
+{
+    QVector<Listed> out;
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT %1 FROM tblCompMain ORDER BY compAutokey").arg(QLatin1String(columns)))) {
+        setError(error, rs.lastError());
+        return out;
+    }
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back({rs.integer(0), fromRow(rs)});
+    return out;
+}
+
+std::optional<Company> loadCompany(qint64 key)
+{
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT %1 FROM tblCompMain WHERE compAutokey = ?").arg(QLatin1String(columns)), {key})
+        || rs.recordCount() == 0)
+        return std::nullopt;
+    return fromRow(rs);
+}
+
+std::optional<qint64> createCompany(const Company& c, QString* error)
+{
+    db::Connection& con = db::mainCon();
+    db::Transaction tx(con);
+    if (!tx.ok()) {
+        setError(error, con.lastError());
+        return std::nullopt;
+    }
+    db::Values values = companyValues(c);
+    values.prepend({QStringLiteral("constval"), 12222});
+    const QVariant key = db::insert(con, QStringLiteral("tblCompMain"), values, QStringLiteral("compAutokey"));
+    if (!key.isValid() || !schema::createFirstUser(con, key.toLongLong())) {
+        setError(error, con.lastError());
+        return std::nullopt;
+    }
+    LayoutCopies layouts;
+    if (!layouts.make(key.toLongLong(), error))
+        return std::nullopt;
+    if (!tx.commit()) {
+        setError(error, con.lastError());
+        return std::nullopt;
+    }
+    layouts.keep();
+    return key.toLongLong();
+}
+
+bool updateCompany(qint64 key, const Company& c, bool* found, QString* error)
+{
+    *found = loadCompany(key).has_value();
+    if (!*found)
+        return true;
+    if (!db::update(db::mainCon(), QStringLiteral("tblCompMain"), companyValues(c), QStringLiteral("compAutokey = ?"),
+                    {key})) {
+        setError(error, db::mainCon().lastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace pv::companies

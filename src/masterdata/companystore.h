@@ -1,0 +1,35 @@
+#pragma once
+// Companies in the main database: what the company list and the company
+// editor read and write. A new company is stored with its first user and its
+// own copies of the voucher layouts, all of them or none.
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace pv::companies {
+
+struct Company {
+    QString name;   // displayname
+    QString address, phone, email, contactName, contactPhone;
+    bool active = false;
+};
+
+struct Listed {
+    qint64 key = 0;
+    Company company;
+};
+
+// Every company, active or not, in key order.
+QVector<Listed> listCompanies(QString* error = nullptr);
+std::optional<Company> loadCompany(qint64 key);
+
+// Stores a new company, its user "Admin" with the installation's initial
+// password, and the copies of the voucher layouts; nothing is kept when a
+// step fails. The new key, or nothing with *error.
+std::optional<qint64> createCompany(const Company& c, QString* error = nullptr);
+
+// Rewrites a company's own values (its users and layouts stay as they are).
+// *found is false when there is no such company.
+bool updateCompany(qint64 key, const Company& c, bool* found, QString* error = nullptr);
+
+} // namespace pv::companies

@@ -1,0 +1,167 @@
+#include "masterdata/frmImportComp.h"
+
+#include <QKeyEvent>
+#include <QShortcut>
+
+#include "core/lang.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "masterdata/payeestore.h"
+#include "masterdata/placement.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/spreadsheet.h"
+
+namespace {
+
+using pv::masterdata::place;
+using pv::masterdata::tell;
+
+} // namespace
+
+frmImportComp::frmImportComp() : Window(QStringLiteral("frmImportComp"))
+{
+    setWindowTitle(QStringLiteral("Import Party Names"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(pv::twipsToPx(6975), pv::twipsToPx(6450));
+    setFont(pv::fonts::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
+
+    Frame2 = place(new QGroupBox(QStringLiteral("Import From Excel"), this), "Frame2", 120, 0, 6735, 1575);
+    Label1_6 = place(new QLabel(QStringLiteral("Excel File"), Frame2), "Label1", 120, 300, 1095, 255);
+    pv::setControlIndex(Label1_6, 6);
+    Text1 = place(new QLineEdit(Frame2), "Text1", 1320, 270, 3975, 315);
+    Text1->setReadOnly(true);
+    Command8 = place(new QPushButton(QStringLiteral("Open"), Frame2), "Command8", 5400, 240, 1215, 375);
+    Label2 = place(new QLabel(QStringLiteral("Worksheet"), Frame2), "Label2", 120, 720, 1095, 255);
+    Combo1 = place(new QComboBox(Frame2), "Combo1", 1320, 690, 3975, 315);
+    Command7 = place(new QPushButton(QStringLiteral("Open Excel"), Frame2), "Command7", 5400, 660, 1215, 375);
+    Check1 = place(new QCheckBox(QStringLiteral("Available in All Companies"), Frame2), "Check1", 1320, 1140, 3975, 255);
+
+    Lstcomp = place(new QListWidget(this), "Lstcomp", 120, 1680, 6735, 4050);
+    Lstcomp->setFont(pv::fonts::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
+
+    Picture1 = place(new QFrame(this), "Picture1", 0, 6450 - 660, 6975, 660);
+    Picture1->setAutoFillBackground(true);
+    Label3 = place(new QLabel(QStringLiteral("Use \"Del\" Key to Remove Selected."), Picture1), "Label3", 120, 220, 3015, 255);
+    QPalette white = Label3->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    Label3->setPalette(white);
+    Command2 = place(new QPushButton(QStringLiteral("&Import"), Picture1), "Command2", 3480, 160, 1455, 375);
+    Command1 = place(new QPushButton(QStringLiteral("&Close"), Picture1), "Command1", 5160, 160, 1455, 375);
+
+    lbl1 = place(new QLabel(QStringLiteral("Party names imported:"), this), "lbl1", 0, 0, 0, 0);
+    lbl2 = place(new QLabel(QStringLiteral("Nothing was imported."), this), "lbl2", 0, 0, 0, 0);
+    lbl3 = place(new QLabel(QStringLiteral("Row"), this), "lbl3", 0, 0, 0, 0);
+    lbl1->hide();
+    lbl2->hide();
+    lbl3->hide();
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, Command1, &QPushButton::click);
+    Lstcomp->installEventFilter(this);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+}
+
+void frmImportComp::Form_Load()
+{
+    pv::applyLanguage(pv::session().uiLanguageIndex, *this);
+    pv::applyTheme(*this, Picture1, pv::session().curTheme);
+}
+
+void frmImportComp::Form_Activate()
+{
+    const QColor back = palette().color(QPalette::Window);
+    pv::setBackgroundColor(Command8, back);
+    pv::setBackgroundColor(Command7, back);
+}
+
+bool frmImportComp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Lstcomp && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (QListWidgetItem* item = Lstcomp->currentItem(); item && item->isSelected())
+            delete Lstcomp->takeItem(Lstcomp->row(item));
+        return true;
+    }
+    return Window::eventFilter(watched, event);
+}
+
+void frmImportComp::Command8_Click()
+{
+    const QString path = pv::dlg::provider().openFile(
+        this, QStringLiteral("Open XLS File"), {},
+        QStringLiteral("Excel Files (*.xls *.xlsx *.ods) (*.xls *.xlsx *.ods);;All Files (*.*) (*)"));
+    if (path.isEmpty()) {
+        tell(QStringLiteral("Cancel was pressed"), this);
+        return;
+    }
+    Text1->setText(path.trimmed());
+    Combo1->clear();
+    QString error;
+    const auto book = pv::sheet::Workbook::open(Text1->text(), &error);
+    if (!book) {
+        tell(error, this);
+        return;
+    }
+    Combo1->addItems(book->sheetNames());
+    Combo1->setCurrentIndex(-1);
+}
+
+void frmImportComp::Command7_Click()
+{
+    if (Combo1->currentIndex() < 0) {
+        pv::dlg::msgBox(QStringLiteral("Select the worksheet!"), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical,
+                        this);
+        Combo1->setFocus();
+        return;
+    }
+    QString error;
+    const auto book = pv::sheet::Workbook::open(Text1->text(), &error);
+    if (!book) {
+        tell(error, this);
+        return;
+    }
+    const auto table = book->usedRange(Combo1->currentText());
+    if (!table) {
+        tell(QStringLiteral("The worksheet \"%1\" is no longer in the workbook.").arg(Combo1->currentText()), this);
+        return;
+    }
+    // The first used column holds the names under a heading in the first used
+    // row; the heading and the empty cells are no payees. Each line keeps the
+    // sheet row it came from for the import's messages.
+    for (int r = 1; r < table->rows; ++r) {
+        const QString name = pv::sheet::valueText(table->at(r, 0));
+        if (name.trimmed().isEmpty())
+            continue;
+        auto* item = new QListWidgetItem(name, Lstcomp);
+        item->setData(Qt::UserRole, table->firstRow + r + 1);
+    }
+}
+
+void frmImportComp::Command2_Click()
+{
+    if (pv::dlg::msgBox(QStringLiteral("Do you want to add the Company names"), pv::dlg::Buttons::YesNo, {},
+                        pv::dlg::Icon::Question, this)
+        != pv::dlg::Answer::Yes)
+        return;
+    QVector<pv::payees::ImportLine> lines;
+    for (int i = 0; i < Lstcomp->count(); ++i)
+        lines.push_back({Lstcomp->item(i)->text(), Lstcomp->item(i)->data(Qt::UserRole).toInt()});
+    const auto result = pv::payees::importPayees(lines, Check1->isChecked() ? 0 : pv::session().curCompAutokey);
+    if (!result.error.isEmpty()) {
+        const QString row = result.failedRow > 0
+                                ? lbl3->text() + QLatin1Char(' ') + QString::number(result.failedRow) + QStringLiteral(": ")
+                                : QString();
+        tell(lbl2->text() + QLatin1Char('\n') + row + result.error, this);
+        return;
+    }
+    tell(lbl1->text() + QLatin1Char(' ') + QString::number(result.imported), this);
+}
+
+void frmImportComp::Command1_Click()
+{
+    close();
+}

@@ -1,0 +1,167 @@
+#include "masterdata/userstore.h"
+
+#include "core/password.h"
+#include "platform/db.h"
+
+#include <algorithm>
+
+namespace pv::users {
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// The hash to store; nothing (with *error) when hashing failed.
+std::optional<QString> hashed(const QString& password, QString* error)
+{
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty()) {
+        setError(error, QStringLiteral("The password could not be hashed."));
+        return std::nullopt;
+    }
+    return hash;
+}
+
+} // namespace
+
+QVector<User> listUsers(qint64 company, QString* error)
+{
+    QVector<User> out;
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT UserAutokey, username1, usertype FROM tblLogin WHERE compAutokey = ? "
+                                "ORDER BY UserAutokey"),
+                 {company})) {
+        setError(error, rs.lastError());
+        return out;
+    }
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back({rs.integer(0), rs.text(1), rs.text(2)});
+    return out;
+}
+
+std::optional<User> loadUser(qint64 key, qint64 company)
+{
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT UserAutokey, username1, usertype FROM tblLogin "
+                                "WHERE UserAutokey = ? AND compAutokey = ?"),
+                 {key, company})
+        || rs.recordCount() == 0)
+        return std::nullopt;
+    return User{rs.integer(0), rs.text(1), rs.text(2)};
+}
+
+bool nameFree(const QString& name, qint64 company, qint64 exceptKey, QString* error)
+{
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compAutokey = ? AND UserAutokey <> ? "
+                                "AND upper(username1) = upper(?)"),
+                 {company, exceptKey, name})) {
+        setError(error, rs.lastError());
+        return false;
+    }
+    return rs.recordCount() == 0;
+}
+
+std::optional<qint64> addUser(qint64 company, const QString& name, const QString& password, const QString& type,
+                              QString* error)
+{
+    const auto hash = hashed(password, error);
+    if (!hash)
+        return std::nullopt;
+    const QVariant key = db::insert(db::mainCon(), QStringLiteral("tblLogin"),
+                                    {{QStringLiteral("compAutokey"), company},
+                                     {QStringLiteral("username1"), name.toUpper()},
+                                     {QStringLiteral("password1"), *hash},
+                                     {QStringLiteral("usertype"), type},
+                                     {QStringLiteral("active"), QStringLiteral("Yes")}},
+                                    QStringLiteral("UserAutokey"));
+    if (!key.isValid()) {
+        setError(error, db::mainCon().lastError());
+        return std::nullopt;
+    }
+    return key.toLongLong();
+}
+
+bool updateUser(qint64 key, qint64 company, const QString& name, const std::optional<QString>& password,
+                const QString& type, bool* found, QString* error)
+{
+    *found = loadUser(key, company).has_value();
+    if (!*found)
+        return true;
+    db::Values values{{QStringLiteral("username1"), name.toUpper()},
+                      {QStringLiteral("usertype"), type},
+                      {QStringLiteral("active"), QStringLiteral("Yes")}};
+    if (password) {
+        const auto hash = hashed(*password, error);
+        if (!hash)
+            return false;
+        values.push_back({QStringLiteral("password1"), *hash});
+    }
+    if (!db::update(db::mainCon(), QStringLiteral("tblLogin"), values,
+                    QStringLiteral("UserAutokey = ? AND compAutokey = ?"), {key, company})) {
+        setError(error, db::mainCon().lastError());
+        return false;
+    }
+    return true;
+}
+
+Removal removeUser(qint64 key, qint64 company, qint64 currentUser, QString* error)
+{
+    const auto user = loadUser(key, company);
+    if (!user)
+        return Removal::NotFound;
+    const QVector<User> all = listUsers(company, error);
+    if (all.size() < 2)
+        return Removal::LastUser;
+    if (key == currentUser)
+        return Removal::Self;
+    if (user->type == QLatin1String("Admin")) {
+        const auto admins = std::count_if(all.begin(), all.end(),
+                                          [](const User& u) { return u.type == QLatin1String("Admin"); });
+        if (admins < 2)
+            return Removal::LastAdmin;
+    }
+    const QVariant cheques =
+        db::scalar(db::mainCon(), QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE userAutokey = ?"), {key});
+    if (!cheques.isValid()) {
+        setError(error, db::mainCon().lastError());
+        return Removal::Failed;
+    }
+    if (cheques.toLongLong() > 0)
+        return Removal::HasCheques;
+    if (!db::exec(db::mainCon(), QStringLiteral("DELETE FROM tblLogin WHERE UserAutokey = ? AND compAutokey = ?"),
+                  {key, company})) {
+        setError(error, db::mainCon().lastError());
+        return Removal::Failed;
+    }
+    return Removal::Removed;
+}
+
+PasswordChange changePassword(qint64 userKey, const QString& oldPassword, const QString& newPassword,
+                              const QString& confirmation, QString* error)
+{
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT password1 FROM tblLogin WHERE UserAutokey = ?"), {userKey})) {
+        setError(error, rs.lastError());
+        return PasswordChange::Failed;
+    }
+    if (rs.recordCount() == 0 || !verifyPassword(oldPassword, rs.text(0)))
+        return PasswordChange::WrongOldPassword;
+    if (newPassword != confirmation)
+        return PasswordChange::Mismatch;
+    const auto hash = hashed(newPassword, error);
+    if (!hash)
+        return PasswordChange::Failed;
+    if (!db::update(db::mainCon(), QStringLiteral("tblLogin"), {{QStringLiteral("password1"), *hash}},
+                    QStringLiteral("UserAutokey = ?"), {userKey})) {
+        setError(error, db::mainCon().lastError());
+        return PasswordChange::Failed;
+    }
+    return PasswordChange::Changed;
+}
+
+} // namespace pv::users

@@ -1,0 +1,174 @@
+// The company list and editor: a new company comes with its "Admin" and its
+// own voucher layouts, all of them or none; edits rewrite the company alone.
+#include <QPlainTextEdit>
+
+#include "core/login.h"
+#include "core/programfolder.h"
+#include "core/password.h"
+#include "core/reporthost.h"
+#include "masterdata/frmCompLst.h"
+#include "masterdata/frmCompany.h"
+#include "people_fixture.h"
+#include "platform/settings.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+
+namespace {
+
+class CompanyTest : public pvtest::PeopleTest {
+protected:
+    void SetUp() override
+    {
+        PeopleTest::SetUp();
+        session().curUserType = "Admin";
+        // The shipped layouts the copies are made from.
+        rpt = QDir(programFolder()).filePath("Rpt");
+        ASSERT_TRUE(QDir().mkpath(rpt));
+        for (const char* f : {"rptPV1.pvl", "rptRV1.pvl"})
+            ASSERT_TRUE(QFile::copy(QDir(pvtest::dataDir()).filePath(QStringLiteral("Rpt/") + f), rpt + '/' + f));
+        settings::saveSetting("Quelvar", "Settings", "initialPassword", "start-here");
+    }
+
+    static frmCompLst& openList()
+    {
+        frmCompLst& w = form<frmCompLst>();
+        w.showModeless();
+        w.Form_Activate();
+        return w;
+    }
+
+    static QStringList gridRows(const frmCompLst& w)
+    {
+        QStringList out;
+        for (int r = 1; r < w.FG->rows(); ++r)
+            out << w.FG->textMatrix(r, 0) + '|' + w.FG->textMatrix(r, 2) + '|' + w.FG->textMatrix(r, 3) + '|'
+                       + w.FG->textMatrix(r, 5);
+        return out;
+    }
+
+    static frmCompany& addNew(frmCompLst& list, const QString& name, bool active)
+    {
+        click(list.Command3);
+        frmCompany& w = form<frmCompany>();
+        type(w.TxtName, name);
+        type(w.txtAddress, "1 Main Street");
+        type(w.txtPhone, "555-0100");
+        type(w.txtemail, "office@example.test");
+        type(w.txtCName, "Dana");
+        type(w.txtCPhone, "555-0101");
+        if (active)
+            click(w.Check1);
+        return w;
+    }
+
+    static QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString rpt;
+};
+
+} // namespace
+
+TEST_F(CompanyTest, ANewCompanyGetsItsAdminAndItsVoucherLayouts)
+{
+    frmCompLst& list = openList();
+    EXPECT_EQ(gridRows(list), QStringList{"1|Default Company||Yes"});
+
+    click(addNew(list, "Acme & Sons", false).Command1);
+    EXPECT_FALSE(Forms::isLoaded<frmCompany>());
+    const qint64 key = db::scalar(con(), "SELECT compAutokey FROM tblCompMain WHERE displayname = 'Acme & Sons'").toLongLong();
+    ASSERT_GT(key, 1);
+    list.Form_Activate();
+    EXPECT_EQ(gridRows(list).last(), QString::number(key) + "|Acme & Sons|1 Main Street|No");
+    EXPECT_EQ(db::scalar(con(), "SELECT constval FROM tblCompMain WHERE compAutokey = ?", {key}).toInt(), 12222);
+
+    // Its only user: "Admin" with the installation's initial password.
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open("SELECT username1, password1, usertype, active, edate FROM tblLogin WHERE compAutokey = ?", {key}));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text(0), "Admin");
+    EXPECT_TRUE(verifyPassword("start-here", rs.text(1)));
+    EXPECT_EQ(rs.text(2), "Admin");
+    EXPECT_EQ(rs.text(3), "Yes");
+    EXPECT_EQ(rs.date(4), QDate::currentDate());
+
+    // Its layouts, copies of the shipped ones.
+    EXPECT_EQ(contents(report::paymentVoucherLayout(key)), contents(rpt + "/rptPV1.pvl"));
+    EXPECT_EQ(contents(report::receiptVoucherLayout(key)), contents(rpt + "/rptRV1.pvl"));
+    EXPECT_FALSE(contents(report::paymentVoucherLayout(key)).isEmpty());
+
+    // Inactive: not offered at login until it is edited and made active.
+    EXPECT_FALSE(login::activeCompanies().contains("Acme & Sons"));
+    list.FG->setRow(list.FG->rows() - 1);
+    click(list.Command2);
+    frmCompany& editor = form<frmCompany>();
+    EXPECT_EQ(editor.txtCName->text(), "Dana");
+    EXPECT_FALSE(editor.Check1->isChecked());
+    click(editor.Check1);
+    type(editor.TxtName, "Acme and Sons");
+    click(editor.Command1);
+    EXPECT_TRUE(login::activeCompanies().contains("Acme and Sons"));
+    EXPECT_EQ(count("tblLogin", "compAutokey = ?", {key}), 1);
+}
+
+TEST_F(CompanyTest, NothingIsKeptWhenALayoutCannotBeCopied)
+{
+    ASSERT_TRUE(QFile::remove(rpt + "/rptRV1.pvl"));
+    frmCompLst& list = openList();
+    frmCompany& w = addNew(list, "Half Made", true);
+    click(w.Command1);
+    EXPECT_TRUE(pvtest::dialogs().lastText().contains("rptRV1.pvl")) << pvtest::dialogs().lastText().toStdString();
+    EXPECT_TRUE(Forms::isLoaded<frmCompany>());
+    EXPECT_EQ(count("tblCompMain"), 1);
+    EXPECT_EQ(count("tblLogin"), 1);
+    EXPECT_EQ(QDir(rpt).entryList(QDir::Files), QStringList{"rptPV1.pvl"});
+}
+
+TEST_F(CompanyTest, AnEmptyNameIsRefusedWithAMessage)
+{
+    frmCompLst& list = openList();
+    frmCompany& w = addNew(list, "", true);
+    click(w.Command1);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Enter the company name.");
+    EXPECT_TRUE(Forms::isLoaded<frmCompany>());
+    EXPECT_EQ(count("tblCompMain"), 1);
+    escape(&w, w.TxtName);
+    EXPECT_FALSE(Forms::isLoaded<frmCompany>());
+
+    // Clearing the name of an existing company changes nothing either.
+    list.FG->setRow(1);
+    click(list.Command2);
+    type(form<frmCompany>().TxtName, "");
+    click(form<frmCompany>().Command1);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Enter the company name.");
+    EXPECT_EQ(db::scalar(con(), "SELECT displayname FROM tblCompMain WHERE compAutokey = 1").toString(),
+              "Default Company");
+
+    // With no row selected "&Edit" opens nothing.
+    Forms::unload<frmCompany>();
+    list.FG->setRow(0);
+    click(list.Command2);
+    EXPECT_FALSE(Forms::isLoaded<frmCompany>());
+}
+
+TEST_F(CompanyTest, AUserWhoIsNoAdministratorIsRefusedInEveryCommand)
+{
+    frmCompLst& list = openList();
+    frmCompany& w = addNew(list, "Sneaky", true);
+    session().curUserType = "User";
+    list.FG->setRow(1);
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.Command1), static_cast<QAbstractButton*>(list.Command2),
+                               static_cast<QAbstractButton*>(list.Command3)}) {
+        pvtest::dialogs().clear();
+        click(b);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Sorry....No permission to access the Company Details"})
+            << b->objectName().toStdString();
+    }
+    EXPECT_EQ(count("tblCompMain"), 1);
+    list.Form_Activate();
+    EXPECT_EQ(list.FG->rows(), 1);   // and the list shows no company
+}

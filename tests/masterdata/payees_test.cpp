@@ -1,0 +1,202 @@
+// The payee list and the payee editor: the current company's payees beside
+// the shared ones, adding, refusing a repeat, editing, finding and deleting.
+#include <QComboBox>
+
+#include "chequewindow/frmMain.h"
+#include "masterdata/frmAddParty.h"
+#include "masterdata/frmPartyLst.h"
+#include "people_fixture.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+
+namespace {
+
+class PayeeTest : public pvtest::PeopleTest {
+protected:
+    static frmPartyLst& open()
+    {
+        frmPartyLst& w = form<frmPartyLst>();
+        w.showModeless();
+        w.Form_Activate();
+        return w;
+    }
+
+    static QStringList gridRows(const frmPartyLst& w)
+    {
+        QStringList out;
+        for (int r = 1; r < w.FG->rows(); ++r)
+            out << w.FG->textMatrix(r, 1) + '|' + w.FG->textMatrix(r, 2) + '|' + w.FG->textMatrix(r, 3);
+        return out;
+    }
+
+    // The stored payees of that name: company and active flag.
+    static QStringList stored(const QString& name)
+    {
+        QStringList out;
+        db::RecordSet rs(con());
+        EXPECT_TRUE(rs.open("SELECT compAutokey, active, partyname FROM tblPartyName ORDER BY partyAutokey"));
+        for (; !rs.eof(); rs.moveNext())
+            if (rs.text(2) == name)   // exactly, letter case and blanks included
+                out << rs.text(0) + '|' + rs.text(1);
+        return out;
+    }
+
+    // Adds a payee through "&Add New" as a user types it.
+    static void addThroughEditor(frmPartyLst& list, const QString& name, bool allCompanies = false)
+    {
+        click(list.Command3);
+        frmAddParty& editor = form<frmAddParty>();
+        type(editor.txtParty, name);
+        if (allCompanies)
+            click(editor.CheckAll);
+        click(editor.Command2);
+    }
+};
+
+} // namespace
+
+TEST_F(PayeeTest, ListsTheCompanysAndTheSharedPayeesByName)
+{
+    payee(1, "Zeta Traders");
+    payee(1, "alpha supplies", "0");
+    payee(0, "Mid Shared");
+    payee(company("Other Co"), "Aardvark Other");
+
+    frmPartyLst& w = open();
+    EXPECT_EQ(gridRows(w), (QStringList{"1|alpha supplies|No", "2|Mid Shared|Yes", "3|Zeta Traders|Yes"}));
+    QStringList findEntries;
+    for (int i = 0; i < w.cmbComp->count(); ++i)
+        findEntries << w.cmbComp->itemText(i);
+    EXPECT_EQ(findEntries, (QStringList{"alpha supplies", "Mid Shared", "Zeta Traders"}));
+    EXPECT_EQ(w.FG->textMatrix(0, 2), "Party Name");
+}
+
+TEST_F(PayeeTest, NamesAreStoredAndListedExactlyAsTyped)
+{
+    const QString names[] = {
+        "O'Neil & Sons; Ltd",
+        QString(200, QLatin1Char('x')).replace(0, 4, "Long"),
+        " Trailing blank ",
+        QString::fromUtf8("شركة الأمل"),
+    };
+    frmPartyLst& list = open();
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        addThroughEditor(list, name);
+        EXPECT_FALSE(Forms::isLoaded<frmAddParty>());
+        EXPECT_EQ(stored(name), QStringList{"1|1"});
+    }
+    list.Form_Activate();
+    QStringList listed;
+    for (int r = 1; r < list.FG->rows(); ++r)
+        listed << list.FG->textMatrix(r, 2);
+    for (const QString& name : names)
+        EXPECT_TRUE(listed.contains(name)) << name.toStdString();
+}
+
+TEST_F(PayeeTest, ARepeatIsRefusedOnlyWithinTheCurrentCompany)
+{
+    payee(1, "O'Neil & Co");
+    payee(0, "Shared Name");
+    const qint64 other = company("Other Co");
+    payee(other, "Other Name");
+    frmPartyLst& list = open();
+
+    // The company's own name: refused with the message, the editor keeps the input.
+    addThroughEditor(list, "O'Neil & Co");
+    EXPECT_EQ(pvtest::dialogs().lastText(), "This party name already exists.");
+    ASSERT_TRUE(Forms::isLoaded<frmAddParty>());
+    EXPECT_EQ(form<frmAddParty>().txtParty->text(), "O'Neil & Co");
+    EXPECT_EQ(stored("O'Neil & Co").size(), 1);
+    click(form<frmAddParty>().Command1);
+
+    // A shared name and another company's name may be added to this company;
+    // with "Available in all Companies" it is stored as shared.
+    addThroughEditor(list, "Shared Name");
+    addThroughEditor(list, "Other Name", true);
+    EXPECT_EQ(stored("Shared Name"), (QStringList{"0|1", "1|1"}));
+    EXPECT_EQ(stored("Other Name"), (QStringList{QString::number(other) + "|1", "0|1"}));
+}
+
+TEST_F(PayeeTest, FindOpensOnlyTheCompanysOrASharedPayee)
+{
+    const qint64 other = company("Other Co");
+    payee(other, "Elsewhere Ltd");
+    const qint64 shared = payee(0, "Everywhere Ltd");
+    frmPartyLst& list = open();
+
+    // Typed into the find box and confirmed with Enter.
+    type(list.cmbComp, "Elsewhere Ltd");
+    QTest::keyClick(list.cmbComp, Qt::Key_Return);
+    EXPECT_FALSE(Forms::isLoaded<frmAddParty>());
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+
+    type(list.cmbComp, "Everywhere Ltd");
+    click(list.Command6);
+    ASSERT_TRUE(Forms::isLoaded<frmAddParty>());
+    frmAddParty& editor = form<frmAddParty>();
+    EXPECT_EQ(editor.lblRef->text(), QString::number(shared));
+    EXPECT_EQ(editor.txtParty->text(), "Everywhere Ltd");
+    EXPECT_TRUE(editor.CheckAll->isChecked());
+
+    // Another company's payee cannot be loaded or rewritten by its key either.
+    editor.lblRef->setText(QString::number(payee(other, "Hidden")));
+    type(editor.txtParty, "Taken Over");
+    click(editor.Command2);
+    EXPECT_EQ(stored("Hidden"), QStringList{QString::number(other) + "|1"});
+    EXPECT_TRUE(stored("Taken Over").isEmpty());
+}
+
+TEST_F(PayeeTest, EditRewritesAndDeleteRemovesTheRowWhereTheSelectionEnds)
+{
+    payee(1, "Alpha");
+    const qint64 beta = payee(1, "Beta");
+    payee(1, "Gamma");
+    frmPartyLst& list = open();
+
+    // Nothing selected: Edit and Delete do nothing.
+    list.FG->setRow(0);
+    click(list.Command2);
+    click(list.Command5);
+    EXPECT_FALSE(Forms::isLoaded<frmAddParty>());
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+
+    list.FG->setRow(1);
+    list.FG->setRowSel(2);
+    click(list.Command2);
+    EXPECT_EQ(session().listRow, 2);
+    frmAddParty& editor = form<frmAddParty>();
+    EXPECT_EQ(editor.lblRef->text(), QString::number(beta));
+    type(editor.txtParty, "Beta & Co");
+    click(editor.CheckActive);
+    QTest::keyClick(editor.txtParty, Qt::Key_Return);   // Enter saves
+    EXPECT_FALSE(Forms::isLoaded<frmAddParty>());
+    EXPECT_EQ(stored("Beta & Co"), QStringList{"1|0"});
+
+    list.Form_Activate();
+    EXPECT_EQ(list.FG->row(), 2);
+    pvtest::dialogs().answers = {dlg::Answer::No, dlg::Answer::Yes};
+    list.FG->setRow(1);
+    list.FG->setRowSel(3);
+    click(list.Command5);
+    EXPECT_EQ(count("tblPartyName"), 3);
+    click(list.Command5);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Do you want to delete the selected party name?");
+    EXPECT_EQ(gridRows(list), (QStringList{"1|Alpha|Yes", "2|Beta & Co|No"}));
+}
+
+TEST_F(PayeeTest, ClosingTheListRefillsTheChequeWindowsPayees)
+{
+    form<frmMain>();
+    payee(1, "Late Arrival");
+    EXPECT_EQ(form<frmMain>().Combo1->findText("Late Arrival"), -1);
+    open().close();   // the close box
+    EXPECT_GE(form<frmMain>().Combo1->findText("Late Arrival"), 0);
+
+    payee(1, "Second");
+    frmPartyLst& list = open();
+    escape(&list, list.FG);
+    EXPECT_FALSE(Forms::isLoaded<frmPartyLst>());
+    EXPECT_GE(form<frmMain>().Combo1->findText("Second"), 0);
+}

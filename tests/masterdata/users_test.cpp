@@ -1,0 +1,234 @@
+// The user window and the password change: names in capitals and unique in
+// their company without regard to case, the refusals of a delete, edits bound
+// to the user loaded, and passwords kept only as hashes.
+#include <QListWidget>
+
+#include "core/password.h"
+#include "masterdata/frmPChange.h"
+#include "masterdata/frmUser.h"
+#include "people_fixture.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+
+namespace {
+
+class UserTest : public pvtest::PeopleTest {
+protected:
+    void SetUp() override
+    {
+        PeopleTest::SetUp();
+        session().curUserType = "Admin";
+        session().curUserAutokey = 1;   // the first company's "Admin"
+    }
+
+    static qint64 user(qint64 comp, const QString& name, const QString& type, const QString& password = "pw")
+    {
+        return db::insert(con(), "tblLogin",
+                          {{"compAutokey", comp}, {"username1", name}, {"password1", hashPassword(password)},
+                           {"usertype", type}, {"active", "Yes"}},
+                          "UserAutokey")
+            .toLongLong();
+    }
+
+    static QStringList listed(const frmUser& w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.lstUser->count(); ++i)
+            out << w.lstUser->item(i)->text();
+        return out;
+    }
+
+    static void select(frmUser& w, const QString& name)
+    {
+        const auto items = w.lstUser->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        w.lstUser->setCurrentItem(items.front());
+    }
+
+    static void enter(frmUser& w, const QString& name, const QString& password, const QString& type)
+    {
+        type_(w.Text1, name);
+        type_(w.Text2, password);
+        w.Combo1->setCurrentIndex(w.Combo1->findText(type));
+    }
+    static void type_(QWidget* box, const QString& text) { type(box, text); }
+
+    static QString storedHash(qint64 key)
+    {
+        return db::scalar(con(), "SELECT password1 FROM tblLogin WHERE UserAutokey = ?", {key}).toString();
+    }
+
+    static frmUser& open()
+    {
+        frmUser& w = form<frmUser>();
+        w.showModeless();
+        return w;
+    }
+};
+
+} // namespace
+
+TEST_F(UserTest, AddsNamesInCapitalsAndRefusesARepeatWhateverItsCase)
+{
+    user(company("Other Co"), "BOSS", "Admin");
+    frmUser& w = open();
+    EXPECT_EQ(listed(w), QStringList{"Admin"});
+
+    enter(w, "clerk", "s3cret", "Finance");
+    click(w.Command1);
+    EXPECT_EQ(listed(w), (QStringList{"Admin", "CLERK"}));
+    EXPECT_TRUE(w.Text1->text().isEmpty());
+    const qint64 clerk = db::scalar(con(), "SELECT UserAutokey FROM tblLogin WHERE username1 = 'CLERK'").toLongLong();
+    EXPECT_TRUE(verifyPassword("s3cret", storedHash(clerk)));
+    EXPECT_EQ(db::scalar(con(), "SELECT usertype FROM tblLogin WHERE UserAutokey = ?", {clerk}).toString(), "Finance");
+
+    const struct { QString name, type, message; } cases[] = {
+        {"Clerk", "User", "A user of this name exists already."},
+        {"admin", "User", "A user of this name exists already."},
+        {"", "User", "Enter all Details                "},
+        {"Someone", "", "Enter all Details                "},
+    };
+    for (const auto& c : cases) {
+        enter(w, c.name, "x", c.type);
+        click(w.Command1);
+        EXPECT_EQ(pvtest::dialogs().lastText(), c.message) << c.name.toStdString();
+    }
+    EXPECT_EQ(count("tblLogin", "compAutokey = 1"), 2);
+
+    // Another company's name is free here; an empty password is allowed.
+    enter(w, "boss", "", "User");
+    click(w.Command1);
+    EXPECT_EQ(listed(w), (QStringList{"Admin", "CLERK", "BOSS"}));
+}
+
+TEST_F(UserTest, EditLoadsNoPasswordAndUpdateRewritesTheLoadedUser)
+{
+    const qint64 clerk = user(1, "CLERK", "User", "old-pass");
+    user(1, "AUDITOR", "CRM");
+    frmUser& w = open();
+
+    select(w, "CLERK");
+    click(w.Command4);
+    EXPECT_EQ(w.lblRef->text(), QString::number(clerk));
+    EXPECT_EQ(w.Text1->text(), "CLERK");
+    EXPECT_TRUE(w.Text2->text().isEmpty());
+    EXPECT_EQ(w.Combo1->currentText(), "User");
+    EXPECT_EQ(w.Command1->text(), "&Update");
+
+    // Another name selected meanwhile changes nothing about whom the update rewrites.
+    select(w, "AUDITOR");
+    type(w.Text1, "auditor");
+    click(w.Command1);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "A user of this name exists already.");
+    type(w.Text1, "cashier");
+    w.Combo1->setCurrentIndex(w.Combo1->findText("Finance"));
+    click(w.Command1);
+    EXPECT_EQ(listed(w), (QStringList{"Admin", "CASHIER", "AUDITOR"}));
+    EXPECT_EQ(w.Command1->text(), "&Add");
+    EXPECT_TRUE(verifyPassword("old-pass", storedHash(clerk)));   // empty box: password kept
+
+    select(w, "CASHIER");
+    click(w.Command4);
+    type(w.Text2, "new-pass");
+    click(w.Command1);
+    EXPECT_TRUE(verifyPassword("new-pass", storedHash(clerk)));
+}
+
+TEST_F(UserTest, DeleteRefusesTheLastUserYourselfTheLastAdminAndAWriterOfCheques)
+{
+    frmUser& w = open();
+    select(w, "Admin");
+    click(w.Command3);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "The company's last user cannot be removed.");
+
+    const qint64 clerk = user(1, "CLERK", "User");
+    const qint64 writer = user(1, "WRITER", "Finance");
+    const qint64 other = user(company("Other Co"), "CLERK", "User");
+    db::insert(con(), "tblChequeDet", {{"compAutokey", 1}, {"party", "P"}, {"userAutokey", writer}});
+    db::insert(con(), "tblChequeDet", {{"compAutokey", 2}, {"party", "P"}, {"userAutokey", other}});
+    w.getusers();
+
+    const struct { QString name; QString message; } refusals[] = {
+        {"Admin", "You cannot remove the user you are logged in as."},
+        {"WRITER", "Cheques were written by this user; the user cannot be removed."},
+    };
+    for (const auto& r : refusals) {
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        select(w, r.name);
+        click(w.Command3);
+        EXPECT_EQ(pvtest::dialogs().lastText(), r.message);
+    }
+    // Logged in as the clerk, the only administrator is still kept.
+    session().curUserAutokey = clerk;
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    select(w, "Admin");
+    click(w.Command3);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "The company's last administrator cannot be removed.");
+    session().curUserAutokey = 1;
+
+    // A "No" keeps the user; a "Yes" removes him, although a user of his name
+    // in another company wrote cheques.
+    pvtest::dialogs().answers = {dlg::Answer::No, dlg::Answer::Yes};
+    select(w, "CLERK");
+    click(w.Command3);
+    EXPECT_EQ(listed(w), (QStringList{"Admin", "CLERK", "WRITER"}));
+    click(w.Command3);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Do you want to Remove the Selected User");
+    EXPECT_EQ(listed(w), (QStringList{"Admin", "WRITER"}));
+    EXPECT_EQ(count("tblLogin", "UserAutokey = ?", {other}), 1);
+}
+
+TEST_F(UserTest, PasswordChangeVerifiesTheOldPasswordAndStoresOnlyHashes)
+{
+    const qint64 clerk = user(1, "CLERK", "User", "first-pw");
+    session().curUserAutokey = clerk;
+    frmPChange& w = form<frmPChange>();
+    w.showModeless();
+
+    const struct { QString old, fresh, confirm, message; } cases[] = {
+        {"wrong", "second-pw", "second-pw", "Wrong Old Password                   "},
+        {"first-pw", "second-pw", "Second-pw", "The new password and its confirmation differ."},
+        {"first-pw", "second-pw", "second-pw", "The password has been changed."},
+    };
+    for (const auto& c : cases) {
+        type(w.Text1, c.old);
+        type(w.Text2, c.fresh);
+        type(w.Text3, c.confirm);
+        QTest::keyClick(w.Text3, Qt::Key_Return);   // Enter in the confirmation changes
+        EXPECT_EQ(pvtest::dialogs().lastText(), c.message) << c.confirm.toStdString();
+    }
+    EXPECT_TRUE(verifyPassword("second-pw", storedHash(clerk)));
+    EXPECT_FALSE(verifyPassword("first-pw", storedHash(clerk)));
+
+    // No password typed anywhere above is stored as typed.
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open("SELECT password1 FROM tblLogin"));
+    for (; !rs.eof(); rs.moveNext()) {
+        EXPECT_TRUE(isPasswordHash(rs.text(0))) << rs.text(0).toStdString();
+        for (const char* typed : {"first-pw", "second-pw", "pw"})
+            EXPECT_NE(rs.text(0), typed);
+    }
+}
+
+TEST_F(UserTest, AUserWhoIsNoAdministratorIsRefusedInEveryCommand)
+{
+    const qint64 clerk = user(1, "CLERK", "User");
+    session().curUserType = "User";
+    frmUser& w = open();
+    EXPECT_EQ(w.lstUser->count(), 0);
+    w.lstUser->addItem("CLERK");
+    w.lstUser->addItem("Admin");
+    w.lstUser->item(0)->setData(Qt::UserRole, clerk);
+    select(w, "CLERK");
+    enter(w, "intruder", "x", "Admin");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.Command1), static_cast<QAbstractButton*>(w.Command4),
+                               static_cast<QAbstractButton*>(w.Command3)}) {
+        pvtest::dialogs().clear();
+        click(b);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Access denied  "}) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(count("tblLogin", "compAutokey = 1"), 2);
+    EXPECT_EQ(w.Command1->text(), "&Add");
+}
