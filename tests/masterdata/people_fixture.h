@@ -22,13 +22,14 @@ protected:
             .toLongLong();
     }
 
-    // Replaces the box's text as a user does: focus, select all, type.
+    // Replaces the box's text as a user does: focus, select the line, delete
+    // it, type. (The payee boxes take Ctrl+letter as a blocked control key.)
     static void type(QWidget* box, const QString& text)
     {
         box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
-            QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
         for (const QChar ch : text) {
             if (ch.unicode() < 128)
                 QTest::keyClick(box, ch.toLatin1());
