@@ -103,11 +103,10 @@ double programRun(const std::vector<pv::printing::ChequeFields>& cheques)
     t.start();
     {
         pv::printing::PrintRun run;
-        pv::session().batchPrinting = true;
         frmPrevew& preview = pv::form<frmPrevew>();
         for (const auto& c : cheques) {
             preview.fill(c);
-            if (!preview.startPrint()) {
+            if (!preview.startPrint({.record = pv::printing::CopyRequest::Record::No, .lastCopy = false}).printed()) {
                 std::fprintf(stderr, "print failed\n");
                 std::exit(1);
             }

@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/startup.h"
 #include "designs/frmSettings.h"
+#include "masterdata/frmAccList.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv)
     // No cheque printer chosen yet: the print settings open in front of the
     // cheque window.
     pv::cheque::openAtHandOver([](frmMain& w) { pv::designs::openSettingsAtFirstStart(&w); });
+    pv::cheque::installChequeWindow();
+    pv::masterdata::installAccountWindows();
+    pv::designs::installSettingsWindow();
     pv::startup::Main();
     const int result = QApplication::exec();
 

@@ -288,8 +288,6 @@ void frmMain::Form_Load()
     pv::applyTheme(*this, Picture1, s.curTheme);
     pv::applyLanguage(s.uiLanguageIndex, *this);
     newbank->setText(cap->text());
-    s.batchAddToReport = false;
-    s.batchPrinting = false;
 
     addUser->setEnabled(!pv::rights::greyedAtLoad(pv::rights::Command::AddUser, s.curUserType));
     upData->setEnabled(!pv::rights::greyedAtLoad(pv::rights::Command::UpgradeData, s.curUserType));

@@ -23,12 +23,14 @@
 #include <QPointer>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "chequewindow/chequeregister.h"
 #include "chequewindow/chequewords.h"
 #include "chequewindow/designgeometry.h"
+#include "core/chequeprinter.h"
 #include "core/session.h"
 #include "platform/window.h"
 
@@ -59,7 +61,9 @@ signals:
 
 } // namespace pv::cheque
 
-class frmMain : public pv::Window {
+// Other windows print through the window's pv::ChequePrinter side
+// (frmMain_request.cpp), never through its controls.
+class frmMain : public pv::Window, public pv::ChequePrinter {
     Q_OBJECT
 public:
     frmMain();
@@ -258,6 +262,15 @@ public:
     void Command2_Click();
     void copyToPreview();
 
+    // ---- Print requests of other windows (frmMain_request.cpp)
+    bool inDesignMode() const override;
+    qint64 shownAccount() const override;
+    std::optional<pv::Refusal> selectAccount(qint64 accAutokey) override;
+    std::optional<pv::Refusal> putCheque(const pv::ChequeEntry& entry) override;
+    std::optional<pv::Refusal> runWords() override;
+    pv::PrintResult print(const pv::PrintRequest& request) override;
+    std::shared_ptr<void> beginRun() override;
+
     // ---- Popup menu commands (frmMain_menu.cpp)
     void Cmmand5_Click();
     void Command3_Click();
@@ -349,11 +362,21 @@ private:
     // False when the number is used already for the account and the user
     // chose another (the next number is then proposed).
     bool numberFree(qint64 account, qint64 number);
-    bool readyToPrint();
+    // False, with the reason shown and in *why, when the window holds no
+    // cheque that can be printed.
+    bool readyToPrint(QString* why = nullptr);
+    // Shows the account: design, settings, fonts and field places, the
+    // cheque picture; amount, words and reference cleared. Without a key
+    // only the entry is cleared and the picture painted again.
+    void showAccount(std::optional<qint64> accAutokey);
+    void clearForAccount();
 
     pv::cheque::RunningTotal runningTotal_;
     QString wordsFigures_;   // the figures the words lines were written for
     std::optional<std::pair<qint64, qint64>> numberConfirmed_;   // account and number kept on a Yes
+    // The number a print request put; "&Words" keeps it while the request runs it.
+    std::optional<qint64> requestNumber_;
+    bool keepNumber_ = false;
 
     // The layout designer is active. One flag for the whole program: the
     // window reads and writes session().designMode.

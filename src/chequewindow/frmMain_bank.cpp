@@ -74,19 +74,34 @@ void frmMain::bankname_Click(int index)
         if (designing)
             return;
     }
-    pv::SessionState& s = pv::session();
-    s.showChequeImage = pv::cheque::showChequeImageSetting();
+    if (index != 0 && !bankname.contains(index)) {
+        clearForAccount();
+        return;
+    }
+    std::optional<qint64> key;   // none: the menu's placeholder, the fields stay
+    if (index != 0) {
+        const QString label = bankname.value(index)->text();
+        key = pv::getAccAutokey(label);
+        keys::companyAccount(pv::session().curCompAutokey).write(label);
+    }
+    showAccount(key);
+}
+
+void frmMain::clearForAccount()
+{
+    pv::session().showChequeImage = pv::cheque::showChequeImageSetting();
     Text2->clear();
     Text6->clear();
     Text1->clear();
     Text3->clear();
-    if (index != 0) {
-        if (!bankname.contains(index))
-            return;
-        const QString label = bankname.value(index)->text();
-        MBankauto = pv::getAccAutokey(label);
+}
+
+void frmMain::showAccount(std::optional<qint64> accAutokey)
+{
+    clearForAccount();
+    if (accAutokey) {
+        MBankauto = *accAutokey;
         getBankDet(MBankauto);
-        keys::companyAccount(s.curCompAutokey).write(label);
         getFontData();
         setFormFont();
         setpos();

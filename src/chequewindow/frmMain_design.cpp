@@ -19,6 +19,7 @@
 #include "chequewindow/designrecord.h"
 #include "chequewindow/frmFoil.h"
 #include "chequewindow/frmMain.h"
+#include "chequewindow/menuwindows.h"
 #include "chequewindow/frmR1.h"
 #include "chequewindow/frmR2.h"
 #include "chequewindow/frmSize.h"
@@ -26,7 +27,6 @@
 #include "core/helpers.h"
 #include "core/lookups.h"
 #include "core/session.h"
-#include "masterdata/frmAccList.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/ruler.h"
@@ -151,16 +151,7 @@ void frmMain::newbank_Click()
 
 void frmMain::enterDesigner()
 {
-    pv::SessionState& s = pv::session();
-    s.pickedAccAutokey = 0;
-    frmAccList& list = pv::form<frmAccList>();
-    list.setWindowTitle(list.windowTitle() + QStringLiteral("- Select a Bank"));
-    list.Command2->setEnabled(false);
-    list.Command3->setEnabled(false);
-    list.showModal(this);
-    // The list in picker mode is not kept for the next opener.
-    pv::Forms::unload<frmAccList>();
-    const qint64 picked = s.pickedAccAutokey;
+    const qint64 picked = pv::cheque::pickAccount(this);
     if (picked == 0)
         return;
 

@@ -10,14 +10,12 @@
 #include <QPushButton>
 
 #include "chequewindow/frmMain.h"
+#include "chequewindow/menuwindows.h"
 #include "core/frmBackup.h"
 #include "core/frmDate.h"
 #include "core/frmReg.h"
 #include "core/rights.h"
 #include "core/session.h"
-#include "designs/frmSettings.h"
-#include "designs/frmUpgrade.h"
-#include "masterdata/frmAccList.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 
@@ -80,10 +78,7 @@ void frmMain::findV_Click()
 
 void frmMain::createacc_Click()
 {
-    // Management, not picking: "&Select" is disabled.
-    frmAccList& list = pv::form<frmAccList>();
-    list.Command4->setEnabled(false);
-    list.showModeless(this);
+    pv::cheque::openAccountList(this);
 }
 
 void frmMain::chkAutoformat_Click()
@@ -92,16 +87,13 @@ void frmMain::chkAutoformat_Click()
 
 void frmMain::upData_Click()
 {
-    pv::designs::openUpgrade(this);
+    pv::cheque::openUpgrade(this);
 }
 
 void frmMain::mnuSettings_Click()
 {
     // Without an account the dialog keeps the account it had.
-    frmSettings& dialog = pv::form<frmSettings>();
-    if (!Label6->text().isEmpty())
-        dialog.lblRef->setText(QString::number(MBankauto));
-    dialog.showModeless(this);
+    pv::cheque::openSettings(this, Label6->text().isEmpty() ? 0 : MBankauto);
 }
 
 void frmMain::chDate_Click()

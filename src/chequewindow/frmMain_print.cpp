@@ -1,12 +1,11 @@
-// The print hand-off: the cheque on the screen goes to the print preview,
-// which prints it at once for batch and reprint runs and waits for Enter
-// otherwise.
+// The print hand-off of "&Print": the cheque on the screen goes to the
+// print preview, which waits for Enter. Other windows print through the
+// print request (frmMain_request.cpp), which shares the checks.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <optional>
 
 #include "chequewindow/chequewords.h"
 #include "chequewindow/frmMain.h"
@@ -14,7 +13,6 @@
 #include "core/session.h"
 #include "platform/dialogs.h"
 #include "printing/frmPrevew.h"
-#include "printing/print_run.h"
 
 namespace {
 
@@ -36,58 +34,37 @@ pv::printing::Field field(const QWidget* w, const QString& text)
 
 } // namespace
 
-bool frmMain::readyToPrint()
+bool frmMain::readyToPrint(QString* why)
 {
-    if (Label6->text().isEmpty()) {
-        pv::dlg::msgBox(lbl2->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+    const auto refuse = [this, why](const QString& text, pv::dlg::Icon icon) {
+        pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, icon, this);
+        if (why)
+            *why = text;
         return false;
-    }
+    };
+    if (Label6->text().isEmpty())
+        return refuse(lbl2->text(), pv::dlg::Icon::Critical);
     const pv::cheque::WordsOutcome checked = pv::cheque::composeWords(Text1->text(), wordsStyle());
-    if (!checked.words) {
-        pv::dlg::msgBox(checked.refusal, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
-        return false;
-    }
+    if (!checked.words)
+        return refuse(checked.refusal, pv::dlg::Icon::Exclamation);
     // The words on the cheque are those of the last "&Words" for exactly
     // these figures; figures changed since would be printed with other words.
-    if (wordsFigures_.isEmpty() || Text1->text() != wordsFigures_) {
-        pv::dlg::msgBox(pv::cheque::wordsNotForAmount(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
-        return false;
-    }
+    if (wordsFigures_.isEmpty() || Text1->text() != wordsFigures_)
+        return refuse(pv::cheque::wordsNotForAmount(), pv::dlg::Icon::Exclamation);
     return true;
 }
 
 void frmMain::Command2_Click()
 {
     pv::SessionState& s = pv::session();
-    // A batch or reprint caller's flags end with this print at the latest
-    // (or with the caller's own run), also when nothing is printed.
-    std::optional<pv::printing::PrintRun> run;
-    if (s.batchPrinting || s.reprintMode)
-        run.emplace();
-
     changeAlign();
     s.printSecurity = chSec->isChecked();
 
-    if (!s.batchPrinting && !s.reprintMode && Combo1->currentText().trimmed().compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0)
+    if (Combo1->currentText().trimmed().compare(QLatin1String("CASH"), Qt::CaseInsensitive) == 0)
         Image3->clear();
 
     if (!readyToPrint())
         return;
-
-    if (s.batchPrinting) {
-        copyToPreview();
-        pv::form<frmPrevew>().startPrint();
-        return;
-    }
-    if (s.reprintMode) {
-        if (Label6->text() != s.reprintBank) {
-            pv::dlg::msgBox(lbl2->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-            return;
-        }
-        copyToPreview();
-        pv::form<frmPrevew>().startPrint();
-        return;
-    }
     if (Combo1->currentText().trimmed().isEmpty()) {
         pv::dlg::msgBox(lbl1->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
         return;

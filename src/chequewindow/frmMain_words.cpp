@@ -186,7 +186,8 @@ void frmMain::changeAlign()
 
 void frmMain::GetNewNo()
 {
-    if (pv::session().batchAddToReport)
+    // A number that a print request put is the number printed and recorded.
+    if (keepNumber_)
         return;
     GCno = pv::cheque::nextChequeNumber(MBankauto);
     txtCno->setText(pv::cheque::chequeNumberText(GCno));

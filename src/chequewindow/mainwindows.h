@@ -11,4 +11,9 @@ namespace pv::cheque {
 // opens the print settings at the first start there).
 void openAtHandOver(std::function<void(frmMain&)> afterShown = {});
 
+// Installs the cheque window behind the core's hooks, loaded on first use:
+// the program's cheque printer (pv::chequePrinter()) and the runner of the
+// launcher's commands (pv::runChequeWindowCommand).
+void installChequeWindow();
+
 } // namespace pv::cheque

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
-#include "chequewindow/frmMain.h"
+#include "core/chequewindowcommands.h"
 #include "core/config.h"
 #include "core/connection.h"
 #include "core/lang.h"
@@ -266,8 +266,7 @@ void frmMdi::Form_Unload(bool& cancel)
         pv::db::mainCon().close();
     // Closed rather than destroyed here: the command that closes the
     // launcher may be running in the cheque window.
-    if (pv::Forms::isLoaded<frmMain>())
-        pv::form<frmMain>().close();
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::Close);
     pv::startup::endProgram();
 }
 
@@ -349,51 +348,50 @@ void frmMdi::Image1_Click()
 {
     if (pv::session().designMode)
         return;
-    frmMain& cheque = pv::form<frmMain>();
-    cheque.PopupMenu(cheque.sssss);
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::SelectBank);
 }
 
 void frmMdi::Image2_Click()
 {
     if (pv::session().designMode)
         return;
-    pv::form<frmMain>().mnuSettings_Click();
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::Settings);
 }
 
 void frmMdi::Image9_Click()
 {
-    pv::form<frmMain>().newbank_Click();
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::NewDesign);
 }
 
 void frmMdi::Image6_Click()
 {
-    pv::form<frmMain>().createacc_Click();
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::BankAccounts);
 }
 
 void frmMdi::Image3_Click()
 {
-    pv::form<frmMain>().Command3_Click();
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::AddParty);
 }
 
 void frmMdi::Image8_Click()
 {
-    pv::form<frmMain>().chDate_Click();
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::DateFormat);
 }
 
 void frmMdi::Image4_Click()
 {
-    pv::form<frmMain>().rpt_Click();
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::Reports);
 }
 
 void frmMdi::Image7_Click()
 {
     // "Add User" refuses every type but "Admin" with "Access denied  ".
-    pv::form<frmMain>().addUser_Click();
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::AddUser);
 }
 
 void frmMdi::Image5_Click()
 {
-    pv::form<frmMain>().ext_Click();
+    pv::runChequeWindowCommand(pv::ChequeWindowCommand::Exit);
 }
 
 void frmMdi::clickTile(Tile t)

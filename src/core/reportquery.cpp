@@ -149,7 +149,9 @@ std::optional<QVariant> parameterValue(const Parameter& p, const QVariant& value
         const auto c = Currency::parse(text);
         if (!c)
             return refuse("a number");
-        return db::moneyValue(*c);
+        // A layout's decimal parameter is exact decimal text, cast to NUMERIC
+        // by the query; it is a value of the layout, not a stored amount.
+        return QVariant(c->toString(4));
     }
     case ParamType::Date: {
         QDate d = value.typeId() == QMetaType::QDate       ? value.toDate()

@@ -53,15 +53,10 @@ struct SessionState {
     int payeeRight = 0;
     bool showChequeImage = false;
 
-    // print-flow flags
-    bool batchPrinting = false;
-    bool batchAddToReport = false;
-    bool reprintMode = false;
-    QString reprintBank;
-    bool unloadPreviewAfterPrint = false;
+    // the cheque being printed (how it is printed travels with the print
+    // request, core/chequeprinter.h, never in the session)
     bool printSecurity = false;
     QString chqToWords;
-    int copyNo = 0;
     int printMode = 0;                           // 2 after a landscape page preparation, 1 after a picture one
 
     // the designer and the pickers

@@ -11,6 +11,8 @@
 
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/frmMain.h"
+#include "chequewindow/menuwindows.h"
+#include "designs/frmUpgrade.h"
 #include "chequewindow/settingkeys.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
@@ -375,6 +377,18 @@ bool openSettingsAtFirstStart(QWidget* owner)
     }
     openSettings(owner);
     return true;
+}
+
+void installSettingsWindow()
+{
+    pv::cheque::setSettingsOpener([](QWidget* owner, qint64 accAutokey) {
+        // Without an account the dialog keeps the account it had.
+        frmSettings& dialog = pv::form<frmSettings>();
+        if (accAutokey != 0)
+            dialog.lblRef->setText(QString::number(accAutokey));
+        dialog.showModeless(owner);
+    });
+    pv::cheque::setUpgradeOpener([](QWidget* owner) { openUpgrade(owner); });
 }
 
 } // namespace pv::designs

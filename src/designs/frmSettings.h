@@ -175,5 +175,8 @@ void openSettings(QWidget* owner);
 // Start-up: when no cheque printer is set (Settings\Printer empty) the dialog
 // opens on the default row, modeless, owned by `owner`. True when it opened.
 bool openSettingsAtFirstStart(QWidget* owner);
+// Makes the cheque window's "Settings" open the dialog on the account it
+// shows, and its "Upgrade Data" open the upgrade window.
+void installSettingsWindow();
 
 } // namespace pv::designs

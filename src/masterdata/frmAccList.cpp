@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "chequewindow/frmMain.h"
+#include "chequewindow/menuwindows.h"
 #include "core/connection.h"
 #include "core/lang.h"
 #include "core/session.h"
@@ -229,3 +230,29 @@ void frmAccList::edit(qint64 accAutokey)
     w.getDetails();
     w.showModeless();
 }
+
+namespace pv::masterdata {
+
+void installAccountWindows()
+{
+    pv::cheque::setAccountListOpener([](QWidget* owner) {
+        // Management, not picking: "&Select" is disabled.
+        frmAccList& list = pv::form<frmAccList>();
+        list.Command4->setEnabled(false);
+        list.showModeless(owner);
+    });
+    pv::cheque::setAccountPicker([](QWidget* owner) {
+        pv::SessionState& s = pv::session();
+        s.pickedAccAutokey = 0;
+        frmAccList& list = pv::form<frmAccList>();
+        list.setWindowTitle(list.windowTitle() + QStringLiteral("- Select a Bank"));
+        list.Command2->setEnabled(false);
+        list.Command3->setEnabled(false);
+        list.showModal(owner);
+        // The list in picker mode is not kept for the next opener.
+        pv::Forms::unload<frmAccList>();
+        return s.pickedAccAutokey;
+    });
+}
+
+} // namespace pv::masterdata

@@ -59,3 +59,11 @@ private:
     // Opens an account in the account window.
     void edit(qint64 accAutokey);
 };
+
+namespace pv::masterdata {
+
+// Makes the cheque window's menu and designer open the account list: for
+// managing accounts ("&Select" disabled) and as the designer's picker.
+void installAccountWindows();
+
+} // namespace pv::masterdata

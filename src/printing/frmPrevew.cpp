@@ -328,13 +328,13 @@ void frmPrevew::getOrient()
     }
 }
 
-bool frmPrevew::fail(const QString& description)
+pv::PrintResult frmPrevew::fail(const QString& description)
 {
     pv::dlg::msgBox(description, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical);
-    return false;
+    return pv::PrintResult::failed(description);
 }
 
-bool frmPrevew::choosePrinter()
+std::optional<pv::PrintResult> frmPrevew::choosePrinter()
 {
     QString error;
     const std::optional<double> ask = numberSetting(QStringLiteral("quelvar"), QStringLiteral("sec"), QStringLiteral("ask"), &error);
@@ -344,21 +344,21 @@ bool frmPrevew::choosePrinter()
     if (*ask != 0) {
         name = pv::dlg::provider().printer(this, pv::print::printerNames(), pv::print::printer().deviceName());
         if (name.isEmpty())
-            return true;   // cancelled: the current printer prints
+            return std::nullopt;   // cancelled: the current printer prints
     }
     if (name.isEmpty())
-        return true;       // no cheque printer set: the current printer prints
+        return std::nullopt;       // no cheque printer set: the current printer prints
     if (!pv::print::setCurrentPrinter(name)) {
-        pv::dlg::msgBox(QStringLiteral("The cheque printer \"%1\" is not installed on this computer. Nothing was printed.\n"
-                                       "Select settings and set printer and try again.")
-                            .arg(name),
-                        pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation);
-        return false;
+        const QString text = QStringLiteral("The cheque printer \"%1\" is not installed on this computer. Nothing was printed.\n"
+                                            "Select settings and set printer and try again.")
+                                 .arg(name);
+        pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation);
+        return pv::PrintResult::refused(text);
     }
-    return true;
+    return std::nullopt;
 }
 
-bool frmPrevew::printPage()
+bool frmPrevew::printPage(QString* error)
 {
     frmPrev& form = pv::form<frmPrev>();
     form.hide();
@@ -366,24 +366,30 @@ bool frmPrevew::printPage()
     const pv::printing::FeedMode mode = pv::printing::feedModeFor(Orient);
     if (mode == pv::printing::FeedMode::Portrait) {
         p.setOrientation(pv::print::Orientation::Portrait);
-        QString error;
-        return form.printImage(&error) || fail(error);
+        if (form.printImage(error))
+            return true;
+        fail(*error);
+        return false;
     }
     // Each landscape preparation shows its own failure.
     p.setOrientation(pv::print::Orientation::Landscape);
+    bool printed = false;
     switch (mode) {
-    case pv::printing::FeedMode::VistaLandscape: return form.redy3();
-    case pv::printing::FeedMode::Landscape: return form.redy2();
-    case pv::printing::FeedMode::ExLandscapeCenter: return form.redyE();
-    case pv::printing::FeedMode::ExLandscape: return form.redyExl();
+    case pv::printing::FeedMode::VistaLandscape: printed = form.redy3(); break;
+    case pv::printing::FeedMode::Landscape: printed = form.redy2(); break;
+    case pv::printing::FeedMode::ExLandscapeCenter: printed = form.redyE(); break;
+    case pv::printing::FeedMode::ExLandscape: printed = form.redyExl(); break;
     case pv::printing::FeedMode::Portrait:
-    case pv::printing::FeedMode::LandscapeCenter: break;
+    case pv::printing::FeedMode::LandscapeCenter: printed = form.redy(); break;
     }
-    return form.redy();
+    if (!printed)
+        *error = p.lastError().isEmpty() ? QStringLiteral("The cheque could not be printed.") : p.lastError();
+    return printed;
 }
 
-bool frmPrevew::startPrint()
+pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
 {
+    using Record = pv::printing::CopyRequest::Record;
     // A cheque printed outside a run is a run of its own.
     std::optional<pv::printing::PrintRun> ownRun;
     if (!pv::printing::PrintRun::active())
@@ -393,63 +399,62 @@ bool frmPrevew::startPrint()
     if (!copyToPrintForm(&error))
         return fail(error);
     getOrient();
-    if (!choosePrinter() || !printPage())
-        return false;
+    if (std::optional<pv::PrintResult> refused = choosePrinter())
+        return *refused;
+    if (!printPage(&error))
+        return pv::PrintResult::failed(error);
 
-    pv::SessionState& s = pv::session();
-    bool record = false;
-    if (s.batchPrinting)
-        record = s.batchAddToReport;
-    else if (!s.reprintMode && s.copyNo == s.printCopies)
+    bool record = request.record == Record::Yes;
+    if (request.record == Record::Ask && request.lastCopy)
         record = pv::dlg::ask(QStringLiteral("Do you want to Record this Details?      "), {}, pv::dlg::Icon::None, this);
-    if (record && !ADRC(&error))
-        return fail(error);
-
-    if (s.copyNo == s.printCopies)
-        unloadPreview();
-    if (s.unloadPreviewAfterPrint) {
-        unloadPreview();
-        s.unloadPreviewAfterPrint = false;
+    std::optional<qint64> key;
+    if (record) {
+        key = ADRC(&error, request.record == Record::Yes);
+        if (!key)
+            return fail(error);
     }
+
+    if ((request.record == Record::Ask && request.lastCopy) || request.unloadAfter)
+        unloadPreview();
     if (pv::printing::ChequeWindowLink* link = pv::printing::chequeWindowLink()) {
-        if (!s.reprintMode)
+        if (!request.reprint)
             link->focusPayee();
         link->clearEntry();
         link->setDateToday();
     }
-    return true;
+    return pv::PrintResult::printedCheque(key);
 }
 
-bool frmPrevew::ADRC(QString* error)
+std::optional<qint64> frmPrevew::ADRC(QString* error, bool ownNumber)
 {
     bool ok = true;
     const qint64 accKey = pv::getAccAutokey(cheque_.account, &ok);
     if (!ok) {
         *error = pv::db::mainCon().lastError();
-        return false;
+        return std::nullopt;
     }
     const auto row = pv::printing::printedChequeRow(cheque_, label8->tag, Label1->caption(), accKey, pv::session(),
                                                     QDate::currentDate(), error);
     if (!row)
-        return false;
-    // A batch records the numbers it wrote; a number the user agreed to reuse
-    // is stored as it is. Any other number that another desktop stored since
-    // it was proposed is asked about again.
-    pv::store::Numbering numbering = pv::session().batchPrinting || cheque_.numberReuseAgreed
-        ? pv::store::Numbering::Reuse
-        : pv::store::Numbering::Unused;
+        return std::nullopt;
+    // A batch records the numbers it wrote (the request was refused before
+    // printing when one was taken); a number the user agreed to reuse is
+    // stored as it is. Any other number that another desktop stored since it
+    // was proposed is asked about again.
+    pv::store::Numbering numbering = ownNumber || cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse
+                                                                            : pv::store::Numbering::Unused;
     for (;;) {
         const pv::store::StoreResult stored = pv::printing::storePrintedCheque(*row, numbering);
         if (stored.stored())
-            return true;
+            return stored.keys.value(0);
         if (stored.outcome == pv::store::StoreResult::Failed) {
             *error = stored.error;
-            return false;
+            return std::nullopt;
         }
         if (!pv::dlg::ask(pv::store::numberTakenQuestion(), {}, pv::dlg::Icon::Question, this)) {
             *error = QStringLiteral("The cheque number %1 is used already: the printed cheque is not recorded.")
                          .arg(cheque_.chequeNo);
-            return false;
+            return std::nullopt;
         }
         numbering = pv::store::Numbering::Reuse;
     }
@@ -473,14 +478,10 @@ void frmPrevew::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
             link->clearSecondPayeeLine();
     } else if (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) {
         pv::printing::PrintRun run;
-        pv::SessionState& s = pv::session();
-        s.copyNo = 0;
-        const int copies = s.printCopies;
-        for (int n = 1; n <= copies; ++n) {
-            s.copyNo = n;
-            if (!startPrint())
+        const int copies = pv::session().printCopies;
+        for (int n = 1; n <= copies; ++n)
+            if (!startPrint({.lastCopy = n == copies}).printed())
                 break;
-        }
     }
 }
 

@@ -2,14 +2,35 @@
 // The print preview: the last screen of a cheque. The cheque window fills it
 // (fill) and shows it; Enter prints printCopies copies, Esc goes back, a
 // right click opens the cheque window's command menu. startPrint is the
-// print run of one copy, also called directly by batch and reprint runs.
+// print of one copy, also called by the cheque window for a print request.
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
+#include <optional>
 
+#include "core/chequeprinter.h"
 #include "platform/window.h"
 #include "printing/cheque_fields.h"
 #include "printing/field_controls.h"
+
+namespace pv::printing {
+
+// How one copy is printed. Enter in the preview prints the copies of the
+// account, asking after the last whether to record it; a print request of
+// another window prints one copy and records it or not as it asked.
+struct CopyRequest {
+    enum class Record { Ask, Yes, No };
+    Record record = Record::Ask;
+    // The last of the copies of one Enter: the record question follows it
+    // and the preview closes after it.
+    bool lastCopy = true;
+    // A reprint leaves the focus where it is.
+    bool reprint = false;
+    // Close the preview after this copy.
+    bool unloadAfter = false;
+};
+
+} // namespace pv::printing
 
 class frmPrevew : public pv::Window {
     Q_OBJECT
@@ -47,13 +68,14 @@ public:
     double chequeHeight() const { return height_; }
 
     // Prints one copy of the previewed cheque and records it when due.
-    // False when the copy failed: the failure has been shown, nothing is
-    // recorded, and the run goes no further.
-    bool startPrint();
+    // Not printed: the failure (or the refused printer) has been shown,
+    // nothing is recorded, and the run goes no further.
+    pv::PrintResult startPrint(const pv::printing::CopyRequest& request = {});
     void getOrient();
-    // Adds the printed cheque to the register. False (with the reason) when
-    // the row could not be stored.
-    bool ADRC(QString* error);
+    // Adds the printed cheque to the register: the new row's key, or nothing
+    // (the reason in *error) when the row could not be stored.
+    // ownNumber: the number is the caller's own (a print request that records), stored as given.
+    std::optional<qint64> ADRC(QString* error, bool ownNumber = false);
 
     void Form_Load() override;
     void Form_Activate() override;
@@ -70,9 +92,10 @@ protected:
 
 private:
     bool copyToPrintForm(QString* error);
-    bool choosePrinter();
-    bool printPage();
-    bool fail(const QString& description);
+    // Refused (with the reason shown): the printer is not installed.
+    std::optional<pv::PrintResult> choosePrinter();
+    bool printPage(QString* error);
+    pv::PrintResult fail(const QString& description);
     void unloadPreview();
     void placeBottom();
     void setHintColour(const QColor& c);

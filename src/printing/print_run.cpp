@@ -1,7 +1,5 @@
 #include "printing/print_run.h"
 
-#include "core/session.h"
-
 namespace pv::printing {
 
 namespace {
@@ -24,14 +22,7 @@ PrintRun::PrintRun()
 
 PrintRun::~PrintRun()
 {
-    if (--depth() > 0)
-        return;
-    SessionState& s = pv::session();
-    s.batchPrinting = false;
-    s.batchAddToReport = false;
-    s.reprintMode = false;
-    s.unloadPreviewAfterPrint = false;
-    s.copyNo = 0;
+    --depth();
 }
 
 bool PrintRun::active()

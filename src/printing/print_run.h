@@ -5,15 +5,13 @@
 namespace pv::printing {
 
 // One print run: the copies of one Enter in the preview, one batch, one
-// series of reprints. The caller that prints several cheques as one run
-// holds a PrintRun for all of them (a batch window keeps one from its first
-// cheque to its last, and drops it when it stops or unloads); a cheque
-// printed with no run open is a run of its own.
+// series of reprints. Windows of other subsystems hold a run through the
+// cheque printer (core/chequeprinter.h, ChequePrintRun), which keeps one of
+// these; a cheque printed with no run open is a run of its own.
 //
 // While a run is open, the pages that go to the PDF printer are collected in
-// one file. When the outermost run ends, however it ends, the flags of the
-// run are cleared in the session: batchPrinting, batchAddToReport,
-// reprintMode, unloadPreviewAfterPrint and copyNo.
+// one file, written when the outermost run ends, however it ends. A run
+// carries no other state: how each cheque is printed travels with its call.
 class PrintRun {
 public:
     PrintRun();

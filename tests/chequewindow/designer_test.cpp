@@ -18,6 +18,7 @@
 #include <QSizeGrip>
 #include <QTest>
 
+#include "chequewindow/mainwindows.h"
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/designrecord.h"
 #include "chequewindow/frmFoil.h"
@@ -44,6 +45,8 @@ class DesignerTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        pv::cheque::installChequeWindow();
+        pv::masterdata::installAccountWindows();
         const qint64 comp = cwtest::openSession(tdb);
         ASSERT_NE(comp, 0);
         frmMain::setPopupDriver([this](QMenu* m) { popups << m; });

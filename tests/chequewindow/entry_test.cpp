@@ -15,11 +15,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/designrecord.h"
 #include "chequewindow/frmFoil.h"
 #include "chequewindow/frmMain.h"
+#include "chequewindow/mainwindows.h"
+#include "core/chequeprinter.h"
 #include "chequewindow/twipsgeometry.h"
 #include "core/chequestore.h"
 #include "core/programfolder.h"
@@ -84,12 +87,12 @@ protected:
 
     static db::Connection& con() { return db::mainCon(); }
 
-    void setWords(const Words& w)
+    void setWords(const Words& w, qint64 account = 0)
     {
         ASSERT_TRUE(db::update(con(), "tblBankSettings",
                                {{"symbol", w.symbol}, {"curname", w.curname}, {"decName", w.decName}, {"ar", w.ar},
                                 {"lng", w.lng}, {"block", w.block}, {"align", w.align}},
-                               "AccAutokey = ?", {acc}));
+                               "AccAutokey = ?", {account ? account : acc}));
     }
 
     frmMain& load()
@@ -123,6 +126,43 @@ protected:
     }
 
     static QStringList texts() { return pvtest::dialogs().texts(); }
+
+    // Cheques go to a PDF file (returned), landscape.
+    static QString usePdfPrinter()
+    {
+        const QString pdf = QDir(pvtest::tempDir()).filePath("cheques.pdf");
+        settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+        settings::saveSetting("Quelvar", "Settings", "Printer", print::pdfPrinterName());
+        settings::saveSetting("Quelvar", "Settings", "Orintation", "Landscape");
+        return pdf;
+    }
+
+    // Account B's design puts payee and words elsewhere than account A's.
+    static DesignLayout designB()
+    {
+        DesignLayout l = cwtest::chequeLayout();
+        l.pay = {2500, 2700, 6000, 345};
+        l.words = {900, 600, 30000, 330};
+        l.date = {600, 3600, 2100, 330};
+        l.amt = {6000, 3900, 2400, 405};
+        l.words2 = {900, 1200, 7800, 330};
+        return l;
+    }
+
+    // A second account of the company, listed after the first.
+    qint64 secondAccount()
+    {
+        const qint64 b = cwtest::addAccount(con(), comp, "RAK-2002", "Ras Bank");
+        EXPECT_TRUE(insertDesign(con(), b, designB()));
+        EXPECT_EQ(createAccountSettings(con(), b), NewSettingsRow::Created);
+        setWords(Words{}, b);
+        return b;
+    }
+
+    static ChequeEntry requestCheque(qint64 number, const QString& amount = "1234.5")
+    {
+        return {"Acme Trading", QDate(2027, 1, 15), amount, "INV 9", number};
+    }
 
     pvtest::TempDatabase tdb;
     qint64 comp = 0;
@@ -298,12 +338,10 @@ TEST_F(EntryTest, NumbersProposedKeptAndQuestioned)
     EXPECT_EQ(texts(), (QStringList{"The given Cheque Number already Exists.....\nContinue?", "Record Saved "}));
     EXPECT_EQ(db::scalar(con(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = 500").toInt(), 2);
 
-    // A batch that wrote its own number keeps it through the words action.
-    session().batchAddToReport = true;
-    w.txtCno->setText("000345");
-    fill(w, "Acme", "10");
+    // A number a print request put is kept through the words action.
+    ASSERT_FALSE(w.putCheque({"Acme", QDate::currentDate(), "10", "", qint64(345)}));
+    ASSERT_FALSE(w.runWords());
     EXPECT_EQ(w.txtCno->text(), "000345");
-    session().batchAddToReport = false;
 }
 
 TEST_F(EntryTest, SaveStoresAPreparedCheque)
@@ -633,63 +671,159 @@ TEST_F(EntryTest, PrintRefusals)
     refused({lbl2Text});
 }
 
-TEST_F(EntryTest, BatchAndReprintRoadsPrintAtOnceAndLeaveNoFlagsBehind)
+// Another window prints through the print request while the window shows
+// account A: the cheque comes out on account B's design at B's places and
+// is recorded for B with the number given.
+TEST_F(EntryTest, RequestPrintsTheNamedAccountAtItsPlacesAndRecordsIt)
 {
-    const QString pdf = QDir(pvtest::tempDir()).filePath("cheques.pdf");
-    settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
-    settings::saveSetting("Quelvar", "Settings", "Printer", print::pdfPrinterName());
-    settings::saveSetting("Quelvar", "Settings", "Orintation", "Landscape");
-    ASSERT_TRUE(print::setCurrentPrinter(print::pdfPrinterName()));
+    const QString pdf = usePdfPrinter();
+    const qint64 accB = secondAccount();
     frmMain& w = load();
-    SessionState& s = session();
+    ASSERT_EQ(w.shownAccount(), acc);
+    cheque::installChequeWindow();
+    ChequePrinter& printer = chequePrinter();
+    ASSERT_EQ(&printer, static_cast<ChequePrinter*>(&w));
 
-    // A batch cheque with "Add to Report": printed and recorded, no question.
-    s.batchPrinting = true;
-    s.batchAddToReport = true;
-    w.txtCno->setText("000777");
-    fill(w, "Acme Trading", "1234.5");
-    w.Command2_Click();
+    const PrintResult r = printCheque(printer, accB, requestCheque(4321), {.account = accB, .record = true});
+    ASSERT_TRUE(r.printed()) << r.reason.toStdString();
     EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
-    EXPECT_FALSE(s.batchPrinting);
-    EXPECT_FALSE(s.batchAddToReport);
+    ASSERT_TRUE(r.recordedKey);
     db::RecordSet rs(con());
-    ASSERT_TRUE(rs.open("SELECT status, cno, amt, towords, party FROM tblChequeDet"));
+    ASSERT_TRUE(rs.open("SELECT AccAutokey, bank, cno, status, party, ref FROM tblChequeDet"));
     ASSERT_EQ(rs.recordCount(), 1);
-    EXPECT_EQ(rs.text(0), "Printed");
-    EXPECT_EQ(rs.integer(1), 777);
-    EXPECT_EQ(rs.money(2), *Currency::parse("1234.5"));
-    EXPECT_EQ(rs.text(3), "Dirhams One Thousand Two Hundred Thirty Four and  Fifty Fils Only ******* ");
+    EXPECT_EQ(rs.integer(0), accB);
+    EXPECT_EQ(rs.text(1), "RAK-2002");
+    EXPECT_EQ(rs.integer(2), 4321) << "the number given, not a proposal";
+    EXPECT_EQ(rs.text(3), "Printed");
     EXPECT_EQ(rs.text(4), "Acme Trading");
+    EXPECT_EQ(rs.text(5), "INV 9");
+    EXPECT_EQ(db::scalar(con(), "SELECT CAutokey FROM tblChequeDet").toLongLong(), *r.recordedKey);
+
+    // Payee and words stand to each other as B's design places them (the
+    // feed offset moves both alike).
     const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_NE(pages[0].find("Fifty"), nullptr);
-    EXPECT_EQ(w.Combo1->currentText(), "") << "the print run clears the entry";
+    const pvtest::PdfWord* payee = pages[0].find("Acme");
+    const pvtest::PdfWord* words = pages[0].find("Dirhams");
+    ASSERT_TRUE(payee && words);
+    EXPECT_NEAR((payee->xMin - words->xMin) * 20, designB().pay.left - designB().words.left, 40);
+    EXPECT_NEAR((payee->yMin - words->yMin) * 20, designB().pay.top - designB().words.top, 60);
+    EXPECT_EQ(w.shownAccount(), accB);
+    EXPECT_EQ(w.Combo1->currentText(), "") << "the entry is cleared for the next cheque";
+}
 
-    // A batch cheque that is refused leaves no flag set either.
-    s.batchPrinting = true;
-    s.batchAddToReport = true;
-    fill(w, "Acme", "-5");
+TEST_F(EntryTest, RefusedRequestsPrintAndRecordNothingAndSayWhy)
+{
+    const QString pdf = usePdfPrinter();
+    const qint64 accB = secondAccount();
+    row(QDate::currentDate(), "5", "0", 4321, accB);
+    frmMain& w = load();
+    const QString designText = "The Form is in Design Mode.Cannot Continue";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        ChequeEntry entry;
+        PrintRequest request;
+        QString reason;
+        QStringList shown;   // what the window said
+    } cases[] = {
+        {"another account than the one shown", [&] { ASSERT_FALSE(w.selectAccount(acc)); }, requestCheque(5000),
+         {.account = accB}, lbl2Text, {lbl2Text}},
+        {"no words for the amount", {}, requestCheque(5000, "-5"), {.account = accB, .record = true},
+         "Amount should be greater than zero ", {"Amount should be greater than zero "}},
+        {"a number in the register already", {}, requestCheque(4321), {.account = accB, .record = true},
+         "The cheque number 004321 of RAK-2002 is in the register already. Nothing was printed.",
+         {"The cheque number 004321 of RAK-2002 is in the register already. Nothing was printed."}},
+        {"a reprint asking to be recorded", {}, requestCheque(5000), {.account = accB, .record = true, .reprint = true},
+         "A reprinted cheque is not recorded again.", {}},
+        {"an unknown printer", [] { settings::saveSetting("Quelvar", "Settings", "Printer", "Cheque Printer 9"); },
+         requestCheque(5000), {.account = accB, .record = true},
+         "The cheque printer \"Cheque Printer 9\" is not installed on this computer. Nothing was printed.\n"
+         "Select settings and set printer and try again.",
+         {"The cheque printer \"Cheque Printer 9\" is not installed on this computer. Nothing was printed.\n"
+          "Select settings and set printer and try again."}},
+        {"design mode", [] { session().designMode = true; }, requestCheque(5000), {.account = accB}, designText, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings::saveSetting("Quelvar", "Settings", "Printer", print::pdfPrinterName());
+        ASSERT_TRUE(w.selectAccount(accB) == std::nullopt);
+        ASSERT_FALSE(w.putCheque(c.entry));
+        w.runWords();
+        if (c.arrange)
+            c.arrange();
+        pvtest::dialogs().clear();
+        const PrintResult r = w.print(c.request);
+        session().designMode = false;
+        EXPECT_EQ(r.outcome, PrintResult::Outcome::Refused);
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(texts(), c.shown);
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(rows(), 1);
+    }
+}
+
+TEST_F(EntryTest, AfterRequestsTheWindowsOwnPrintAsksAndChecksAsBefore)
+{
+    const QString pdf = usePdfPrinter();
+    const qint64 accB = secondAccount();
+    frmMain& w = load();
+    cheque::installChequeWindow();
+    ASSERT_TRUE(printCheque(chequePrinter(), accB, requestCheque(4321), {.account = accB, .record = true}).printed());
+    ASSERT_TRUE(printCheque(chequePrinter(), accB, requestCheque(4321), {.account = accB, .reprint = true}).printed());
+    ASSERT_EQ(rows(), 1);
+    QFile::remove(pdf);
+
+    // The words action proposes the account's next number again.
+    w.Combo1->setFocus();
+    QTest::keyClicks(w.Combo1, "Acme");
+    w.Text1->setFocus();
+    QTest::keyClicks(w.Text1, "10");
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(w.txtCno->text(), "004322");
+
+    // A number in the register is questioned, the preview waits for Enter,
+    // and the record is asked for.
+    w.txtCno->setText("004321");
     pvtest::dialogs().clear();
-    w.Command2_Click();
-    EXPECT_EQ(texts(), QStringList{"Amount should be greater than zero "});
-    EXPECT_FALSE(s.batchPrinting);
-    EXPECT_FALSE(s.batchAddToReport);
-
-    // A reprint of another account's row: the lbl2 message, nothing printed.
-    s.reprintMode = true;
-    s.reprintBank = "OTHER-1";
-    fill(w, "Acme", "10");
+    pvtest::dialogs().answers = {Answer::Yes};
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(texts(), (QStringList{"The given Cheque Number already Exists.....\nContinue?", lbl3Text}));
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+    EXPECT_FALSE(QFile::exists(pdf)) << "nothing printed before Enter";
     pvtest::dialogs().clear();
-    w.Command2_Click();
-    EXPECT_EQ(texts(), QStringList{lbl2Text});
-    EXPECT_FALSE(s.reprintMode);
-    EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
-
-    // The right account: printed at once, not recorded.
-    s.reprintMode = true;
-    s.reprintBank = "NBD-1001";
-    fill(w, "Acme", "10");
-    w.Command2_Click();
-    EXPECT_FALSE(s.reprintMode);
+    pvtest::dialogs().answers = {Answer::No};
+    QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(texts(), QStringList{"Do you want to Record this Details?      "});
+    EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(rows(), 1);
+
+    // And a cheque without payee is refused again.
+    w.Text1->setFocus();
+    QTest::keyClicks(w.Text1, "20");
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(texts(), QStringList{lbl1Text});
+    EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
+}
+
+TEST_F(EntryTest, ARunOfRequestsIsOnePdfAndClosesThePreviewWhenItEnds)
+{
+    const QString pdf = usePdfPrinter();
+    const qint64 accB = secondAccount();
+    load();
+    cheque::installChequeWindow();
+    {
+        ChequePrintRun run(chequePrinter());
+        for (qint64 number : {7001, 7002, 7003})
+            ASSERT_TRUE(
+                printCheque(chequePrinter(), accB, requestCheque(number), {.account = accB, .record = true}).printed());
+        EXPECT_TRUE(Forms::isLoaded<frmPrevew>());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
+    EXPECT_EQ(pvtest::pdfPages(pdf).size(), 3);
+    EXPECT_EQ(db::scalar(con(), "SELECT SUM(cno) FROM tblChequeDet WHERE AccAutokey = ?", {accB}).toInt(), 21006);
 }

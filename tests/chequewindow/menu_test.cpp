@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "chequewindow/mainwindows.h"
 #include "chequewindow/frmFoil.h"
 #include "chequewindow/frmMain.h"
 #include "core/frmMdi.h"
@@ -38,6 +39,9 @@ class MenuTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        pv::cheque::installChequeWindow();
+        pv::masterdata::installAccountWindows();
+        pv::designs::installSettingsWindow();
         comp = cwtest::openSession(tdb);
         if (comp == 0)
             return;

@@ -40,6 +40,7 @@ class ChequeRoad : public coretest::ProgramFolder {
 protected:
     void SetUp() override
     {
+        pv::cheque::installChequeWindow();
         coretest::ProgramFolder::SetUp();
         if (HasFatalFailure())
             return;

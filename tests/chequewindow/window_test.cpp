@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "chequewindow/mainwindows.h"
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/designrecord.h"
 #include "chequewindow/frmFoil.h"
@@ -54,6 +55,7 @@ class ChequeWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        pv::cheque::installChequeWindow();
         comp = cwtest::openSession(tdb);
         ASSERT_NE(comp, 0);
         frmMain::setPopupDriver([this](QMenu* m) { popups << m; });

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include "chequewindow/mainwindows.h"
 #include "chequewindow/frmMain.h"
 #include "core/config.h"
 #include "core/programfolder.h"
@@ -56,6 +57,9 @@ class LauncherTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        pv::cheque::installChequeWindow();
+        pv::masterdata::installAccountWindows();
+        pv::designs::installSettingsWindow();
         prog = QDir(pvtest::tempDir()).filePath("prog");
         ASSERT_TRUE(QDir().mkpath(prog));
         // The shipped pictures, so that normal and highlighted tiles differ.

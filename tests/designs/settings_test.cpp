@@ -685,7 +685,7 @@ TEST_F(SettingsDialogTest, TheChequePrintsOnThePrinterChosenHereWithTheAccountsL
     w.Command2_Click();
     ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
     pvtest::dialogs().answers.push_back(Answer::No);   // not recorded
-    ASSERT_TRUE(form<frmPrevew>().startPrint());
+    ASSERT_TRUE(form<frmPrevew>().startPrint().printed());
     EXPECT_EQ(print::printer().deviceName(), print::pdfPrinterName());
 
     const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);

@@ -42,8 +42,7 @@ TEST_F(ChequeWindowLinkTest, PrintRunAndPreviewActOnTheChequeWindow)
     EXPECT_EQ(w.txtPay2->text(), "");
     EXPECT_EQ(w.dt->date(), QDate(2027, 5, 5)) << "Esc leaves the rest of the entry";
 
-    pv::session().batchPrinting = true;
-    ASSERT_TRUE(preview().startPrint());
+    ASSERT_TRUE(preview().startPrint(pvtest::requestCopy()).printed());
     EXPECT_EQ(w.dt->date(), QDate::currentDate());
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), w.Combo1);

@@ -74,14 +74,12 @@ class PageTest : public pvtest::PrintTest {};
 TEST_F(PageTest, EachFeedModeOnA4AndLetterPutsTheFieldsAtTheModesOffset)
 {
     const pv::printing::ChequeFields c = pvtest::sampleCheque();
-    pv::session().batchPrinting = true;   // no question, nothing recorded
     for (const Paper& paper : papers) {
         for (const Mode& mode : modes) {
             SCOPED_TRACE(std::string(paper.name) + " " + mode.name);
             setSetting("PdfPrinter", "Paper", paper.name);
             setSetting("Settings", "Orintation", mode.name);
-            pv::session().batchPrinting = true;
-            ASSERT_TRUE(preview(c).startPrint());
+            ASSERT_TRUE(preview(c).startPrint(pvtest::requestCopy()).printed());
 
             const QVector<PdfPage> out = pages();
             ASSERT_EQ(out.size(), 1);
@@ -132,8 +130,7 @@ TEST_F(PageTest, ReferencePrintedOnlyWhenTheOptionIsOne)
             pv::settings::deleteSetting("Quelvar", "Settings", "Ref");
         pv::printing::ChequeFields cheque = pvtest::sampleCheque();
         cheque.reference.text = c.reference;
-        pv::session().batchPrinting = true;
-        ASSERT_TRUE(preview(cheque).startPrint());
+        ASSERT_TRUE(preview(cheque).startPrint(pvtest::requestCopy()).printed());
         const QVector<PdfPage> out = pages();
         ASSERT_EQ(out.size(), 1);
         if (c.printed) {
@@ -146,9 +143,7 @@ TEST_F(PageTest, ReferencePrintedOnlyWhenTheOptionIsOne)
     // A value that is not a number fails the copy before anything is printed.
     QFile::remove(pdf);
     setSetting("Settings", "Ref", "yes");
-    pv::session().batchPrinting = true;
-    pv::session().batchAddToReport = true;
-    EXPECT_FALSE(preview().startPrint());
+    EXPECT_FALSE(preview().startPrint(pvtest::requestCopy(true)).printed());
     EXPECT_FALSE(printed());
     EXPECT_EQ(rows(), 0);
     ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
@@ -170,9 +165,8 @@ TEST_F(PageTest, RightAlignedFiguresLoseTheirPointAndKeepTheirPlaces)
     for (const Case& m : cases) {
         SCOPED_TRACE(m.mode);
         setSetting("Settings", "Orintation", m.mode);
-        pv::session().batchPrinting = true;
         frmPrevew& p = preview(c);
-        ASSERT_TRUE(p.startPrint());
+        ASSERT_TRUE(p.startPrint(pvtest::requestCopy()).printed());
         const QVector<PdfPage> out = pages();
         ASSERT_EQ(out.size(), 1);
         const PdfWord* whole = out[0].find("1,250");

@@ -25,16 +25,6 @@ bool previewLoaded()
     return pv::Forms::isLoaded<frmPrevew>();
 }
 
-void expectFlagsCleared()
-{
-    const pv::SessionState& s = pv::session();
-    EXPECT_FALSE(s.batchPrinting);
-    EXPECT_FALSE(s.batchAddToReport);
-    EXPECT_FALSE(s.reprintMode);
-    EXPECT_FALSE(s.unloadPreviewAfterPrint);
-    EXPECT_EQ(s.copyNo, 0);
-}
-
 } // namespace
 
 class PreviewTest : public pvtest::PrintTest {
@@ -115,7 +105,6 @@ TEST_F(PreviewTest, TwoCopiesTwoPagesOneQuestionOneRow)
     EXPECT_EQ(window.cleared, 2);
     EXPECT_EQ(window.datesSet, 2);
     EXPECT_EQ(window.focused, 2);
-    expectFlagsCleared();
 }
 
 TEST_F(PreviewTest, AnswerNoStoresNothingEscPrintsNothing)
@@ -141,21 +130,21 @@ TEST_F(PreviewTest, AnswerNoStoresNothingEscPrintsNothing)
     press(p, Qt::Key_Return);
     EXPECT_FALSE(printed());
     EXPECT_TRUE(previewLoaded());
-    EXPECT_EQ(pv::session().copyNo, 0);
 }
 
-TEST_F(PreviewTest, BatchAndReprintRuns)
+TEST_F(PreviewTest, RequestedCopiesInOneRun)
 {
+    using Record = pv::printing::CopyRequest::Record;
     struct Case {
         const char* name;
-        bool batch, addToReport, reprint;
+        Record record;
+        bool reprint;
         int rowsAfterTwo;
         int focused;
     } cases[] = {
-        {"batch added to the register", true, true, false, 2, 2},
-        {"batch without the register", true, false, false, 0, 2},
-        {"reprint", false, false, true, 0, 0},
-        {"reprint during a batch", true, false, true, 0, 0},
+        {"batch added to the register", Record::Yes, false, 2, 2},
+        {"batch without the register", Record::No, false, 0, 2},
+        {"reprint", Record::No, true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,17 +153,14 @@ TEST_F(PreviewTest, BatchAndReprintRuns)
         QFile::remove(pdf);
         {
             pv::printing::PrintRun run;
-            pv::SessionState& s = pv::session();
-            s.batchPrinting = c.batch;
-            s.batchAddToReport = c.addToReport;
-            s.reprintMode = c.reprint;
             for (const char* number : {"000124", "000125"}) {
                 pv::printing::ChequeFields cheque = pvtest::sampleCheque();
                 cheque.chequeNo = number;
                 frmPrevew& p = preview(cheque);
-                ASSERT_TRUE(p.startPrint());
+                const pv::PrintResult r = p.startPrint({.record = c.record, .lastCopy = false, .reprint = c.reprint});
+                ASSERT_TRUE(r.printed());
+                EXPECT_EQ(r.recordedKey.has_value(), c.record == Record::Yes);
                 EXPECT_TRUE(previewLoaded()) << "no interactive copy was counted";
-                EXPECT_EQ(s.batchPrinting, c.batch) << "flags hold for the whole run";
             }
         }
         flushDeletes();
@@ -183,7 +169,6 @@ TEST_F(PreviewTest, BatchAndReprintRuns)
         EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
         EXPECT_EQ(window.focused, c.focused);
         EXPECT_EQ(window.cleared, 2);
-        expectFlagsCleared();
         if (c.rowsAfterTwo) {
             EXPECT_EQ(pv::db::scalar(pv::db::mainCon(), "SELECT sum(cno) FROM tblChequeDet").toInt(), 249);
         }
@@ -191,12 +176,11 @@ TEST_F(PreviewTest, BatchAndReprintRuns)
 
     // A cheque printed outside a run is a run of its own; the preview goes
     // when asked to after the print.
-    pv::session().batchPrinting = true;
-    pv::session().unloadPreviewAfterPrint = true;
-    ASSERT_TRUE(preview().startPrint());
+    QFile::remove(pdf);
+    ASSERT_TRUE(preview().startPrint({.record = Record::No, .lastCopy = false, .unloadAfter = true}).printed());
     flushDeletes();
     EXPECT_FALSE(previewLoaded());
-    expectFlagsCleared();
+    EXPECT_TRUE(printed());
 }
 
 TEST_F(PreviewTest, RecordedRowCarriesEveryColumn)
@@ -277,16 +261,14 @@ TEST_F(PreviewTest, UnknownPrinterStopsWithItsNameAndPrintsNothing)
     EXPECT_TRUE(previewLoaded());
     EXPECT_EQ(window.cleared, 0);
     EXPECT_EQ(pv::print::printer().deviceName(), pv::print::pdfPrinterName());
-    expectFlagsCleared();
 
     // The same for a batch row: not recorded, flags cleared with the run.
     pvtest::dialogs().clear();
-    pv::session().batchPrinting = true;
-    pv::session().batchAddToReport = true;
-    EXPECT_FALSE(p.startPrint());
+    const pv::PrintResult refused = p.startPrint(pvtest::requestCopy(true));
+    EXPECT_EQ(refused.outcome, pv::PrintResult::Outcome::Refused);
+    EXPECT_TRUE(refused.reason.contains("\"Cheque Printer 9\""));
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(printed());
-    expectFlagsCleared();
 }
 
 TEST_F(PreviewTest, FailedPageIsNeverRecordedAndStopsTheRun)
@@ -308,7 +290,6 @@ TEST_F(PreviewTest, FailedPageIsNeverRecordedAndStopsTheRun)
         EXPECT_TRUE(pvtest::dialogs().lastText().contains("cheque.pdf")) << pvtest::dialogs().lastText().toStdString();
         EXPECT_TRUE(previewLoaded());
         EXPECT_EQ(window.cleared, 0);
-        expectFlagsCleared();
     }
     EXPECT_FALSE(QFile::exists(bad));
 
@@ -416,8 +397,7 @@ TEST_F(PreviewTest, MissingSettingsAndThePrinterDialog)
         pv::settings::saveSetting("quelvar", "sec", "ask", c.ask);
         if (c.picked)
             pvtest::dialogs().printers = {*c.picked};
-        pv::session().batchPrinting = true;
-        EXPECT_EQ(preview().startPrint(), c.printed);
+        EXPECT_EQ(preview().startPrint(pvtest::requestCopy()).printed(), c.printed);
         EXPECT_EQ(pvtest::dialogs().texts(), c.messages);
         EXPECT_TRUE(pvtest::dialogs().printers.empty()) << "the dialog was shown when asked for";
         EXPECT_EQ(printed(), c.printed);

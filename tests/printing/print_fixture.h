@@ -48,6 +48,14 @@ inline pv::printing::Field field(const QString& text, QRectF rect, pv::print::Fo
 
 // A cheque as the cheque window hands it over: every field at its own place
 // and font (half twips included), a red logo and a blue stamp.
+// One copy printed for another window's request, recorded or not: no
+// question, and the preview stays.
+inline pv::printing::CopyRequest requestCopy(bool record = false)
+{
+    return {.record = record ? pv::printing::CopyRequest::Record::Yes : pv::printing::CopyRequest::Record::No,
+            .lastCopy = false};
+}
+
 inline pv::printing::ChequeFields sampleCheque()
 {
     pv::printing::ChequeFields c;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "core/chequeprinter.h"
 #include "core/session.h"
 #include "platform/printing.h"
 #include "platform/settings.h"
@@ -139,6 +140,8 @@ void beginTest()
 void endTest()
 {
     pv::Forms::unloadAll();
+    // A test that installed the cheque window as the printer leaves none.
+    pv::setChequePrinterSource({});
     pv::print::reset();
     pv::db::mainCon().close();
     pv::db::imgCon().close();

@@ -1,0 +1,144 @@
+// Print requests of other windows (the register's reprint, the batch run,
+// the voucher's cheque, the imported instalments): the window's side of
+// pv::ChequePrinter. A request goes through the same checks and the same
+// preview as "&Print", without its questions; what the request asks for is
+// passed down with the call, so nothing of it is left behind.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+
+#include "chequewindow/bankmenu.h"
+#include "chequewindow/chequeregister.h"
+#include "chequewindow/frmMain.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "printing/frmPrevew.h"
+#include "printing/print_run.h"
+
+namespace {
+
+const QString designModeText = QStringLiteral("The Form is in Design Mode.Cannot Continue");
+
+} // namespace
+
+bool frmMain::inDesignMode() const
+{
+    return designing;
+}
+
+qint64 frmMain::shownAccount() const
+{
+    return Label6->text().isEmpty() ? 0 : MBankauto;
+}
+
+std::optional<pv::Refusal> frmMain::selectAccount(qint64 accAutokey)
+{
+    if (designing)
+        return pv::Refusal{designModeText};
+    requestNumber_.reset();
+    // Only what the bank menu offers: an active account of the company with
+    // a cheque design. Any other would leave another account's design on
+    // the fields.
+    bool ok = true;
+    const QString label = accAutokey > 0 ? pv::getAccBank(accAutokey, &ok) : QString();
+    if (!ok)
+        return pv::Refusal{pv::db::mainCon().lastError()};
+    QString error;
+    const auto offered = pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey, &error);
+    if (!offered)
+        return pv::Refusal{error};
+    if (label.isEmpty() || !offered->contains(label) || pv::getAccAutokey(label) != accAutokey)
+        return pv::Refusal{QStringLiteral("The account %1 is not an account of this company with a cheque design.")
+                               .arg(label.isEmpty() ? QString::number(accAutokey) : label)};
+    showAccount(accAutokey);
+    return std::nullopt;
+}
+
+std::optional<pv::Refusal> frmMain::putCheque(const pv::ChequeEntry& entry)
+{
+    if (designing)
+        return pv::Refusal{designModeText};
+    if (!entry.date.isValid())
+        return pv::Refusal{QStringLiteral("The cheque date is not a date.")};
+    Combo1->setEditText(entry.payee);
+    dt->setDate(entry.date);
+    Text1->setText(entry.amount);
+    Text3->setPlainText(entry.reference);
+    requestNumber_ = entry.number;
+    if (entry.number)
+        txtCno->setText(pv::cheque::chequeNumberText(*entry.number));
+    return std::nullopt;
+}
+
+std::optional<pv::Refusal> frmMain::runWords()
+{
+    if (designing)
+        return pv::Refusal{designModeText};
+    {
+        const QScopedValueRollback<bool> keep(keepNumber_, requestNumber_.has_value());
+        Command1_Click();
+    }
+    if (wordsFigures_.isEmpty())
+        return pv::Refusal{pv::cheque::composeWords(Text1->text(), wordsStyle()).refusal};
+    return std::nullopt;
+}
+
+pv::PrintResult frmMain::print(const pv::PrintRequest& request)
+{
+    // The number put by the request belongs to this cheque only.
+    requestNumber_.reset();
+    if (designing)
+        return pv::PrintResult::refused(designModeText);
+    if (request.reprint && request.record)
+        return pv::PrintResult::refused(QStringLiteral("A reprinted cheque is not recorded again."));
+    const auto refuse = [this](const QString& text, pv::dlg::Icon icon) {
+        pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, icon, this);
+        return pv::PrintResult::refused(text);
+    };
+    // Never on the design of another account than the one the cheque is for.
+    if (request.account == 0 || shownAccount() != request.account)
+        return refuse(lbl2->text(), pv::dlg::Icon::Critical);
+
+    pv::SessionState& s = pv::session();
+    changeAlign();
+    s.printSecurity = chSec->isChecked();
+    QString why;
+    if (!readyToPrint(&why))
+        return pv::PrintResult::refused(why);
+    if (request.record) {
+        const qint64 number = pv::cheque::chequeNumberOf(txtCno->text()).value_or(GCno);
+        QString error;
+        const std::optional<bool> taken = pv::cheque::chequeNumberTaken(pv::db::mainCon(), MBankauto, number, &error);
+        if (!taken) {
+            pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+            return pv::PrintResult::failed(error);
+        }
+        if (*taken)
+            return refuse(QStringLiteral("The cheque number %1 of %2 is in the register already. Nothing was printed.")
+                              .arg(pv::cheque::chequeNumberText(number), Label6->text()),
+                          pv::dlg::Icon::Exclamation);
+    }
+
+    using Record = pv::printing::CopyRequest::Record;
+    copyToPreview();
+    return pv::form<frmPrevew>().startPrint({.record = request.record ? Record::Yes : Record::No,
+                                             .lastCopy = false,
+                                             .reprint = request.reprint,
+                                             .unloadAfter = request.unloadPreview});
+}
+
+std::shared_ptr<void> frmMain::beginRun()
+{
+    // The run lives in the token, not in the window: a batch window may
+    // hold it longer than the cheque window lives.
+    return std::shared_ptr<void>(new pv::printing::PrintRun, [](pv::printing::PrintRun* run) {
+        delete run;
+        if (!pv::printing::PrintRun::active() && pv::Forms::isLoaded<frmPrevew>())
+            pv::Forms::unload<frmPrevew>();
+    });
+}

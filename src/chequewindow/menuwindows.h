@@ -1,0 +1,31 @@
+#pragma once
+// The windows of the libraries above the cheque window that its menu opens:
+// the account list (management and picker) and the print settings dialog.
+// Those libraries install their openers (pv::masterdata::installAccountWindows,
+// pv::designs::installSettingsWindow); without one the command does nothing
+// (the picker picks nothing).
+#include <QtGlobal>
+#include <functional>
+
+class QWidget;
+
+namespace pv::cheque {
+
+// The account list for managing accounts, modeless, owned by `owner`.
+void openAccountList(QWidget* owner);
+void setAccountListOpener(std::function<void(QWidget* owner)> opener);
+
+// The account list as a picker, modal: the picked account, 0 when none.
+qint64 pickAccount(QWidget* owner);
+void setAccountPicker(std::function<qint64(QWidget* owner)> picker);
+
+// The print settings dialog, modeless, on the account given (0: the account
+// it had).
+void openSettings(QWidget* owner, qint64 accAutokey);
+void setSettingsOpener(std::function<void(QWidget* owner, qint64 accAutokey)> opener);
+
+// "Upgrade Data": the upgrade window (its rights checked by the opener).
+void openUpgrade(QWidget* owner);
+void setUpgradeOpener(std::function<void(QWidget* owner)> opener);
+
+} // namespace pv::cheque

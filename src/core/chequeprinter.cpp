@@ -1,0 +1,77 @@
+#include "core/chequeprinter.h"
+
+namespace pv {
+
+PrintResult PrintResult::printedCheque(std::optional<qint64> recordedKey)
+{
+    PrintResult r;
+    r.outcome = Outcome::Printed;
+    r.recordedKey = recordedKey;
+    return r;
+}
+
+PrintResult PrintResult::refused(const QString& reason)
+{
+    PrintResult r;
+    r.outcome = Outcome::Refused;
+    r.reason = reason;
+    return r;
+}
+
+PrintResult PrintResult::failed(const QString& reason)
+{
+    PrintResult r;
+    r.outcome = Outcome::Failed;
+    r.reason = reason;
+    return r;
+}
+
+PrintResult printCheque(ChequePrinter& printer, qint64 accAutokey, const ChequeEntry& entry,
+                        const PrintRequest& request)
+{
+    if (auto r = printer.selectAccount(accAutokey))
+        return PrintResult::refused(r->reason);
+    if (auto r = printer.putCheque(entry))
+        return PrintResult::refused(r->reason);
+    if (auto r = printer.runWords())
+        return PrintResult::refused(r->reason);
+    return printer.print(request);
+}
+
+namespace {
+
+// Stands in while no cheque window is part of the program.
+class NoChequeWindow final : public ChequePrinter {
+public:
+    bool inDesignMode() const override { return false; }
+    qint64 shownAccount() const override { return 0; }
+    std::optional<Refusal> selectAccount(qint64) override { return Refusal{reason()}; }
+    std::optional<Refusal> putCheque(const ChequeEntry&) override { return Refusal{reason()}; }
+    std::optional<Refusal> runWords() override { return Refusal{reason()}; }
+    PrintResult print(const PrintRequest&) override { return PrintResult::refused(reason()); }
+    std::shared_ptr<void> beginRun() override { return std::make_shared<int>(0); }
+
+private:
+    static QString reason() { return QStringLiteral("No cheque window."); }
+};
+
+std::function<ChequePrinter&()>& source()
+{
+    static std::function<ChequePrinter&()> s;
+    return s;
+}
+
+} // namespace
+
+ChequePrinter& chequePrinter()
+{
+    static NoChequeWindow none;
+    return source() ? source()() : none;
+}
+
+void setChequePrinterSource(std::function<ChequePrinter&()> s)
+{
+    source() = std::move(s);
+}
+
+} // namespace pv

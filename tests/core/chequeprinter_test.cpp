@@ -1,0 +1,104 @@
+// The print request interface as callers use it, against the recording
+// double: the order of the steps, the first refusal ending a print, runs,
+// and a program without a cheque window.
+#include <gtest/gtest.h>
+
+#include "core/chequeprinter.h"
+#include "recordingchequeprinter.h"
+
+using pvtest::RecordingChequePrinter;
+using Kind = RecordingChequePrinter::Call::Kind;
+
+namespace {
+
+pv::ChequeEntry entry()
+{
+    return {QStringLiteral("Hamid Traders"), QDate(2026, 3, 14), QStringLiteral("1250.50"), QStringLiteral("INV 7"),
+            qint64(4711)};
+}
+
+std::vector<Kind> kinds(const RecordingChequePrinter& p)
+{
+    std::vector<Kind> k;
+    for (const auto& c : p.calls)
+        k.push_back(c.kind);
+    return k;
+}
+
+} // namespace
+
+TEST(ChequePrinter, WithoutChequeWindowEveryStepIsRefused)
+{
+    pv::ChequePrinter& none = pv::chequePrinter();
+    const pv::PrintResult r = pv::printCheque(none, 3, entry(), {.account = 3, .record = true});
+    EXPECT_EQ(r.outcome, pv::PrintResult::Outcome::Refused);
+    EXPECT_EQ(r.reason, "No cheque window.");
+    EXPECT_FALSE(none.print({.account = 3}).printed());
+}
+
+TEST(ChequePrinter, PrintChequeTakesTheStepsInOrderAndStopsAtTheFirstRefusal)
+{
+    struct Case {
+        const char* name;
+        bool design;
+        bool refuseAccount;
+        bool refuseWords;
+        std::vector<Kind> steps;
+        pv::PrintResult::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"all steps", false, false, false, {Kind::SelectAccount, Kind::PutCheque, Kind::RunWords, Kind::Print},
+         pv::PrintResult::Outcome::Printed},
+        {"design mode", true, false, false, {Kind::SelectAccount}, pv::PrintResult::Outcome::Refused},
+        {"no design for the account", false, true, false, {Kind::SelectAccount}, pv::PrintResult::Outcome::Refused},
+        {"words refused", false, false, true, {Kind::SelectAccount, Kind::PutCheque, Kind::RunWords},
+         pv::PrintResult::Outcome::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingChequePrinter p;
+        p.designMode = c.design;
+        if (c.refuseAccount)
+            p.refusedAccounts.insert(3, QStringLiteral("no design"));
+        if (c.refuseWords)
+            p.wordsRefusal = QStringLiteral("no words");
+        const pv::PrintResult r = pv::printCheque(pv::chequePrinter(), 3, entry(), {.account = 3, .record = true});
+        EXPECT_EQ(kinds(p), c.steps);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(p.printed.size(), r.printed() ? 1u : 0u);
+    }
+}
+
+TEST(ChequePrinter, TheDoubleHoldsCallersToTheContract)
+{
+    RecordingChequePrinter p;
+    ASSERT_FALSE(p.selectAccount(3));
+    ASSERT_FALSE(p.putCheque(entry()));
+    EXPECT_FALSE(p.print({.account = 4}).printed()) << "another account than the one shown";
+    EXPECT_FALSE(p.print({.account = 3, .record = true, .reprint = true}).printed());
+    const pv::PrintResult r = p.print({.account = 3, .record = true});
+    ASSERT_TRUE(r.printed());
+    EXPECT_EQ(r.recordedKey, 1);
+    ASSERT_EQ(p.printed.size(), 1u);
+    EXPECT_EQ(p.printed[0].account, 3);
+    EXPECT_EQ(p.printed[0].entry.number, 4711);
+    EXPECT_EQ(p.printed[0].entry.payee, "Hamid Traders");
+}
+
+TEST(ChequePrinter, ARunCoversEveryChequePrintedWhileItLives)
+{
+    RecordingChequePrinter p;
+    {
+        pv::ChequePrintRun run(pv::chequePrinter());
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(pv::printCheque(pv::chequePrinter(), 5, entry(), {.account = 5}).printed());
+        EXPECT_EQ(p.openRuns(), 1);
+    }
+    EXPECT_EQ(p.openRuns(), 0);
+    EXPECT_EQ(p.runsBegun, 1);
+    EXPECT_EQ(p.runsEnded(), 1);
+    ASSERT_EQ(p.printed.size(), 3u);
+    for (const auto& c : p.printed)
+        EXPECT_TRUE(c.inRun);
+    EXPECT_FALSE(p.printed[0].entry.number == std::nullopt);
+}

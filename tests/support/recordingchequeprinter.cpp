@@ -1,0 +1,96 @@
+#include "recordingchequeprinter.h"
+
+namespace pvtest {
+
+RecordingChequePrinter::RecordingChequePrinter()
+{
+    pv::setChequePrinterSource([this]() -> pv::ChequePrinter& { return *this; });
+}
+
+RecordingChequePrinter::~RecordingChequePrinter()
+{
+    pv::setChequePrinterSource({});
+}
+
+std::optional<pv::Refusal> RecordingChequePrinter::designRefusal() const
+{
+    if (designMode)
+        return pv::Refusal{QStringLiteral("The Form is in Design Mode.Cannot Continue")};
+    return std::nullopt;
+}
+
+std::optional<pv::Refusal> RecordingChequePrinter::selectAccount(qint64 accAutokey)
+{
+    calls.push_back({Call::Kind::SelectAccount, accAutokey, {}, {}});
+    if (auto r = designRefusal())
+        return r;
+    if (refusedAccounts.contains(accAutokey))
+        return pv::Refusal{refusedAccounts.value(accAutokey)};
+    shown_ = accAutokey;
+    entry_ = {};
+    return std::nullopt;
+}
+
+std::optional<pv::Refusal> RecordingChequePrinter::putCheque(const pv::ChequeEntry& entry)
+{
+    calls.push_back({Call::Kind::PutCheque, 0, entry, {}});
+    if (auto r = designRefusal())
+        return r;
+    entry_ = entry;
+    return std::nullopt;
+}
+
+std::optional<pv::Refusal> RecordingChequePrinter::runWords()
+{
+    calls.push_back({Call::Kind::RunWords, 0, {}, {}});
+    if (auto r = designRefusal())
+        return r;
+    if (wordsRefusal)
+        return pv::Refusal{*wordsRefusal};
+    return std::nullopt;
+}
+
+pv::PrintResult RecordingChequePrinter::print(const pv::PrintRequest& request)
+{
+    calls.push_back({Call::Kind::Print, 0, {}, request});
+    pv::PrintResult result;
+    if (auto r = designRefusal()) {
+        result = pv::PrintResult::refused(r->reason);
+    } else if (!printResults.empty()) {
+        result = printResults.front();
+        printResults.pop_front();
+    } else if (request.account == 0 || request.account != shown_) {
+        // As the cheque window does: never on the design of another account.
+        result = pv::PrintResult::refused(QStringLiteral("Not the account shown."));
+    } else if (request.reprint && request.record) {
+        result = pv::PrintResult::refused(QStringLiteral("A reprint is not recorded."));
+    } else {
+        result = pv::PrintResult::printedCheque(request.record ? std::optional<qint64>(nextKey++) : std::nullopt);
+    }
+    if (result.printed()) {
+        printed.push_back({shown_, entry_, request, openRuns() > 0});
+        entry_ = {};
+    }
+    return result;
+}
+
+std::shared_ptr<void> RecordingChequePrinter::beginRun()
+{
+    calls.push_back({Call::Kind::BeginRun, 0, {}, {}});
+    ++runsBegun;
+    return std::shared_ptr<void>(new int(0), [ended = ended_](int* token) {
+        delete token;
+        ++*ended;
+    });
+}
+
+std::vector<RecordingChequePrinter::Call> RecordingChequePrinter::callsOf(Call::Kind kind) const
+{
+    std::vector<Call> out;
+    for (const Call& c : calls)
+        if (c.kind == kind)
+            out.push_back(c);
+    return out;
+}
+
+} // namespace pvtest

@@ -1,0 +1,77 @@
+#pragma once
+// A cheque printer that records what a caller asked of the cheque window and
+// answers as scripted. While it lives it is the program's cheque printer
+// (pv::chequePrinter()), so a window under test prints through it.
+#include <deque>
+#include <vector>
+
+#include <QMap>
+
+#include "core/chequeprinter.h"
+
+namespace pvtest {
+
+class RecordingChequePrinter final : public pv::ChequePrinter {
+public:
+    RecordingChequePrinter();
+    ~RecordingChequePrinter() override;
+    RecordingChequePrinter(const RecordingChequePrinter&) = delete;
+    RecordingChequePrinter& operator=(const RecordingChequePrinter&) = delete;
+
+    // Every step asked for, in order.
+    struct Call {
+        enum class Kind { SelectAccount, PutCheque, RunWords, Print, BeginRun };
+        Kind kind;
+        qint64 account = 0;          // SelectAccount: the key asked for
+        pv::ChequeEntry entry;       // PutCheque
+        pv::PrintRequest request;    // Print
+    };
+    std::vector<Call> calls;
+
+    // A cheque that print() answered as printed: the account shown, the
+    // entry held then, the request, and whether a run was open.
+    struct Printed {
+        qint64 account = 0;
+        pv::ChequeEntry entry;
+        pv::PrintRequest request;
+        bool inRun = false;
+    };
+    std::vector<Printed> printed;
+
+    int runsBegun = 0;
+    int runsEnded() const { return *ended_; }
+    int openRuns() const { return runsBegun - *ended_; }
+
+    // ---- Script
+    bool designMode = false;
+    // Accounts whose selection is refused, with the reason.
+    QMap<qint64, QString> refusedAccounts;
+    // The words action's refusal, when it should refuse.
+    std::optional<QString> wordsRefusal;
+    // The answers of the next print() calls. With none left, a print of the
+    // shown account is printed (with a new register key when it records).
+    std::deque<pv::PrintResult> printResults;
+    qint64 nextKey = 1;
+
+    // ---- pv::ChequePrinter
+    bool inDesignMode() const override { return designMode; }
+    qint64 shownAccount() const override { return shown_; }
+    std::optional<pv::Refusal> selectAccount(qint64 accAutokey) override;
+    std::optional<pv::Refusal> putCheque(const pv::ChequeEntry& entry) override;
+    std::optional<pv::Refusal> runWords() override;
+    pv::PrintResult print(const pv::PrintRequest& request) override;
+    std::shared_ptr<void> beginRun() override;
+
+    // The steps of one kind, in order.
+    std::vector<Call> callsOf(Call::Kind kind) const;
+
+private:
+    std::optional<pv::Refusal> designRefusal() const;
+
+    qint64 shown_ = 0;
+    pv::ChequeEntry entry_;
+    // Counted by the run tokens, which may outlive the double.
+    std::shared_ptr<int> ended_ = std::make_shared<int>(0);
+};
+
+} // namespace pvtest
