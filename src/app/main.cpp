@@ -9,6 +9,7 @@
 #include "designs/frmSettings.h"
 #include "masterdata/frmAccList.h"
 #include "platform/db.h"
+#include "batches/batchwindow.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     pv::cheque::installChequeWindow();
     pv::masterdata::installAccountWindows();
     pv::designs::installSettingsWindow();
+    pv::batches::installBatchWindows();
     pv::startup::Main();
     const int result = QApplication::exec();
 

@@ -6,6 +6,7 @@
 #include "batches/batchstore.h"
 #include "batches/frmAmount.h"
 #include "batches/series.h"
+#include "chequewindow/menuwindows.h"
 #include "core/chequeprinter.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
@@ -545,3 +546,12 @@ void BatchWindow::storeRows(bool received)
 frmNBatch::frmNBatch() : BatchWindow(QStringLiteral("frmNBatch"), Twin::NBatch) {}
 
 frmBPrint::frmBPrint() : BatchWindow(QStringLiteral("frmBPrint"), Twin::BPrint) {}
+
+void pv::batches::installBatchWindows()
+{
+    pv::cheque::setBatchWindowOpener([](pv::cheque::BatchWindowKind kind, QWidget* owner) {
+        BatchWindow& w = kind == pv::cheque::BatchWindowKind::BatchPrint ? static_cast<BatchWindow&>(pv::form<frmNBatch>())
+                                                                         : pv::form<frmBPrint>();
+        w.showModeless(owner);
+    });
+}

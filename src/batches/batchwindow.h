@@ -154,3 +154,9 @@ class frmBPrint final : public BatchWindow {
 public:
     frmBPrint();
 };
+
+namespace pv::batches {
+// Makes the cheque window's "Batch Print" and "Import From Excel" open the
+// batch windows (an open one is brought forward).
+void installBatchWindows();
+} // namespace pv::batches

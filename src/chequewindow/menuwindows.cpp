@@ -66,4 +66,15 @@ void setUpgradeOpener(std::function<void(QWidget*)> opener)
     upgradeOpener() = std::move(opener);
 }
 
+void openBatchWindow(BatchWindowKind kind, QWidget* owner)
+{
+    if (hook<std::function<void(BatchWindowKind, QWidget*)>>())
+        hook<std::function<void(BatchWindowKind, QWidget*)>>()(kind, owner);
+}
+
+void setBatchWindowOpener(std::function<void(BatchWindowKind, QWidget*)> opener)
+{
+    hook<std::function<void(BatchWindowKind, QWidget*)>>() = std::move(opener);
+}
+
 } // namespace pv::cheque

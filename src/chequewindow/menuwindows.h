@@ -28,4 +28,10 @@ void setSettingsOpener(std::function<void(QWidget* owner, qint64 accAutokey)> op
 void openUpgrade(QWidget* owner);
 void setUpgradeOpener(std::function<void(QWidget* owner)> opener);
 
+// "Batch Print" and "Import From Excel": the batch windows, modeless,
+// owned by `owner`; installed by pv::batches::installBatchWindows.
+enum class BatchWindowKind { BatchPrint, ImportFromExcel };
+void openBatchWindow(BatchWindowKind kind, QWidget* owner);
+void setBatchWindowOpener(std::function<void(BatchWindowKind, QWidget* owner)> opener);
+
 } // namespace pv::cheque

@@ -9,6 +9,7 @@
 #include "batches/batchwindow.h"
 #include "batches/frmAmount.h"
 #include "batches/series.h"
+#include "chequewindow/menuwindows.h"
 #include "core/chequestore.h"
 #include "scripted_dialogs.h"
 
@@ -335,4 +336,17 @@ TEST_F(BatchWindowTest, StoreAddsEveryRowOrNone)
     click(w.Command6);
     EXPECT_EQ(count(), 6);
     EXPECT_EQ(w.FG->rows(), 3);
+}
+
+TEST_F(BatchWindowTest, MenuEntriesOpenTheTwins)
+{
+    pv::batches::installBatchWindows();
+    pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::BatchPrint, nullptr);
+    ASSERT_TRUE(Forms::isLoaded<frmNBatch>());
+    EXPECT_TRUE(form<frmNBatch>().isVisible());
+    EXPECT_FALSE(Forms::isLoaded<frmBPrint>());
+    pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::ImportFromExcel, nullptr);
+    ASSERT_TRUE(Forms::isLoaded<frmBPrint>());
+    EXPECT_EQ(form<frmBPrint>().Command3->text(), "Generate");
+    pv::cheque::setBatchWindowOpener({});
 }
