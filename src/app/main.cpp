@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     pv::cheque::openAtHandOver([](frmMain& w) { pv::designs::openSettingsAtFirstStart(&w); });
     pv::cheque::installChequeWindow();
     pv::masterdata::installAccountWindows();
-    pv::designs::installSettingsWindow();
+    pv::designs::installDesignWindows();
     pv::batches::installBatchWindows();
     pv::startup::Main();
     const int result = QApplication::exec();

@@ -23,6 +23,31 @@ QString withoutSymbolAndBlanks(const QString& figures, const QString& symbol)
     return s;
 }
 
+// The figures as a plain number: the symbol removed wherever it stands,
+// blanks only around the number and around its decimal point (the
+// right-aligned figures read "1,234 .      50"), and "," only between
+// groups of three digits, or of two before the last three (1,23,456.75 as
+// Indian accounts write it). Nothing when the text breaks these rules, so that
+// "1,50" or "1 2 3" is refused rather than read as another amount.
+std::optional<QString> plainFigures(const QString& figures, const QString& symbol)
+{
+    QString s = figures;
+    if (!symbol.isEmpty())
+        s.remove(symbol);
+    static const QRegularExpression form(
+        QStringLiteral("^[ \\t]*([+-]?)(\\d{1,3}(?:,\\d{3})+|\\d{1,2}(?:,\\d{2})*,\\d{3}|\\d*) *(?:(\\.) *(\\d*))?[ \\t]*$"));
+    const QRegularExpressionMatch m = form.match(s);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(4).isEmpty()))
+        return std::nullopt;
+    QString plain = m.captured(1) + m.captured(2).remove(QLatin1Char(','));
+    if (!m.captured(3).isEmpty())
+        plain += QLatin1Char('.') + m.captured(4);
+    return plain;
+}
+
+// The largest whole part an amount may have: fourteen digits.
+const Currency largestAmount = Currency::fromWhole(99999999999999) + *Currency::parse(QStringLiteral("0.9999"));
+
 // A number too long for the amount type still reads as a number, so that it
 // is refused as too large rather than as not numeric.
 bool looksLikeNumber(const QString& s)
@@ -45,7 +70,8 @@ int decimalsOf(const QString& subUnits)
 
 std::optional<Currency> figuresAmount(const QString& figures, const QString& symbol)
 {
-    return Currency::parse(withoutSymbolAndBlanks(figures, symbol));
+    const std::optional<QString> plain = plainFigures(figures, symbol);
+    return plain ? Currency::parse(*plain) : std::nullopt;
 }
 
 Currency leadingAmount(const QString& figures, const QString& symbol)
@@ -84,14 +110,19 @@ QString wordsNotForAmount()
 
 WordsOutcome composeWords(const QString& figuresText, const WordsStyle& style)
 {
-    const QString cleaned = withoutSymbolAndBlanks(figuresText, style.symbol);
-    const std::optional<Currency> typed = Currency::parse(cleaned);
+    const std::optional<QString> cleaned = plainFigures(figuresText, style.symbol);
+    if (!cleaned)
+        return {std::nullopt, amountNotNumeric()};
+    const std::optional<Currency> typed = Currency::parse(*cleaned);
     if (!typed)
-        return {std::nullopt, looksLikeNumber(cleaned) ? amountTooLarge() : amountNotNumeric()};
+        return {std::nullopt, looksLikeNumber(*cleaned) ? amountTooLarge() : amountNotNumeric()};
     const int decimals = decimalsOf(style.subUnits);
     const Currency amount = typed->rounded(decimals);
     if (amount <= Currency{})
         return {std::nullopt, amountNotPositive()};
+    // Rounding may carry the amount past the largest one it can hold.
+    if (amount > largestAmount)
+        return {std::nullopt, amountTooLarge()};
 
     const QString plain = amount.toString(decimals);
     const QString whole = plain.left(plain.size() - decimals - 1);

@@ -123,6 +123,11 @@ frmFoil::frmFoil() : Window(QStringLiteral("frmFoil"))
     for (QWidget* w : std::initializer_list<QWidget*>{chkArab, chkArab1, txtNo, Label6, cmbCivil, Label5, Label2})
         w->hide();
 
+    // The labels show account names, totals and language captions as they
+    // are: text that looks like markup is not drawn as markup.
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
+
     Label3->raise();
     connect(cmbALang, &QComboBox::activated, this, [this] { cmbALang_Click(); });
     connect(cmbALang, &QComboBox::editTextChanged, this, [this] { cmbALang_Change(); });

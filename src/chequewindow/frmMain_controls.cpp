@@ -230,11 +230,12 @@ void frmMain::buildControls()
     Command4 = make<QPushButton>(this, "Command4");
     setTwips(Command4, 60, 30000, 195, 195);   // below any cheque
 
-    // Hidden labels whose captions only the language file gives.
-    lbl1 = label(this, "lbl1", QStringLiteral("lbl1"));
-    lbl2 = label(this, "lbl2", QStringLiteral("lbl2"));
-    lbl3 = label(this, "lbl3", QStringLiteral("lbl3"));
-    lblExit = label(this, "lblExit", QStringLiteral("lblExit"));
+    // Hidden labels holding the messages in the chosen language; the
+    // built-in texts stand when no language file gives one.
+    lbl1 = label(this, "lbl1", QStringLiteral("Enter the payee's name first."));
+    lbl2 = label(this, "lbl2", QStringLiteral("Select the bank account of this cheque first."));
+    lbl3 = label(this, "lbl3", QStringLiteral("Check the cheque in the preview, then press Enter to print it or Esc to cancel."));
+    lblExit = label(this, "lblExit", QStringLiteral("Do you want to exit the program?"));
     cap = label(this, "cap", QStringLiteral("Label7"));
     cap1 = label(this, "cap1", QStringLiteral("Label7"));
     for (QLabel* l : {lbl1, lbl2, lbl3, lblExit, cap, cap1})

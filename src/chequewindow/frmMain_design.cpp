@@ -211,6 +211,11 @@ void frmMain::leaveDesigner()
                         pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;
     }
+    // Stored first, from the placeholders: a store that fails (a locked or
+    // lost database) leaves the designer open with the layout as it is, so
+    // that nothing loads another design over it.
+    if (!saveLayout())
+        return;
     pv::Forms::unload<frmR1>();
     for (QPushButton* b : {Command1, Command3, Command2, Command5})
         b->setEnabled(true);
@@ -235,7 +240,6 @@ void frmMain::leaveDesigner()
     Text3->clear();
     Text5->clear();
 
-    saveLayout();
     designFonts_.clear();
     setpos();
     clearSelection();

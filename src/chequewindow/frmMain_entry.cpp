@@ -78,6 +78,7 @@ private:
 void frmMain::connectEntry()
 {
     auto* events = new EntryEvents(this);
+    events->setObjectName(QStringLiteral("entryEvents"));   // removed first when the window goes
     for (QWidget* field : {static_cast<QWidget*>(Text3), static_cast<QWidget*>(dt), static_cast<QWidget*>(Text1),
                            static_cast<QWidget*>(txtCno)})
         field->installEventFilter(events);

@@ -84,6 +84,7 @@ void frmMain::createacc_Click()
 
 void frmMain::chkAutoformat_Click()
 {
+    pv::cheque::openCatalogue(this);
 }
 
 void frmMain::upData_Click()

@@ -3,57 +3,75 @@
 namespace pv::cheque {
 
 namespace {
-template <typename F>
-F& hook()
+std::function<void(QWidget*)>& listOpener()
 {
-    static F f;
+    static std::function<void(QWidget*)> f;
     return f;
 }
-using ListOpener = std::function<void(QWidget*)>;
-using Picker = std::function<qint64(QWidget*)>;
-using SettingsOpener = std::function<void(QWidget*, qint64)>;
-} // namespace
-
-void openAccountList(QWidget* owner)
+std::function<qint64(QWidget*)>& picker()
 {
-    if (hook<ListOpener>())
-        hook<ListOpener>()(owner);
+    static std::function<qint64(QWidget*)> f;
+    return f;
 }
-
-void setAccountListOpener(std::function<void(QWidget*)> opener)
+std::function<void(QWidget*, qint64)>& settingsOpener()
 {
-    hook<ListOpener>() = std::move(opener);
+    static std::function<void(QWidget*, qint64)> f;
+    return f;
 }
-
-qint64 pickAccount(QWidget* owner)
+std::function<void(QWidget*)>& catalogueOpener()
 {
-    return hook<Picker>() ? hook<Picker>()(owner) : 0;
+    static std::function<void(QWidget*)> f;
+    return f;
 }
-
-void setAccountPicker(std::function<qint64(QWidget*)> picker)
-{
-    hook<Picker>() = std::move(picker);
-}
-
-void openSettings(QWidget* owner, qint64 accAutokey)
-{
-    if (hook<SettingsOpener>())
-        hook<SettingsOpener>()(owner, accAutokey);
-}
-
-void setSettingsOpener(std::function<void(QWidget*, qint64)> opener)
-{
-    hook<SettingsOpener>() = std::move(opener);
-}
-
-namespace {
-// Its own slot: a hook of the same function type as the account list's.
 std::function<void(QWidget*)>& upgradeOpener()
 {
     static std::function<void(QWidget*)> f;
     return f;
 }
 } // namespace
+
+void openAccountList(QWidget* owner)
+{
+    if (listOpener())
+        listOpener()(owner);
+}
+
+void setAccountListOpener(std::function<void(QWidget*)> opener)
+{
+    listOpener() = std::move(opener);
+}
+
+qint64 pickAccount(QWidget* owner)
+{
+    return picker() ? picker()(owner) : 0;
+}
+
+void setAccountPicker(std::function<qint64(QWidget*)> f)
+{
+    picker() = std::move(f);
+}
+
+void openSettings(QWidget* owner, qint64 accAutokey)
+{
+    if (settingsOpener())
+        settingsOpener()(owner, accAutokey);
+}
+
+void setSettingsOpener(std::function<void(QWidget*, qint64)> opener)
+{
+    settingsOpener() = std::move(opener);
+}
+
+void openCatalogue(QWidget* owner)
+{
+    if (catalogueOpener())
+        catalogueOpener()(owner);
+}
+
+void setCatalogueOpener(std::function<void(QWidget*)> opener)
+{
+    catalogueOpener() = std::move(opener);
+}
 
 void openUpgrade(QWidget* owner)
 {
@@ -66,15 +84,23 @@ void setUpgradeOpener(std::function<void(QWidget*)> opener)
     upgradeOpener() = std::move(opener);
 }
 
+namespace {
+std::function<void(BatchWindowKind, QWidget*)>& batchOpener()
+{
+    static std::function<void(BatchWindowKind, QWidget*)> f;
+    return f;
+}
+} // namespace
+
 void openBatchWindow(BatchWindowKind kind, QWidget* owner)
 {
-    if (hook<std::function<void(BatchWindowKind, QWidget*)>>())
-        hook<std::function<void(BatchWindowKind, QWidget*)>>()(kind, owner);
+    if (batchOpener())
+        batchOpener()(kind, owner);
 }
 
 void setBatchWindowOpener(std::function<void(BatchWindowKind, QWidget*)> opener)
 {
-    hook<std::function<void(BatchWindowKind, QWidget*)>>() = std::move(opener);
+    batchOpener() = std::move(opener);
 }
 
 } // namespace pv::cheque

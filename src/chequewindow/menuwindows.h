@@ -1,9 +1,9 @@
 #pragma once
 // The windows of the libraries above the cheque window that its menu opens:
-// the account list (management and picker) and the print settings dialog.
-// Those libraries install their openers (pv::masterdata::installAccountWindows,
-// pv::designs::installSettingsWindow); without one the command does nothing
-// (the picker picks nothing).
+// the account list (management and picker), the print settings dialog and
+// the upgrade window. Those libraries install their openers
+// (pv::masterdata::installAccountWindows, pv::designs::installDesignWindows);
+// without one the command does nothing (the picker picks nothing).
 #include <QtGlobal>
 #include <functional>
 
@@ -24,7 +24,11 @@ void setAccountPicker(std::function<qint64(QWidget* owner)> picker);
 void openSettings(QWidget* owner, qint64 accAutokey);
 void setSettingsOpener(std::function<void(QWidget* owner, qint64 accAutokey)> opener);
 
-// "Upgrade Data": the upgrade window (its rights checked by the opener).
+// "Select Cheque Design": the template catalogue, modeless.
+void openCatalogue(QWidget* owner);
+void setCatalogueOpener(std::function<void(QWidget* owner)> opener);
+
+// "Upgrade Data": the upgrade window for those who may upgrade.
 void openUpgrade(QWidget* owner);
 void setUpgradeOpener(std::function<void(QWidget* owner)> opener);
 

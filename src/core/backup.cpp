@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSaveFile>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <sqlite3.h>
 
 #include "core/config.h"
 #include "core/connection.h"
+#include "core/probes.h"
 #include "core/schema.h"
 
 namespace pv::backup {
@@ -68,16 +71,6 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-// A unique file name beside `target` that the copy is written to first.
-QString stagingName(const QString& target)
-{
-    QTemporaryFile f(target + QStringLiteral(".partial-XXXXXX"));
-    f.setAutoRemove(false);
-    if (!f.open())
-        return {};
-    return f.fileName();
-}
-
 bool renameOver(const QString& from, const QString& to, QString* error)
 {
     std::error_code ec;
@@ -88,6 +81,26 @@ bool renameOver(const QString& from, const QString& to, QString* error)
         return false;
     }
     return true;
+}
+
+bool removeFile(const QString& path, QString* error)
+{
+    if (!QFileInfo::exists(path) || QFile::remove(path))
+        return true;
+    setError(error, QStringLiteral("%1 could not be removed.").arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
+std::function<bool(const QString&)>& interruptionHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
+// True when a test asks the work to stop here as if the process had died.
+bool diesAt(const QString& step)
+{
+    return interruptionHook() && interruptionHook()(step);
 }
 
 // Writes a consistent copy of `source` into `staged`, an empty file.
@@ -127,15 +140,23 @@ bool snapshot(const QString& source, const QString& staged, QString* error)
     return true;
 }
 
-// A staged copy of source next to target; empty (with the reason) on failure.
-QString stageCopy(const QString& source, const QString& target, QString* error)
+// The names a restore gives its work beside each file it replaces, and its
+// journal beside the local database file. Fixed names let the next start
+// find them whatever stopped the restore.
+const QString stagedSuffix = QStringLiteral(".restoring");
+const QString asideSuffix = QStringLiteral(".replaced");
+const QString journalSuffix = QStringLiteral(".restore");
+// A backup writes each file under this name in the backup folder first.
+const QString writingSuffix = QStringLiteral(".writing");
+const QByteArray journalHeader = "plumavex restore journal 1";
+
+// Copies source into target + suffix (a fresh file); that name, or empty
+// with the reason.
+QString stageCopy(const QString& source, const QString& target, const QString& suffix, QString* error)
 {
-    const QString staged = stagingName(target);
-    if (staged.isEmpty()) {
-        setError(error, QStringLiteral("No file can be written in %1.")
-                            .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+    const QString staged = target + suffix;
+    if (!removeFile(staged, error))
         return {};
-    }
     if (!snapshot(source, staged, error)) {
         QFile::remove(staged);
         return {};
@@ -153,7 +174,161 @@ QString openJournal(const QString& path)
     return {};
 }
 
+// What a restore has done so far, kept on disk so that the next start can
+// finish or undo it. While copying, the files in use are untouched; once
+// every copy is complete and checked, it is replacing and the restore is
+// carried through; a failure while replacing turns it to undoing.
+struct Journal {
+    enum class State { Copying, Replacing, Undoing };
+    struct Entry {
+        QString target;
+        bool existed = false;   // the file in use existed before the restore
+    };
+    State state = State::Copying;
+    QVector<Entry> files;
+};
+
+const char* stateName(Journal::State s)
+{
+    switch (s) {
+    case Journal::State::Copying: return "copying";
+    case Journal::State::Replacing: return "replacing";
+    case Journal::State::Undoing: return "undoing";
+    }
+    return "";
+}
+
+QString journalPath()
+{
+    return absolute(getDbPath()) + journalSuffix;
+}
+
+bool writeJournal(const Journal& j, QString* error)
+{
+    QSaveFile f(journalPath());
+    if (f.open(QIODevice::WriteOnly)) {
+        QByteArray text = journalHeader + '\n' + stateName(j.state) + '\n';
+        for (const Journal::Entry& e : j.files)
+            text += (e.existed ? "1\t" : "0\t") + e.target.toUtf8() + '\n';
+        f.write(text);
+        if (f.commit())
+            return true;
+    }
+    setError(error, QStringLiteral("The restore journal %1 could not be written: %2")
+                        .arg(QDir::toNativeSeparators(journalPath()), f.errorString()));
+    return false;
+}
+
+std::optional<Journal> readJournal(QString* error)
+{
+    QFile f(journalPath());
+    std::optional<Journal> j;
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        if (lines.size() >= 2 && lines[0] == journalHeader) {
+            j.emplace();
+            bool known = false;
+            for (Journal::State s : {Journal::State::Copying, Journal::State::Replacing, Journal::State::Undoing})
+                if (lines[1] == stateName(s)) {
+                    j->state = s;
+                    known = true;
+                }
+            for (qsizetype i = 2; known && i < lines.size(); ++i) {
+                if (lines[i].isEmpty())
+                    continue;
+                const qsizetype tab = lines[i].indexOf('\t');
+                known = tab == 1 && (lines[i][0] == '0' || lines[i][0] == '1');
+                if (known)
+                    j->files.push_back({QString::fromUtf8(lines[i].mid(2)), lines[i][0] == '1'});
+            }
+            if (!known)
+                j.reset();
+        }
+    }
+    if (!j)
+        setError(error, QStringLiteral("The restore journal %1 cannot be read.").arg(QDir::toNativeSeparators(journalPath())));
+    return j;
+}
+
+enum class Step { Done, Failed, Interrupted };
+
+// Puts every restored copy in place of its file in use, the file in use
+// stepping aside first, then removes the files set aside and the journal.
+// Safe to run again on a restore that was stopped anywhere in it.
+Step carryThrough(const Journal& j, QString* error)
+{
+    for (const Journal::Entry& e : j.files) {
+        const QString staged = e.target + stagedSuffix, aside = e.target + asideSuffix;
+        if (QFileInfo::exists(staged)) {
+            if (QFileInfo::exists(e.target) && !QFileInfo::exists(aside)) {
+                if (!renameOver(e.target, aside, error))
+                    return Step::Failed;
+                if (diesAt(QStringLiteral("set aside")))
+                    return Step::Interrupted;
+            }
+            if (!renameOver(staged, e.target, error))
+                return Step::Failed;
+            if (diesAt(QStringLiteral("put in place")))
+                return Step::Interrupted;
+        } else if (!QFileInfo::exists(e.target)) {
+            setError(error, QStringLiteral("The restored copy %1 is missing.").arg(QDir::toNativeSeparators(staged)));
+            return Step::Failed;
+        }
+    }
+    for (const Journal::Entry& e : j.files)
+        if (!removeFile(e.target + asideSuffix, error))
+            return Step::Failed;
+    if (diesAt(QStringLiteral("previous files removed")))
+        return Step::Interrupted;
+    return removeFile(journalPath(), error) ? Step::Done : Step::Failed;
+}
+
+// Brings every file in use back as it was before the restore and removes
+// the copies and the journal.
+bool undo(const Journal& j, QString* error)
+{
+    for (const Journal::Entry& e : j.files) {
+        const QString staged = e.target + stagedSuffix, aside = e.target + asideSuffix;
+        if (e.existed) {
+            if (QFileInfo::exists(aside) && !renameOver(aside, e.target, error))
+                return false;
+        } else if (j.state != Journal::State::Copying && !QFileInfo::exists(staged)
+                   && !removeFile(e.target, error)) {
+            return false;   // a restored copy put where no file was
+        }
+        if (!removeFile(staged, error))
+            return false;
+        if (e.existed && !QFileInfo::exists(e.target)) {
+            setError(error, QStringLiteral("%1 and its previous copy %2 are both missing.")
+                                .arg(QDir::toNativeSeparators(e.target), QDir::toNativeSeparators(aside)));
+            return false;
+        }
+    }
+    return removeFile(journalPath(), error);
+}
+
+// What an interrupted backup or restore (or an earlier way of staging) left
+// beside a file. Beside a file in use they are removed only when that file
+// is there, whole; in a backup folder they are never the only copy.
+void removeStrayCopies(const QString& folder, const QString& name, bool onlyBesideWhole)
+{
+    const QDir dir(folder);
+    if (onlyBesideWhole && !dir.exists(name))
+        return;
+    const QStringList strays = dir.entryList({name + QStringLiteral(".partial-*"),
+                                              name + QStringLiteral(".previous.partial-*"), name + writingSuffix,
+                                              name + stagedSuffix, name + asideSuffix},
+                                             QDir::Files | QDir::Hidden);
+    for (const QString& stray : strays)
+        QFile::remove(dir.filePath(stray));
+}
+
 } // namespace
+
+void setInterruptionHook(std::function<bool(const QString& step)> hook)
+{
+    interruptionHook() = std::move(hook);
+}
 
 bool mainOnServer()
 {
@@ -189,7 +364,7 @@ bool sameFile(const QString& a, const QString& b)
 
 bool copyDatabase(const QString& source, const QString& target, QString* error)
 {
-    const QString staged = stageCopy(source, target, error);
+    const QString staged = stageCopy(source, target, writingSuffix, error);
     if (staged.isEmpty())
         return false;
     if (!renameOver(staged, target, error)) {
@@ -226,21 +401,84 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
             return false;
         }
     }
-    if (tables.contains(QStringLiteral("tblCompMain"))) {
-        db::Connection con(QStringLiteral("pvBackupCheck"));
-        db::ConnectionInfo connInfo;
-        connInfo.database = path;
-        if (!con.open(connInfo)) {
-            setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
+    if (!tables.contains(QStringLiteral("tblCompMain")))
+        return true;
+    // Every database this program writes records its schema version as a
+    // whole number; anything else was not made by it.
+    QString count, bad, version;
+    if (!firstText(s, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                   QStringLiteral("tblSchemaVersion"), count)
+        || count.toInt() == 0) {
+        setError(error, QStringLiteral("%1 is not a database of this program: it has no table tblSchemaVersion.").arg(shown));
+        return false;
+    }
+    if (!firstText(s,
+                   "SELECT count(*) FROM tblSchemaVersion WHERE typeof(version) <> 'integer' OR version < 1",
+                   QString(), bad)
+        || !firstText(s, "SELECT max(version) FROM tblSchemaVersion", QString(), version)) {
+        setError(error, QStringLiteral("%1: %2").arg(shown, s.error()));
+        return false;
+    }
+    bool numeric = false;
+    const int stored = version.toInt(&numeric);
+    if (bad.toInt() != 0 || !numeric) {
+        setError(error, QStringLiteral("%1 is not a database of this program: its schema version is not a number.").arg(shown));
+        return false;
+    }
+    if (stored > schema::currentVersion()) {
+        setError(error, QStringLiteral("%1 was made by a newer version of the program (schema %2, this program %3).")
+                            .arg(shown)
+                            .arg(stored)
+                            .arg(schema::currentVersion()));
+        return false;
+    }
+    return true;
+}
+
+bool checkColumns(const QString& path, bool mainDatabase, QString* error)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    db::Connection con(QStringLiteral("pvBackupColumns"));
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    if (!con.open(connInfo)) {
+        setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
+        return false;
+    }
+    QVector<schema::Table> declared;
+    if (mainDatabase) {
+        // A backup of an earlier version is brought up to this one first,
+        // as opening it would.
+        const schema::Result r = schema::ensure(con);
+        if (!r.ok) {
+            setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
             return false;
         }
-        const int version = schema::storedVersion(con);
-        con.close();
-        if (version > schema::currentVersion()) {
-            setError(error, QStringLiteral("%1 was made by a newer version of the program (schema %2, this program %3).")
-                                .arg(shown)
-                                .arg(version)
-                                .arg(schema::currentVersion()));
+        declared = schema::mainTables();
+    } else {
+        declared = {schema::imageTable()};
+    }
+    for (const schema::Table& t : declared) {
+        if (!schema::tableExists(con, t.name)) {
+            if (probes::mendedAtStartup(t.name, QString()))
+                continue;
+            setError(error, QStringLiteral("%1 is not a database of this program: it has no table %2.").arg(shown, t.name));
+            return false;
+        }
+        // The windows read columns by position: the stored ones must be the
+        // declared ones in their order, but for those the start-up adds.
+        const QStringList stored = schema::storedColumns(con, t.name);
+        qsizetype k = 0;
+        bool fits = true;
+        for (const schema::Column& c : t.columns) {
+            if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0)
+                ++k;
+            else if (!probes::mendedAtStartup(t.name, c.name))
+                fits = false;
+        }
+        if (!fits || k != stored.size()) {
+            setError(error, QStringLiteral("%1 is not a database of this program: the table %2 has the columns %3.")
+                                .arg(shown, t.name, stored.join(QStringLiteral(", "))));
             return false;
         }
     }
@@ -250,12 +488,38 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
 Outcome backupTo(const QString& folder)
 {
     Outcome out;
-    for (const DbFile& f : localFiles()) {
-        if (!f.required && !QFileInfo::exists(f.path))
-            continue;
-        if (!copyDatabase(f.path, QDir(folder).filePath(f.name), &out.error))
+    QVector<DbFile> files;
+    for (const DbFile& f : localFiles())
+        if (f.required || QFileInfo::exists(f.path))
+            files.push_back(f);
+    const QDir dir(folder);
+    for (const DbFile& f : files)
+        removeStrayCopies(folder, f.name, false);
+    QStringList staged;
+    auto fail = [&] {
+        for (const QString& s : staged)
+            QFile::remove(s);
+        return out;
+    };
+    for (const DbFile& f : files) {
+        const QString s = stageCopy(f.path, dir.filePath(f.name), writingSuffix, &out.error);
+        if (s.isEmpty())
+            return fail();
+        staged << s;
+        if (diesAt(QStringLiteral("backup copied")))
             return out;
-        out.files << f.path;
+    }
+    // The first file names the backup (a restore is started from it): it
+    // leaves first and comes back last, so the folder never shows it beside
+    // files of another backup.
+    if (!removeFile(dir.filePath(files.front().name), &out.error))
+        return fail();
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        if (i == 0 && diesAt(QStringLiteral("backup placing")))
+            return out;
+        if (!renameOver(staged[i], dir.filePath(files[i].name), &out.error))
+            return fail();
+        out.files.prepend(files[i].path);
     }
     out.ok = true;
     return out;
@@ -264,40 +528,37 @@ Outcome backupTo(const QString& folder)
 Outcome restoreFrom(const QString& chosen)
 {
     Outcome out;
-    struct Step {
+    struct Source {
         DbFile file;
-        QString source;
-        QString staged;
-        QString previous;
-        bool replaced = false;
+        QString path;
     };
-    QVector<Step> steps;
+    QVector<Source> sources;
     const QString chosenLocal = chosen.contains(localName, Qt::CaseSensitive)
         ? chosen
         : QString(chosen).replace(pictureName, localName, Qt::CaseSensitive);
     const QString folder = QFileInfo(chosen).absolutePath();
     for (const DbFile& f : localFiles()) {
-        Step s{f, {}, {}, {}, false};
+        Source s{f, {}};
         if (f.name == localName)
-            s.source = chosenLocal;
+            s.path = chosenLocal;
         else if (f.name == pictureName)
-            s.source = QString(chosenLocal).replace(localName, pictureName, Qt::CaseSensitive);
+            s.path = QString(chosenLocal).replace(localName, pictureName, Qt::CaseSensitive);
         else
-            s.source = QDir(folder).filePath(f.name);
+            s.path = QDir(folder).filePath(f.name);
         // A file the backup may lack (the local file of a server
         // installation) is brought back only when the backup has it.
-        if (!f.required && !QFileInfo::exists(s.source))
+        if (!f.required && !QFileInfo::exists(s.path))
             continue;
-        steps.push_back(s);
+        sources.push_back(s);
     }
 
     // Everything is checked before anything is touched.
-    for (const Step& s : steps) {
-        if (sameFile(s.source, s.file.path)) {
-            out.error = QStringLiteral("%1 is the file in use.").arg(QDir::toNativeSeparators(s.source));
+    for (const Source& s : sources) {
+        if (sameFile(s.path, s.file.path)) {
+            out.error = QStringLiteral("%1 is the file in use.").arg(QDir::toNativeSeparators(s.path));
             return out;
         }
-        if (!checkDatabase(s.source, s.file.tables, &out.error))
+        if (!checkDatabase(s.path, s.file.tables, &out.error))
             return out;
         const QString journal = openJournal(s.file.path);
         if (!journal.isEmpty()) {
@@ -307,55 +568,85 @@ Outcome restoreFrom(const QString& chosen)
         }
     }
 
-    auto discard = [&] {
-        for (Step& s : steps) {
-            if (!s.staged.isEmpty())
-                QFile::remove(s.staged);
-            if (s.replaced) {
-                QFile::remove(s.file.path);
-                s.replaced = false;
-            }
-            if (!s.previous.isEmpty()) {
-                QString ignored;
-                renameOver(s.previous, s.file.path, &ignored);
-            }
-        }
+    Journal j;
+    for (const Source& s : sources)
+        j.files.push_back({s.file.path, QFileInfo::exists(s.file.path)});
+    if (!writeJournal(j, &out.error))
+        return out;
+    auto giveUp = [&] {
+        QString ignored;
+        undo(j, &ignored);
+        return out;
     };
-    for (Step& s : steps) {
-        s.staged = stageCopy(s.source, s.file.path, &out.error);
-        if (s.staged.isEmpty()) {
-            discard();
+    for (const Source& s : sources) {
+        const QString staged = stageCopy(s.path, s.file.path, stagedSuffix, &out.error);
+        if (staged.isEmpty())
+            return giveUp();
+        if (diesAt(QStringLiteral("copied")))
             return out;
-        }
+        if (!checkColumns(staged, s.file.tables.contains(QStringLiteral("tblCompMain")), &out.error))
+            return giveUp();
     }
-    // The files in use step aside, the copies take their names; a failure
-    // puts every file in use back.
-    for (Step& s : steps) {
-        if (QFileInfo::exists(s.file.path)) {
-            const QString aside = stagingName(s.file.path + QStringLiteral(".previous"));
-            if (aside.isEmpty() || !renameOver(s.file.path, aside, &out.error)) {
-                if (out.error.isEmpty())
-                    out.error = QStringLiteral("%1 could not be set aside.").arg(QDir::toNativeSeparators(s.file.path));
-                QFile::remove(aside);
-                discard();
-                return out;
-            }
-            s.previous = aside;
-        }
-        if (!renameOver(s.staged, s.file.path, &out.error)) {
-            discard();
-            return out;
-        }
-        s.staged.clear();
-        s.replaced = true;
+    j.state = Journal::State::Replacing;
+    if (!writeJournal(j, &out.error))
+        return giveUp();
+    if (diesAt(QStringLiteral("copies complete")))
+        return out;
+    const Step step = carryThrough(j, &out.error);
+    if (step == Step::Interrupted)
+        return out;
+    if (step == Step::Failed) {
+        j.state = Journal::State::Undoing;
+        QString ignored;
+        if (writeJournal(j, &ignored))
+            undo(j, &ignored);
+        return out;
     }
-    for (const Step& s : steps) {
-        if (!s.previous.isEmpty())
-            QFile::remove(s.previous);
+    for (const Source& s : sources)
         out.files << s.file.path;
-    }
     out.ok = true;
     return out;
+}
+
+Recovery recoverInterruptedRestore()
+{
+    Recovery r;
+    if (QFileInfo::exists(journalPath())) {
+        QString error;
+        const std::optional<Journal> j = readJournal(&error);
+        bool done = false;
+        if (j && j->state == Journal::State::Replacing) {
+            done = carryThrough(*j, &error) == Step::Done;
+            r.kind = Recovery::Kind::Finished;
+        }
+        if (j && !done) {
+            // Not to be finished (a copy went missing): the files in use
+            // before the restore come back instead.
+            Journal back = *j;
+            if (back.state == Journal::State::Replacing)
+                back.state = Journal::State::Undoing;
+            QString why;
+            done = writeJournal(back, &why) && undo(back, &why);
+            if (!done)
+                error += (error.isEmpty() ? QString() : QStringLiteral("\n")) + why;
+            r.kind = Recovery::Kind::Undone;
+        }
+        if (!done) {
+            r.kind = Recovery::Kind::Failed;
+            r.message = QStringLiteral("A restore of the database files was interrupted, and it can be neither finished "
+                                       "nor undone:\n%1\n\nThe program stops without opening a database.")
+                            .arg(error);
+            return r;
+        }
+        r.message = r.kind == Recovery::Kind::Finished
+            ? QStringLiteral("A restore of the database files was interrupted after its copies were complete. "
+                             "It has now been finished: the restored files are in use.")
+            : QStringLiteral("A restore of the database files was interrupted before its copies were complete. "
+                             "It has been undone: the files in use before it are unchanged.");
+    }
+    for (const DbFile& f : localFiles())
+        removeStrayCopies(QFileInfo(f.path).absolutePath(), QFileInfo(f.path).fileName(), true);
+    return r;
 }
 
 } // namespace pv::backup

@@ -6,13 +6,20 @@
 // consistent state, and every copy lands under a temporary name beside its
 // target and is renamed over it only once it is complete.
 //
+// A backup is written aside in the chosen folder and made visible when every
+// file is complete: Quelvar.mdb, the file a restore starts from, leaves the
+// folder first and comes back last.
+//
 // A restore first checks every file it would bring back (an intact SQLite
 // database holding this system's tables, not newer than this program), and
-// then replaces the files in use all together: when any step fails, the
-// files in use are left as they were.
+// then replaces the files in use all together, keeping a journal beside the
+// local database file: when any step fails, the files in use are left as they
+// were, and when the process dies the next start finishes the restore (its
+// copies were complete) or undoes it (they were not).
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace pv::backup {
 
@@ -38,6 +45,12 @@ bool copyDatabase(const QString& source, const QString& target, QString* error);
 // main database also that its schema is not newer than this program's.
 bool checkDatabase(const QString& path, const QStringList& tables, QString* error);
 
+// For a copy of a database to restore: brings a main database to this
+// program's schema version, then checks that every declared table has its
+// declared columns in their order (the columns the start-up adds may be
+// missing).
+bool checkColumns(const QString& path, bool mainDatabase, QString* error);
+
 // Both paths name the same file (after resolving links and relative parts).
 bool sameFile(const QString& a, const QString& b);
 
@@ -58,5 +71,20 @@ Outcome backupTo(const QString& folder);
 // database on a server the chosen file may be the imData.mdb, and a
 // Quelvar.mdb that the backup lacks is left alone. All or nothing.
 Outcome restoreFrom(const QString& chosen);
+
+struct Recovery {
+    enum class Kind { None, Finished, Undone, Failed };
+    Kind kind = Kind::None;
+    QString message;   // for the user; empty when nothing was interrupted
+};
+// Run at start, before any database is opened: finishes or undoes a restore
+// that was interrupted, and removes what interrupted backups and restores
+// left beside the files in use. Failed: the files could not be put right,
+// and no database may be opened.
+Recovery recoverInterruptedRestore();
+
+// For tests: called at each step of a backup or restore; answering true
+// stops it there and then, leaving everything as a process that died would.
+void setInterruptionHook(std::function<bool(const QString& step)> hook);
 
 } // namespace pv::backup

@@ -6,6 +6,7 @@
 
 #include "core/session.h"
 #include "platform/dialogs.h"
+#include "platform/inifile.h"
 
 namespace pv {
 
@@ -60,11 +61,11 @@ std::optional<QString> lastItemOfFile(const QString& path, QString* error)
             *error = QStringLiteral("%1 cannot be read (%2).\n").arg(path, f.errorString());
         return std::nullopt;
     }
-    const QStringList items = readItems(QString::fromUtf8(f.readAll()));
+    const QStringList items = readItems(ini::decodeText(f.readAll()));
     return items.isEmpty() ? QString() : items.back();
 }
 
-void readPathFile()
+bool readPathFile()
 {
     SessionState& s = session();
     const QString path = programFolder() + QStringLiteral("/path.txt");
@@ -82,9 +83,11 @@ void readPathFile()
             *targets[k] = fields[k];
         }
     }
-    if (!error.isEmpty())
-        dlg::msgBox(error + QStringLiteral("[Check the path.txt file]"), dlg::Buttons::Ok,
-                    QStringLiteral("Check the path.txt file"), dlg::Icon::Critical);
+    if (error.isEmpty())
+        return true;
+    dlg::msgBox(error + QStringLiteral("[Check the path.txt file]"), dlg::Buttons::Ok,
+                QStringLiteral("Check the path.txt file"), dlg::Icon::Critical);
+    return false;
 }
 
 DbPathInfo readDbPath(const QString& folder)
@@ -99,7 +102,7 @@ DbPathInfo readDbPath(const QString& folder)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return info;
-    for (const QString& item : readItems(QString::fromUtf8(f.readAll()))) {
+    for (const QString& item : readItems(ini::decodeText(f.readAll()))) {
         info.path = item;
         // An item too short to hold a folder ends the reading; the folders
         // keep what they had.

@@ -11,7 +11,8 @@
 
 namespace pv {
 
-// Items of a text read sequentially: an item ends at a comma or a line end;
+// Items of a text read sequentially (the files are decoded as UTF-8 when
+// valid, else as windows-1252): an item ends at a comma or a line end;
 // blanks before it are skipped; an item that begins with a double quote runs
 // to the closing quote, may hold commas and is taken without its quotes.
 QStringList readItems(const QString& text);
@@ -19,10 +20,11 @@ QStringList readItems(const QString& text);
 // cannot be read. An empty string when the file holds no item.
 std::optional<QString> lastItemOfFile(const QString& path, QString* error);
 
-// Reads path.txt into session().sqlHost, sqlDatabase, sqlUser, sqlPassword,
-// in this order. A missing file or a missing field stops the assignments
-// there and shows the file message.
-void readPathFile();
+// Reads path.txt (UTF-8 when valid, else windows-1252) into
+// session().sqlHost, sqlDatabase, sqlUser, sqlPassword, in this order. A
+// missing file or a missing field stops the assignments there, shows the
+// file message and answers false.
+bool readPathFile();
 
 // Where database.dat puts the local database file.
 struct DbPathInfo {

@@ -16,9 +16,11 @@ using pv::twipsRect;
 
 namespace {
 
-QLabel* messageLabel(QWidget* parent, const char* name)
+// A hidden label holding a message in the chosen language; the built-in
+// text stands when no language file gives one.
+QLabel* messageLabel(QWidget* parent, const char* name, const char* text)
 {
-    auto* l = new QLabel(parent);
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setObjectName(QLatin1String(name));
     l->hide();
     return l;
@@ -95,12 +97,12 @@ frmBackup::frmBackup() : pv::Window(QStringLiteral("frmBackup"))
     Picture1->setGeometry(twipsRect(0, 2280, 6480, 615));
     Command1 = button(Picture1, "Command1", "&Close", twipsRect(5160, 120, 1215, 375));
 
-    lbl1 = messageLabel(this, "lbl1");
-    lbl2 = messageLabel(this, "lbl2");
-    lbl3 = messageLabel(this, "lbl3");
-    lbl4 = messageLabel(this, "lbl4");
-    lbl5 = messageLabel(this, "lbl5");
-    lbl6 = messageLabel(this, "lbl6");
+    lbl1 = messageLabel(this, "lbl1", "This is the database file in use. Choose the Quelvar.mdb of a backup folder.");
+    lbl2 = messageLabel(this, "lbl2", "File restored.");
+    lbl3 = messageLabel(this, "lbl3", "Do you want to back up the database files now?");
+    lbl4 = messageLabel(this, "lbl4", "Choose another folder: this one holds the database files in use.");
+    lbl5 = messageLabel(this, "lbl5", "First choose the folder to back up to.");
+    lbl6 = messageLabel(this, "lbl6", "Backup completed.");
 
     connect(Command1, &QPushButton::clicked, this, &frmBackup::Command1_Click);
     pv::setCancelButton(this, Command1);

@@ -50,7 +50,9 @@ frmDate::frmDate() : pv::Window(QStringLiteral("frmDate"))
     Picture1->setAutoFillBackground(true);
     Picture1->setGeometry(twipsRect(0, 600, 5310, 360));
 
-    lbl1 = new QLabel(this);
+    // The message in the chosen language; the built-in text stands when no
+    // language file gives one.
+    lbl1 = new QLabel(QStringLiteral("The date format could not be stored."), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->hide();
 

@@ -1,5 +1,7 @@
 #include "core/frmlogin.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -120,10 +122,13 @@ frmLogin::frmLogin() : Window(QStringLiteral("frmLogin"))
     Label3->installEventFilter(this);
     Picture1->installEventFilter(this);
 
-    // Hidden labels: their captions come from the language file only.
+    // Hidden labels holding the messages in the chosen language; the
+    // built-in texts stand when no language file gives one.
     lbl1 = make<QLabel>(this, QStringLiteral("lbl1"), 0, 0, 0, 0);
+    lbl1->setText(QStringLiteral("The user name or password is not correct for this company."));
     lbl1->hide();
     lbl2 = make<QLabel>(this, QStringLiteral("lbl2"), 0, 0, 0, 0);
+    lbl2->setText(QStringLiteral("Do you want to exit the program?"));
     lbl2->hide();
 
     connect(cboLanguage, &QComboBox::currentIndexChanged, this, [this] { cboLanguage_Click(); });
@@ -157,8 +162,13 @@ void frmLogin::Form_Load()
     bool numeric = false;
     const int index = settings::getSetting(app, QStringLiteral("Lng"), QStringLiteral("index"), QStringLiteral("1"))
                           .toInt(&numeric);
-    if (numeric && index >= 0 && index < cboLanguage->count())
+    if (numeric && index >= 0 && index < cboLanguage->count()) {
         cboLanguage->setCurrentIndex(index);
+    } else if (cboLanguage->count() > 0) {
+        // The remembered entry is gone (a file was removed or skipped as
+        // bad): the language of the same name, else the first file found.
+        cboLanguage->setCurrentIndex(std::max(0, cboLanguage->findText(s.uiLanguage, Qt::MatchFixedString)));
+    }
 
     openMainConnection();
     Check1->setChecked(settings::getSetting(app, QStringLiteral("Login"), QStringLiteral("rem"), QStringLiteral("1")) ==
@@ -253,7 +263,9 @@ void frmLogin::lookUpCompany(bool picked)
 
 void frmLogin::Command1_Click()
 {
-    login::rememberLogin(Check1->isChecked(), Text1->text(), Text2->text());
+    // Only a login that succeeds is remembered; unticking forgets at once.
+    if (!Check1->isChecked())
+        login::rememberLogin(false, Text1->text(), Text2->text());
     const login::Lookup found = login::findUser(Text1->text(), Text2->text(), session().curCompAutokey);
     if (!found.error.isEmpty()) {
         dlg::msgBox(QStringLiteral("The login cannot be checked: ") + found.error, dlg::Buttons::Ok, {},
@@ -264,6 +276,8 @@ void frmLogin::Command1_Click()
         dlg::msgBox(lbl1->text(), dlg::Buttons::Ok, {}, dlg::Icon::None, this);
         return;
     }
+    if (Check1->isChecked())
+        login::rememberLogin(true, Text1->text(), Text2->text());
     hide();
     SessionState& s = session();
     s.curUserType = found.user->type;

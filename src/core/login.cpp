@@ -9,6 +9,9 @@ namespace pv::login {
 namespace {
 const QString app = QStringLiteral("Quelvar");
 const QString section = QStringLiteral("Login");
+// The hash of a random text nobody knows, made with the same cost as the
+// stored ones.
+const QString unknownUserHash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$NWscAPL/rz5tI+3E24qkdg$TeaVf8ItOvvvvarZC8w7EDdBZ6IO2z2/u602d1O6788");
 } // namespace
 
 QStringList activeCompanies()
@@ -41,12 +44,18 @@ Lookup findUser(const QString& name, const QString& password, qint64 compAutokey
         return result;
     }
     // Columns in stored order: UserAutokey, compAutokey, username1, password1, usertype.
+    bool found = false;
     for (; !rs.eof(); rs.moveNext()) {
+        found = true;
         if (verifyPassword(password, rs.text(3))) {
             result.user = User{rs.integer(0), rs.text(2), rs.text(4)};
             break;
         }
     }
+    // An unknown name costs the same verification as a known one, so that
+    // the answer's delay does not tell which names exist.
+    if (!found)
+        verifyPassword(password, unknownUserHash);
     return result;
 }
 
@@ -60,13 +69,7 @@ void rememberLogin(bool remember, const QString& user, const QString& password)
 
 QString rememberedPassword()
 {
-    const QString stored = settings::getSetting(app, section, QStringLiteral("pass"));
-    if (stored.isEmpty())
-        return {};
-    if (settings::isSealed(stored))
-        return settings::unsealSecret(stored).value_or(QString());
-    settings::saveSetting(app, section, QStringLiteral("pass"), settings::sealSecret(stored));
-    return stored;
+    return settings::getSecretSetting(app, section, QStringLiteral("pass")).value_or(QString());
 }
 
 } // namespace pv::login

@@ -63,6 +63,19 @@ bool fillSec(db::Connection& con)
     return db::exec(con, "UPDATE tblChequeDet SET sec = '0'");
 }
 
+bool mendedAtStartup(const QString& table, const QString& column)
+{
+    const auto is = [](const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
+    if (column.isEmpty())
+        return is(table, "tblPVDet") || is(table, "tblRVDet");
+    if (is(table, "tblChequeDet"))
+        return is(column, "status") || is(column, "sec") || is(column, "towords");
+    if (is(table, "tblBankSettings"))
+        return is(column, "symbol") || is(column, "curname") || is(column, "block") || is(column, "ar1")
+            || is(column, "Ar2");
+    return false;
+}
+
 bool addStatusColumn(db::Connection& con)
 {
     return addColumns(con, "tblChequeDet", {"status"}, fillStatus);

@@ -37,4 +37,8 @@ bool addWordsColumn(db::Connection& con);
 bool fillStatus(db::Connection& con);
 bool fillSec(db::Connection& con);
 
+// Whether the fixes add this column (an empty column: this table) to a
+// register of an earlier version that lacks it.
+bool mendedAtStartup(const QString& table, const QString& column);
+
 } // namespace pv::probes

@@ -116,10 +116,27 @@ std::optional<Document> Report::run(db::Connection& con)
         }
         for (int i = 0; i < rs.fieldCount(); ++i)
             rows.columns << rs.fieldName(i);
+        std::vector<bool> amount(size_t(rs.fieldCount()), false);
+        for (const QString& column : layout_->amounts) {
+            const int i = rows.column(column);
+            if (i < 0) {
+                refuse(QStringLiteral("The report layout %1 names the amount column %2, which its query does not give.")
+                           .arg(QFileInfo(layout_->file).fileName(), column));
+                return std::nullopt;
+            }
+            amount[size_t(i)] = true;
+        }
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             QVector<QVariant> row(rs.fieldCount());
-            for (int i = 0; i < rs.fieldCount(); ++i)
+            for (int i = 0; i < rs.fieldCount(); ++i) {
                 row[i] = rs.field(i);
+                // Stored amounts are whole 1/10,000 units on some engines:
+                // shown as the exact decimal they stand for.
+                if (amount[size_t(i)] && !row[i].isNull()) {
+                    const auto exact = rs.exactMoney(i);
+                    row[i] = exact ? QVariant(exact->toString(4)) : QVariant();
+                }
+            }
             rows.values.push_back(std::move(row));
         }
     }

@@ -416,6 +416,10 @@ LayoutResult parseLayout(const QString& text, const QString& file)
                     l.title = v;
                 } else if (k == QLatin1String("selection")) {
                     l.selection = v;
+                } else if (k == QLatin1String("amounts")) {
+                    for (const QString& column : v.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                        if (!column.trimmed().isEmpty())
+                            l.amounts << column.trimmed();
                 } else if (k == QLatin1String("orientation")) {
                     const auto o = oneOf<print::Orientation>(v, {{"Portrait", print::Orientation::Portrait},
                                                                  {"Landscape", print::Orientation::Landscape}});

@@ -69,6 +69,9 @@ struct Layout {
     print::Orientation orientation = print::Orientation::Portrait;
     double leftMargin = 720, topMargin = 720, rightMargin = 720, bottomMargin = 720;
     QString selection;
+    // Columns of the query that hold amounts as the register stores them:
+    // read exactly, in the database's own way, before they are shown.
+    QStringList amounts;
     std::vector<Parameter> parameters;
     QString query;
     Band pageHeader, detail, reportFooter;

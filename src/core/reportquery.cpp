@@ -149,8 +149,7 @@ std::optional<QVariant> parameterValue(const Parameter& p, const QVariant& value
         const auto c = Currency::parse(text);
         if (!c)
             return refuse("a number");
-        // A layout's decimal parameter is exact decimal text, cast to NUMERIC
-        // by the query; it is a value of the layout, not a stored amount.
+        // Exact decimal text: shown as it is, and never a binary double.
         return QVariant(c->toString(4));
     }
     case ParamType::Date: {

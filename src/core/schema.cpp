@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <functional>
 
+#include "core/catalogueseed.h"
 #include "core/password.h"
 #include "platform/settings.h"
 
@@ -333,8 +334,11 @@ struct Migration {
 
 const QVector<Migration>& migrations()
 {
-    static const QVector<Migration> m{
-        {1, baseline}, {2, exactMoney}, {3, registerIndexes}, {4, oneDesignPerAccount}};
+    static const QVector<Migration> m{{1, baseline},
+                                      {2, exactMoney},
+                                      {3, registerIndexes},
+                                      {4, oneDesignPerAccount},
+                                      {5, catalogueseed::seed}};
     return m;
 }
 
@@ -528,10 +532,7 @@ bool createFirstUser(Connection& con, qint64 compAutokey)
 
 std::optional<QString> initialPassword()
 {
-    const QString v = settings::getSetting("Quelvar", "Settings", "initialPassword");
-    if (settings::isSealed(v))
-        return settings::unsealSecret(v);
-    return v;
+    return settings::getSecretSetting("Quelvar", "Settings", "initialPassword");
 }
 
 } // namespace pv::schema

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "core/backup.h"
 #include "core/config.h"
 #include "core/connection.h"
 #include "core/frmMdi.h"
@@ -10,6 +11,7 @@
 #include "core/frmsplash.h"
 #include "core/session.h"
 #include "platform/db.h"
+#include "platform/dialogs.h"
 #include "platform/settings.h"
 
 namespace pv::startup {
@@ -41,7 +43,22 @@ std::function<void(QWidget*)>& chequeWindowOpener()
 
 void Main()
 {
-    readPathFile();
+    // Without a complete path.txt there is no database to open: a guessed
+    // one would be created empty.
+    if (!readPathFile()) {
+        endProgram();
+        return;
+    }
+    // A restore stopped half-way is put right before any database is opened:
+    // opening one would create an empty database where a file is missing.
+    const backup::Recovery recovery = backup::recoverInterruptedRestore();
+    if (!recovery.message.isEmpty())
+        dlg::msgBox(recovery.message, dlg::Buttons::Ok, QStringLiteral("Restore"),
+                    recovery.kind == backup::Recovery::Kind::Failed ? dlg::Icon::Critical : dlg::Icon::Information);
+    if (recovery.kind == backup::Recovery::Kind::Failed) {
+        endProgram();
+        return;
+    }
     openMainConnection();
     session().curTheme = settings::getSetting(QStringLiteral("Quelvar"), QStringLiteral("Settings"),
                                               QStringLiteral("theme"), QStringLiteral("Blue"));

@@ -12,7 +12,6 @@
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/frmMain.h"
 #include "chequewindow/menuwindows.h"
-#include "designs/frmUpgrade.h"
 #include "chequewindow/settingkeys.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
@@ -20,6 +19,8 @@
 #include "core/session.h"
 #include "core/theme.h"
 #include "designs/frmOrientHelp.h"
+#include "designs/frmPSeries.h"
+#include "designs/frmUpgrade.h"
 #include "designs/settingsvalues.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -379,8 +380,10 @@ bool openSettingsAtFirstStart(QWidget* owner)
     return true;
 }
 
-void installSettingsWindow()
+void installDesignWindows()
 {
+    pv::cheque::setUpgradeOpener([](QWidget* owner) { openUpgrade(owner); });
+    pv::cheque::setCatalogueOpener([](QWidget*) { pv::form<frmPSeries>().showModeless(); });
     pv::cheque::setSettingsOpener([](QWidget* owner, qint64 accAutokey) {
         // Without an account the dialog keeps the account it had.
         frmSettings& dialog = pv::form<frmSettings>();
@@ -388,7 +391,6 @@ void installSettingsWindow()
             dialog.lblRef->setText(QString::number(accAutokey));
         dialog.showModeless(owner);
     });
-    pv::cheque::setUpgradeOpener([](QWidget* owner) { openUpgrade(owner); });
 }
 
 } // namespace pv::designs

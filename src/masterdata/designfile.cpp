@@ -97,6 +97,18 @@ std::optional<double> parseNumber(QString t)
     return d;
 }
 
+// What a design may hold: positions and sizes within a sheet of 22 inches,
+// font sizes a printer can draw. Beyond them the cheque window would be
+// sized from overflowing numbers.
+constexpr double maxTwips = 31680;
+constexpr int minFontPoints = 1;
+constexpr int maxFontPoints = 400;
+
+bool isFontSize(const schema::Column& c)
+{
+    return c.type == ColumnType::Integer && c.name.startsWith(QLatin1String("font"), Qt::CaseInsensitive);
+}
+
 // One part converted to its column's type.
 std::optional<QVariant> partValue(const QString& raw, const schema::Column& c, QString* error)
 {
@@ -116,13 +128,15 @@ std::optional<QVariant> partValue(const QString& raw, const schema::Column& c, Q
         const qlonglong n = t.toLongLong(&ok);
         if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
             return bad(QStringLiteral("is out of range"));
+        if (isFontSize(c) && (n < minFontPoints || n > maxFontPoints))
+            return bad(QStringLiteral("is out of range (a font size from %1 to %2 points)").arg(minFontPoints).arg(maxFontPoints));
         return QVariant(n);
     }
     if (!numberPattern().match(t).hasMatch())
         return bad(QStringLiteral("is not a number"));
     const auto d = parseNumber(t);
-    if (!d || !std::isfinite(*d))
-        return bad(QStringLiteral("is out of range"));
+    if (!d || !std::isfinite(*d) || std::abs(*d) > maxTwips)
+        return bad(QStringLiteral("is out of range (positions and sizes from %1 to %2 twips)").arg(-maxTwips).arg(maxTwips));
     return QVariant(*d);
 }
 

@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 namespace pv::db {
 
@@ -15,16 +16,42 @@ QString describe(const QSqlQuery& q, const QString& sql)
     return q.lastError().text() + QStringLiteral("\n[") + sql + QLatin1Char(']');
 }
 
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params)
+// A text holding a NUL character: PostgreSQL cannot store one and SQLite
+// would keep a text that other programs read cut short, so neither is
+// asked to.
+std::optional<QString> nulRefusal(const QVariantList& params)
 {
-    // Statements without values run directly: PostgreSQL cannot prepare DDL.
-    if (params.isEmpty())
-        return q.exec(sql);
-    if (!q.prepare(sql))
+    for (const QVariant& v : params) {
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        const QString text = v.toString();
+        if (text.contains(QChar(0)))
+            return QStringLiteral("The text \"%1\" holds a NUL character, which cannot be stored. "
+                                  "Type it again without that character.")
+                .arg(QString(text).replace(QChar(0), QStringLiteral("\\0")));
+    }
+    return std::nullopt;
+}
+
+// Runs a statement; false with the reason in `error`.
+bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, QString& error)
+{
+    if (const std::optional<QString> refusal = nulRefusal(params)) {
+        error = *refusal;
         return false;
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
-    return q.exec();
+    }
+    bool ok = false;
+    // Statements without values run directly: PostgreSQL cannot prepare DDL.
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params[i]);
+        ok = q.exec();
+    }
+    if (!ok)
+        error = describe(q, sql);
+    return ok;
 }
 
 } // namespace
@@ -122,8 +149,7 @@ bool RecordSet::open(const QString& sql, const QVariantList& params)
     }
     QSqlQuery q(con_->database());
     q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, params)) {
-        error_ = describe(q, sql);
+    if (!prepareAndRun(q, sql, params, error_)) {
         con_->setLastError(error_);
         return false;
     }
@@ -254,8 +280,9 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params)
         return false;
     }
     QSqlQuery q(con.database());
-    if (!prepareAndRun(q, sql, params)) {
-        con.setLastError(describe(q, sql));
+    QString error;
+    if (!prepareAndRun(q, sql, params, error)) {
+        con.setLastError(error);
         return false;
     }
     return true;
@@ -284,8 +311,9 @@ QVariant insert(Connection& con, const QString& table, const Values& values, con
         return exec(con, sql, params) ? QVariant(1) : QVariant();
     sql += QStringLiteral(" RETURNING ") + keyColumn;
     QSqlQuery q(con.database());
-    if (!con.isOpen() || !prepareAndRun(q, sql, params) || !q.next()) {
-        con.setLastError(describe(q, sql));
+    QString error;
+    if (!con.isOpen() || !prepareAndRun(q, sql, params, error) || !q.next()) {
+        con.setLastError(error.isEmpty() ? describe(q, sql) : error);
         return {};
     }
     return q.value(0);

@@ -97,11 +97,26 @@ AppFile& load(const QString& app)
     return *apps.insert(app.toLower(), f);
 }
 
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The settings folder, made (or narrowed, when an earlier version made it
+// open) so that only its owner can list or read it.
+bool makePrivateRoot()
+{
+    const QString folder = root();
+    if (!QDir().mkpath(folder))
+        return false;
+    return QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
+}
+
 bool write(const QString& app, const AppFile& f)
 {
-    QDir().mkpath(root());
+    if (!makePrivateRoot())
+        return false;
     QSaveFile file(fileOf(app));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    // Settings hold sealed secrets and server names: the file is its
+    // owner's alone, whatever the process's file-creation mask.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || !file.setPermissions(ownerOnly))
         return false;
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
@@ -148,13 +163,14 @@ QByteArray userKey()
     if (k.size() != crypto_secretbox_KEYBYTES) {
         k.resize(crypto_secretbox_KEYBYTES);
         randombytes_buf(k.data(), size_t(k.size()));
-        QDir().mkpath(root());
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!makePrivateRoot())
             return {};
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        out.write(k);
-        out.close();
+        // Written aside and created private, so that the key is never
+        // readable by others, nor found half-written.
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly) || out.write(k) != k.size()
+            || !out.commit())
+            return {};
     }
     keyRoot = root();
     key = k;
@@ -248,6 +264,19 @@ QString sealSecret(const QString& plain)
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(msg.constData()),
                           size_t(msg.size()), nonce, reinterpret_cast<const unsigned char*>(key.constData()));
     return sealedPrefix + QString::fromLatin1(out.toBase64());
+}
+
+std::optional<QString> getSecretSetting(const QString& app, const QString& section, const QString& key)
+{
+    const QString stored = getSetting(app, section, key);
+    if (isSealed(stored))
+        return unsealSecret(stored);
+    if (!stored.isEmpty()) {
+        const QString sealed = sealSecret(stored);
+        if (!sealed.isEmpty())
+            saveSetting(app, section, key, sealed);
+    }
+    return stored;
 }
 
 std::optional<QString> unsealSecret(const QString& sealed)

@@ -8,7 +8,8 @@
 
 namespace pv::settings {
 
-// Folder that holds the files. Defaults to the user's config folder
+// Folder that holds the files; it and its files are made readable by their
+// owner only. Defaults to the user's config folder
 // (XDG) + "/plumavex". Tests point it at a temporary folder.
 void setRoot(const QString& folder);
 QString root();
@@ -28,5 +29,9 @@ QString sealSecret(const QString& plain);
 // Nothing when the text is not sealed or does not open with this user's key.
 std::optional<QString> unsealSecret(const QString& sealed);
 bool isSealed(const QString& text);
+// A secret setting: a sealed value is opened with this user's key (nothing
+// when it does not open); a plain value, written by hand or by an earlier
+// version, is answered and sealed in its place.
+std::optional<QString> getSecretSetting(const QString& app, const QString& section, const QString& key);
 
 } // namespace pv::settings

@@ -404,12 +404,18 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     if (!printPage(&error))
         return pv::PrintResult::failed(error);
 
+    // A cheque the user sees recorded, or cleared from the cheque window for
+    // the next one, has been printed: the PDF printer's file is written to
+    // its end first. Runs that record nothing keep their pages in one file,
+    // written when the run ends.
+    if (request.record != Record::No && !pv::print::finishDocuments(&error))
+        return fail(error);
     bool record = request.record == Record::Yes;
     if (request.record == Record::Ask && request.lastCopy)
         record = pv::dlg::ask(QStringLiteral("Do you want to Record this Details?      "), {}, pv::dlg::Icon::None, this);
     std::optional<qint64> key;
     if (record) {
-        key = ADRC(&error, request.record == Record::Yes);
+        key = ADRC(&error, request.record == Record::Ask);
         if (!key)
             return fail(error);
     }
@@ -425,7 +431,7 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     return pv::PrintResult::printedCheque(key);
 }
 
-std::optional<qint64> frmPrevew::ADRC(QString* error, bool ownNumber)
+std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken)
 {
     bool ok = true;
     const qint64 accKey = pv::getAccAutokey(cheque_.account, &ok);
@@ -437,12 +443,13 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool ownNumber)
                                                     QDate::currentDate(), error);
     if (!row)
         return std::nullopt;
-    // A batch records the numbers it wrote (the request was refused before
-    // printing when one was taken); a number the user agreed to reuse is
-    // stored as it is. Any other number that another desktop stored since it
-    // was proposed is asked about again.
-    pv::store::Numbering numbering = ownNumber || cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse
-                                                                            : pv::store::Numbering::Unused;
+    // A number the user agreed to reuse is stored as it is. Any other number
+    // that another desktop stored since it was proposed is asked about again
+    // when the user is there to answer, and refused in a run of requests.
+    pv::store::Numbering numbering = cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse
+                                                               : pv::store::Numbering::Unused;
+    const QString taken = QStringLiteral("The cheque number %1 is used already: the printed cheque is not recorded.")
+                              .arg(cheque_.chequeNo);
     for (;;) {
         const pv::store::StoreResult stored = pv::printing::storePrintedCheque(*row, numbering);
         if (stored.stored())
@@ -451,9 +458,8 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool ownNumber)
             *error = stored.error;
             return std::nullopt;
         }
-        if (!pv::dlg::ask(pv::store::numberTakenQuestion(), {}, pv::dlg::Icon::Question, this)) {
-            *error = QStringLiteral("The cheque number %1 is used already: the printed cheque is not recorded.")
-                         .arg(cheque_.chequeNo);
+        if (!askOnTaken || !pv::dlg::ask(pv::store::numberTakenQuestion(), {}, pv::dlg::Icon::Question, this)) {
+            *error = taken;
             return std::nullopt;
         }
         numbering = pv::store::Numbering::Reuse;

@@ -74,8 +74,9 @@ public:
     void getOrient();
     // Adds the printed cheque to the register: the new row's key, or nothing
     // (the reason in *error) when the row could not be stored.
-    // ownNumber: the number is the caller's own (a print request that records), stored as given.
-    std::optional<qint64> ADRC(QString* error, bool ownNumber = false);
+    // The printed cheque recorded: the new row's key. A number stored meanwhile
+    // by another desktop is asked about again when askOnTaken, else refused.
+    std::optional<qint64> ADRC(QString* error, bool askOnTaken = true);
 
     void Form_Load() override;
     void Form_Activate() override;

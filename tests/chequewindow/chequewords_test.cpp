@@ -216,6 +216,15 @@ TEST(ChequeWords, RefusedAmounts)
         {"English", "abc", "100", amountNotNumeric()},
         {"English", "12a", "100", amountNotNumeric()},
         {"English", "1.2.3", "100", amountNotNumeric()},
+        // separators only between groups of three, blanks only around the number
+        {"English", "1,50", "100", amountNotNumeric()},
+        {"English", "1,2,3", "100", amountNotNumeric()},
+        {"English", "12,34,56", "100", amountNotNumeric()},
+        {"English", "1,2345", "100", amountNotNumeric()},
+        {"English", ",123", "100", amountNotNumeric()},
+        {"English", "1 2 3", "100", amountNotNumeric()},
+        {"English", "1\t2", "100", amountNotNumeric()},
+        {"English", "#1 #2", "100", amountNotNumeric()},
         {"English", "0", "100", amountNotPositive()},
         {"English", "#0.00", "100", amountNotPositive()},
         {"English", "0.004", "100", amountNotPositive()},
@@ -224,6 +233,7 @@ TEST(ChequeWords, RefusedAmounts)
         {"English", "#-1,234.50", "100", amountNotPositive()},
         // beyond what the amount can hold, or what the words can name
         {"English", "123456789012345", "100", amountTooLarge()},
+        {"English", "99,999,999,999,999.995", "100", amountTooLarge()},   // rounds past fourteen digits
         {"French", "1000000000000", "100", "The amount is too large to be written in words."},
         {"German", "9999999999999", "100", "The amount is too large to be written in words."},
         {"Spanish", "1000000000", "100", "La cantidad es muy grande (>999999999.xx)"},
@@ -241,7 +251,7 @@ TEST(ChequeWords, RefusedAmounts)
         EXPECT_EQ(o.refusal, c.refusal) << c.language << " " << c.amount;
     }
     // the largest amounts each language names are written
-    for (const auto& [language, amount] : {std::pair{"English", "99999999999999.99"}, {"French", "999999999999.99"},
+    for (const auto& [language, amount] : {std::pair{"English", "99,999,999,999,999.99"}, {"French", "999999999999.99"},
                                            {"Spanish", "999999999.99"}, {"Arabic", "999999999999.99"},
                                            {"Russian", "999999999999.99"}, {"Portuguese", "99999999999999.99"}}) {
         WordsStyle s = dirhams();
@@ -263,6 +273,9 @@ TEST(ChequeWords, FiguresReadBack)
         {"abc", "#", std::nullopt, "0"},
         {"", "#", std::nullopt, "0"},
         {"-3.5", "#", "-3.5", "-3.5"},
+        {"\t1,234,567.5 ", "", "1234567.5", "1234567.5"},
+        {"1,50", "", std::nullopt, "150"},
+        {"1 2 3", "", std::nullopt, "123"},
     };
     for (const Case& c : cases) {
         const auto strict = figuresAmount(c.figures, c.symbol);

@@ -41,7 +41,7 @@ protected:
     {
         pv::cheque::installChequeWindow();
         pv::masterdata::installAccountWindows();
-        pv::designs::installSettingsWindow();
+        pv::designs::installDesignWindows();
         comp = cwtest::openSession(tdb);
         if (comp == 0)
             return;

@@ -666,6 +666,16 @@ TEST_F(ChequeWindowTest, TheRunningTotalIsCopiedToTheStrip)
     EXPECT_EQ(form<frmFoil>().lblTot->text(), "Total Amount On 06/05/2031 600.00");
 }
 
+TEST_F(ChequeWindowTest, AnAccountNameThatLooksLikeMarkupIsShownAsTyped)
+{
+    design(account("ADCB-0123", "<b>Bold</b> & <i>Co</i>"), layoutA());
+    load();
+    frmFoil& strip = form<frmFoil>();
+    EXPECT_EQ(strip.Label1->text(), "  <b>Bold</b> & <i>Co</i> (0123)");
+    for (QLabel* l : {strip.Label1, strip.Label3, strip.lblTot})
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+}
+
 TEST_F(ChequeWindowTest, ExitAsksAndEndsOnlyOnYes)
 {
     int ended = 0;

@@ -7,6 +7,8 @@
 #include "core/backup.h"
 #include "core/connection.h"
 #include "core/frmBackup.h"
+#include "core/frmlogin.h"
+#include "core/startup.h"
 #include "core/schema.h"
 #include "platform/db.h"
 #include "program_fixture.h"
@@ -170,6 +172,15 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
         ASSERT_TRUE(db::exec(c, QString("INSERT INTO tblSchemaVersion (version) VALUES (%1)").arg(schema::currentVersion() + 1)));
         c.close();
     };
+    auto alter = [](const QString& path, const QStringList& statements) {
+        db::Connection c("pvTestAlter");
+        db::ConnectionInfo connInfo;
+        connInfo.database = path;
+        ASSERT_TRUE(c.open(connInfo));
+        for (const QString& sql : statements)
+            ASSERT_TRUE(db::exec(c, sql)) << sql.toStdString();
+        c.close();
+    };
     struct Case {
         const char* name;
         std::function<void(const QString& folder)> spoil;
@@ -183,6 +194,19 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
         {"pictures of another program", [&](const QString& f) { foreignSqlite(f + "/imData.mdb"); }, "has no table tblimg"},
         {"a good Quelvar.mdb without its pictures", [](const QString& f) { QFile::remove(f + "/imData.mdb"); }, "does not exist"},
         {"a database of a newer program", [&](const QString& f) { newerSchema(f + "/Quelvar.mdb"); }, "newer version"},
+        {"a register of other columns",
+         [&](const QString& f) {
+             alter(f + "/Quelvar.mdb", {"DROP TABLE tblChequeDet", "CREATE TABLE tblChequeDet (x TEXT, y TEXT)"});
+         },
+         "the table tblChequeDet has the columns x, y"},
+        {"a schema version that is not a number",
+         [&](const QString& f) {
+             alter(f + "/Quelvar.mdb", {"DELETE FROM tblSchemaVersion", "INSERT INTO tblSchemaVersion (version) VALUES ('99x')"});
+         },
+         "schema version is not a number"},
+        {"no schema version at all",
+         [&](const QString& f) { alter(f + "/Quelvar.mdb", {"DROP TABLE tblSchemaVersion"}); },
+         "has no table tblSchemaVersion"},
     };
     const QString liveDb = prog + "/Quelvar.mdb", livePictures = prog + "/imData.mdb";
     for (const Case& k : cases) {
@@ -202,11 +226,146 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
         EXPECT_EQ(dialogs().messages[0].icon, dlg::Icon::Exclamation);
         EXPECT_EQ(hashOf(liveDb), before) << "the database in use is untouched";
         EXPECT_EQ(hashOf(livePictures), picturesBefore) << "and so are its pictures";
-        EXPECT_EQ(QDir(prog).entryList(QDir::Files).filter("partial").size(), 0) << "no staged copy is left behind";
+        EXPECT_EQ(QDir(prog).entryList(QDir::Files).filter(".mdb.").size(), 0) << "no staged copy is left behind";
     }
     closeDialog();
     EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
     EXPECT_EQ(picture(), "live picture");
+}
+
+// The folder's data files but the two in use: what an interrupted backup or
+// restore may leave behind.
+QStringList strays(const QString& folder)
+{
+    QStringList out = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    out.removeAll("Quelvar.mdb");
+    out.removeAll("imData.mdb");
+    return out.filter(".mdb");
+}
+
+TEST_F(Backup, ARestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNextStart)
+{
+    startup::setEndProgramHandler([] {});
+    openWith("Alpha Traders", "backed-up picture");
+    runBackup(backupDir);
+    openWith("Beta Stores", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString saved = QDir(pvtest::tempDir()).filePath("current");
+    ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", saved + "-Quelvar.mdb", nullptr));
+    ASSERT_TRUE(backup::copyDatabase(prog + "/imData.mdb", saved + "-imData.mdb", nullptr));
+
+    struct Case {
+        const char* step;
+        int occurrence;     // the n-th time the restore reaches the step
+        bool restored;      // the next start finishes the restore, else undoes it
+    };
+    const Case cases[] = {
+        {"copied", 1, false},           {"copied", 2, false},       {"copies complete", 1, true},
+        {"set aside", 1, true},         {"put in place", 1, true},  {"set aside", 2, true},
+        {"put in place", 2, true},      {"previous files removed", 1, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.step << " #" << k.occurrence);
+        ASSERT_TRUE(backup::copyDatabase(saved + "-Quelvar.mdb", prog + "/Quelvar.mdb", nullptr));
+        ASSERT_TRUE(backup::copyDatabase(saved + "-imData.mdb", prog + "/imData.mdb", nullptr));
+        int seen = 0;
+        backup::setInterruptionHook([&](const QString& step) { return step == k.step && ++seen == k.occurrence; });
+        EXPECT_FALSE(backup::restoreFrom(backupDir + "/Quelvar.mdb").ok);
+        backup::setInterruptionHook({});
+        ASSERT_EQ(seen, k.occurrence) << "the step was reached";
+
+        dialogs().clear();
+        startup::Main();
+        ASSERT_EQ(dialogs().messages.size(), 1);
+        EXPECT_TRUE(dialogs().lastText().contains(k.restored ? "has now been finished" : "has been undone"))
+            << dialogs().lastText().toStdString();
+        ASSERT_TRUE(db::mainCon().isOpen());
+        openImageDb();
+        EXPECT_EQ(payees(), QStringList{k.restored ? "Alpha Traders" : "Beta Stores"});
+        EXPECT_EQ(picture(), k.restored ? "backed-up picture" : "current picture");
+        EXPECT_EQ(strays(prog), QStringList()) << "nothing of the restore is left";
+        db::mainCon().close();
+        db::imgCon().close();
+        Forms::unload<frmLogin>();
+    }
+    startup::setEndProgramHandler({});
+}
+
+TEST_F(Backup, ARestoreThatCannotBePutRightStopsTheProgramBeforeAnyDatabaseOpens)
+{
+    int ends = 0;
+    startup::setEndProgramHandler([&] { ++ends; });
+    openWith("Alpha Traders", "picture");
+    runBackup(backupDir);
+    db::mainCon().close();
+    db::imgCon().close();
+    // Stopped while replacing Quelvar.mdb; then both its restored copy and
+    // the file set aside were lost as well (a hand that tidied up). With
+    // only the restored copy lost, the previous files come back.
+    for (const bool asideLost : {false, true}) {
+        SCOPED_TRACE(asideLost ? "both copies lost" : "the restored copy lost");
+        backup::setInterruptionHook([](const QString& step) { return step == "set aside"; });
+        backup::restoreFrom(backupDir + "/Quelvar.mdb");
+        backup::setInterruptionHook({});
+        ASSERT_TRUE(QFile::remove(prog + "/Quelvar.mdb.restoring"));
+        ASSERT_FALSE(QFile::exists(prog + "/Quelvar.mdb"));
+        if (asideLost)
+            ASSERT_TRUE(QFile::remove(prog + "/Quelvar.mdb.replaced"));
+        else {
+            dialogs().clear();
+            EXPECT_EQ(backup::recoverInterruptedRestore().kind, backup::Recovery::Kind::Undone);
+            EXPECT_TRUE(QFile::exists(prog + "/Quelvar.mdb"));
+        }
+    }
+
+    dialogs().clear();
+    startup::Main();
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_TRUE(dialogs().lastText().contains("can be neither finished nor undone")) << dialogs().lastText().toStdString();
+    EXPECT_EQ(dialogs().messages[0].icon, dlg::Icon::Critical);
+    EXPECT_FALSE(db::mainCon().isOpen());
+    EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb")) << "no empty database in place of the missing one";
+    EXPECT_FALSE(Forms::isLoaded<frmLogin>());
+    startup::setEndProgramHandler({});
+}
+
+TEST_F(Backup, ABackupStoppedHalfWayLeavesNoMixedBackup)
+{
+    openWith("Alpha Traders", "first picture");
+    runBackup(backupDir);
+    openWith("Beta Stores", "second picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QByteArray firstLocal = hashOf(backupDir + "/Quelvar.mdb"), firstPictures = hashOf(backupDir + "/imData.mdb");
+
+    // Stopped while copying: the earlier backup is still there, whole.
+    int seen = 0;
+    backup::setInterruptionHook([&](const QString& step) { return step == "backup copied" && ++seen == 2; });
+    EXPECT_FALSE(backup::backupTo(backupDir).ok);
+    EXPECT_EQ(hashOf(backupDir + "/Quelvar.mdb"), firstLocal);
+    EXPECT_EQ(hashOf(backupDir + "/imData.mdb"), firstPictures);
+
+    // Stopped while putting the copies in place: no backup is offered.
+    backup::setInterruptionHook([](const QString& step) { return step == "backup placing"; });
+    EXPECT_FALSE(backup::backupTo(backupDir).ok);
+    backup::setInterruptionHook({});
+    EXPECT_FALSE(QFile::exists(backupDir + "/Quelvar.mdb"));
+    const QByteArray live = hashOf(prog + "/Quelvar.mdb");
+    EXPECT_FALSE(backup::restoreFrom(backupDir + "/Quelvar.mdb").ok);
+    EXPECT_EQ(hashOf(prog + "/Quelvar.mdb"), live);
+
+    // The next backup is whole and leaves nothing of the stopped ones.
+    dialogs().clear();
+    runBackup(backupDir);
+    EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl6"));
+    EXPECT_EQ(QDir(backupDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"Quelvar.mdb", "imData.mdb"}));
+    closeDialog();
+    runRestore(backupDir + "/Quelvar.mdb");
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Beta Stores"});
+    EXPECT_EQ(picture(), "second picture");
 }
 
 TEST_F(Backup, RestoreAsksForYesAndChecksTheChosenFile)

@@ -34,6 +34,8 @@ TEST(PathFileTest, LastItemGivesTheFourFields)
         {"empty fields kept", "sqlite;Quelvar.mdb;;", {"sqlite", "Quelvar.mdb", "", ""}, false},
         {"comma splits the item", "srv;db;u;p,w;x;y;z", {"w", "x", "y", "z"}, false},
         {"quotes keep the comma", "\"srv;db;u;p,q\"\n", {"srv", "db", "u", "p,q"}, false},
+        {"windows-1252", "sqlite;Caf\xE9 Ledger.mdb;Ren\xE9;\x80uro", {"sqlite", "Caf\u00E9 Ledger.mdb", "Ren\u00E9", "\u20ACuro"}, false},
+        {"UTF-8", "sqlite;Caf\xC3\xA9 Ledger.mdb;;", {"sqlite", "Caf\u00E9 Ledger.mdb", "", ""}, false},
         {"blank line is an empty last item", "srv;db;u;p\n\n", old, true},
         {"two fields", "srv;db", {"srv", "db", "oldUser", "oldPass"}, true},
         {"empty file", "", old, true},
@@ -50,7 +52,7 @@ TEST(PathFileTest, LastItemGivesTheFourFields)
         s.sqlHost = old[0], s.sqlDatabase = old[1], s.sqlUser = old[2], s.sqlPassword = old[3];
         pvtest::dialogs().clear();
 
-        readPathFile();
+        EXPECT_EQ(readPathFile(), !c.message);
 
         EXPECT_EQ(QStringList({s.sqlHost, s.sqlDatabase, s.sqlUser, s.sqlPassword}), c.fields);
         ASSERT_EQ(pvtest::dialogs().messages.size(), c.message ? 1 : 0);

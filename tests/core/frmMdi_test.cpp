@@ -59,7 +59,7 @@ protected:
     {
         pv::cheque::installChequeWindow();
         pv::masterdata::installAccountWindows();
-        pv::designs::installSettingsWindow();
+        pv::designs::installDesignWindows();
         prog = QDir(pvtest::tempDir()).filePath("prog");
         ASSERT_TRUE(QDir().mkpath(prog));
         // The shipped pictures, so that normal and highlighted tiles differ.

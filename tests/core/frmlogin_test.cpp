@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "core/config.h"
@@ -140,7 +141,8 @@ TEST_F(LoginWindow, LanguageListWithOneFileOrNone)
         QStringList messages;
     };
     const Case cases[] = {
-        {{"English_lng.ini"}, -1, true, {}},
+        // the remembered entry (the second) is gone: the one file is chosen
+        {{"English_lng.ini"}, 0, true, {}},
         {{}, -1, false, {"Couldn't find any language file. Using English."}},
     };
     for (const Case& c : cases) {
@@ -156,14 +158,39 @@ TEST_F(LoginWindow, LanguageListWithOneFileOrNone)
         EXPECT_EQ(w.windowTitle(), " Login Here.") << "the designed caption stays";
         if (!c.messages.isEmpty()) {
             EXPECT_EQ(pvtest::dialogs().messages[0].title, " Login Here.");
-            // The hidden labels have no built-in text.
+            // Without a language file the messages keep their built-in texts.
             w.Text2->setText("wrong");
             pvtest::dialogs().clear();
             w.Command1_Click();
-            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{""});
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{englishFailure});
         }
         Forms::unloadAll();
     }
+}
+
+TEST_F(LoginWindow, ABadLanguageFileLeavesAChoiceThatWorks)
+{
+    shipLanguages({"Arabic_lng.ini"});
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 256);
+    QFile bad(prog + "/LNG/English_lng.ini");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(noise);
+    bad.close();
+    settings::saveSetting("Quelvar", "Lng", "index", "1");   // English, when both files were good
+
+    frmLogin& w = open();
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"The language file English_lng.ini is bad. Skipping."});
+    EXPECT_EQ(w.cboLanguage->currentText(), "Arabic");
+    EXPECT_EQ(session().uiLanguageIndex, 0);
+    EXPECT_EQ(setting("Lng", "index"), "0");
+    pvtest::dialogs().clear();
+    w.Text2->setText("wrong");
+    QTest::keyClick(w.Text2, Qt::Key_Return);
+    ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+    EXPECT_FALSE(pvtest::dialogs().lastText().isEmpty());
+    EXPECT_NE(pvtest::dialogs().lastText(), englishFailure) << "the Arabic message";
 }
 
 TEST_F(LoginWindow, CompanyBoxEnablesTheUserBoxesOnlyOnAWholeName)
@@ -242,31 +269,36 @@ TEST_F(LoginWindow, RememberLoginDecidesWhatIsStored)
 {
     shipLanguages();
     struct Case {
+        const char* name;
         bool ticked;
-        QString password;
-        QString rem, user;
-        bool passwordStored;
+        QString user, password;
+        QString rem, rememberedUser;
+        std::optional<QString> sealed;   // the password remembered, sealed; nothing: none
     };
+    const QString unset = "<unset>";
     const Case cases[] = {
-        {true, "wrong one", "1", "admin", true},
-        {false, "wrong one", "0", "", false},
-        {false, "", "0", "", false},
-        {true, "", "1", "admin", false},
+        {"a wrong password is not remembered", true, "admin", "wrong one", unset, unset, std::nullopt},
+        {"a login that succeeds is", true, "clerk", "right one", "1", "clerk", QString("right one")},
+        {"a wrong one later leaves it", true, "admin", "wrong one", "1", "clerk", QString("right one")},
+        {"unticking forgets at once", false, "admin", "wrong one", "0", "", std::nullopt},
+        {"an empty password is never sealed", true, "admin", "", "1", "admin", std::nullopt},
     };
     frmLogin& w = open();
+    addUser(session().curCompAutokey, "clerk", "right one", "User");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ticked);
+        SCOPED_TRACE(c.name);
         w.Check1->setChecked(c.ticked);
+        w.Text1->setText(c.user);
         w.Text2->setText(c.password);
         w.Command1_Click();
         EXPECT_EQ(setting("Login", "rem"), c.rem);
-        EXPECT_EQ(setting("Login", "user"), c.user);
+        EXPECT_EQ(setting("Login", "user"), c.rememberedUser);
         const QString pass = setting("Login", "pass");
-        EXPECT_EQ(settings::isSealed(pass), c.passwordStored);
-        if (c.passwordStored)
-            EXPECT_EQ(settings::unsealSecret(pass), c.password);
+        EXPECT_EQ(settings::isSealed(pass), c.sealed.has_value());
+        if (c.sealed)
+            EXPECT_EQ(settings::unsealSecret(pass), *c.sealed);
         else
-            EXPECT_EQ(pass, "");
+            EXPECT_TRUE(pass == "" || pass == unset) << pass.toStdString();
         w.show();
     }
 }

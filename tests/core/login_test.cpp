@@ -1,4 +1,7 @@
+#include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
+#include <limits>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -101,6 +104,24 @@ TEST_F(LoginLookups, UsersAreFoundByNameCompanyAndAVerifiedPassword)
             EXPECT_EQ(found.user->type, c.type);
         }
     }
+}
+
+TEST_F(LoginLookups, AnUnknownNameTakesAsLongAsAWrongPassword)
+{
+    addUser(firstCompany, "clerk", hashPassword("right one"), "User");
+    // The fastest of a few tries each, so that a busy machine does not decide.
+    auto fastest = [&](const QString& name) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            EXPECT_FALSE(login::findUser(name, "wrong one", firstCompany).user);
+            best = std::min(best, t.nsecsElapsed());
+        }
+        return best;
+    };
+    const qint64 known = fastest("clerk"), unknown = fastest("nobody");
+    EXPECT_GT(unknown, known / 3) << "known " << known << " ns, unknown " << unknown << " ns";
 }
 
 TEST_F(LoginLookups, StoredPasswordIsAHashAndOlderHashParametersStillVerify)

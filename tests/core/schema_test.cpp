@@ -133,6 +133,10 @@ TEST_F(SchemaTest, FirstUserHoldsTheInstallationsInitialPassword)
         const QString hash = db::scalar(con, "SELECT password1 FROM tblLogin WHERE compAutokey = 7").toString();
         EXPECT_EQ(verifyPassword("Start-1", hash), c.created);
         EXPECT_FALSE(hash.contains("Start-1"));
+        // A plain value does not stay in the clear once it has been read.
+        const QString after = settings::getSetting("Quelvar", "Settings", "initialPassword");
+        EXPECT_FALSE(after.contains("Start-1"));
+        EXPECT_TRUE(settings::isSealed(after));
     }
 }
 

@@ -83,6 +83,23 @@ TEST_F(StartupRoad, FromMainToTheHandOverOnAnEmptyDatabase)
     EXPECT_EQ(session().chqDateFormat, "dd-MM-yyyy");
 }
 
+TEST_F(StartupRoad, AnIncompletePathFileEndsTheProgramAtItsMessage)
+{
+    for (const char* content : {"sqlite;Ledger.mdb", "sqlite;Ledger.mdb;user"}) {
+        SCOPED_TRACE(content);
+        coretest::writeFile(prog + "/path.txt", QByteArray(content) + "\r\n");
+        pvtest::dialogs().clear();
+        ends = 0;
+        startup::Main();
+        EXPECT_EQ(ends, 1);
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+        EXPECT_EQ(pvtest::dialogs().messages[0].title, "Check the path.txt file");
+        EXPECT_FALSE(Forms::isLoaded<frmLogin>());
+        EXPECT_FALSE(db::mainCon().isOpen());
+        EXPECT_FALSE(QFile::exists(prog + "/Ledger.mdb")) << "no database is made up";
+    }
+}
+
 TEST_F(StartupRoad, SplashFormatsAndProgressStrip)
 {
     settings::saveSetting("Quelvar", "Settings", "dFormat", "MM/dd/yyyy");

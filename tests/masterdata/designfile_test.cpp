@@ -123,12 +123,12 @@ TEST(DesignFile, DesignTextsAreCheckedBeforeAnythingIsTaken)
     const QString good = designLine("7200;3000;1;1;1;1;1;1");
     QString withLetters = designLine("7200;3000;1;1;1;1;1;1");
     withLetters.replace("0;0;7200;", "0;0;72OO;");
-    QString fontFraction = good;
-    {
+    const auto withPart = [&](int part, const char* value) {
         QStringList p = good.split(u';');
-        p[29] = "12.5";   // fontDate
-        fontFraction = p.join(u';');
-    }
+        p[part] = value;
+        return p.join(u';');
+    };
+    const QString fontFraction = withPart(29, "12.5");   // fontDate
     const Case cases[] = {
         {"a line as written", good, true, ""},
         {"blanks around numbers and other number forms", designLine(" 7200 ;+3000;.5;-.5;5.;1E+03;1e-2;0"), true, ""},
@@ -140,6 +140,14 @@ TEST(DesignFile, DesignTextsAreCheckedBeforeAnythingIsTaken)
         {"a fraction where a whole number stands", fontFraction, false, "fontDate"},
         {"a number beyond single precision", designLine("7200;3000;1;1;1;1;1;1").replace("0;0;7200", "0;0;1e999"), false,
          "out of range"},
+        // sizes that would overflow the window, fonts nobody can print
+        {"a cheque wider than any sheet", withPart(2, "1e308"), false, "chqWidth: \"1e308\" is out of range"},
+        {"a position far off the sheet", withPart(6, "-40000"), false, "refLeft: \"-40000\" is out of range"},
+        {"the largest sheet", withPart(2, "31680"), true, ""},
+        {"a negative font size", withPart(29, "-5"), false, "fontDate: \"-5\" is out of range"},
+        {"a font size of nought", withPart(30, "0"), false, "fontPay"},
+        {"a font size beyond 400", withPart(33, "401"), false, "fontRef"},
+        {"the largest font size", withPart(33, "400"), true, ""},
     };
     for (const auto& c : cases) {
         QString why;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "platform/db.h"
 #include "testenv.h"
@@ -83,6 +84,27 @@ TEST_F(DbTest, BoundValuesAreNeverStatementText)
     const QString hostile = "x'); DROP TABLE tblT; --";
     ASSERT_TRUE(insert(mainCon(), "tblT", {{"userName", hostile}}).isValid());
     EXPECT_EQ(scalar(mainCon(), "SELECT userName FROM tblT WHERE userName = ?", {hostile}).toString(), hostile);
+}
+
+TEST_F(DbTest, ATextWithANulCharacterIsRefusedOnEveryEngine)
+{
+    const QString nul = QString("Alpha") + QChar(0) + "Traders";
+    struct Case { const char* name; std::function<bool()> run; };
+    const Case cases[] = {
+        {"insert", [&] { return insert(mainCon(), "tblT", {{"userName", nul}}).isValid(); }},
+        {"insert with key", [&] { return insert(mainCon(), "tblT", {{"userName", nul}}, "TAutokey").isValid(); }},
+        {"update", [&] { return update(mainCon(), "tblT", {{"userName", nul}}, {}); }},
+        {"query", [&] { RecordSet rs(mainCon()); return rs.open("SELECT * FROM tblT WHERE userName = ?", {nul}); }},
+    };
+    ASSERT_TRUE(insert(mainCon(), "tblT", {{"userName", "before"}}).isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(mainCon().lastError(), "The text \"Alpha\\0Traders\" holds a NUL character, which cannot be stored. "
+                                         "Type it again without that character.");
+    }
+    EXPECT_EQ(scalar(mainCon(), "SELECT count(*) FROM tblT").toInt(), 1);
+    EXPECT_EQ(scalar(mainCon(), "SELECT userName FROM tblT").toString(), "before");
 }
 
 } // namespace

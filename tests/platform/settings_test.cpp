@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "platform/settings.h"
@@ -27,6 +29,8 @@ TEST(Settings, NamesCompareWithoutCaseAndPersist)
 
 TEST(Settings, SealedSecretOpensOnlyWithTheUsersKey)
 {
+    const mode_t mask = ::umask(0);   // the loosest mask: the store narrows every file itself
+    setRoot(QDir(pvtest::tempDir()).filePath("store"));
     const QString secret = "p@ss word";
     QString sealed = sealSecret(secret);
     ASSERT_TRUE(isSealed(sealed));
@@ -36,11 +40,29 @@ TEST(Settings, SealedSecretOpensOnlyWithTheUsersKey)
     EXPECT_FALSE(f.readAll().contains(secret.toUtf8()));
     EXPECT_EQ(unsealSecret(getSetting("Quelvar", "Login", "pass")), secret);
 
-    QFile key(QDir(root()).filePath(".sealkey"));
-    EXPECT_EQ(key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
+    // The key, the settings and their folder are their owner's alone,
+    // whatever the file-creation mask of the process.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const char* name : {".sealkey", "quelvar.ini", "."}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(QFileInfo(QDir(root()).filePath(name)).permissions() & others, QFileDevice::Permissions{});
+    }
 
     // Another user's store has another key: the sealed text does not open.
     setRoot(QDir(pvtest::tempDir()).filePath("other-user"));
     EXPECT_FALSE(unsealSecret(sealed).has_value());
     EXPECT_FALSE(unsealSecret("plain").has_value());
+    ::umask(mask);
+}
+
+TEST(Settings, APlainSecretIsSealedWhenFirstRead)
+{
+    saveSetting("Quelvar", "Settings", "initialPassword", "Start-1");
+    EXPECT_EQ(getSecretSetting("Quelvar", "Settings", "initialPassword"), "Start-1");
+    const QString stored = getSetting("Quelvar", "Settings", "initialPassword");
+    EXPECT_TRUE(isSealed(stored));
+    EXPECT_EQ(getSecretSetting("Quelvar", "Settings", "initialPassword"), "Start-1");
+    EXPECT_EQ(getSecretSetting("Quelvar", "Settings", "nothing"), "");
+    EXPECT_EQ(getSetting("Quelvar", "Settings", "nothing", "<unset>"), "<unset>") << "nothing is written for nothing";
 }
