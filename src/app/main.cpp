@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QIcon>
 
+#include "batches/batchwindow.h"
 #include "chequewindow/frmMain.h"
 #include "chequewindow/mainwindows.h"
 #include "core/config.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     pv::masterdata::installAccountWindows();
     pv::designs::installDesignWindows();
     pv::finance::installInterfaceWindows();
+    pv::batches::installBatchWindows();
     pv::startup::Main();
     const int result = QApplication::exec();
 

@@ -11,6 +11,7 @@
 
 #include "chequewindow/frmMain.h"
 #include "chequewindow/menuwindows.h"
+#include "core/frmMdi.h"
 #include "core/frmBackup.h"
 #include "core/frmDate.h"
 #include "core/frmReg.h"
@@ -136,10 +137,14 @@ void frmMain::cbatch_Click()
 
 void frmMain::bprint_Click()
 {
+    // Owned by the launcher bar when it is loaded (it is not loaded for this).
+    QWidget* launcher = pv::Forms::isLoaded<frmMdi>() ? &pv::form<frmMdi>() : nullptr;
+    pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::BatchPrint, launcher);
 }
 
 void frmMain::impExcel_Click()
 {
+    pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::ImportFromExcel, this);
 }
 
 void frmMain::mbatch_Click()

@@ -102,4 +102,23 @@ void setUpgradeOpener(std::function<void(QWidget*)> opener)
     upgradeOpener() = std::move(opener);
 }
 
+namespace {
+std::function<void(BatchWindowKind, QWidget*)>& batchOpener()
+{
+    static std::function<void(BatchWindowKind, QWidget*)> f;
+    return f;
+}
+} // namespace
+
+void openBatchWindow(BatchWindowKind kind, QWidget* owner)
+{
+    if (batchOpener())
+        batchOpener()(kind, owner);
+}
+
+void setBatchWindowOpener(std::function<void(BatchWindowKind, QWidget*)> opener)
+{
+    batchOpener() = std::move(opener);
+}
+
 } // namespace pv::cheque

@@ -38,5 +38,10 @@ void setUpgradeOpener(std::function<void(QWidget* owner)> opener);
 enum class PeopleWindow { PayeeList, PasswordChange, Users, Companies };
 void openPeopleWindow(PeopleWindow window, QWidget* owner);
 void setPeopleWindowOpener(std::function<void(PeopleWindow window, QWidget* owner)> opener);
+// "Batch Print" and "Import From Excel": the batch windows, modeless,
+// owned by `owner`; installed by pv::batches::installBatchWindows.
+enum class BatchWindowKind { BatchPrint, ImportFromExcel };
+void openBatchWindow(BatchWindowKind kind, QWidget* owner);
+void setBatchWindowOpener(std::function<void(BatchWindowKind, QWidget* owner)> opener);
 
 } // namespace pv::cheque

@@ -1,0 +1,100 @@
+#include "batches/batchstore.h"
+
+#include <QCollator>
+#include <QSet>
+#include <algorithm>
+
+#include "batches/series.h"
+#include "core/chequestore.h"
+
+namespace pv::batches {
+
+QStringList payeeNames(db::Connection& con, qint64 company, bool shared)
+{
+    db::RecordSet rs(con);
+    const QString sql = shared ? QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
+                                                "AND (compAutokey = ? OR compAutokey = 0)")
+                               : QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
+                                                "AND compAutokey = ?");
+    QStringList names;
+    if (!rs.open(sql, {company}))
+        return names;
+    for (; !rs.eof(); rs.moveNext())
+        names << rs.text(0);
+    QCollator order;
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return order(a, b); });
+    return names;
+}
+
+std::optional<RowFault> firstRowFault(const QVector<QStringList>& rows)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& r = rows[i];
+        if (!Currency::parse(r.value(colAmount)))
+            return RowFault{i + 1, QStringLiteral("Row %1: the amount \"%2\" is not a number.")
+                                       .arg(i + 1).arg(r.value(colAmount))};
+        if (!readDate(r.value(colChequeDate)))
+            return RowFault{i + 1, QStringLiteral("Row %1: the cheque date \"%2\" cannot be read.")
+                                       .arg(i + 1).arg(r.value(colChequeDate))};
+        if (!readNumber(r.value(colNumber)))
+            return RowFault{i + 1, QStringLiteral("Row %1: the cheque number \"%2\" is not a number.")
+                                       .arg(i + 1).arg(r.value(colNumber))};
+    }
+    return std::nullopt;
+}
+
+BatchStoreResult storeBatch(db::Connection& con, const QVector<QStringList>& rows, qint64 accAutokey,
+                            const QString& bank, qint64 company, qint64 user, bool received)
+{
+    const auto refuse = [](int row, const QString& why) {
+        return BatchStoreResult{false, row, QStringLiteral("Nothing was stored. ") + why};
+    };
+    if (auto fault = firstRowFault(rows))
+        return refuse(fault->row, fault->reason);
+    if (accAutokey == 0)
+        return refuse(0, QStringLiteral("The rows belong to no bank account."));
+
+    QVector<store::ChequeRow> out;
+    out.reserve(rows.size());
+    QSet<qint64> numbers;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& r = rows[i];
+        const Currency amount = *Currency::parse(r.value(colAmount));
+        if (amount.isZero())
+            return refuse(i + 1, QStringLiteral("Row %1: the amount is 0.").arg(i + 1));
+        if (amount.isNegative())
+            return refuse(i + 1, QStringLiteral("Row %1: the amount is below 0.").arg(i + 1));
+        const qint64 number = *readNumber(r.value(colNumber));
+        if (!received && numbers.contains(number))
+            return refuse(i + 1, QStringLiteral("Row %1: the cheque number %2 is used by an earlier row of the batch.")
+                                     .arg(i + 1).arg(numberText(number)));
+        numbers.insert(number);
+        store::ChequeRow row;
+        row.accAutokey = accAutokey;
+        row.compAutokey = company;
+        row.party = r.value(colPayee);
+        row.odate = readDate(r.value(colEntered)).value_or(QDate::currentDate());
+        row.cdate = *readDate(r.value(colChequeDate));
+        (received ? row.amtRec : row.amt) = amount;
+        row.bank = bank;
+        row.ref = r.value(colRef);
+        row.cno = number;
+        row.userAutokey = user;
+        row.status = received ? QStringLiteral("Received") : QStringLiteral("Printed");
+        out.append(row);
+    }
+    // A received cheque carries the payer's number, which may equal one of
+    // the account's own: only issued numbers must be new.
+    const store::StoreResult r =
+        store::storeCheques(con, out, received ? store::Numbering::Reuse : store::Numbering::Unused);
+    if (r.stored())
+        return BatchStoreResult{true, 0, {}};
+    const int row = r.row >= 0 ? r.row + 1 : 0;
+    if (r.outcome == store::StoreResult::NumberTaken)
+        return refuse(row, QStringLiteral("Row %1: the cheque number %2 is in the register of this account already.")
+                               .arg(row).arg(numberText(out.value(r.row).cno)));
+    return refuse(row, row ? QStringLiteral("Row %1: %2").arg(row).arg(r.error) : r.error);
+}
+
+} // namespace pv::batches

@@ -1,0 +1,557 @@
+#include "batches/batchwindow.h"
+
+#include <QKeyEvent>
+#include <QShortcut>
+
+#include "batches/batchstore.h"
+#include "batches/frmAmount.h"
+#include "batches/series.h"
+#include "chequewindow/menuwindows.h"
+#include "core/chequeprinter.h"
+#include "core/connection.h"
+#include "core/controlhelpers.h"
+#include "core/lang.h"
+#include "core/lookups.h"
+#include "core/selectedaccount.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/settings.h"
+
+using namespace pv::batches;
+
+namespace {
+
+template <class W>
+W* place(W* w, const char* name, int left, int top, int width, int height, int index = -1)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(pv::twipsRect(left, top, width, height));
+    if (index >= 0)
+        pv::setControlIndex(w, index);
+    return w;
+}
+
+template <class W>
+W* hidden(W* w, const char* name, int index = -1)
+{
+    place(w, name, 0, 0, 0, 0, index);
+    w->hide();
+    return w;
+}
+
+const QStringList& headings()
+{
+    static const QStringList h{QStringLiteral("S N"),       QStringLiteral("Entered Date"), QStringLiteral("Pay Against"),
+                               QStringLiteral("Cheque Date"), QStringLiteral("Bank Name"),  QStringLiteral("Cheque#"),
+                               QStringLiteral("Ref"),       QStringLiteral("Amount")};
+    return h;
+}
+
+constexpr int designTick = 2000;
+
+} // namespace
+
+BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(twin)
+{
+    const bool n = twin == Twin::NBatch;
+    const int dx = n ? 0 : -120;   // frmBPrint stands everything 120 twips further left
+    setWindowTitle(QStringLiteral("Batch Printing"));
+    setWindowFlags(Qt::Window);
+    setFixedSize(pv::twipsToPx(n ? 10365 : 11475), pv::twipsToPx(n ? 7515 : 8580));
+    setFont(pv::fonts::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
+
+    Label4[0] = place(new QLabel(QStringLiteral("Select"), this), "Label4", 480 + dx, 60, 1500, 255, 0);
+    OptCompany = place(new QRadioButton(QStringLiteral("Company"), this), "OptCompany", n ? 4440 : 2400, 40, 1455, 255);
+    optBatch = hidden(new QRadioButton(QStringLiteral("Batch"), this), "optBatch");
+    Label4[1] = place(new QLabel(QStringLiteral("Period"), this), "Label4", 7080 + dx, 60, 700, 255, 1);
+    cmbMode = place(new QComboBox(this), "cmbMode", 7800 + dx, 0, 2415, 315);
+    cmbMode->setEditable(true);
+    cmbMode->addItems({QStringLiteral("Custom"), QStringLiteral("Monthly"), QStringLiteral("Quarterly"),
+                       QStringLiteral("Half Yearly")});
+    cmbMode->setEditText(QStringLiteral("Custom"));
+
+    const char* captions[] = {n ? "Select Batch Name" : "Select  Name", "Amount", "Date", "Ref", "Starting CNo."};
+    for (int i = 0; i < 5; ++i)
+        Label1[i] = place(new QLabel(QString::fromLatin1(captions[i]), this), "Label1", 600 + dx, 360 * (i + 1) + 40,
+                          1800, 255, i);
+    cmbBatch = place(new QComboBox(this), "cmbBatch", 2520 + dx, 360, 4335, 315);
+    cmbBatch->setEditable(true);
+    cmbBatch->setInsertPolicy(QComboBox::NoInsert);
+    txtAmt = place(new QLineEdit(QStringLiteral("0.00"), this), "txtAmt", 2520 + dx, 720, 1935, 315);
+    txtAmt->setAlignment(Qt::AlignRight);
+    dt = place(new QDateEdit(this), "dt", 2520 + dx, 1080, 1935, 315);
+    dt->setCalendarPopup(true);
+    txtRef = place(new QLineEdit(this), "txtRef", 2520 + dx, 1440, 1935, 315);
+    txtCno = place(new QLineEdit(this), "txtCno", 2520 + dx, 1800, 1215, 315);
+    txtCno->setAlignment(Qt::AlignRight);
+    Label5 = place(new QLabel(QStringLiteral("No. of Chqs"), this), "Label5", 4680 + dx, 760, 1000, 255);
+    txtNo = place(new QLineEdit(QStringLiteral("10"), this), "txtNo", 5760 + dx, 720, 735, 315);
+    txtNo->setAlignment(Qt::AlignCenter);
+    if (n)
+        Check2 = place(new QCheckBox(QStringLiteral("Devide"), this), "Check2", 6600, 740, 1100, 255);
+
+    Frame1 = place(new QGroupBox(QStringLiteral("Period"), this), "Frame1", 4680 + dx, 1080, 3015, 1335);
+    Option1 = place(new QRadioButton(QStringLiteral("Days"), Frame1), "Option1", 120, 300, 1200, 255);
+    Option2 = place(new QRadioButton(QStringLiteral("Month"), Frame1), "Option2", 1440, 300, 1200, 255);
+    Option2->setChecked(true);
+    Option1->setVisible(n);
+    Label1[5] = place(new QLabel(QStringLiteral("Interval"), Frame1), "Label1", 120, 780, 1200, 255, 5);
+    txtInt = place(new QLineEdit(n ? QStringLiteral("1") : QStringLiteral("3"), Frame1), "txtInt", 1440, 740, 1335, 315);
+    txtInt->setAlignment(Qt::AlignRight);
+
+    Check1 = place(new QCheckBox(QStringLiteral("Add to Report"), this), "Check1", 2520 + dx, 2160, 2000, 255);
+    Check1->setChecked(!n);
+
+    Command3 = place(new QPushButton(n ? QStringLiteral("Set Data") : QStringLiteral("Generate"), this), "Command3",
+                     7800 + dx, 360, 2415, 375);
+    Command2 = place(new QPushButton(QStringLiteral("Clear Data"), this), "Command2", 7800 + dx, 840, 2415, 375);
+    Command1 = place(new QPushButton(n ? QStringLiteral("Start Printing") : QStringLiteral("Start Print"), this),
+                     "Command1", 7800 + dx, 1320, 2415, 375);
+    Command6 = place(new QPushButton(QStringLiteral("Just Add To PDC"), this), "Command6", 7800 + dx, 1800, 2415, 375);
+    Command10 = place(new QPushButton(QStringLiteral("Add to Received"), this), "Command10", 7800 + dx, 2280, 2415, 375);
+    Command6->setVisible(n);
+    Command10->setVisible(n);
+
+    FG = n ? place(new pv::Grid(this), "FG", 240, 2760, 9975, 3975) : place(new pv::Grid(this), "FG", 120, 2520, 11295, 5295);
+    Label3 = hidden(new QLabel(QStringLiteral("Label3"), this), "Label3");
+
+    const int h = n ? 7515 : 8580;
+    Picture1 = place(new QFrame(this), "Picture1", 0, h - 615, n ? 10365 : 11475, 615);
+    Picture1->setAutoFillBackground(true);
+    Image1 = place(new QFrame(Picture1), "Image1", 0, 0, n ? 10365 : 11475, 45);
+    Image1->setFrameShape(QFrame::HLine);
+    Command9 = place(new QPushButton(n ? QStringLiteral("Paste Excel Values") : QString(), Picture1), "Command9", 240,
+                     120, 2415, 375);
+    Command5 = place(new QPushButton(QStringLiteral("&Close"), Picture1), "Command5", (n ? 10365 : 11475) - 1800, 120,
+                     1455, 375);
+
+    // The workbook import's frame stays hidden.
+    Frame2 = hidden(new QGroupBox(n ? QStringLiteral("Import From Excel") : QString(), this), "Frame2");
+    Text1 = hidden(new QLineEdit(Frame2), "Text1");
+    Text1->setReadOnly(true);
+    Combo1 = hidden(new QComboBox(Frame2), "Combo1");
+    Combo1->setEditable(true);
+    Label1[6] = hidden(new QLabel(QStringLiteral("Excel File"), Frame2), "Label1", 6);
+    Label2 = hidden(new QLabel(QStringLiteral("Worksheet"), Frame2), "Label2");
+    Label1[7] = hidden(new QLabel(QStringLiteral("Note: Excelt Contain 5 Column (Party Name,Chque Date,Bank Name,Cheque "
+                                                 "Number,Ref,Amount)"),
+                                  Frame2),
+                       "Label1", 7);
+    Command8 = hidden(new QPushButton(QStringLiteral("Open"), Frame2), "Command8");
+    Command7 = hidden(new QPushButton(QStringLiteral("Import Data"), Frame2), "Command7");
+    Text2 = hidden(new QPlainTextEdit(this), "Text2");
+    Command4 = hidden(new QPushButton(QStringLiteral("Command4"), this), "Command4");
+    for (int i = 0; i < 8; ++i)
+        lbl[i] = hidden(new QLabel(this), "lbl", i);
+    lbl8 = hidden(new QLabel(this), "lbl8");
+    lblRemove = hidden(new QLabel(QStringLiteral("Do you want to remove this row?"), this), "lblRemove");
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(designTick);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, Command5, &QPushButton::click);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { pv::Forms::unloadWindow(this); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(OptCompany, &QRadioButton::clicked, this, [this] { OptCompany_Click(); });
+    connect(FG, &pv::Grid::gridDoubleClicked, this, [this] { FG_DblClick(); });
+    connect(FG, &pv::Grid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) { FG_KeyDown(key); });
+    connect(cmbMode, &QComboBox::editTextChanged, this, [this] { cmbMode_Change(); });
+    connect(cmbMode, &QComboBox::activated, this, [this] { cmbMode_Change(); });
+    connect(txtAmt, &QLineEdit::editingFinished, this, [this] { txtAmt_LostFocus(); });
+    connect(txtNo, &QLineEdit::editingFinished, this, [this] { txtNo_LostFocus(); });
+    connect(txtCno, &QLineEdit::textChanged, this, [this] {
+        if (!readNumber(txtCno->text()))
+            GetNewNos();
+    });
+    connect(txtInt, &QLineEdit::textChanged, this, [this] {
+        if (!readWhole(txtInt->text()))
+            txtInt->setText(QStringLiteral("1"));
+    });
+    connect(cmbBatch->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (twin_ == Twin::BPrint)
+            pv::settings::saveSetting(QStringLiteral("Quelvar"), QStringLiteral("Last"), QStringLiteral("Payee"),
+                                      cmbBatch->currentText());
+    });
+    pv::installTypeAhead(cmbBatch);
+}
+
+BatchWindow::~BatchWindow() = default;
+
+void BatchWindow::Form_Load()
+{
+    Text1->setText(pv::getRegValue(QStringLiteral("Quelvar"), QStringLiteral("Excel"), QStringLiteral("name"), Text1->text()));
+    Combo1->setEditText(pv::getRegValue(QStringLiteral("Quelvar"), QStringLiteral("Excel"), QStringLiteral("sheet"),
+                                        Combo1->currentText()));
+    pv::applyLanguage(pv::session().uiLanguageIndex, *this);
+    pv::applyTheme(*this, Picture1, pv::session().curTheme);
+    if (twin_ == Twin::BPrint)
+        Command3->setText(QStringLiteral("Generate"));
+    pv::openMainConnection();
+    if (twin_ == Twin::BPrint)
+        txtNo->setText(QStringLiteral("4"));
+    dt->setDisplayFormat(pv::session().stdDateFormat);
+    dt->setDate(QDate::currentDate());
+    setfg();
+    GetNewNos();
+    OptCompany->setChecked(true);
+    if (twin_ == Twin::BPrint)
+        cmbBatch->setEditText(pv::settings::getSetting(QStringLiteral("Quelvar"), QStringLiteral("Last"),
+                                                       QStringLiteral("Payee"), cmbBatch->currentText()));
+}
+
+void BatchWindow::Form_Activate()
+{
+    const QColor back = palette().color(QPalette::Window);
+    for (QWidget* w : std::initializer_list<QWidget*>{Command1, Command2, Command3, Command6, Command7, Command8,
+                                                      Frame1, Option1, optBatch, OptCompany})
+        pv::setBackgroundColor(w, back);
+    txtAmt->setText(decimals() == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00"));
+    OptCompany_Click();
+}
+
+void BatchWindow::Form_Unload(bool&)
+{
+    Timer1->stop();
+    running_ = false;
+    run_.reset();
+}
+
+int BatchWindow::decimals() const
+{
+    return decimalsOf(pv::session().chqDec);
+}
+
+void BatchWindow::say(const QString& text) const
+{
+    pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, const_cast<BatchWindow*>(this));
+}
+
+bool BatchWindow::askYes(const QString& text) const
+{
+    return pv::dlg::msgBox(text, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::None, const_cast<BatchWindow*>(this))
+           == pv::dlg::Answer::Yes;
+}
+
+// ---------------------------------------------------------------- the grid
+
+void BatchWindow::setfg()
+{
+    const bool n = twin_ == Twin::NBatch;
+    FG->setCols(columnCount);
+    FG->setRows(1);
+    FG->setFixedRows(1);
+    FG->setFixedCols(1);
+    FG->setBackColorBkg(Qt::white);
+    FG->setFormatString(lbl8->text());
+    FG->setRowHeight(0, n ? 300 : 380);
+    const int widths[columnCount] = {500, 1200, 2500, 1200, n ? 1000 : 2800, 1000, 800, 1000, 2000};
+    for (int c = 0; c < columnCount; ++c)
+        FG->setColWidth(c, widths[c]);
+    if (n)
+        for (int c = 0; c < headings().size(); ++c)
+            FG->setTextMatrix(0, c, headings()[c]);
+}
+
+QVector<QStringList> BatchWindow::gridRows() const
+{
+    QVector<QStringList> rows;
+    for (int r = 1; r < FG->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < columnCount; ++c)
+            cells << FG->textMatrix(r, c);
+        rows.append(cells);
+    }
+    return rows;
+}
+
+void BatchWindow::setGridRows(const QVector<QStringList>& rows, qint64 accAutokey)
+{
+    setfg();
+    account_ = accAutokey;
+    FG->setRedraw(false);
+    FG->setRows(int(rows.size()) + 1);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < columnCount; ++c)
+            FG->setTextMatrix(r + 1, c, rows[r].value(c));
+    FG->setRedraw(true);
+}
+
+std::optional<QString> BatchWindow::rowFault() const
+{
+    if (auto f = firstRowFault(gridRows()))
+        return f->reason;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- inputs
+
+void BatchWindow::GetNewNos()
+{
+    const qint64 account = pv::selectedAccountKey();
+    qint64 next = 1;
+    if (account != 0)
+        next = pv::store::nextNumber(pv::db::mainCon(), account).value_or(1);
+    txtCno->setText(numberText(next));
+}
+
+void BatchWindow::addcomp()
+{
+    cmbBatch->addItems(payeeNames(pv::db::mainCon(), pv::session().curCompAutokey, true));
+}
+
+void BatchWindow::OptCompany_Click()
+{
+    cmbBatch->clear();
+    cmbBatch->setEditText(QString());
+    addcomp();
+    cmbBatch->setEditText(QString());
+    txtNo->show();
+    Label5->show();
+    if (twin_ == Twin::BPrint)
+        cmbBatch->setEditText(pv::settings::getSetting(QStringLiteral("Quelvar"), QStringLiteral("Last"),
+                                                       QStringLiteral("Payee"), cmbBatch->currentText()));
+}
+
+void BatchWindow::cmbMode_Change()
+{
+    const QString mode = cmbMode->currentText();
+    const auto preset = [this](const char* count, const char* interval) {
+        txtNo->setText(QString::fromLatin1(count));
+        Option2->setChecked(true);
+        txtInt->setText(QString::fromLatin1(interval));
+    };
+    if (mode == QLatin1String("Monthly"))
+        preset("12", "1");
+    else if (mode == QLatin1String("Quarterly"))
+        preset("4", "3");
+    else if (mode == QLatin1String("Half Yearly"))
+        preset("2", "6");
+}
+
+void BatchWindow::txtAmt_LostFocus()
+{
+    txtAmt->setText(amountText(txtAmt->text(), decimals()).value_or(QStringLiteral("0.00")));
+}
+
+void BatchWindow::txtNo_LostFocus()
+{
+    const auto count = readWhole(txtNo->text());
+    if (twin_ == Twin::NBatch) {
+        if (!count)
+            txtNo->setText(QStringLiteral("10"));
+        return;
+    }
+    if (!count) {
+        txtNo->setText(QStringLiteral("1"));
+        return;
+    }
+    // A count that divides a year spreads the series over twelve months.
+    switch (*count) {
+    case 2: txtInt->setText(QStringLiteral("6")); break;
+    case 3: txtInt->setText(QStringLiteral("4")); break;
+    case 4: txtInt->setText(QStringLiteral("3")); break;
+    case 6: txtInt->setText(QStringLiteral("2")); break;
+    case 12: txtInt->setText(QStringLiteral("1")); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- series
+
+void BatchWindow::Command3_Click()
+{
+    if (txtAmt->text() == QLatin1String("0.00"))
+        say(lbl[2]->text());
+    SeriesInput in;
+    const qint64 account = pv::selectedAccountKey();
+    in.payee = cmbBatch->currentText();
+    in.bank = account ? pv::getAccBank(account) : QString();
+    in.ref = txtRef->text();
+    in.entered = QDate::currentDate();
+    in.first = dt->date();
+    in.firstNumber = readNumber(txtCno->text()).value_or(1);
+    in.count = readWhole(txtNo->text()).value_or(0);
+    in.interval = readWhole(txtInt->text()).value_or(1);
+    in.period = Option1->isChecked() && twin_ == Twin::NBatch ? Period::Days : Period::Months;
+    in.amount = pv::Currency::parse(txtAmt->text()).value_or(pv::Currency());
+    in.divide = twin_ == Twin::BPrint || (Check2 && Check2->isChecked());
+    in.decimals = decimals();
+    setGridRows(makeSeries(in), account);
+}
+
+void BatchWindow::Command2_Click()
+{
+    setfg();
+    txtAmt->setText(QStringLiteral("0.00"));
+    txtRef->clear();
+    GetNewNos();
+}
+
+void BatchWindow::Command5_Click()
+{
+    pv::Forms::unloadWindow(this);
+}
+
+// ---------------------------------------------------------------- the row editor
+
+void BatchWindow::FG_DblClick()
+{
+    const int row = FG->row();
+    if (row < 1 || row >= FG->rows())
+        return;
+    frmAmount::edit(*this, row);
+}
+
+void BatchWindow::FG_KeyDown(int& key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        key = 0;
+        FG_DblClick();
+        return;
+    }
+    if (key != Qt::Key_Delete)
+        return;
+    key = 0;
+    const int row = FG->row();
+    if (row < 1 || row >= FG->rows())
+        return;
+    if (!askYes(lblRemove->text()))
+        return;
+    QVector<QStringList> rows = gridRows();
+    rows.removeAt(row - 1);
+    if (askYes(lbl[7]->text()))
+        renumber(rows, readNumber(txtCno->text()).value_or(1));
+    setGridRows(rows, account_);
+    if (FG->rows() > 1)
+        FG->setRow(std::min(row, FG->rows() - 1));
+}
+
+// ---------------------------------------------------------------- the print run
+
+void BatchWindow::Command1_Click()
+{
+    if (auto fault = rowFault()) {
+        say(lbl[0]->text() + QLatin1Char('\n') + *fault);
+        return;
+    }
+    if (FG->rows() <= 1) {
+        say(lbl[1]->text());
+        return;
+    }
+    if (!askYes(QStringLiteral("Do you want to Print these cheques")))
+        return;
+    pv::ChequePrinter& printer = pv::chequePrinter();
+    if (printer.inDesignMode()) {
+        say(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
+        return;
+    }
+    runAccount_ = account_;
+    runRecords_ = Check1->isChecked();
+    cntr = 1;
+    running_ = true;
+    run_ = std::make_unique<pv::ChequePrintRun>(printer);
+    Timer1->start();
+}
+
+void BatchWindow::Timer1_Timer()
+{
+    // A tick never starts while the previous row is still printing (a
+    // message box of the print runs its own event loop): the timer waits.
+    if (inTick_)
+        return;
+    Timer1->stop();
+    if (!running_ || cntr >= FG->rows()) {
+        endRun();
+        return;
+    }
+    inTick_ = true;
+    const QStringList cells = [this] {
+        QStringList c;
+        for (int i = 0; i < columnCount; ++i)
+            c << FG->textMatrix(cntr, i);
+        return c;
+    }();
+    pv::ChequeEntry entry;
+    entry.payee = cells[colPayee];
+    entry.date = readDate(cells[colChequeDate]).value_or(QDate());
+    entry.amount = cells[colAmount];
+    entry.reference = cells[colRef];
+    // Recorded cheques carry the row's own number; otherwise the words
+    // action proposes the account's next one, as for a cheque typed by hand.
+    if (runRecords_)
+        entry.number = readNumber(cells[colNumber]);
+    pv::PrintRequest request;
+    request.account = runAccount_;
+    request.record = runRecords_;
+    pv::printCheque(pv::chequePrinter(), runAccount_, entry, request);
+    ++cntr;
+    inTick_ = false;
+    if (running_)
+        Timer1->start();
+}
+
+void BatchWindow::endRun()
+{
+    Timer1->stop();
+    running_ = false;
+    run_.reset();   // closes the preview
+    Command2_Click();
+}
+
+// ---------------------------------------------------------------- storing
+
+void BatchWindow::Command6_Click()
+{
+    storeRows(false);
+}
+
+void BatchWindow::Command10_Click()
+{
+    storeRows(true);
+}
+
+void BatchWindow::storeRows(bool received)
+{
+    if (auto fault = rowFault()) {
+        say(lbl[0]->text() + QLatin1Char('\n') + *fault);
+        return;
+    }
+    if (FG->rows() <= 1)
+        return;
+    if (!askYes(lbl[4]->text()))
+        return;
+    const BatchStoreResult r = storeBatch(pv::db::mainCon(), gridRows(), account_, pv::getAccBank(account_),
+                                          pv::session().curCompAutokey, pv::session().curUserAutokey, received);
+    if (!r.stored) {
+        say(r.message);
+        return;
+    }
+    say(lbl[5]->text());
+    setfg();
+}
+
+// ---------------------------------------------------------------- the twins
+
+frmNBatch::frmNBatch() : BatchWindow(QStringLiteral("frmNBatch"), Twin::NBatch) {}
+
+frmBPrint::frmBPrint() : BatchWindow(QStringLiteral("frmBPrint"), Twin::BPrint) {}
+
+void pv::batches::installBatchWindows()
+{
+    pv::cheque::setBatchWindowOpener([](pv::cheque::BatchWindowKind kind, QWidget* owner) {
+        BatchWindow& w = kind == pv::cheque::BatchWindowKind::BatchPrint ? static_cast<BatchWindow&>(pv::form<frmNBatch>())
+                                                                         : pv::form<frmBPrint>();
+        w.showModeless(owner);
+    });
+}

@@ -1,0 +1,162 @@
+#pragma once
+// "Batch Printing": the twin windows that build a grid of post-dated cheques
+// on one bank account (a series, or rows edited one by one), print its rows
+// one per timer tick through the cheque window, or store them in the
+// register without printing. frmNBatch ("Batch Print") and frmBPrint
+// ("Import From Excel") share everything here; the differences are the
+// Twin's.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+#include "core/chequestore.h"
+#include "platform/grid.h"
+#include "platform/window.h"
+
+namespace pv {
+class ChequePrintRun;
+}
+
+class BatchWindow : public pv::Window {
+    Q_OBJECT
+public:
+    enum class Twin { NBatch, BPrint };
+    ~BatchWindow() override;
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload(bool& cancel) override;
+
+    Twin twin() const { return twin_; }
+
+    // The grid back to its heading row.
+    void setfg();
+    // The first cheque number proposed for the cheque window's account.
+    void GetNewNos();
+    // The payee box's list: the active payees of the company.
+    void addcomp();
+    void OptCompany_Click();
+
+    void Command1_Click();    // "Start Printing" / "Start Print"
+    void Command2_Click();    // "Clear Data"
+    void Command3_Click();    // "Set Data" / "Generate"
+    void Command5_Click();    // "&Close"
+    void Command6_Click();    // "Just Add To PDC"
+    void Command10_Click();   // "Add to Received"
+    void Timer1_Timer();
+    void FG_DblClick();
+    void FG_KeyDown(int& key);
+    void cmbMode_Change();
+    void txtAmt_LostFocus();
+    void txtNo_LostFocus();
+
+    // The first row that cannot be printed or stored, with why; nothing when
+    // every row can (a grid without rows passes).
+    std::optional<QString> rowFault() const;
+    bool checkValid() const { return !rowFault(); }
+
+    // The data rows as cell texts, and the grid refilled from such rows (for
+    // the account `accAutokey`, whose label the rows carry).
+    QVector<QStringList> gridRows() const;
+    void setGridRows(const QVector<QStringList>& rows, qint64 accAutokey);
+    // The account the rows were made for: the cheque window's account when
+    // the grid was filled. Printing and storing use it.
+    qint64 batchAccount() const { return account_; }
+    bool running() const { return running_; }
+
+    // The grid row the next tick hands over (1 = the first data row).
+    int cntr = 0;
+
+    QLabel* Label4[2];
+    QRadioButton* OptCompany;
+    QRadioButton* optBatch;
+    QComboBox* cmbMode;
+    QLabel* Label1[8];
+    QComboBox* cmbBatch;
+    QLineEdit* txtAmt;
+    QDateEdit* dt;
+    QLineEdit* txtRef;
+    QLineEdit* txtCno;
+    QLabel* Label5;
+    QLineEdit* txtNo;
+    QCheckBox* Check2 = nullptr;   // "Devide", frmNBatch only
+    QGroupBox* Frame1;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QLineEdit* txtInt;
+    QCheckBox* Check1;
+    QPushButton* Command3;
+    QPushButton* Command2;
+    QPushButton* Command1;
+    QPushButton* Command6;
+    QPushButton* Command10;
+    pv::Grid* FG;
+    QLabel* Label3;
+    QFrame* Picture1;
+    QFrame* Image1;
+    QPushButton* Command9;
+    QPushButton* Command5;
+    QGroupBox* Frame2;
+    QLineEdit* Text1;
+    QComboBox* Combo1;
+    QLabel* Label2;
+    QPushButton* Command8;
+    QPushButton* Command7;
+    QPlainTextEdit* Text2;
+    QPushButton* Command4;
+    QLabel* lbl[8];
+    QLabel* lbl8;
+    QLabel* lblRemove;   // the question before a row is removed
+    QTimer* Timer1;
+
+protected:
+    BatchWindow(const QString& name, Twin twin);
+
+private:
+    // A message box owned by this window.
+    void say(const QString& text) const;
+    bool askYes(const QString& text) const;
+    // Stores every row as issued ("Printed") or received ("Received").
+    void storeRows(bool received);
+    void endRun();
+    int decimals() const;
+
+    Twin twin_;
+    qint64 account_ = 0;
+    bool running_ = false;
+    bool inTick_ = false;
+    qint64 runAccount_ = 0;
+    bool runRecords_ = false;
+    std::unique_ptr<pv::ChequePrintRun> run_;
+};
+
+// "Batch Print", owned by the launcher bar.
+class frmNBatch final : public BatchWindow {
+    Q_OBJECT
+public:
+    frmNBatch();
+};
+
+// "Import From Excel", owned by the cheque window.
+class frmBPrint final : public BatchWindow {
+    Q_OBJECT
+public:
+    frmBPrint();
+};
+
+namespace pv::batches {
+// Makes the cheque window's "Batch Print" and "Import From Excel" open the
+// batch windows (an open one is brought forward).
+void installBatchWindows();
+} // namespace pv::batches

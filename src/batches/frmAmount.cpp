@@ -1,0 +1,123 @@
+#include "batches/frmAmount.h"
+
+#include <QKeyEvent>
+
+#include "batches/batchstore.h"
+#include "batches/batchwindow.h"
+#include "batches/series.h"
+#include "core/controlhelpers.h"
+#include "core/lang.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "platform/db.h"
+#include "platform/fonts.h"
+
+using namespace pv::batches;
+
+namespace {
+
+template <class W>
+W* place(W* w, const char* name, int left, int top, int width, int height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(pv::twipsRect(left, top, width, height));
+    return w;
+}
+
+// Enter in the amount box is the same as "&Enter".
+class EnterFilter : public QObject {
+public:
+    explicit EnterFilter(frmAmount* w) : QObject(w), w_(w) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                w_->Command1_Click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    frmAmount* w_;
+};
+
+} // namespace
+
+frmAmount::frmAmount() : Window(QStringLiteral("frmAmount"))
+{
+    setWindowTitle(QStringLiteral("Enter Amount"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(pv::twipsToPx(8175), pv::twipsToPx(1680));
+    setFont(pv::fonts::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
+
+    Label1 = place(new QLabel(this), "Label1", 240, 60, 7700, 255);
+    cmbComp = place(new QComboBox(this), "cmbComp", 240, 360, 3135, 315);
+    cmbComp->setEditable(true);
+    cmbComp->setInsertPolicy(QComboBox::NoInsert);
+    txtCno = place(new QLineEdit(this), "txtCno", 3480, 360, 1455, 315);
+    txtCno->setAlignment(Qt::AlignRight);
+    dt = place(new QDateEdit(this), "dt", 5040, 360, 1575, 315);
+    dt->setCalendarPopup(true);
+    txtAmt = place(new QLineEdit(QStringLiteral("0.00"), this), "txtAmt", 6720, 360, 1335, 315);
+    txtAmt->setAlignment(Qt::AlignRight);
+    Picture1 = place(new QFrame(this), "Picture1", 0, 1680 - 615, 8175, 615);
+    Picture1->setAutoFillBackground(true);
+    Image1 = place(new QFrame(Picture1), "Image1", 0, 0, 8175, 45);
+    Image1->setFrameShape(QFrame::HLine);
+    Command1 = place(new QPushButton(QStringLiteral("&Enter"), Picture1), "Command1", 8175 - 1700, 120, 1455, 375);
+
+    txtAmt->installEventFilter(new EnterFilter(this));
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(txtCno, &QLineEdit::editingFinished, this, [this] { txtCno_LostFocus(); });
+    pv::installTypeAhead(cmbComp);
+    setTabOrder(cmbComp, txtCno);
+    setTabOrder(txtCno, dt);
+    setTabOrder(dt, txtAmt);
+    setTabOrder(txtAmt, Command1);
+}
+
+void frmAmount::Form_Load()
+{
+    pv::applyTheme(*this, Picture1, pv::session().curTheme);
+    pv::applyLanguage(pv::session().uiLanguageIndex, *this);
+    dt->setDisplayFormat(pv::session().stdDateFormat);
+    cmbComp->addItems(payeeNames(pv::db::mainCon(), pv::session().curCompAutokey, false));
+}
+
+void frmAmount::edit(BatchWindow& owner, int row)
+{
+    // Built afresh on every opening: the payee list is read again.
+    pv::Forms::unload<frmAmount>();
+    frmAmount& w = pv::form<frmAmount>();
+    w.owner_ = &owner;
+    w.row_ = row;
+    w.cmbComp->setEditText(owner.FG->textMatrix(row, colPayee));
+    if (const auto date = readDate(owner.FG->textMatrix(row, colChequeDate)))
+        w.dt->setDate(*date);
+    w.txtAmt->setText(owner.FG->textMatrix(row, colAmount));
+    w.txtCno->setText(owner.FG->textMatrix(row, colNumber));
+    w.showModal(&owner);
+}
+
+void frmAmount::txtCno_LostFocus()
+{
+    txtCno->setText(numberText(readNumber(txtCno->text()).value_or(0)));
+}
+
+void frmAmount::Command1_Click()
+{
+    const int decimals = decimalsOf(pv::session().chqDec);
+    const QString amount = amountText(txtAmt->text(), decimals).value_or(QStringLiteral("0.00"));
+    if (owner_ && row_ > 0 && row_ < owner_->FG->rows()) {
+        owner_->FG->setTextMatrix(row_, colPayee, cmbComp->currentText());
+        owner_->FG->setTextMatrix(row_, colAmount, amount);
+        // The grid's dates are written in one format, whoever writes them.
+        owner_->FG->setTextMatrix(row_, colChequeDate, dateText(dt->date()));
+        owner_->FG->setTextMatrix(row_, colNumber, txtCno->text());
+    }
+    hide();
+    pv::Forms::unloadWindow(this);
+}

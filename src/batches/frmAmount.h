@@ -1,0 +1,43 @@
+#pragma once
+// "Enter Amount": the batch row editor. Opened on one row of a batch
+// window's grid (double click or Enter), it changes that row's payee,
+// cheque date, number and amount; its close box changes nothing.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "platform/window.h"
+
+class BatchWindow;
+
+class frmAmount : public pv::Window {
+    Q_OBJECT
+public:
+    frmAmount();
+
+    // Loads the editor afresh on the row of the window's grid and shows it
+    // modal, owned by the window.
+    static void edit(BatchWindow& owner, int row);
+
+    void Form_Load() override;
+
+    void Command1_Click();   // "&Enter"
+    void txtCno_LostFocus();
+
+    QLabel* Label1;
+    QComboBox* cmbComp;
+    QLineEdit* txtCno;
+    QDateEdit* dt;
+    QLineEdit* txtAmt;
+    QFrame* Picture1;
+    QFrame* Image1;
+    QPushButton* Command1;
+
+private:
+    QPointer<BatchWindow> owner_;
+    int row_ = 0;
+};

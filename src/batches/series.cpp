@@ -1,0 +1,126 @@
+#include "batches/series.h"
+
+#include <cmath>
+
+namespace pv::batches {
+
+namespace {
+
+const QString& stdFormat()
+{
+    static const QString f = QStringLiteral("dd-MM-yyyy");
+    return f;
+}
+
+} // namespace
+
+QString numberText(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+}
+
+std::optional<qint64> readNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return t.toLongLong();
+}
+
+QString dateText(const QDate& date)
+{
+    return date.toString(stdFormat());
+}
+
+std::optional<QDate> readDate(const QString& text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), stdFormat());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+int decimalsOf(const QString& chqDec)
+{
+    return chqDec.trimmed() == QLatin1String("1000") ? 3 : 2;
+}
+
+std::optional<QString> amountText(const QString& typed, int decimals)
+{
+    const auto c = Currency::parse(typed);
+    if (!c)
+        return std::nullopt;
+    return c->rounded(decimals).toString(decimals);
+}
+
+std::optional<int> readWhole(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) > 2e9)
+        return std::nullopt;
+    return int(std::nearbyint(d));   // the default rounding: halves to even
+}
+
+QDate seriesDate(const QDate& first, int index, int interval, Period period)
+{
+    const qint64 steps = qint64(index) * interval;
+    return period == Period::Days ? first.addDays(steps) : first.addMonths(int(steps));
+}
+
+QVector<Currency> rowAmounts(Currency total, int count, bool divide, int decimals)
+{
+    QVector<Currency> out;
+    if (count < 1)
+        return out;
+    out.reserve(count);
+    if (!divide) {
+        out.fill(total.rounded(decimals), count);
+        return out;
+    }
+    // The share is rounded at the account's decimals; the last row takes what
+    // is left, so the rows always add up to the total. (Units are whole
+    // ten-thousandths, so cutting the quotient there rounds as the exact one.)
+    const Currency whole = total.rounded(decimals);
+    const Currency each = Currency::fromUnits(whole.units() / count).rounded(decimals);
+    out.fill(each, count - 1);
+    out.append(Currency::fromUnits(whole.units() - each.units() * (count - 1)));
+    return out;
+}
+
+QVector<QStringList> makeSeries(const SeriesInput& in)
+{
+    QVector<QStringList> rows;
+    const int n = std::min(in.count, maxRows);
+    if (n < 1)
+        return rows;
+    const QVector<Currency> amounts = rowAmounts(in.amount, n, in.divide, in.decimals);
+    const QString entered = dateText(in.entered);
+    rows.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        QStringList cells(columnCount);
+        cells[colSerial] = QString::number(k + 1);
+        cells[colEntered] = entered;
+        cells[colPayee] = in.payee;
+        cells[colChequeDate] = dateText(seriesDate(in.first, k, in.interval, in.period));
+        cells[colBank] = in.bank;
+        cells[colNumber] = numberText(in.firstNumber + k);
+        cells[colRef] = in.ref;
+        cells[colAmount] = amounts[k].toString(in.decimals);
+        rows.append(cells);
+    }
+    return rows;
+}
+
+void renumber(QVector<QStringList>& rows, qint64 start)
+{
+    for (int k = 0; k < rows.size(); ++k) {
+        rows[k][colSerial] = QString::number(k + 1);
+        rows[k][colNumber] = numberText(start + k);
+    }
+}
+
+} // namespace pv::batches

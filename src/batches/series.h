@@ -1,0 +1,87 @@
+#pragma once
+// The batch grid's rows without a window: the columns, how their texts are
+// written and read, the series rule (dates, numbers, amounts) and the
+// renumbering. The batch windows and the store call these, so a grid is
+// written and read in one format everywhere.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+#include "platform/currency.h"
+
+namespace pv::batches {
+
+// The batch grid's columns, heading row 0 and one cheque per data row.
+enum Column {
+    colSerial,
+    colEntered,
+    colPayee,
+    colChequeDate,
+    colBank,
+    colNumber,
+    colRef,
+    colAmount,
+    colSpare,
+    columnCount
+};
+
+// A series holds at most this many rows (the count box's range).
+constexpr int maxRows = 32767;
+
+// A cheque number with at least six digits ("000123", "1000000").
+QString numberText(qint64 number);
+// A cell's cheque number: digits only (blanks around allowed); nothing else.
+std::optional<qint64> readNumber(const QString& text);
+
+// Dates of the grid are written and read in the standard date format
+// ("dd-MM-yyyy") only.
+QString dateText(const QDate& date);
+std::optional<QDate> readDate(const QString& text);
+
+// Decimals of an amount for the account's sub-units ("1000": 3, else 2).
+int decimalsOf(const QString& chqDec);
+// An amount as the grid writes it; nothing when the text is no number.
+std::optional<QString> amountText(const QString& typed, int decimals);
+
+// A count or interval as typed: a number rounded to the nearest whole one,
+// halves to the even neighbour; nothing for text that is not a number.
+std::optional<int> readWhole(const QString& text);
+
+enum class Period { Days, Months };
+
+// The date of the cheque `index` (0 for the first) of a series: the first
+// date plus index intervals, always counted from the first date; months keep
+// the day and fall back to the last day of a shorter month.
+QDate seriesDate(const QDate& first, int index, int interval, Period period);
+
+// The amount of every row: the typed amount each, or, divided, the total
+// shared out at the account's decimals with the remainder on the last row so
+// that the rows add up to the total (100 over 3: 33.33, 33.33, 33.34).
+QVector<Currency> rowAmounts(Currency total, int count, bool divide, int decimals);
+
+struct SeriesInput {
+    QString payee;
+    QString bank;        // the account's AccBank
+    QString ref;
+    QDate entered;       // the day the rows are made
+    QDate first;         // the first cheque's date
+    qint64 firstNumber = 1;
+    int count = 0;
+    int interval = 1;
+    Period period = Period::Months;
+    Currency amount;
+    bool divide = false;
+    int decimals = 2;
+};
+
+// The rows of a series, each a list of columnCount cell texts. A count
+// below 1 gives none; one above maxRows gives maxRows.
+QVector<QStringList> makeSeries(const SeriesInput& in);
+
+// Renumbers rows (given as lists of cells): serials 1..n and cheque numbers
+// from the start number on, the first row taking the start number itself.
+void renumber(QVector<QStringList>& rows, qint64 start);
+
+} // namespace pv::batches

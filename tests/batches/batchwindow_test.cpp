@@ -1,0 +1,352 @@
+// The batch windows as a user drives them: a series typed in and generated,
+// rows edited and removed, the print run through the recording cheque
+// printer, and the rows stored in the register.
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+
+#include "batch_fixture.h"
+#include "batches/batchwindow.h"
+#include "batches/frmAmount.h"
+#include "batches/series.h"
+#include "chequewindow/menuwindows.h"
+#include "core/chequestore.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+using namespace pv::batches;
+using Kind = pvtest::RecordingChequePrinter::Call::Kind;
+
+namespace {
+
+class BatchWindowTest : public pvtest::BatchTest {
+protected:
+    void TearDown() override
+    {
+        Window::setModalDriver({});
+        BatchTest::TearDown();
+    }
+
+    template <class W>
+    static W& open()
+    {
+        W& w = form<W>();
+        w.showModeless();
+        w.Form_Activate();
+        QApplication::processEvents();
+        return w;
+    }
+
+    // Types into a box as a user does: focus, select what is there, type,
+    // and leave the box with Tab.
+    static void type(QWidget* box, const QString& text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    static QStringList column(const BatchWindow& w, int c)
+    {
+        QStringList out;
+        for (int r = 1; r < w.FG->rows(); ++r)
+            out << w.FG->textMatrix(r, c);
+        return out;
+    }
+
+    // A series of `n` rows from number `start`, amount 100 each, on the
+    // window's account.
+    static void generate(BatchWindow& w, int n, const QString& start, const QString& amount = "100")
+    {
+        w.cmbBatch->setFocus();
+        QTest::keyClicks(w.cmbBatch->lineEdit(), QStringLiteral("ACME TRADING"));
+        type(w.txtAmt, amount);
+        type(w.txtNo, QString::number(n));
+        type(w.txtCno, start);
+        w.dt->setDate(QDate(2026, 1, 31));
+        click(w.Command3);
+    }
+
+    static QPoint cellCentre(BatchWindow& w, int r, int c)
+    {
+        QTableView* v = w.FG->view();
+        return v->visualRect(v->model()->index(r, c)).center();
+    }
+
+    static void selectRow(BatchWindow& w, int r)
+    {
+        QTest::mouseClick(w.FG->view()->viewport(), Qt::LeftButton, {}, cellCentre(w, r, 2));
+    }
+};
+
+} // namespace
+
+TEST_F(BatchWindowTest, SeriesFromTheTypedInputs)
+{
+    auto& w = open<frmNBatch>();
+    EXPECT_EQ(w.txtCno->text(), "000001");   // no cheque of the account yet
+    generate(w, 4, "999999");
+    EXPECT_EQ(column(w, colChequeDate), (QStringList{"31-01-2026", "28-02-2026", "31-03-2026", "30-04-2026"}));
+    EXPECT_EQ(column(w, colNumber), (QStringList{"999999", "1000000", "1000001", "1000002"}));
+    EXPECT_EQ(column(w, colAmount), (QStringList{"100.00", "100.00", "100.00", "100.00"}));
+    EXPECT_EQ(column(w, colBank), QStringList(4, "NB-001"));
+    EXPECT_EQ(column(w, colPayee), QStringList(4, "ACME TRADING"));
+    EXPECT_EQ(w.FG->textMatrix(0, colNumber), "Cheque#");
+
+    // "Devide": the last row takes the remainder; a second generation replaces the first.
+    click(w.Check2);
+    type(w.txtNo, "3");
+    click(w.Command3);
+    EXPECT_EQ(column(w, colAmount), (QStringList{"33.33", "33.33", "33.34"}));
+
+    // Days across a year end.
+    click(w.Option1);
+    type(w.txtInt, "15");
+    w.dt->setDate(QDate(2026, 12, 25));
+    click(w.Command3);
+    EXPECT_EQ(column(w, colChequeDate), (QStringList{"25-12-2026", "09-01-2027", "24-01-2027"}));
+
+    // The mode presets count and interval; letters in the count go back to 10.
+    w.cmbMode->setCurrentIndex(w.cmbMode->findText("Quarterly"));
+    EXPECT_EQ(w.txtNo->text(), "4");
+    EXPECT_EQ(w.txtInt->text(), "3");
+    EXPECT_TRUE(w.Option2->isChecked());
+    type(w.txtNo, "many");
+    EXPECT_EQ(w.txtNo->text(), "10");
+    // An emptied first number is proposed again at once.
+    w.txtCno->setFocus();
+    QTest::keyClick(w.txtCno, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.txtCno, Qt::Key_Backspace);
+    EXPECT_EQ(w.txtCno->text(), "000001");
+}
+
+TEST_F(BatchWindowTest, GenerateInTheImportTwinDividesAndSpreadsOverAYear)
+{
+    auto& w = open<frmBPrint>();
+    EXPECT_EQ(w.txtNo->text(), "4");
+    EXPECT_TRUE(w.Check1->isChecked());
+    EXPECT_FALSE(w.Option1->isVisible());
+    EXPECT_FALSE(w.Command6->isVisible());
+    type(w.txtNo, "6");
+    EXPECT_EQ(w.txtInt->text(), "2");
+    type(w.txtNo, "5");
+    EXPECT_EQ(w.txtInt->text(), "2");
+    type(w.txtNo, "4");
+    type(w.txtAmt, "1000");
+    w.dt->setDate(QDate(2026, 1, 31));
+    click(w.Command3);
+    EXPECT_EQ(column(w, colAmount), QStringList(4, "250.00"));
+    EXPECT_EQ(column(w, colChequeDate), (QStringList{"31-01-2026", "30-04-2026", "31-07-2026", "31-10-2026"}));
+}
+
+TEST_F(BatchWindowTest, RowEditorChangesOneRowAndItsCloseBoxNothing)
+{
+    auto& w = open<frmNBatch>();
+    generate(w, 3, "000101", "250");
+    const QStringList before = w.gridRows()[1];
+
+    // Closed with its close box: the row stays.
+    Window::setModalDriver([](Window& e) { e.close(); });
+    QTest::mouseDClick(w.FG->view()->viewport(), Qt::LeftButton, {}, cellCentre(w, 2, 2));
+    EXPECT_EQ(w.gridRows()[1], before);
+
+    Window::setModalDriver([](Window& win) {
+        auto& e = static_cast<frmAmount&>(win);
+        EXPECT_EQ(e.cmbComp->currentText(), "ACME TRADING");
+        EXPECT_EQ(e.txtCno->text(), "000102");
+        EXPECT_EQ(e.dt->date(), QDate(2026, 2, 28));
+        EXPECT_EQ(e.cmbComp->count(), 3);
+        // Shown as the modal editor would be, so the boxes take the focus.
+        e.show();
+        QApplication::processEvents();
+        e.cmbComp->setCurrentIndex(e.cmbComp->findText("Beta Supplies"));
+        e.txtCno->setFocus();
+        QTest::keyClick(e.txtCno, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e.txtCno, "45");
+        QTest::keyClick(e.txtCno, Qt::Key_Tab);
+        EXPECT_EQ(e.txtCno->text(), "000045");
+        e.dt->setDate(QDate(2026, 3, 5));
+        e.txtAmt->setFocus();
+        QTest::keyClick(e.txtAmt, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e.txtAmt, "75");
+        QTest::keyClick(e.txtAmt, Qt::Key_Return);   // Enter in the amount is "&Enter"
+    });
+    selectRow(w, 2);
+    QTest::keyClick(w.FG->view(), Qt::Key_Return);
+    EXPECT_EQ(w.gridRows()[1],
+              (QStringList{"2", before[1], "Beta Supplies", "05-03-2026", "NB-001", "000045", "", "75.00", ""}));
+    EXPECT_EQ(w.gridRows()[0][colNumber], "000101");
+    // The edited row reads in the grid's one date format.
+    EXPECT_TRUE(w.checkValid());
+}
+
+TEST_F(BatchWindowTest, DeleteAsksThenRenumbersFromTheStartNumber)
+{
+    auto& w = open<frmNBatch>();
+    generate(w, 10, "000101");
+
+    // No to the removal: nothing changes.
+    pvtest::dialogs().answers = {dlg::Answer::No};
+    selectRow(w, 4);
+    QTest::keyClick(w.FG->view(), Qt::Key_Delete);
+    EXPECT_EQ(w.FG->rows(), 11);
+
+    // Removed, not renumbered: the gap stays.
+    pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::No};
+    QTest::keyClick(w.FG->view(), Qt::Key_Delete);
+    EXPECT_EQ(column(w, colSerial), (QStringList{"1", "2", "3", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(column(w, colNumber).mid(2, 2), (QStringList{"000103", "000105"}));
+
+    // Removed and renumbered from the start number.
+    pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
+    selectRow(w, 1);
+    QTest::keyClick(w.FG->view(), Qt::Key_Delete);
+    EXPECT_EQ(column(w, colSerial), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(column(w, colNumber).front(), "000101");
+    EXPECT_EQ(column(w, colNumber).back(), "000108");
+    EXPECT_TRUE(pvtest::dialogs().answers.empty());
+}
+
+TEST_F(BatchWindowTest, RunPrintsEveryRowOnTheBatchAccountThroughOneRun)
+{
+    for (const bool record : {true, false}) {
+        SCOPED_TRACE(record ? "Add to Report" : "without");
+        printer.calls.clear();
+        printer.printed.clear();
+        shown = first;
+        auto& w = open<frmNBatch>();
+        w.Timer1->setInterval(0);
+        generate(w, 3, "000500");
+        if (w.Check1->isChecked() != record)
+            click(w.Check1);
+        // The cheque window shows another account when the ticks come.
+        shown = second;
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        click(w.Command1);
+        EXPECT_TRUE(w.running());
+        EXPECT_EQ(printer.openRuns(), 1);
+        QTRY_VERIFY(!w.running());
+        EXPECT_EQ(printer.openRuns(), 0);
+        ASSERT_EQ(printer.printed.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const auto& p = printer.printed[i];
+            EXPECT_EQ(p.account, first);
+            EXPECT_EQ(p.request.account, first);
+            EXPECT_EQ(p.request.record, record);
+            EXPECT_TRUE(p.inRun);
+            EXPECT_EQ(p.entry.payee, "ACME TRADING");
+            EXPECT_EQ(p.entry.amount, "100.00");
+            EXPECT_EQ(p.entry.date, QDate(2026, 1, 31).addMonths(int(i)));
+            if (record)
+                EXPECT_EQ(p.entry.number, qint64(500 + i));
+            else
+                EXPECT_FALSE(p.entry.number.has_value());
+        }
+        // The end clears the grid and proposes the number again.
+        EXPECT_EQ(w.FG->rows(), 1);
+        Forms::unload<frmNBatch>();
+    }
+}
+
+TEST_F(BatchWindowTest, RunRefusesRowsThatCannotBePrinted)
+{
+    auto& w = open<frmNBatch>();
+    // Nothing in the grid.
+    click(w.Command1);
+    EXPECT_EQ(pvtest::dialogs().lastText(), w.lbl[1]->text());
+    generate(w, 3, "000001");
+    struct Case {
+        int column;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {colNumber, "12A", "Row 2: the cheque number \"12A\" is not a number."},
+        {colChequeDate, "31/02/2026", "Row 2: the cheque date \"31/02/2026\" cannot be read."},
+        {colAmount, "ten", "Row 2: the amount \"ten\" is not a number."},
+    };
+    for (const auto& c : cases) {
+        const QString was = w.FG->textMatrix(2, c.column);
+        w.FG->setTextMatrix(2, c.column, QString::fromLatin1(c.text));
+        pvtest::dialogs().clear();
+        click(w.Command1);
+        EXPECT_EQ(pvtest::dialogs().lastText(), w.lbl[0]->text() + "\n" + c.reason);
+        EXPECT_FALSE(w.running());
+        w.FG->setTextMatrix(2, c.column, was);
+    }
+    EXPECT_TRUE(printer.calls.empty());
+}
+
+TEST_F(BatchWindowTest, ClosingDuringTheRunStopsIt)
+{
+    auto& w = open<frmNBatch>();
+    generate(w, 3, "000001");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command1);
+    EXPECT_EQ(printer.openRuns(), 1);
+    click(w.Command5);
+    EXPECT_FALSE(Forms::isLoaded<frmNBatch>());
+    EXPECT_EQ(printer.openRuns(), 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(printer.printed.empty());
+}
+
+TEST_F(BatchWindowTest, StoreAddsEveryRowOrNone)
+{
+    auto& w = open<frmNBatch>();
+    generate(w, 3, "000200");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_EQ(pvtest::dialogs().lastText(), w.lbl[5]->text());
+    EXPECT_EQ(w.FG->rows(), 1);
+    EXPECT_EQ(count("AccAutokey = ? AND status = 'Printed'", {first}), 3);
+    EXPECT_EQ(store::newestIssuedNumber(con(), first), 202);
+
+    // One bad row leaves the register as it was: a number the account has used.
+    generate(w, 3, "000202");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_TRUE(pvtest::dialogs().lastText().contains("Row 1: the cheque number 000202 is in the register"))
+        << pvtest::dialogs().lastText().toStdString();
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(w.FG->rows(), 4);
+
+    // A zero amount, named by its row.
+    type(w.txtCno, "000300");
+    click(w.Command3);
+    w.FG->setTextMatrix(3, colAmount, "0.00");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Nothing was stored. Row 3: the amount is 0.");
+    EXPECT_EQ(count(), 3);
+
+    // Received rows: amounts in amtRec, numbers not counted as issued.
+    w.FG->setTextMatrix(3, colAmount, "100.00");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command10);
+    EXPECT_EQ(count("status = 'Received' AND amt = 0 AND amtRec > 0"), 3);
+    EXPECT_EQ(store::newestIssuedNumber(con(), first), 202);
+
+    // No to the question stores nothing.
+    generate(w, 2, "000400");
+    pvtest::dialogs().answers = {dlg::Answer::No};
+    click(w.Command6);
+    EXPECT_EQ(count(), 6);
+    EXPECT_EQ(w.FG->rows(), 3);
+}
+
+TEST_F(BatchWindowTest, MenuEntriesOpenTheTwins)
+{
+    pv::batches::installBatchWindows();
+    pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::BatchPrint, nullptr);
+    ASSERT_TRUE(Forms::isLoaded<frmNBatch>());
+    EXPECT_TRUE(form<frmNBatch>().isVisible());
+    EXPECT_FALSE(Forms::isLoaded<frmBPrint>());
+    pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::ImportFromExcel, nullptr);
+    ASSERT_TRUE(Forms::isLoaded<frmBPrint>());
+    EXPECT_EQ(form<frmBPrint>().Command3->text(), "Generate");
+    pv::cheque::setBatchWindowOpener({});
+}
