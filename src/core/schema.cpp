@@ -235,6 +235,56 @@ bool baseline(Connection& con, QString& error)
     return empty || hashStoredPasswords(con, error);
 }
 
+// Migration 7: voucher numbers are unique per company and kind, and a
+// voucher's header and lines are found by their cheque through an index. An
+// older database gets the voucher line tables here if it lacks them. Where
+// two desktops once stored one number twice, the older voucher keeps it and
+// each later one gets the company's next free number.
+bool voucherKeys(Connection& con, QString& error)
+{
+    for (const Table& t : mainTables()) {
+        if ((t.name == QLatin1String("tblPVDet") || t.name == QLatin1String("tblRVDet")) && !tableExists(con, t.name)
+            && !createTable(con, t, error))
+            return false;
+    }
+    for (const char* kind : {"PV", "RV"}) {
+        const QString k = QLatin1String(kind);
+        const QString table = QStringLiteral("tbl") + k;
+        const QString number = k.toLower() + QStringLiteral("no");
+        const QString key = k + QStringLiteral("Autokey");
+        if (!tableExists(con, table))
+            continue;
+        db::RecordSet dup(con);
+        if (!dup.open(QStringLiteral("SELECT %1 FROM %2 v WHERE EXISTS (SELECT 1 FROM %2 o WHERE o.compAutokey = "
+                                     "v.compAutokey AND o.%3 = v.%3 AND o.%1 < v.%1) ORDER BY %1")
+                          .arg(key, table, number))) {
+            error = dup.lastError();
+            return false;
+        }
+        for (dup.moveFirst(); !dup.eof(); dup.moveNext()) {
+            if (!run(con,
+                     QStringLiteral("UPDATE %1 SET %2 = (SELECT COALESCE(max(o.%2), 0) + 1 FROM %1 o WHERE "
+                                    "o.compAutokey = %1.compAutokey) WHERE %3 = ?")
+                         .arg(table, number, key),
+                     {dup.field(0)}, error))
+                return false;
+        }
+        if (!run(con,
+                 QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux%1Number ON %2 (compAutokey, %3)")
+                     .arg(k, table, number),
+                 error)
+            || !run(con, QStringLiteral("CREATE INDEX IF NOT EXISTS ix%1Cheque ON %2 (chkAutokey)").arg(k, table),
+                    error))
+            return false;
+        const QString lines = table + QStringLiteral("Det");
+        if (!run(con,
+                 QStringLiteral("CREATE INDEX IF NOT EXISTS ix%1DetCheque ON %2 (%3auto)").arg(k, lines, k.toLower()),
+                 error))
+            return false;
+    }
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -242,7 +292,7 @@ struct Migration {
 
 const QVector<Migration>& migrations()
 {
-    static const QVector<Migration> m{{1, baseline}};
+    static const QVector<Migration> m{{1, baseline}, {7, voucherKeys}};
     return m;
 }
 
