@@ -1,5 +1,6 @@
 // The voucher records: numbering per company and kind, a voucher stored and
 // stored again, the cheque saved with its voucher in one transaction.
+#include "core/schema.h"
 #include "vouchers/voucherstore.h"
 #include "vouchers_fixture.h"
 
@@ -181,6 +182,28 @@ TEST_F(VoucherStoreTest, AFailingLineStoreLeavesNothing)
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(count("tblChequeDet"), 0);
     EXPECT_EQ(count("tblPV"), 0);
+}
+
+TEST_F(VoucherStoreTest, AnOlderDatabaseGetsItsLineTablesAndOneNumberPerVoucher)
+{
+    // As an earlier installation left it: no unique number, no line table,
+    // two desktops' vouchers sharing number 5.
+    ASSERT_TRUE(db::exec(con(), "DROP INDEX uxPVNumber"));
+    ASSERT_TRUE(db::exec(con(), "DROP TABLE tblPVDet"));
+    for (const qint64 cheque : {21, 22, 23})
+        ASSERT_TRUE(db::insert(con(), "tblPV", {{"pvno", cheque == 23 ? 3 : 5}, {"compAutokey", 1}, {"chkAutokey", cheque}})
+                        .isValid());
+    ASSERT_TRUE(db::insert(con(), "tblPV", {{"pvno", 5}, {"compAutokey", 2}, {"chkAutokey", 24}}).isValid());
+    ASSERT_TRUE(db::exec(con(), "UPDATE tblSchemaVersion SET version = 1"));
+
+    const schema::Result r = schema::ensure(con());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(loadVoucher(con(), Kind::Payment, 21)->header.number, 5);   // the older keeps its number
+    EXPECT_EQ(loadVoucher(con(), Kind::Payment, 22)->header.number, 6);
+    EXPECT_EQ(loadVoucher(con(), Kind::Payment, 23)->header.number, 3);
+    EXPECT_EQ(loadVoucher(con(), Kind::Payment, 24)->header.number, 5);   // another company
+    EXPECT_TRUE(saveVoucher(con(), Kind::Payment, header(21, 5), {line("A", "1")}).ok);
+    EXPECT_FALSE(db::insert(con(), "tblPV", {{"pvno", 6}, {"compAutokey", 1}, {"chkAutokey", 25}}).isValid());
 }
 
 } // namespace
