@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
+#include "vouchers/voucherprint.h"
 #include "vouchers/voucherstore.h"
 
 using namespace pv::vouchers;
@@ -170,6 +171,7 @@ frmPVCh::frmPVCh() : Window(QStringLiteral("frmPVCh"))
     connect(Command6, &QPushButton::clicked, this, &frmPVCh::Command6_Click);
     connect(Command7, &QPushButton::clicked, this, &frmPVCh::Command7_Click);
     connect(Command10, &QPushButton::clicked, this, &frmPVCh::Command10_Click);
+    connect(Command12, &QPushButton::clicked, this, &frmPVCh::Command12_Click);
     connect(Command13, &QPushButton::clicked, this, &frmPVCh::Command13_Click);
     connect(Command4, &QPushButton::clicked, this, &frmPVCh::Command4_Click);
     pv::installTypeAhead(txtPay);
@@ -395,6 +397,14 @@ void frmPVCh::Command10_Click()
     grid_->paste(QApplication::clipboard()->text());
 }
 
+
+void frmPVCh::Command12_Click()
+{
+    if (lblRef->text().isEmpty())
+        return;
+    grid_->closeEditor();
+    printPV1(*this, chequeKey());
+}
 
 void frmPVCh::Command13_Click()
 {

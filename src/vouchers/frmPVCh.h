@@ -46,6 +46,7 @@ public:
     void Command6_Click();            // Add Row
     void Command7_Click();            // Rem Row
     void Command10_Click();           // Paste Excel
+    void Command12_Click();           // Print PV
     void Command13_Click();           // New
     void Command4_Click();            // the logo file
 

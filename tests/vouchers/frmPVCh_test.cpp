@@ -2,14 +2,20 @@
 // numbers, the detail grid's editor, pasting lines, and Save.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 
+#include "core/config.h"
+#include "core/reportpages.h"
 #include "core/selectedaccount.h"
 #include "platform/grid.h"
 #include "scripted_dialogs.h"
+#include "platform/settings.h"
 #include "vouchers/frmPVCh.h"
+#include "vouchers/frmRPV.h"
 #include "vouchers/voucherstore.h"
 #include "vouchers_fixture.h"
 
@@ -249,6 +255,50 @@ TEST_F(PVChTest, SaveStoresTheChequeAndVoucherOnceAndThenRewritesThem)
     EXPECT_EQ(found.lblCNo->text(), "000042");
     EXPECT_EQ(found.FG->textMatrix(1, 4), "25.000");
     EXPECT_EQ(found.txtAmount->text(), "25.00");
+}
+
+// Every text of the report's pages, in order.
+QStringList reportTexts(const report::Document& doc)
+{
+    QStringList out;
+    for (const report::Page& page : doc.pages)
+        for (const report::PageItem& item : page)
+            if (item.kind == report::PageItem::Kind::Text)
+                out << item.text;
+    return out;
+}
+
+TEST_F(PVChTest, PrintPVWithCustomVouchersShowsTheAccountsLayout)
+{
+    settings::saveSetting("Quelvar", "Settings", "Custom", "1");
+    ASSERT_TRUE(QDir().mkpath(pv::programFolder() + "/Reports"));
+    ASSERT_TRUE(QFile::copy(pvtest::dataDir() + "/Reports/rptChPv1.pvl",
+                            pv::programFolder() + QStringLiteral("/Reports/rptChPv%1.pvl").arg(thousand)));
+    frmPVCh& w = open();
+    chooseBank(w, "THO-2");
+    w.txtPay->setFocus();
+    type("Payee B");
+    typeInto(w, 1, 3, "Stationery");
+    key(Qt::Key_Return);
+    typeInto(w, 1, 4, "1234.125");
+    key(Qt::Key_Return);
+    w.CheckCash->setChecked(true);
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    ASSERT_TRUE(w.Command12->isVisible()) << pvtest::dialogs().lastText().toStdString();
+    QTest::mouseClick(w.Command12, Qt::LeftButton);
+    ASSERT_TRUE(Forms::isLoaded<frmRPV>()) << pvtest::dialogs().lastText().toStdString();
+    const QStringList texts = reportTexts(form<frmRPV>().CViewer->document());
+    EXPECT_TRUE(texts.contains("Payee B")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Stationery")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Payment Type : Cash")) << texts.join('|').toStdString();
+    Forms::unload<frmRPV>();
+
+    // An account without a layout: a message, and nothing shown.
+    chooseBank(w, "HUN-1");
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.Command12, Qt::LeftButton);
+    EXPECT_FALSE(Forms::isLoaded<frmRPV>());
+    EXPECT_FALSE(pvtest::dialogs().texts().isEmpty());
 }
 
 } // namespace
