@@ -4,6 +4,7 @@
 #include <QString>
 
 class frmPVCh;
+class VoucherPrintForm;
 
 namespace pv::vouchers {
 
@@ -12,6 +13,9 @@ bool customVouchers();
 
 // The words style ("E" or "A") of an account; "E" when it has none.
 QString wordsStyleOf(qint64 account);
+
+// The current company's name and address onto a print form.
+void fillCompany(VoucherPrintForm& form);
 
 // "Print PV": the voucher of the cheque `chequeKey` as the window shows it.
 void printPV1(frmPVCh& window, qint64 chequeKey);

@@ -15,7 +15,10 @@
 #include "scripted_dialogs.h"
 #include "platform/settings.h"
 #include "vouchers/frmPVCh.h"
+#include "vouchers/frmRP.h"
 #include "vouchers/frmRPV.h"
+#include "pdfcheck.h"
+#include "platform/printing.h"
 #include "vouchers/voucherstore.h"
 #include "vouchers_fixture.h"
 
@@ -299,6 +302,73 @@ TEST_F(PVChTest, PrintPVWithCustomVouchersShowsTheAccountsLayout)
     QTest::mouseClick(w.Command12, Qt::LeftButton);
     EXPECT_FALSE(Forms::isLoaded<frmRPV>());
     EXPECT_FALSE(pvtest::dialogs().texts().isEmpty());
+}
+
+TEST_F(PVChTest, PrintPVFillsThePrintFormWhosePagesCarryEveryLine)
+{
+    const QString pdf = pvtest::tempDir() + "/voucher.pdf";
+    settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+    frmPVCh& w = open();
+    chooseBank(w, "HUN-1");
+    w.txtPay->setFocus();
+    type("Payee C");
+    w.txtBeing->setFocus();
+    type("Supplies");
+    QString block;
+    for (int i = 1; i <= 40; ++i)
+        block += QStringLiteral("B%1\t01-02-2026\tItem %1\t25\r\n").arg(i);
+    QApplication::clipboard()->setText(block);
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    ASSERT_TRUE(w.Command12->isVisible()) << pvtest::dialogs().lastText().toStdString();
+    QTest::mouseClick(w.Command12, Qt::LeftButton);
+    ASSERT_TRUE(Forms::isLoaded<frmRP>());
+    frmRP& f = form<frmRP>();
+    f.show();
+    f.Form_Activate();
+    EXPECT_EQ(f.lblComp->text(), "Default Company");
+    EXPECT_EQ(f.lblVno->text(), "Voucher No. 00001");
+    EXPECT_EQ(f.lblAmt->text(), "1,000.00");
+    EXPECT_EQ(f.txtWords->text(), " One Thousand  00/100 Only");
+    EXPECT_EQ(f.lblTotal->text(), "1000.00");
+    EXPECT_EQ(f.To->text(), "Payee C");
+
+    // No voucher printer: nothing printed, the form stays.
+    settings::saveSetting("Quelvar", "Settings", "Printer1", "No Such Printer");
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    EXPECT_TRUE(pvtest::dialogs().lastText().contains("No Such Printer"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_TRUE(Forms::isLoaded<frmRP>());
+
+    settings::saveSetting("Quelvar", "Settings", "Printer1", print::pdfPrinterName());
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    EXPECT_FALSE(Forms::isLoaded<frmRP>());
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    auto pt = [](double twips) { return twips / 20.0; };
+    for (const pvtest::PdfPage& page : pages) {
+        const pvtest::PdfWord* company = page.find("Default");
+        ASSERT_TRUE(company);
+        EXPECT_NEAR(company->xMin, pt(840), 2);
+        EXPECT_NEAR(company->yMin, pt(360), 4);
+        const pvtest::PdfWord* prepared = page.find("Prepared");
+        ASSERT_TRUE(prepared);
+        EXPECT_NEAR(prepared->xMin, pt(1080), 2);
+        // The signatures stand at the foot of the paper, below the grown box.
+        EXPECT_NEAR(prepared->yMin, pt(9240 + (16838 - 720 - 10080)), 4);
+        ASSERT_TRUE(page.find("Bill"));   // the heading row on every page
+        EXPECT_FALSE(page.find("Print"));
+    }
+    const pvtest::PdfWord* amount = pages[0].find("1,000.00");
+    ASSERT_TRUE(amount);
+    EXPECT_NEAR(amount->xMax, pt(8640 + 2175), 3);
+    EXPECT_TRUE(pages[0].find("B1"));
+    EXPECT_TRUE(pages[1].find("B40"));
+    int lines = 0;
+    for (const pvtest::PdfPage& page : pages)
+        for (const pvtest::PdfWord& word : page.words)
+            lines += word.text.startsWith('B') && word.text.mid(1).toInt() > 0;
+    EXPECT_EQ(lines, 40);
 }
 
 } // namespace
