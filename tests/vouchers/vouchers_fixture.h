@@ -19,6 +19,7 @@ protected:
     {
         const QString prog = QDir(tempDir()).filePath(QStringLiteral("prog"));
         ASSERT_TRUE(QDir().mkpath(prog));
+        ASSERT_TRUE(QFile::link(QDir(dataDir()).filePath(QStringLiteral("LNG")), prog + QStringLiteral("/LNG")));
         QFile path(prog + QStringLiteral("/path.txt"));
         ASSERT_TRUE(path.open(QIODevice::WriteOnly));
         path.write(tdb.pathLine().toUtf8() + "\r\n");
