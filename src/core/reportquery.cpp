@@ -149,7 +149,8 @@ std::optional<QVariant> parameterValue(const Parameter& p, const QVariant& value
         const auto c = Currency::parse(text);
         if (!c)
             return refuse("a number");
-        return db::moneyValue(*c);
+        // Exact decimal text; the query casts it to a number on either engine.
+        return QVariant(c->toString(4));
     }
     case ParamType::Date: {
         QDate d = value.typeId() == QMetaType::QDate       ? value.toDate()

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "chequewindow/bankmenu.h"
+#include "core/chequestore.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
 #include "core/lookups.h"
@@ -343,8 +344,12 @@ void frmPVCh::cmd_Click()
     header.ref = txtBeing->text();
     header.cdate = lblDate->date();
     header.vdate = dt->date();
-    const ChequeSaveResult r =
-        saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, grid_->lines());
+    ChequeSaveResult r = saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, grid_->lines());
+    if (r.numberTaken) {
+        if (!pv::dlg::ask(pv::store::numberTakenQuestion(), {}, pv::dlg::Icon::None, this))
+            return;
+        r = saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, grid_->lines(), true);
+    }
     if (!r.ok) {
         message(this, QStringLiteral("The cheque and its voucher were not saved:\n") + r.error);
         return;

@@ -1,5 +1,7 @@
 #include "vouchers/voucherstore.h"
 
+#include "core/chequestore.h"
+
 namespace pv::vouchers {
 
 namespace {
@@ -11,8 +13,7 @@ QVariant dateValue(const QDate& d)
 
 QVariant money(db::Connection& con, Currency c)
 {
-    (void)con;
-    return db::moneyValue(c);
+    return db::moneyValue(con, c);
 }
 
 void setError(QString* error, const QString& text)
@@ -169,6 +170,14 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
     const qint64 company = exists ? rs.integer(1) : header.compAutokey;
     qint64 number = header.number;
     if (!exists) {
+        // One new voucher of a company and kind at a time on a shared server
+        // (SQLite writers hold the database's write lock already).
+        if (con.engine() == db::Engine::Postgres
+            && !db::exec(con, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
+                         {int(0x50560000 + int(kind)), int(company)})) {
+            result.error = con.lastError();
+            return result;
+        }
         // The proposal may have been taken by another save since it was shown.
         const std::optional<bool> taken = numberTaken(con, kind, company, number, 0, &result.error);
         if (!taken)
@@ -215,7 +224,7 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
 
 SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines)
 {
-    db::Transaction tx(con);
+    db::Transaction tx(con, db::Transaction::Mode::Writer);
     if (!tx.ok())
         return {false, 0, 0, con.lastError()};
     SaveResult r = writeVoucher(con, kind, header, lines);
@@ -237,13 +246,34 @@ bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* er
 }
 
 ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, const ChequePart& c, Header header,
-                                      const QVector<Line>& lines)
+                                      const QVector<Line>& lines, bool reuseNumber)
 {
     ChequeSaveResult result;
-    db::Transaction tx(con);
-    if (!tx.ok()) {
-        result.error = con.lastError();
+    // Under the account's lock, so that the number tested stays free until
+    // the cheque row holding it is stored.
+    store::AccountLock lock(con, c.accAutokey);
+    if (!lock.ok()) {
+        result.error = lock.error();
         return result;
+    }
+    // A known cheque keeping its number asks nothing again.
+    if (!reuseNumber && chequeKey != 0) {
+        const QVariant stored =
+            db::scalar(con, QStringLiteral("SELECT cno FROM tblChequeDet WHERE CAutokey = ?"), {chequeKey});
+        reuseNumber = stored.isValid() && !stored.isNull() && stored.toLongLong() == c.cno;
+    }
+    if (!reuseNumber) {
+        db::RecordSet same(con);
+        if (!same.open(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? "
+                                      "AND CAutokey <> ?"),
+                       {c.accAutokey, c.cno, chequeKey})) {
+            result.error = same.lastError();
+            return result;
+        }
+        if (same.integer(0) > 0) {
+            result.numberTaken = true;
+            return result;
+        }
     }
     const db::Values edited{{QStringLiteral("AccAutokey"), c.accAutokey},
                             {QStringLiteral("party"), c.party},
@@ -280,8 +310,8 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
         result.error = v.error;
         return result;
     }
-    if (!tx.commit()) {
-        result.error = con.lastError();
+    if (!lock.commit()) {
+        result.error = lock.error();
         return result;
     }
     result.ok = true;

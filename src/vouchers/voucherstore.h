@@ -111,6 +111,7 @@ struct ChequePart {
 
 struct ChequeSaveResult {
     bool ok = false;
+    bool numberTaken = false;   // another cheque of the account has the number; nothing stored
     qint64 chequeKey = 0;
     qint64 voucherNumber = 0;
     QString error;
@@ -120,10 +121,12 @@ struct ChequeSaveResult {
 // a new cheque row ("Prepared", today's entry date, issued, not a security
 // cheque) and a new voucher. Otherwise the cheque row's edited columns are
 // rewritten (its status, entry date, user and security flag stay) and its
-// voucher is rewritten, or added when it has none. Nothing is stored when
-// any step fails.
+// voucher is rewritten, or added when it has none. Runs under the account's
+// lock; a cheque number another cheque of the account has is refused
+// (numberTaken) unless the user agreed to use it again. Nothing is stored
+// when any step fails.
 ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, const ChequePart& cheque,
-                                      Header header, const QVector<Line>& lines);
+                                      Header header, const QVector<Line>& lines, bool reuseNumber = false);
 
 // The cheque row a voucher is prefilled from.
 struct ChequeRowData {

@@ -67,9 +67,9 @@ protected:
                                {QStringLiteral("compAutokey"), 1},
                                {QStringLiteral("party"), QStringLiteral("Payee")},
                                {QStringLiteral("cdate"), QDate(2026, 3, 1)},
-                               {QStringLiteral("amt"), pv::db::moneyValue(*pv::Currency::parse(amount))},
+                               {QStringLiteral("amt"), pv::db::moneyValue(con(), *pv::Currency::parse(amount))},
                                {QStringLiteral("bank"), label},
-                               {QStringLiteral("amtRec"), pv::db::moneyValue(pv::Currency{})},
+                               {QStringLiteral("amtRec"), pv::db::moneyValue(con(), pv::Currency{})},
                                {QStringLiteral("cno"), number},
                                {QStringLiteral("status"), QStringLiteral("Printed")}},
                               QStringLiteral("CAutokey"))

@@ -173,6 +173,27 @@ TEST_F(VoucherStoreTest, ANewSaveStoresTheChequeAndItsVoucherAndASecondSaveKeeps
     EXPECT_EQ(v->lines[0].billno, "C");
 }
 
+TEST_F(VoucherStoreTest, ANumberTheAccountUsesIsStoredOnlyWhenTheUserAgrees)
+{
+    const qint64 acc = account("ACC-1");
+    cheque(acc, "ACC-1", 123);
+    const ChequeSaveResult refused = saveChequeAndVoucher(con(), 0, chequePart(acc), header(0, 1), {});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.numberTaken);
+    EXPECT_EQ(count("tblChequeDet"), 1);
+    EXPECT_EQ(count("tblPV"), 0);
+    const ChequeSaveResult agreed = saveChequeAndVoucher(con(), 0, chequePart(acc), header(0, 1), {}, true);
+    ASSERT_TRUE(agreed.ok) << agreed.error.toStdString();
+    EXPECT_EQ(count("tblChequeDet", "cno = 123"), 2);
+    // Saving the cheque again with its number asks nothing again.
+    EXPECT_TRUE(saveChequeAndVoucher(con(), agreed.chequeKey, chequePart(acc), header(0, 1), {}).ok);
+    ChequePart other = chequePart(acc);
+    other.cno = 124;
+    ASSERT_TRUE(saveChequeAndVoucher(con(), agreed.chequeKey, other, header(0, 1), {}).ok);
+    other.cno = 123;
+    EXPECT_TRUE(saveChequeAndVoucher(con(), agreed.chequeKey, other, header(0, 1), {}).numberTaken);
+}
+
 TEST_F(VoucherStoreTest, AFailingLineStoreLeavesNothing)
 {
     const qint64 acc = account("ACC-1");
