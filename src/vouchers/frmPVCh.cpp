@@ -139,7 +139,7 @@ frmPVCh::frmPVCh() : Window(QStringLiteral("frmPVCh"))
     Command2 = place(new QPushButton(QStringLiteral("Close"), Picture1), "Command2", 8400, 240, 1455, 375);
     for (QPushButton* b : {cmd, Command2})
         b->setFont(designFont("Tahoma", 6.75, true));
-    Command11->hide();   // shown after the first save, over "Paste Excel"
+    Command11->hide();
     Command12->hide();
     Command5->hide();
     Command5->setEnabled(false);
@@ -358,9 +358,8 @@ void frmPVCh::cmd_Click()
     lblRef->setText(QString::number(r.chequeKey));
     lblNew->setText(QString::number(r.chequeKey));
     if (isNew) {
-        closePreviewAfterPrint_ = true;
-        Command11->show();
-        Command11->raise();
+        // "Print Cheque" stays hidden until the cheque window takes print
+        // requests from other windows.
         Command12->show();
     }
 }

@@ -98,6 +98,4 @@ protected:
 private:
     qint64 chequeKey() const;
     pv::vouchers::VoucherGrid* grid_;
-    // The first save of a new cheque closes the preview after its print.
-    bool closePreviewAfterPrint_ = false;
 };

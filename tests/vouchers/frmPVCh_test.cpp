@@ -17,6 +17,8 @@
 #include "vouchers/frmPVCh.h"
 #include "vouchers/frmRP.h"
 #include "vouchers/frmRPV.h"
+#include "vouchers/voucherwindows.h"
+#include "chequewindow/voucherwindows.h"
 #include "pdfcheck.h"
 #include "platform/printing.h"
 #include "vouchers/voucherstore.h"
@@ -234,7 +236,6 @@ TEST_F(PVChTest, SaveStoresTheChequeAndVoucherOnceAndThenRewritesThem)
     ASSERT_FALSE(w.lblRef->text().isEmpty()) << pvtest::dialogs().lastText().toStdString();
     const qint64 key = w.lblRef->text().toLongLong();
     EXPECT_EQ(w.lblNew->text(), w.lblRef->text());
-    EXPECT_TRUE(w.Command11->isVisible());
     EXPECT_TRUE(w.Command12->isVisible());
     EXPECT_EQ(count("tblChequeDet", "CAutokey = ? AND status = 'Prepared' AND cno = 42", {key}), 1);
     EXPECT_EQ(count("tblPVDet", "pvauto = ?", {key}), 2);
@@ -246,13 +247,15 @@ TEST_F(PVChTest, SaveStoresTheChequeAndVoucherOnceAndThenRewritesThem)
     EXPECT_EQ(count("tblPV"), 1);
     EXPECT_EQ(count("tblPVDet", "pvauto = ?", {key}), 1);
 
-    // Found again, the voucher shows what was stored.
+    // Found again through the cheque window's menu, the voucher shows what was stored.
     Forms::unload<frmPVCh>();
-    frmPVCh& found = open();
-    found.lblRef->setText(QString::number(key));
-    found.lblNew->setText(QString::number(key));
-    found.getData();
-    found.getDetails();
+    vouchers::installVoucherWindows();
+    cheque::openVoucherOfCheque(nullptr, key);
+    cheque::setVoucherOpeners({}, {});
+    ASSERT_TRUE(Forms::isLoaded<frmPVCh>());
+    frmPVCh& found = form<frmPVCh>();
+    EXPECT_TRUE(found.Command12->isVisible());
+    EXPECT_FALSE(found.Command11->isVisible());
     EXPECT_EQ(found.txtNo->text(), "00001");
     EXPECT_EQ(found.txtPay->currentText(), "Payee A");
     EXPECT_EQ(found.lblCNo->text(), "000042");
