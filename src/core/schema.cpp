@@ -328,17 +328,12 @@ bool oneDesignPerAccount(Connection& con, QString& error)
 }
 
 // Migration 7: voucher numbers are unique per company and kind, and a
-// voucher's header and lines are found by their cheque through an index. An
-// older database gets the voucher line tables here if it lacks them. Where
+// voucher's header and lines are found by their cheque through an index (an
+// older database's missing line tables are left to the start-up probes). Where
 // two desktops once stored one number twice, the older voucher keeps it and
 // each later one gets the company's next free number.
 bool voucherKeys(Connection& con, QString& error)
 {
-    for (const Table& t : mainTables()) {
-        if ((t.name == QLatin1String("tblPVDet") || t.name == QLatin1String("tblRVDet")) && !tableExists(con, t.name)
-            && !createTable(con, t, error))
-            return false;
-    }
     for (const char* kind : {"PV", "RV"}) {
         const QString k = QLatin1String(kind);
         const QString table = QStringLiteral("tbl") + k;

@@ -205,12 +205,11 @@ TEST_F(VoucherStoreTest, AFailingLineStoreLeavesNothing)
     EXPECT_EQ(count("tblPV"), 0);
 }
 
-TEST_F(VoucherStoreTest, AnOlderDatabaseGetsItsLineTablesAndOneNumberPerVoucher)
+TEST_F(VoucherStoreTest, AnOlderDatabaseGetsOneNumberPerVoucher)
 {
-    // As an earlier installation left it: no unique number, no line table,
-    // two desktops' vouchers sharing number 5.
+    // As an earlier installation left it: no unique number, two desktops'
+    // vouchers sharing number 5.
     ASSERT_TRUE(db::exec(con(), "DROP INDEX uxPVNumber"));
-    ASSERT_TRUE(db::exec(con(), "DROP TABLE tblPVDet"));
     for (const qint64 cheque : {21, 22, 23})
         ASSERT_TRUE(db::insert(con(), "tblPV", {{"pvno", cheque == 23 ? 3 : 5}, {"compAutokey", 1}, {"chkAutokey", cheque}})
                         .isValid());
