@@ -13,6 +13,7 @@
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
+#include "vouchers/voucherwindows.h"
 
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     // The program ends through its exit handlers, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     pv::fonts::installSubstitutions();
+    pv::vouchers::installVoucherWindows();
 
     // No cheque printer chosen yet: the print settings open in front of the
     // cheque window.

@@ -1,9 +1,9 @@
 // The commands of the popup menu and of the "Menu" and "&Add Party" buttons.
 //
-// Commands whose windows are not part of the program yet (the
-// cheque-and-voucher window, the template catalogue, the register and the
-// batch windows) run their rights check and nothing more; each opens its
-// window here once the window exists.
+// Commands whose windows are not part of the program yet (the template
+// catalogue's hidden entry aside: the register and the remaining batch
+// windows) run their rights check and nothing more; each opens its window
+// here once the window exists.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +11,7 @@
 
 #include "chequewindow/frmMain.h"
 #include "chequewindow/menuwindows.h"
+#include "chequewindow/voucherwindows.h"
 #include "core/frmMdi.h"
 #include "core/frmBackup.h"
 #include "core/frmDate.h"
@@ -56,6 +57,7 @@ void frmMain::addParty_Click()
 
 void frmMain::chpv_Click()
 {
+    pv::cheque::openChequeVoucher(this, pv::session().chqDec);
 }
 
 void frmMain::findV_Click()
@@ -75,8 +77,7 @@ void frmMain::findV_Click()
         pv::dlg::msgBox(QStringLiteral("Voucher not Found"), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;
     }
-    // The cheque-and-voucher window opens here on the voucher's cheque
-    // (rs.integer("chkAutokey")) once that window exists.
+    pv::cheque::openVoucherOfCheque(this, rs.integer("chkAutokey"));
 }
 
 void frmMain::createacc_Click()

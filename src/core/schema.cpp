@@ -345,6 +345,46 @@ bool interfaceInstalmentKey(Connection& con, QString& error)
                error);
 }
 
+// Migration 7: voucher numbers are unique per company and kind, and a
+// voucher's header and lines are found by their cheque through an index (an
+// older database's missing line tables are left to the start-up probes). Where
+// two desktops once stored one number twice, the older voucher keeps it and
+// each later one gets the company's next free number.
+bool voucherKeys(Connection& con, QString& error)
+{
+    for (const char* kind : {"PV", "RV"}) {
+        const QString k = QLatin1String(kind);
+        const QString table = QStringLiteral("tbl") + k;
+        const QString number = k.toLower() + QStringLiteral("no");
+        const QString key = k + QStringLiteral("Autokey");
+        if (!tableExists(con, table))
+            continue;
+        db::RecordSet dup(con);
+        if (!dup.open(QStringLiteral("SELECT %1 FROM %2 v WHERE EXISTS (SELECT 1 FROM %2 o WHERE o.compAutokey = "
+                                     "v.compAutokey AND o.%3 = v.%3 AND o.%1 < v.%1) ORDER BY %1")
+                          .arg(key, table, number))) {
+            error = dup.lastError();
+            return false;
+        }
+        for (dup.moveFirst(); !dup.eof(); dup.moveNext()) {
+            if (!run(con,
+                     QStringLiteral("UPDATE %1 SET %2 = (SELECT COALESCE(max(o.%2), 0) + 1 FROM %1 o WHERE "
+                                    "o.compAutokey = %1.compAutokey) WHERE %3 = ?")
+                         .arg(table, number, key),
+                     {dup.field(0)}, error))
+                return false;
+        }
+        const QString lines = table + QStringLiteral("Det");
+        if (!createIndex(con, QStringLiteral("ux%1Number").arg(k), table, {QStringLiteral("compAutokey"), number}, true,
+                         error)
+            || !createIndex(con, QStringLiteral("ix%1Cheque").arg(k), table, {QStringLiteral("chkAutokey")}, false, error)
+            || !createIndex(con, QStringLiteral("ix%1DetCheque").arg(k), lines, {k.toLower() + QStringLiteral("auto")},
+                            false, error))
+            return false;
+    }
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -357,6 +397,7 @@ const QVector<Migration>& migrations()
                                       {3, registerIndexes},
                                       {4, oneDesignPerAccount},
                                       {5, catalogueseed::seed},
+                                      {7, voucherKeys},
                                       {8, interfaceInstalmentKey}};
     return m;
 }

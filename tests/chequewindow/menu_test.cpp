@@ -14,6 +14,7 @@
 #include "chequewindow/mainwindows.h"
 #include "chequewindow/frmFoil.h"
 #include "chequewindow/frmMain.h"
+#include "chequewindow/voucherwindows.h"
 #include "core/frmMdi.h"
 #include "core/schema.h"
 #include "core/session.h"
@@ -323,6 +324,12 @@ TEST_F(MenuTest, FindVoucher)
         {"99", {"Voucher not Found"}},
         {" 7 ", {}},                     // found
     };
+    // A found voucher opens the cheque-and-voucher window on its cheque.
+    QVector<qint64> opened;
+    pv::cheque::setVoucherOpeners({}, [&](QWidget* owner, qint64 key) {
+        EXPECT_EQ(owner, &w);
+        opened << key;
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.value_or("(Cancel)").toStdString());
         pvtest::dialogs().clear();
@@ -331,6 +338,8 @@ TEST_F(MenuTest, FindVoucher)
         EXPECT_EQ(pvtest::dialogs().prompts, QStringList{"Enter the voucher Number"});
         EXPECT_EQ(pvtest::dialogs().texts(), c.messages);
     }
+    EXPECT_EQ(opened, QVector<qint64>{9});
+    pv::cheque::setVoucherOpeners({}, {});
     // Ctrl+F runs it from any control.
     pvtest::dialogs().clear();
     pvtest::dialogs().inputs.push_back("99");

@@ -329,7 +329,7 @@ TEST_F(ChequeStore, AnOlderDatabaseIsConverted)
 
     const schema::Result r = schema::ensure(con());
     ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(schema::storedVersion(con()), 4);
+    EXPECT_EQ(schema::storedVersion(con()), schema::currentVersion());
     EXPECT_EQ(store::dayTotal(con(), 7, QDate(2026, 3, 10)), money("88890122.625"));
     EXPECT_EQ(store::balance(con(), 7, QDate(2026, 3, 10)), money("-88890097.625"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblBankDetails WHERE AccAutokey = 7"), 1);

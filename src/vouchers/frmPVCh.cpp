@@ -1,0 +1,439 @@
+#include "vouchers/frmPVCh.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+
+#include "chequewindow/bankmenu.h"
+#include "core/chequestore.h"
+#include "core/connection.h"
+#include "core/controlhelpers.h"
+#include "core/lookups.h"
+#include "core/selectedaccount.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/settings.h"
+#include "vouchers/voucherprint.h"
+#include "vouchers/voucherstore.h"
+
+using namespace pv::vouchers;
+
+namespace {
+
+template <class W>
+W* place(W* w, const char* name, int left, int top, int width, int height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(pv::twipsRect(left, top, width, height));
+    return w;
+}
+
+QFont designFont(const char* face, double points, bool bold = false)
+{
+    return pv::fonts::makeFont(QString::fromLatin1(face), points, bold);
+}
+
+// The value of a typed number: the number its text begins with, 0 when none.
+qint64 leadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    int end = 0;
+    while (end < t.size() && t[end].isDigit())
+        ++end;
+    return t.left(end).toLongLong();
+}
+
+QString chequeNumberText(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+void message(QWidget* owner, const QString& text)
+{
+    pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, owner);
+}
+
+} // namespace
+
+frmPVCh::frmPVCh() : Window(QStringLiteral("frmPVCh"))
+{
+    setWindowTitle(QStringLiteral("Create Cheque+PV"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(pv::twipsToPx(10155), pv::twipsToPx(7215));
+    setFont(designFont("Tahoma", 8.25));
+
+    auto label = [this](QWidget* parent, int index, const char* caption, int left, int top) {
+        auto* l = place(new QLabel(QString::fromLatin1(caption), parent), "Label1", left, top, 1455, 255);
+        pv::setControlIndex(l, index);
+        Label1[index] = l;
+        return l;
+    };
+    auto datePicker = [](QWidget* parent, const char* name, int left, int top, int width) {
+        auto* d = place(new QDateEdit(parent), name, left, top, width, 285);
+        d->setDisplayFormat(pv::session().stdDateFormat);
+        d->setCalendarPopup(true);
+        return d;
+    };
+
+    label(this, 1, "Voucher Date", 120, 360);
+    dt = datePicker(this, "dt", 1680, 360, 1335);
+    label(this, 2, "Paid To", 120, 720);
+    txtPay = place(new QComboBox(this), "txtPay", 1680, 720, 3855, 315);
+    txtPay->setEditable(true);
+    txtPay->setInsertPolicy(QComboBox::NoInsert);
+    txtPay->setFont(designFont("Arial", 8.25, true));
+    label(this, 3, "Being For", 120, 1080);
+    txtBeing = place(new QLineEdit(this), "txtBeing", 1680, 1080, 3855, 285);
+    txtBeing->setFont(designFont("Arial", 8.25, true));
+    label(this, 0, "Voucher Number", 6240, 720);
+    txtNo = place(new QLineEdit(this), "txtNo", 7800, 720, 1335, 285);
+    txtNo->setAlignment(Qt::AlignRight);
+    txtNo->setFont(designFont("Tahoma", 8.25, true));
+    label(this, 7, "Amount", 6240, 1080)->setStyleSheet(QStringLiteral("color: #800000"));
+    txtAmount = place(new QLineEdit(QStringLiteral("0.00"), this), "txtAmount", 7800, 1080, 1335, 285);
+    txtAmount->setReadOnly(true);
+    txtAmount->setAlignment(Qt::AlignRight);
+    txtAmount->setFont(designFont("Tahoma", 8.25, true));
+    Command13 = place(new QPushButton(QStringLiteral("New "), this), "Command13", 8520, 0, 1575, 495);
+
+    Frame1 = place(new QGroupBox(QStringLiteral("Details"), this), "Frame1", 120, 1440, 9975, 1335);
+    label(Frame1, 4, "Cheque# ", 120, 240);
+    lblCNo = place(new QLineEdit(QStringLiteral("000000"), Frame1), "lblCNo", 1560, 240, 1575, 285);
+    lblCNo->setAlignment(Qt::AlignRight);
+    lblCNo->setFont(designFont("Tahoma", 8.25, true));
+    label(Frame1, 5, "Cheque Date", 120, 600);
+    lblDate = datePicker(Frame1, "lblDate", 1560, 600, 1575);
+    label(Frame1, 6, "Bank", 120, 960);
+    lblBank = place(new QComboBox(Frame1), "lblBank", 1560, 960, 3375, 315);
+    lblBank->setEditable(true);
+    lblBank->setInsertPolicy(QComboBox::NoInsert);
+    lblBank->setFont(designFont("Tahoma", 8.25, true));
+    CheckCash = place(new QCheckBox(QStringLiteral("Cash"), Frame1), "CheckCash", 5280, 960, 1695, 255);
+    // Out of sight behind the frame.
+    lblRef = place(new QLabel(Frame1), "lblRef", 7200, 240, 15, 255);
+    lblNew = place(new QLabel(Frame1), "lblNew", 7200, 600, 15, 255);
+    lbldec = place(new QLabel(Frame1), "lbldec", 7200, 960, 15, 255);
+    for (QLabel* l : {lblRef, lblNew, lbldec})
+        l->hide();
+
+    Frame2 = place(new QGroupBox(QStringLiteral("Description"), this), "Frame2", 120, 2760, 9975, 3255);
+    FG = place(new pv::Grid(Frame2), "FG", 120, 240, 9735, 2535);
+    label(Frame2, 8, "Total", 6960, 2880);
+    lblTotal = place(new QLabel(QStringLiteral("0.00"), Frame2), "lblTotal", 7800, 2880, 2055, 255);
+    lblTotal->setAlignment(Qt::AlignRight);
+    Command6 = place(new QPushButton(QStringLiteral("Add Row"), this), "Command6", 8160, 6120, 855, 255);
+    Command7 = place(new QPushButton(QStringLiteral("Rem Row"), this), "Command7", 9120, 6120, 855, 255);
+    for (QPushButton* b : {Command6, Command7})
+        b->setFont(designFont("Tahoma", 6.75));
+
+    Picture1 = place(new QWidget(this), "Picture1", 0, 7215 - 735, 10155, 735);
+    Picture1->setAutoFillBackground(true);
+    Command10 = place(new QPushButton(QStringLiteral("Paste Excel"), Picture1), "Command10", 120, 240, 1455, 375);
+    Command11 = place(new QPushButton(QStringLiteral("Print Cheque"), Picture1), "Command11", 120, 240, 1455, 375);
+    Command12 = place(new QPushButton(QStringLiteral("Print PV"), Picture1), "Command12", 1680, 240, 1455, 375);
+    Command5 = place(new QPushButton(QStringLiteral("Delete"), Picture1), "Command5", 5040, 240, 1455, 375);
+    cmd = place(new QPushButton(QStringLiteral("Save"), Picture1), "cmd", 6720, 240, 1455, 375);
+    Command2 = place(new QPushButton(QStringLiteral("Close"), Picture1), "Command2", 8400, 240, 1455, 375);
+    for (QPushButton* b : {cmd, Command2})
+        b->setFont(designFont("Tahoma", 6.75, true));
+    Command11->hide();
+    Command12->hide();
+    Command5->hide();
+    Command5->setEnabled(false);
+    Command3 = place(new QPushButton(this), "Command3", 0, 0, 15, 15);
+    Command3->hide();
+
+    txtDesc = place(new QTextEdit(this), "txtDesc", 0, 0, 15, 15);
+    txtDesc->hide();
+    chkBlank = place(new QCheckBox(QStringLiteral("Blank PV"), this), "chkBlank", 0, 0, 1455, 255);
+    chkBlank->hide();
+    Check1 = place(new QCheckBox(QStringLiteral("Hide Company Name and Address"), this), "Check1", 0, 0, 3000, 255);
+    Check1->hide();
+    Label2 = place(new QLabel(QStringLiteral("Logo Path"), this), "Label2", 0, 0, 1455, 255);
+    Label2->hide();
+    txtPath = place(new QLineEdit(this), "txtPath", 0, 0, 3000, 285);
+    txtPath->setReadOnly(true);
+    txtPath->setToolTip(QStringLiteral("Click Delete button to Clear"));
+    txtPath->hide();
+    txtPath->installEventFilter(this);
+    Command4 = place(new QPushButton(QStringLiteral(">>"), this), "Command4", 0, 0, 375, 285);
+    Command4->hide();
+
+    grid_ = new VoucherGrid(FG, GridLayout{}, this);
+    connect(grid_, &VoucherGrid::totalChanged, this, &frmPVCh::getTot);
+
+    connect(lblBank, &QComboBox::currentTextChanged, this, [this] { lblBank_Change(); });
+    connect(cmd, &QPushButton::clicked, this, &frmPVCh::cmd_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmPVCh::Command2_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmPVCh::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &frmPVCh::Command6_Click);
+    connect(Command7, &QPushButton::clicked, this, &frmPVCh::Command7_Click);
+    connect(Command10, &QPushButton::clicked, this, &frmPVCh::Command10_Click);
+    connect(Command12, &QPushButton::clicked, this, &frmPVCh::Command12_Click);
+    connect(Command13, &QPushButton::clicked, this, &frmPVCh::Command13_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmPVCh::Command4_Click);
+    pv::installTypeAhead(txtPay);
+}
+
+void frmPVCh::Form_Load()
+{
+    pv::applyTheme(*this, Picture1, pv::session().curTheme);
+    pv::openMainConnection();
+    getVno();
+    addParty();
+    addBank();
+    dt->setDate(QDate::currentDate());
+    grid_->setfg();
+    FG->setBackColorFixed(Qt::white);
+    lblDate->setDate(QDate::currentDate());
+    if (const qint64 shown = pv::selectedAccountKey()) {
+        const QString label = pv::getAccBank(shown);
+        if (!label.isEmpty())
+            lblBank->setCurrentText(label);
+    }
+}
+
+void frmPVCh::Form_Activate()
+{
+    lbldec->setText(pv::getAccSub(lblBank->currentText()));
+    FG->setBackColorSel(Qt::white);
+    FG->setForeColorFixed(Qt::black);
+    txtPath->setText(pv::settings::getSetting(QStringLiteral("Quelvar"), QStringLiteral("Settings"),
+                                              QStringLiteral("Logo"), QStringLiteral("None")));
+}
+
+int frmPVCh::amountDecimals() const
+{
+    return lbldec->text() == QLatin1String("1000") ? 3 : 2;
+}
+
+qint64 frmPVCh::chequeKey() const
+{
+    return lblRef->text().toLongLong();
+}
+
+void frmPVCh::getVno()
+{
+    if (const std::optional<qint64> n =
+            nextNumber(pv::db::mainCon(), Kind::Payment, pv::session().curCompAutokey))
+        txtNo->setText(numberText(*n));
+}
+
+void frmPVCh::GetNewNo()
+{
+    if (pv::session().batchAddToReport)
+        return;
+    const qint64 account = pv::getAccAutokey(lblBank->currentText());
+    lblCNo->setText(chequeNumberText(pv::lastChequeNo(account) + 1));
+}
+
+void frmPVCh::lblBank_Change()
+{
+    GetNewNo();
+    lbldec->setText(pv::getAccSub(lblBank->currentText()));
+    getTot();
+}
+
+void frmPVCh::addParty()
+{
+    txtPay->clear();
+    pv::db::RecordSet rs(pv::db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
+                                "AND (compAutokey = ? OR compAutokey = 0) ORDER BY partyname"),
+                 {pv::session().curCompAutokey}))
+        return;
+    QStringList names;
+    for (; !rs.eof(); rs.moveNext())
+        names << rs.text(0);
+    txtPay->addItems(names);
+    txtPay->setCurrentIndex(-1);
+}
+
+void frmPVCh::addBank()
+{
+    const QSignalBlocker quiet(lblBank);
+    lblBank->clear();
+    if (const std::optional<QStringList> labels =
+            pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey))
+        lblBank->addItems(*labels);
+    lblBank->setCurrentIndex(-1);
+}
+
+void frmPVCh::getTot()
+{
+    const QString total = grid_->total().toString(amountDecimals());
+    lblTotal->setText(total);
+    txtAmount->setText(total);
+}
+
+void frmPVCh::getData()
+{
+    getVno();
+    dt->setDate(QDate::currentDate());
+    const std::optional<ChequeRowData> row = loadCheque(pv::db::mainCon(), chequeKey());
+    if (!row)
+        return;
+    lblCNo->setText(chequeNumberText(row->cno));
+    lblDate->setDate(row->cdate);
+    lblBank->setCurrentText(pv::getAccBank(row->accAutokey));
+    txtPay->setCurrentText(row->party);
+    txtAmount->setText(row->amt.toString(3));
+    txtBeing->setText(row->ref);
+}
+
+void frmPVCh::getDetails()
+{
+    QString error;
+    const std::optional<Voucher> v = loadVoucher(pv::db::mainCon(), Kind::Payment, chequeKey(), &error);
+    if (v) {
+        const Header& h = v->header;
+        txtNo->setText(numberText(h.number));
+        lblBank->setCurrentText(h.bank);
+        txtDesc->setPlainText(h.descr);
+        lblCNo->setText(chequeNumberText(h.cno));
+        txtBeing->setText(h.ref);
+        txtPay->setCurrentText(h.party);
+        lblDate->setDate(h.cdate);
+        dt->setDate(h.vdate);
+        Command5->setEnabled(true);
+        grid_->fill(v->lines, 3);
+    } else if (error.isEmpty()) {
+        grid_->fill(loadLines(pv::db::mainCon(), Kind::Payment, chequeKey()), 3);
+    }
+    // The amount is the lines' total, as the window keeps it.
+    getTot();
+}
+
+void frmPVCh::cmd_Click()
+{
+    grid_->closeEditor();
+    const std::optional<pv::Currency> amount = readAmount(txtAmount->text());
+    if (!amount || amount->isZero() || amount->isNegative()) {
+        message(this, QStringLiteral("Cannot Save. Amount is Zero."));
+        return;
+    }
+    if (lblBank->currentText().isEmpty() || txtPay->currentText().isEmpty()) {
+        message(this, QStringLiteral("Please select bank name and Party Name"));
+        return;
+    }
+    if (grid_->firstBadAmount()) {
+        message(this, QStringLiteral("Cannot Save. Amount Should be numeric"));
+        return;
+    }
+    const bool isNew = lblRef->text().isEmpty();
+    ChequePart cheque;
+    cheque.accAutokey = pv::getAccAutokey(lblBank->currentText());
+    cheque.compAutokey = pv::session().curCompAutokey;
+    cheque.party = txtPay->currentText();
+    cheque.cdate = lblDate->date();
+    cheque.amt = *amount;
+    cheque.bank = lblBank->currentText();
+    cheque.ref = txtBeing->text();
+    cheque.cno = leadingNumber(lblCNo->text());
+    cheque.userAutokey = pv::session().curUserAutokey;
+    Header header;
+    header.number = leadingNumber(txtNo->text());
+    header.bank = lblBank->currentText();
+    header.descr = txtBeing->text();
+    header.cno = cheque.cno;
+    header.amount = *amount;
+    header.party = cheque.party;
+    header.ref = txtBeing->text();
+    header.cdate = lblDate->date();
+    header.vdate = dt->date();
+    ChequeSaveResult r = saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, grid_->lines());
+    if (r.numberTaken) {
+        if (!pv::dlg::ask(pv::store::numberTakenQuestion(), {}, pv::dlg::Icon::None, this))
+            return;
+        r = saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, grid_->lines(), true);
+    }
+    if (!r.ok) {
+        message(this, QStringLiteral("The cheque and its voucher were not saved:\n") + r.error);
+        return;
+    }
+    txtNo->setText(numberText(r.voucherNumber));
+    lblRef->setText(QString::number(r.chequeKey));
+    lblNew->setText(QString::number(r.chequeKey));
+    if (isNew) {
+        // "Print Cheque" stays hidden until the cheque window takes print
+        // requests from other windows.
+        Command12->show();
+    }
+}
+
+void frmPVCh::Command2_Click()
+{
+    pv::Forms::unloadWindow(this);
+}
+
+void frmPVCh::Command5_Click()
+{
+    if (!pv::dlg::ask(QStringLiteral("Do you want to Delete the Voucher "), {}, pv::dlg::Icon::None, this))
+        return;
+    QString error;
+    if (!loadVoucher(pv::db::mainCon(), Kind::Payment, chequeKey(), &error)) {
+        if (!error.isEmpty())
+            message(this, error);
+        return;
+    }
+    if (!deleteVoucher(pv::db::mainCon(), Kind::Payment, chequeKey(), &error)) {
+        message(this, error);
+        return;
+    }
+    pv::Forms::unloadWindow(this);
+}
+
+void frmPVCh::Command6_Click()
+{
+    grid_->addRow();
+}
+
+void frmPVCh::Command7_Click()
+{
+    grid_->removeRow();
+}
+
+void frmPVCh::Command10_Click()
+{
+    grid_->paste(QApplication::clipboard()->text());
+}
+
+
+void frmPVCh::Command12_Click()
+{
+    if (lblRef->text().isEmpty())
+        return;
+    grid_->closeEditor();
+    printPV1(*this, chequeKey());
+}
+
+void frmPVCh::Command13_Click()
+{
+    QWidget* owner = parentWidget();
+    pv::Forms::unloadWindow(this);
+    pv::form<frmPVCh>().showModeless(owner);
+}
+
+void frmPVCh::Command4_Click()
+{
+    const QString file = pv::dlg::provider().openFile(this, {}, {}, QStringLiteral("(*.jpg)|*.jpg"));
+    if (file.isEmpty())
+        return;
+    txtPath->setText(file);
+    pv::settings::saveSetting(QStringLiteral("Quelvar"), QStringLiteral("Settings"), QStringLiteral("Logo"), file);
+}
+
+bool frmPVCh::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtPath && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        txtPath->setText(QStringLiteral("None"));
+        pv::settings::saveSetting(QStringLiteral("Quelvar"), QStringLiteral("Settings"), QStringLiteral("Logo"),
+                                  QStringLiteral("None"));
+        return true;
+    }
+    return Window::eventFilter(watched, event);
+}

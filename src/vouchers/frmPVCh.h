@@ -1,0 +1,101 @@
+#pragma once
+// "Create Cheque+PV": one cheque written together with its payment voucher
+// (voucher header, the cheque's number, date and account, and the voucher's
+// detail lines). "Save" stores both in one transaction; "Print Cheque" hands
+// the cheque to the cheque window and "Print PV" prints the voucher.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <memory>
+
+#include "platform/grid.h"
+#include "platform/window.h"
+#include "vouchers/vouchergrid.h"
+
+class frmPVCh : public pv::Window {
+    Q_OBJECT
+public:
+    frmPVCh();
+
+    void Form_Load() override;
+    void Form_Activate() override;
+
+    // The proposal for the next voucher number into txtNo.
+    void getVno();
+    // The next cheque number of the chosen account into lblCNo.
+    void GetNewNo();
+    // Prefills a new voucher from the cheque of lblRef.
+    void getData();
+    // Loads the voucher of lblRef and its lines.
+    void getDetails();
+    void addBank();
+    void addParty();
+    // The total of the lines into lblTotal and txtAmount.
+    void getTot();
+
+    // The bank box changed (typed, chosen or written by the window).
+    void lblBank_Change();
+    void cmd_Click();                 // Save
+    void Command2_Click();            // Close
+    void Command5_Click();            // Delete (hidden)
+    void Command6_Click();            // Add Row
+    void Command7_Click();            // Rem Row
+    void Command10_Click();           // Paste Excel
+    void Command12_Click();           // Print PV
+    void Command13_Click();           // New
+    void Command4_Click();            // the logo file
+
+    // The sub-units' amount format: "0.000" for 1000 sub-units, else "0.00".
+    int amountDecimals() const;
+
+    QLabel* Label1[9] = {};
+    QDateEdit* dt;
+    QComboBox* txtPay;
+    QLineEdit* txtBeing;
+    QLineEdit* txtNo;
+    QLineEdit* txtAmount;
+    QPushButton* Command13;
+    QGroupBox* Frame1;
+    QLineEdit* lblCNo;
+    QDateEdit* lblDate;
+    QComboBox* lblBank;
+    QCheckBox* CheckCash;
+    QGroupBox* Frame2;
+    pv::Grid* FG;
+    QLabel* lblTotal;
+    QPushButton* Command6;
+    QPushButton* Command7;
+    QWidget* Picture1;
+    QPushButton* Command10;
+    QPushButton* Command11;
+    QPushButton* Command12;
+    QPushButton* Command5;
+    QPushButton* cmd;
+    QPushButton* Command2;
+    QPushButton* Command3;   // the window's cancel button, no action of its own
+    QTextEdit* txtDesc;
+    QCheckBox* chkBlank;
+    QCheckBox* Check1;
+    QLabel* Label2;
+    QLineEdit* txtPath;
+    QPushButton* Command4;
+    // Out of sight: the cheque key (empty while new), the same key once the
+    // voucher is stored, and the chosen account's sub-units.
+    QLabel* lblRef;
+    QLabel* lblNew;
+    QLabel* lbldec;
+
+    pv::vouchers::VoucherGrid* grid() const { return grid_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    qint64 chequeKey() const;
+    pv::vouchers::VoucherGrid* grid_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// "Print Voucher": the viewer of a cheque-and-voucher printed through its
+// account's report layout.
+#include "core/reportviewer.h"
+#include "platform/window.h"
+
+class frmRPV : public pv::Window {
+    Q_OBJECT
+public:
+    frmRPV();
+
+    pv::report::Viewer* CViewer;
+
+    void Form_Load() override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+};

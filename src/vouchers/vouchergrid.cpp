@@ -1,0 +1,300 @@
+#include "vouchers/vouchergrid.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include "platform/grid.h"
+#include "platform/window.h"
+
+namespace pv::vouchers {
+
+QString billDateText(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+QDate readBillDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QLocale system = QLocale::system();
+    for (const QString& format :
+         {QStringLiteral("dd-MM-yyyy"), QStringLiteral("d-M-yyyy"), QStringLiteral("yyyy-MM-dd"),
+          system.dateFormat(QLocale::ShortFormat), system.dateFormat(QLocale::LongFormat),
+          QStringLiteral("d/M/yyyy")}) {
+        QDate d = system.toDate(t, format);
+        if (!d.isValid())
+            d = QDate::fromString(t, format);
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+std::optional<Currency> readAmount(const QString& text)
+{
+    return Currency::parse(text);
+}
+
+QVector<QStringList> pastedRows(const QString& text)
+{
+    QStringList pieces = text.split(QLatin1Char('\n'));
+    // A block ends with a line end after its last row: no row follows it.
+    if (!pieces.isEmpty() && pieces.back().isEmpty())
+        pieces.removeLast();
+    QVector<QStringList> rows;
+    for (QString piece : pieces) {
+        if (piece.endsWith(QLatin1Char('\r')))
+            piece.chop(1);
+        rows.push_back(piece.split(QLatin1Char('\t')));
+    }
+    return rows;
+}
+
+VoucherGrid::VoucherGrid(Grid* grid, GridLayout layout, QObject* parent)
+    : QObject(parent), grid_(grid), layout_(std::move(layout)), editor_(new QPlainTextEdit(grid->parentWidget()))
+{
+    editor_->setObjectName(QStringLiteral("Text1"));
+    editor_->setFrameStyle(0);
+    editor_->setTabChangesFocus(true);
+    editor_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    editor_->setFont(f);
+    editor_->hide();
+    editor_->installEventFilter(this);
+
+    connect(grid_, &Grid::keyPress, this, [this](int& ascii) {
+        if (ascii == 0)
+            return;
+        const int key = ascii;
+        ascii = 0;
+        placeCellEditor(key);
+    });
+    connect(grid_, &Grid::gridDoubleClicked, this, [this] { placeCellEditor(32); });
+    connect(grid_, &Grid::leaveCell, this, [this] { closeEditor(); });
+    connect(grid_, &Grid::gotFocus, this, [this] { closeEditor(); });
+}
+
+void VoucherGrid::setfg()
+{
+    cancelEditor();
+    grid_->setCols(layout_.cols);
+    grid_->setRows(2);
+    grid_->setFixedRows(1);
+    grid_->setFixedCols(1);
+    grid_->setRowHeight(0, 350);
+    for (int c = 0; c < layout_.widths.size(); ++c)
+        grid_->setColWidth(c, layout_.widths[c]);
+    for (int c = 0; c < layout_.headings.size(); ++c)
+        grid_->setTextMatrix(0, c, layout_.headings[c]);
+}
+
+void VoucherGrid::fill(const QVector<Line>& lines, int decimals)
+{
+    cancelEditor();
+    if (!lines.isEmpty())
+        grid_->setRows(lines.size() + 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        const int r = i + 1;
+        grid_->setTextMatrix(r, ColLine, QString::number(r));
+        grid_->setTextMatrix(r, ColBill, lines[i].billno);
+        grid_->setTextMatrix(r, ColDate, lines[i].billdate);
+        grid_->setTextMatrix(r, ColDescr, lines[i].descr);
+        grid_->setTextMatrix(r, ColAmount, lines[i].amount.toString(decimals));
+    }
+    emit totalChanged();
+}
+
+void VoucherGrid::paste(const QString& text)
+{
+    setfg();
+    const QVector<QStringList> rows = pastedRows(text);
+    if (rows.isEmpty())
+        return;   // nothing to paste: the grid keeps its heading row and one line
+    grid_->setRedraw(false);
+    grid_->setRows(rows.size() + 1);
+    for (int c = ColBill; c < grid_->cols(); ++c)
+        grid_->setTextMatrix(1, c, {});
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& cells = rows[i];
+        const int r = i + 1;
+        grid_->setTextMatrix(r, ColLine, QString::number(r));
+        if (cells.size() > 0)
+            grid_->setTextMatrix(r, ColBill, cells[0]);
+        if (cells.size() > 1) {
+            const QDate d = readBillDate(cells[1]);
+            grid_->setTextMatrix(r, ColDate, billDateText(d.isValid() ? d : QDate::currentDate()));
+        }
+        if (cells.size() > 2)
+            grid_->setTextMatrix(r, ColDescr, cells[2]);
+        if (cells.size() > 3) {
+            const std::optional<Currency> a = readAmount(cells[3]);
+            grid_->setTextMatrix(r, ColAmount, a ? a->toString(3) : cells[3]);
+        }
+    }
+    grid_->setRedraw(true);
+    emit totalChanged();
+}
+
+QVector<Line> VoucherGrid::lines(bool skipWithoutAmount) const
+{
+    QVector<Line> out;
+    for (int r = grid_->fixedRows(); r < grid_->rows(); ++r) {
+        const QString amount = grid_->textMatrix(r, ColAmount);
+        if (skipWithoutAmount && amount.trimmed().isEmpty())
+            continue;
+        out.push_back({grid_->textMatrix(r, ColBill), grid_->textMatrix(r, ColDate), grid_->textMatrix(r, ColDescr),
+                       readAmount(amount).value_or(Currency{})});
+    }
+    return out;
+}
+
+std::optional<int> VoucherGrid::firstBadAmount() const
+{
+    for (int r = grid_->fixedRows(); r < grid_->rows(); ++r) {
+        const QString amount = grid_->textMatrix(r, ColAmount);
+        if (!amount.trimmed().isEmpty() && !readAmount(amount))
+            return r;
+    }
+    return std::nullopt;
+}
+
+Currency VoucherGrid::total() const
+{
+    Currency sum;
+    for (int r = grid_->fixedRows(); r < grid_->rows(); ++r)
+        if (const std::optional<Currency> a = readAmount(grid_->textMatrix(r, ColAmount)))
+            sum += *a;
+    return sum;
+}
+
+bool VoucherGrid::editing() const
+{
+    return editor_->isVisible();
+}
+
+void VoucherGrid::placeCellEditor(int key)
+{
+    if (grid_->row() < grid_->fixedRows() || grid_->col() < grid_->fixedCols())
+        return;
+    editRow_ = grid_->row();
+    editCol_ = grid_->col();
+    const QPoint origin = grid_->geometry().topLeft();
+    int height = grid_->cellHeight();
+    if (layout_.tallDescription && editCol_ == ColDescr)
+        height = 600;
+    editor_->setGeometry(origin.x() + twipsToPx(grid_->cellLeft()), origin.y() + twipsToPx(grid_->cellTop()),
+                         twipsToPx(grid_->cellWidth()), twipsToPx(height));
+    if (key > 32 || key < 0)
+        editor_->setPlainText(QString(QChar(key)));
+    else
+        editor_->setPlainText(grid_->text());
+    editor_->moveCursor(QTextCursor::End);
+    editor_->show();
+    editor_->raise();
+    editor_->setFocus();
+}
+
+bool VoucherGrid::closeEditor()
+{
+    if (!editing() || closing_)
+        return false;
+    closing_ = true;
+    QString text = editor_->toPlainText();
+    if (editCol_ == ColDate && !readBillDate(text).isValid())
+        text = billDateText(QDate::currentDate());
+    else if (editCol_ == ColAmount && !readAmount(text))
+        text = QStringLiteral("0.00");
+    grid_->setTextMatrix(editRow_, editCol_, text);
+    editor_->hide();
+    closing_ = false;
+    emit totalChanged();
+    return true;
+}
+
+void VoucherGrid::cancelEditor()
+{
+    if (!editing())
+        return;
+    closing_ = true;
+    editor_->hide();
+    closing_ = false;
+}
+
+void VoucherGrid::moveTo(int row, int col)
+{
+    grid_->setRow(row);
+    grid_->setCol(col);
+}
+
+void VoucherGrid::addRow()
+{
+    grid_->setRows(grid_->rows() + 1);
+}
+
+void VoucherGrid::removeRow()
+{
+    closeEditor();
+    const int r = grid_->rowSel();
+    if (r >= grid_->fixedRows())
+        grid_->removeItem(r);
+}
+
+bool VoucherGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != editor_)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        closeEditor();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        cancelEditor();
+        grid_->setFocus();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (!layout_.enterMovesOn)
+            return false;   // a new line inside the cell's text
+        const int row = editRow_;
+        const int col = editCol_;
+        closeEditor();
+        if (col < ColAmount) {
+            moveTo(row, col + 1);
+        } else {
+            addRow();
+            moveTo(row + 1, ColBill);
+        }
+        grid_->setFocus();
+        return true;
+    }
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        const int row = editRow_;
+        closeEditor();
+        grid_->setFocus();
+        if (key->key() == Qt::Key_Down && row < grid_->rows() - 1)
+            grid_->setRow(row + 1);
+        else if (key->key() == Qt::Key_Up && row > grid_->fixedRows())
+            grid_->setRow(row - 1);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace pv::vouchers

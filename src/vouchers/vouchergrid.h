@@ -1,0 +1,113 @@
+#pragma once
+// The detail grid of the voucher windows: one line per bill (line number,
+// bill number, bill date, description, amount) edited in place by a text box
+// laid over the current cell, with the voucher's total kept beside it.
+//
+// The editor is closed the same way whatever ends the edit (Enter, the
+// arrows, Tab, a click on another cell or control, the window's Save): a
+// bill date that is not a date becomes today's date, an amount that is not a
+// number becomes "0.00". Only Escape drops the text. The heading row is
+// fixed and never edited.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+#include "platform/currency.h"
+#include "vouchers/voucherstore.h"
+
+class QPlainTextEdit;
+
+namespace pv {
+class Grid;
+}
+
+namespace pv::vouchers {
+
+// Grid columns.
+enum Column { ColLine = 0, ColBill = 1, ColDate = 2, ColDescr = 3, ColAmount = 4 };
+
+// A bill date as the grid keeps it ("dd-MM-yyyy").
+QString billDateText(const QDate& d);
+// The date a cell's text reads as: the program's "dd-MM-yyyy", the
+// desktop's short and long forms and ISO; invalid when none fits.
+QDate readBillDate(const QString& text);
+// The amount a cell's text reads as (digit grouping allowed); nothing when
+// it is not a number.
+std::optional<Currency> readAmount(const QString& text);
+
+// The lines of a block copied from a spreadsheet: rows end with CR LF or LF
+// (the last one may have no line end), cells are separated by tabs.
+QVector<QStringList> pastedRows(const QString& text);
+
+struct GridLayout {
+    int cols = 7;
+    QVector<int> widths{500, 1800, 1200, 3500, 2000};
+    QStringList headings{QStringLiteral("SN"), QStringLiteral("Bill No"), QStringLiteral("Date"),
+                         QStringLiteral("Description"), QStringLiteral("Amount")};
+    // Enter moves to the next column, and past the amount to a new line.
+    bool enterMovesOn = true;
+    // The editor is 600 twips high on the description column.
+    bool tallDescription = false;
+};
+
+class VoucherGrid : public QObject {
+    Q_OBJECT
+public:
+    VoucherGrid(Grid* grid, GridLayout layout, QObject* parent = nullptr);
+
+    Grid* grid() const { return grid_; }
+    QPlainTextEdit* editor() const { return editor_; }
+
+    // The headings and widths, the heading row and one line (its cells keep
+    // what they held).
+    void setfg();
+    // The lines as stored, numbered from 1; a voucher without lines keeps
+    // the line it had.
+    void fill(const QVector<Line>& lines, int decimals);
+    // Replaces every line by the rows of a spreadsheet block: numbers 1 to
+    // n, dates "dd-MM-yyyy" (today's when a cell is no date), amounts with
+    // three decimals (a text that is no number is kept as it is).
+    void paste(const QString& text);
+
+    // The lines as the grid holds them (every line, an empty one too).
+    // Amount cells that are no number are stored as 0 unless
+    // skipWithoutAmount, which drops a line whose amount cell is empty.
+    QVector<Line> lines(bool skipWithoutAmount = false) const;
+    // The first line whose amount cell holds text that is no number.
+    std::optional<int> firstBadAmount() const;
+    // The sum of the amount cells that read as numbers.
+    Currency total() const;
+
+    // Opens the editor over the current cell: a printable character
+    // replaces the cell's text, anything else keeps it.
+    void placeCellEditor(int key);
+    bool editing() const;
+    // Writes an open editor's text back with the checks; true when one was open.
+    bool closeEditor();
+    // Closes an open editor without writing.
+    void cancelEditor();
+
+    void addRow();
+    void removeRow();
+
+signals:
+    // After an edit was written, a paste or a fill: the window shows the total.
+    void totalChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void moveTo(int row, int col);
+
+    Grid* grid_;
+    GridLayout layout_;
+    QPlainTextEdit* editor_;
+    int editRow_ = -1;
+    int editCol_ = -1;
+    bool closing_ = false;
+};
+
+} // namespace pv::vouchers

@@ -1,0 +1,338 @@
+#include "vouchers/voucherstore.h"
+
+#include "core/chequestore.h"
+
+namespace pv::vouchers {
+
+namespace {
+
+QVariant dateValue(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+}
+
+QVariant money(db::Connection& con, Currency c)
+{
+    return db::moneyValue(con, c);
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// Whether the company has a voucher of that number (another than the
+// header row `exceptRow`).
+std::optional<bool> numberTaken(db::Connection& con, Kind kind, qint64 compAutokey, qint64 number, qint64 exceptRow,
+                                QString* error)
+{
+    const KindNames& n = names(kind);
+    const QVariant count = db::scalar(con,
+                                      QStringLiteral("SELECT count(*) FROM %1 WHERE compAutokey = ? AND %2 = ? "
+                                                     "AND %3Autokey <> ?")
+                                          .arg(n.header, n.number, n.header.mid(3)),
+                                      {compAutokey, number, exceptRow});
+    if (!count.isValid()) {
+        setError(error, con.lastError());
+        return std::nullopt;
+    }
+    return count.toLongLong() > 0;
+}
+
+bool replaceLines(db::Connection& con, Kind kind, qint64 chequeKey, const QVector<Line>& lines, QString& error)
+{
+    const KindNames& n = names(kind);
+    if (!db::exec(con, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(n.lines, n.lineKey), {chequeKey})) {
+        error = con.lastError();
+        return false;
+    }
+    for (const Line& l : lines) {
+        if (!db::insert(con, n.lines,
+                        {{n.lineKey, chequeKey},
+                         {QStringLiteral("billno"), l.billno},
+                         {QStringLiteral("billdate"), l.billdate},
+                         {QStringLiteral("descr"), l.descr},
+                         {QStringLiteral("amount"), money(con, l.amount)}})
+                 .isValid()) {
+            error = con.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const KindNames& names(Kind kind)
+{
+    static const KindNames pv{QStringLiteral("tblPV"), QStringLiteral("tblPVDet"), QStringLiteral("pvno"),
+                              QStringLiteral("pvauto"), QStringLiteral("pvkey")};
+    static const KindNames rv{QStringLiteral("tblRV"), QStringLiteral("tblRVDet"), QStringLiteral("rvno"),
+                              QStringLiteral("rvauto"), QStringLiteral("rvkey")};
+    return kind == Kind::Payment ? pv : rv;
+}
+
+std::optional<qint64> nextNumber(db::Connection& con, Kind kind, qint64 compAutokey, QString* error)
+{
+    const KindNames& n = names(kind);
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT max(%1) FROM %2 WHERE compAutokey = ?").arg(n.number, n.header),
+                 {compAutokey})) {
+        setError(error, rs.lastError());
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0 || rs.field(0).isNull())
+        return 1;
+    return rs.integer(0) + 1;
+}
+
+QString numberText(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+}
+
+QVector<Line> loadLines(db::Connection& con, Kind kind, qint64 chequeKey, QString* error)
+{
+    const KindNames& n = names(kind);
+    QVector<Line> out;
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT billno, billdate, descr, amount FROM %1 WHERE %2 = ? ORDER BY %3")
+                     .arg(n.lines, n.lineKey, n.lineOrder),
+                 {chequeKey})) {
+        setError(error, rs.lastError());
+        return out;
+    }
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        out.push_back({rs.text(0), rs.text(1), rs.text(2), rs.money(3)});
+    return out;
+}
+
+std::optional<Voucher> loadVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error)
+{
+    const KindNames& n = names(kind);
+    db::RecordSet rs(con);
+    // Stored column order: key, number, bank, descr, cno, amount, party,
+    // ref, cdate, vdate, chkAutokey, compAutokey.
+    if (!rs.open(QStringLiteral("SELECT * FROM %1 WHERE chkAutokey = ? ORDER BY %2Autokey")
+                     .arg(n.header, n.header.mid(3)),
+                 {chequeKey})) {
+        setError(error, rs.lastError());
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0)
+        return std::nullopt;
+    Voucher v;
+    v.rowKey = rs.integer(0);
+    Header& h = v.header;
+    h.number = rs.integer(1);
+    h.bank = rs.text(2);
+    h.descr = rs.text(3);
+    h.cno = rs.integer(4);
+    h.amount = rs.money(5);
+    h.party = rs.text(6);
+    h.ref = rs.text(7);
+    h.cdate = rs.date(8);
+    h.vdate = rs.date(9);
+    h.chequeKey = rs.integer(10);
+    h.compAutokey = rs.integer(11);
+    v.lines = loadLines(con, kind, chequeKey, error);
+    return v;
+}
+
+std::optional<qint64> findByNumber(db::Connection& con, Kind kind, qint64 compAutokey, qint64 number, QString* error)
+{
+    const KindNames& n = names(kind);
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT chkAutokey FROM %1 WHERE %2 = ? AND compAutokey = ?").arg(n.header, n.number),
+                 {number, compAutokey})) {
+        setError(error, rs.lastError());
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0)
+        return std::nullopt;
+    return rs.integer(0);
+}
+
+SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines)
+{
+    const KindNames& n = names(kind);
+    SaveResult result;
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT %1Autokey, compAutokey FROM %2 WHERE chkAutokey = ? ORDER BY %1Autokey")
+                     .arg(n.header.mid(3), n.header),
+                 {header.chequeKey})) {
+        result.error = rs.lastError();
+        return result;
+    }
+    const bool exists = rs.recordCount() > 0;
+    const qint64 rowKey = exists ? rs.integer(0) : 0;
+    const qint64 company = exists ? rs.integer(1) : header.compAutokey;
+    qint64 number = header.number;
+    if (!exists) {
+        // One new voucher of a company and kind at a time on a shared server
+        // (SQLite writers hold the database's write lock already).
+        if (con.engine() == db::Engine::Postgres
+            && !db::exec(con, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
+                         {int(0x50560000 + int(kind)), int(company)})) {
+            result.error = con.lastError();
+            return result;
+        }
+        // The proposal may have been taken by another save since it was shown.
+        const std::optional<bool> taken = numberTaken(con, kind, company, number, 0, &result.error);
+        if (!taken)
+            return result;
+        if (*taken) {
+            const std::optional<qint64> next = nextNumber(con, kind, company, &result.error);
+            if (!next)
+                return result;
+            number = *next;
+        }
+    }
+    const db::Values values{{n.number, number},
+                            {QStringLiteral("bank"), header.bank},
+                            {QStringLiteral("descr"), header.descr},
+                            {QStringLiteral("cno"), header.cno},
+                            {QStringLiteral("amount"), money(con, header.amount)},
+                            {QStringLiteral("party"), header.party},
+                            {QStringLiteral("ref"), header.ref},
+                            {QStringLiteral("cdate"), dateValue(header.cdate)},
+                            {QStringLiteral("vdate"), dateValue(header.vdate)}};
+    if (exists) {
+        if (!db::update(con, n.header, values, n.header.mid(3) + QStringLiteral("Autokey = ?"), {rowKey})) {
+            result.error = con.lastError();
+            return result;
+        }
+        result.rowKey = rowKey;
+    } else {
+        db::Values all = values;
+        all.push_back({QStringLiteral("chkAutokey"), header.chequeKey});
+        all.push_back({QStringLiteral("compAutokey"), company});
+        const QVariant key = db::insert(con, n.header, all, n.header.mid(3) + QStringLiteral("Autokey"));
+        if (!key.isValid()) {
+            result.error = con.lastError();
+            return result;
+        }
+        result.rowKey = key.toLongLong();
+    }
+    if (!replaceLines(con, kind, header.chequeKey, lines, result.error))
+        return result;
+    result.number = number;
+    result.ok = true;
+    return result;
+}
+
+SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines)
+{
+    db::Transaction tx(con, db::Transaction::Mode::Writer);
+    if (!tx.ok())
+        return {false, 0, 0, con.lastError()};
+    SaveResult r = writeVoucher(con, kind, header, lines);
+    if (r.ok && !tx.commit())
+        return {false, 0, 0, con.lastError()};
+    return r;
+}
+
+bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error)
+{
+    const KindNames& n = names(kind);
+    db::Transaction tx(con);
+    const bool ok = tx.ok() && db::exec(con, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(n.lines, n.lineKey), {chequeKey})
+                    && db::exec(con, QStringLiteral("DELETE FROM %1 WHERE chkAutokey = ?").arg(n.header), {chequeKey})
+                    && tx.commit();
+    if (!ok)
+        setError(error, con.lastError());
+    return ok;
+}
+
+ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, const ChequePart& c, Header header,
+                                      const QVector<Line>& lines, bool reuseNumber)
+{
+    ChequeSaveResult result;
+    // Under the account's lock, so that the number tested stays free until
+    // the cheque row holding it is stored.
+    store::AccountLock lock(con, c.accAutokey);
+    if (!lock.ok()) {
+        result.error = lock.error();
+        return result;
+    }
+    // A known cheque keeping its number asks nothing again.
+    if (!reuseNumber && chequeKey != 0) {
+        const QVariant stored =
+            db::scalar(con, QStringLiteral("SELECT cno FROM tblChequeDet WHERE CAutokey = ?"), {chequeKey});
+        reuseNumber = stored.isValid() && !stored.isNull() && stored.toLongLong() == c.cno;
+    }
+    if (!reuseNumber) {
+        db::RecordSet same(con);
+        if (!same.open(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? "
+                                      "AND CAutokey <> ?"),
+                       {c.accAutokey, c.cno, chequeKey})) {
+            result.error = same.lastError();
+            return result;
+        }
+        if (same.integer(0) > 0) {
+            result.numberTaken = true;
+            return result;
+        }
+    }
+    const db::Values edited{{QStringLiteral("AccAutokey"), c.accAutokey},
+                            {QStringLiteral("party"), c.party},
+                            {QStringLiteral("cdate"), dateValue(c.cdate)},
+                            {QStringLiteral("amt"), money(con, c.amt)},
+                            {QStringLiteral("bank"), c.bank},
+                            {QStringLiteral("ref"), c.ref},
+                            {QStringLiteral("cno"), c.cno}};
+    if (chequeKey == 0) {
+        db::Values row = edited;
+        row.push_back({QStringLiteral("compAutokey"), c.compAutokey});
+        row.push_back({QStringLiteral("odate"), QDate::currentDate()});
+        row.push_back({QStringLiteral("amtRec"), money(con, Currency{})});
+        row.push_back({QStringLiteral("userAutokey"), c.userAutokey});
+        row.push_back({QStringLiteral("reserved"), 0});
+        row.push_back({QStringLiteral("status"), QStringLiteral("Prepared")});
+        row.push_back({QStringLiteral("sec"), QStringLiteral("0")});
+        const QVariant key = db::insert(con, QStringLiteral("tblChequeDet"), row, QStringLiteral("CAutokey"));
+        if (!key.isValid()) {
+            result.error = con.lastError();
+            return result;
+        }
+        chequeKey = key.toLongLong();
+    } else if (!db::update(con, QStringLiteral("tblChequeDet"), edited, QStringLiteral("CAutokey = ?"), {chequeKey})) {
+        // A cheque the register removed meanwhile is not added again: the
+        // voucher is rewritten on its own key.
+        result.error = con.lastError();
+        return result;
+    }
+    header.chequeKey = chequeKey;
+    header.compAutokey = c.compAutokey;
+    const SaveResult v = writeVoucher(con, Kind::Payment, header, lines);
+    if (!v.ok) {
+        result.error = v.error;
+        return result;
+    }
+    if (!lock.commit()) {
+        result.error = lock.error();
+        return result;
+    }
+    result.ok = true;
+    result.chequeKey = chequeKey;
+    result.voucherNumber = v.number;
+    return result;
+}
+
+std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, QString* error)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno FROM tblChequeDet "
+                                "WHERE CAutokey = ?"),
+                 {chequeKey})) {
+        setError(error, rs.lastError());
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0)
+        return std::nullopt;
+    return ChequeRowData{rs.integer(0), rs.text(1), rs.date(2), rs.money(3), rs.money(4),
+                         rs.text(5),    rs.text(6), rs.integer(7)};
+}
+
+} // namespace pv::vouchers

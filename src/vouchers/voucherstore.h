@@ -1,0 +1,144 @@
+#pragma once
+// The voucher records: payment vouchers (tblPV, tblPVDet) and receipt
+// vouchers (tblRV, tblRVDet). A voucher is keyed by its cheque
+// (tblChequeDet.CAutokey): the header's chkAutokey and every line's
+// pvauto/rvauto hold that key. Numbers count per company and kind and are
+// unique there; a number is taken when the voucher is first stored, so the
+// number a window shows before is only a proposal.
+//
+// Every write below is one transaction: a header with all its lines, or
+// nothing.
+#include <QDate>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+#include "platform/currency.h"
+#include "platform/db.h"
+
+namespace pv::vouchers {
+
+enum class Kind { Payment, Receipt };
+
+// Table and column names of a kind.
+struct KindNames {
+    QString header;     // tblPV / tblRV
+    QString lines;      // tblPVDet / tblRVDet
+    QString number;     // pvno / rvno
+    QString lineKey;    // pvauto / rvauto (the cheque key)
+    QString lineOrder;  // pvkey / rvkey (the line's own counter)
+};
+const KindNames& names(Kind kind);
+
+// The proposal for the company's next voucher number: its highest number
+// plus one, 1 for its first. Nothing when the query failed (reason in *error).
+std::optional<qint64> nextNumber(db::Connection& con, Kind kind, qint64 compAutokey, QString* error = nullptr);
+// A number as the windows show it: at least five digits.
+QString numberText(qint64 number);
+
+struct Header {
+    qint64 number = 0;
+    QString bank;
+    QString descr;
+    qint64 cno = 0;
+    Currency amount;
+    QString party;
+    QString ref;
+    QDate cdate;
+    QDate vdate;
+    qint64 chequeKey = 0;
+    qint64 compAutokey = 0;
+};
+
+struct Line {
+    QString billno;
+    QString billdate;   // as the grid shows it
+    QString descr;
+    Currency amount;
+};
+
+// The voucher of a cheque, with its lines in the order they were stored.
+struct Voucher {
+    qint64 rowKey = 0;   // PVAutokey / RVAutokey
+    Header header;
+    QVector<Line> lines;
+};
+
+// The cheque's voucher; nothing when it has none. *error is set when the
+// query failed (and nothing is returned then too).
+std::optional<Voucher> loadVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error = nullptr);
+// Only the lines (a voucher whose header is gone may still have them).
+QVector<Line> loadLines(db::Connection& con, Kind kind, qint64 chequeKey, QString* error = nullptr);
+
+// The cheque key of the company's voucher of that number; nothing when none.
+std::optional<qint64> findByNumber(db::Connection& con, Kind kind, qint64 compAutokey, qint64 number,
+                                   QString* error = nullptr);
+
+struct SaveResult {
+    bool ok = false;
+    qint64 rowKey = 0;   // the header's own key
+    qint64 number = 0;   // the number stored (moved on when the proposal was taken meanwhile)
+    QString error;
+};
+
+// Inside an open transaction on `con`: adds the header of header.chequeKey
+// (no header may exist yet) or rewrites it (columns 1 to 9; the cheque and
+// company stay), then replaces the cheque's lines by `lines`. A new header
+// whose number another save has taken since it was proposed gets the
+// company's next free number instead.
+SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines);
+
+// writeVoucher in a transaction of its own.
+SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines);
+
+// Removes the cheque's voucher header and its lines together.
+bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error = nullptr);
+
+// ---- the cheque written together with its payment voucher
+
+// The columns of tblChequeDet that the cheque-and-voucher window edits.
+struct ChequePart {
+    qint64 accAutokey = 0;
+    qint64 compAutokey = 0;
+    QString party;
+    QDate cdate;
+    Currency amt;
+    QString bank;
+    QString ref;
+    qint64 cno = 0;
+    qint64 userAutokey = 0;
+};
+
+struct ChequeSaveResult {
+    bool ok = false;
+    bool numberTaken = false;   // another cheque of the account has the number; nothing stored
+    qint64 chequeKey = 0;
+    qint64 voucherNumber = 0;
+    QString error;
+};
+
+// Stores a cheque and its payment voucher in one transaction. chequeKey 0:
+// a new cheque row ("Prepared", today's entry date, issued, not a security
+// cheque) and a new voucher. Otherwise the cheque row's edited columns are
+// rewritten (its status, entry date, user and security flag stay) and its
+// voucher is rewritten, or added when it has none. Runs under the account's
+// lock; a cheque number another cheque of the account has is refused
+// (numberTaken) unless the user agreed to use it again. Nothing is stored
+// when any step fails.
+ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, const ChequePart& cheque,
+                                      Header header, const QVector<Line>& lines, bool reuseNumber = false);
+
+// The cheque row a voucher is prefilled from.
+struct ChequeRowData {
+    qint64 accAutokey = 0;
+    QString party;
+    QDate cdate;
+    Currency amt;
+    Currency amtRec;
+    QString bank;
+    QString ref;
+    qint64 cno = 0;
+};
+std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, QString* error = nullptr);
+
+} // namespace pv::vouchers

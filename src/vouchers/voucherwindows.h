@@ -1,0 +1,19 @@
+#pragma once
+// How the rest of the program opens the voucher windows.
+#include <QString>
+
+class QWidget;
+
+namespace pv::vouchers {
+
+// The cheque-and-voucher window for a new cheque and voucher ("Print
+// Cheque+ PV"): the account's sub-units given, shown modeless; a window
+// already open shows as it was left.
+void openChequeVoucher(QWidget* owner, const QString& subUnits);
+// The cheque-and-voucher window on the voucher of a cheque ("Find Voucher").
+void openVoucherOfCheque(QWidget* owner, qint64 chequeKey);
+
+// Installs the two openers into the cheque window's menu.
+void installVoucherWindows();
+
+} // namespace pv::vouchers

@@ -1,0 +1,377 @@
+// The cheque-and-voucher window driven as a user drives it: the bank and its
+// numbers, the detail grid's editor, pasting lines, and Save.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "core/config.h"
+#include "core/reportpages.h"
+#include "core/selectedaccount.h"
+#include "platform/grid.h"
+#include "scripted_dialogs.h"
+#include "platform/settings.h"
+#include "vouchers/frmPVCh.h"
+#include "vouchers/frmRP.h"
+#include "vouchers/frmRPV.h"
+#include "vouchers/voucherwindows.h"
+#include "chequewindow/voucherwindows.h"
+#include "pdfcheck.h"
+#include "platform/printing.h"
+#include "vouchers/voucherstore.h"
+#include "vouchers_fixture.h"
+
+using namespace pv;
+
+namespace {
+
+class PVChTest : public pvtest::VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        hundred = account("HUN-1");
+        thousand = account("THO-2", "1000");
+        cheque(hundred, "HUN-1", 41);
+        setSelectedAccountReader({});
+    }
+
+    static frmPVCh& open()
+    {
+        frmPVCh& w = form<frmPVCh>();
+        w.show();
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        w.Form_Activate();
+        return w;
+    }
+
+    static void chooseBank(frmPVCh& w, const QString& label)
+    {
+        w.lblBank->setFocus();
+        w.lblBank->setCurrentIndex(w.lblBank->findText(label));
+        emit w.lblBank->activated(w.lblBank->currentIndex());
+    }
+
+    // Keys to whatever has the focus, as a person types them.
+    static void type(const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    }
+    static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+
+    static void clickCell(frmPVCh& w, int row, int col)
+    {
+        QTableView* view = w.FG->view();
+        const QRect r = view->visualRect(view->model()->index(row, col));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Opens the editor on a cell by typing on it.
+    static void typeInto(frmPVCh& w, int row, int col, const QString& text)
+    {
+        clickCell(w, row, col);
+        ASSERT_EQ(w.FG->row(), row);
+        ASSERT_EQ(w.FG->col(), col);
+        w.FG->view()->setFocus();
+        type(text);
+        ASSERT_TRUE(w.grid()->editing());
+    }
+
+    qint64 hundred = 0;
+    qint64 thousand = 0;
+};
+
+TEST_F(PVChTest, TheBankProposesTheChequeNumberAndTheAmountFormat)
+{
+    frmPVCh& w = open();
+    EXPECT_EQ(w.windowTitle(), "Create Cheque+PV");
+    EXPECT_EQ(w.txtNo->text(), "00001");
+    EXPECT_TRUE(w.lblBank->currentText().isEmpty());
+    EXPECT_EQ(w.lblCNo->text(), "000000");
+    EXPECT_EQ(w.lblBank->count(), 2);
+
+    chooseBank(w, "THO-2");
+    EXPECT_EQ(w.lblCNo->text(), "000001");
+    EXPECT_EQ(w.lbldec->text(), "1000");
+    typeInto(w, 1, 4, "12.5");
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.lblTotal->text(), "12.500");
+    EXPECT_EQ(w.txtAmount->text(), "12.500");
+
+    chooseBank(w, "HUN-1");
+    EXPECT_EQ(w.lblCNo->text(), "000042");
+    EXPECT_EQ(w.lbldec->text(), "100");
+    EXPECT_EQ(w.txtAmount->text(), "12.50");
+}
+
+TEST_F(PVChTest, TheShownAccountIsTheStartingBank)
+{
+    setSelectedAccountReader([this] { return hundred; });
+    frmPVCh& w = open();
+    EXPECT_EQ(w.lblBank->currentText(), "HUN-1");
+    EXPECT_EQ(w.lblCNo->text(), "000042");
+}
+
+TEST_F(PVChTest, EveryWayOutOfTheEditorChecksTheCell)
+{
+    const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+    struct Exit {
+        const char* name;
+        std::function<void(frmPVCh&)> leave;
+    };
+    const Exit exits[] = {
+        {"Enter", [](frmPVCh&) { key(Qt::Key_Return); }},
+        {"Tab", [](frmPVCh&) { key(Qt::Key_Tab); }},
+        {"Down", [](frmPVCh&) { key(Qt::Key_Down); }},
+        {"Up", [](frmPVCh&) { key(Qt::Key_Up); }},
+        {"click on another cell", [](frmPVCh& w) { clickCell(w, 1, 1); }},
+        {"click on Add Row", [](frmPVCh& w) { QTest::mouseClick(w.Command6, Qt::LeftButton); }},
+    };
+    for (const Exit& e : exits) {
+        SCOPED_TRACE(e.name);
+        frmPVCh& w = open();
+        typeInto(w, 1, 2, "not a date");
+        e.leave(w);
+        EXPECT_FALSE(w.grid()->editing());
+        EXPECT_EQ(w.FG->textMatrix(1, 2), today);
+        typeInto(w, 1, 4, "abc");
+        e.leave(w);
+        EXPECT_EQ(w.FG->textMatrix(1, 4), "0.00");
+        typeInto(w, 1, 4, "7.5");
+        e.leave(w);
+        EXPECT_EQ(w.FG->textMatrix(1, 4), "7.5");
+        EXPECT_EQ(w.txtAmount->text(), "7.50");
+        Forms::unload<frmPVCh>();
+    }
+
+    frmPVCh& w = open();
+    // Escape drops the text.
+    typeInto(w, 1, 3, "dropped");
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(w.grid()->editing());
+    EXPECT_TRUE(w.FG->textMatrix(1, 3).isEmpty());
+    // A date typed in a cell is kept as typed; Enter moves on to the next column.
+    typeInto(w, 1, 2, "31-12-2024");
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.FG->textMatrix(1, 2), "31-12-2024");
+    EXPECT_EQ(w.FG->col(), 3);
+    // Enter past the amount appends a line and goes to its bill number.
+    typeInto(w, 1, 4, "3");
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.FG->rows(), 3);
+    EXPECT_EQ(w.FG->row(), 2);
+    EXPECT_EQ(w.FG->col(), 1);
+    // The heading row is never edited: Up stops at the first line.
+    typeInto(w, 1, 1, "B1");
+    key(Qt::Key_Up);
+    EXPECT_EQ(w.FG->row(), 1);
+    EXPECT_EQ(w.FG->textMatrix(0, 1), "Bill No");
+    // A double click opens the editor on the cell's own text.
+    const QTableView* view = w.FG->view();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                       view->visualRect(view->model()->index(1, 1)).center());
+    ASSERT_TRUE(w.grid()->editing());
+    EXPECT_EQ(w.grid()->editor()->toPlainText(), "B1");
+}
+
+TEST_F(PVChTest, PastedLinesEndWithCrLfOrLfAndTheLastNeedsNoLineEnd)
+{
+    const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"CR LF", "B1\t2024-01-31\tFirst\t10.5\r\nB2\tnot a date\tSecond\t2\r\nB3\t\t\tx\r\n"},
+        {"LF", "B1\t2024-01-31\tFirst\t10.5\nB2\tnot a date\tSecond\t2\nB3\t\t\tx\n"},
+        {"no final line end", "B1\t2024-01-31\tFirst\t10.5\r\nB2\tnot a date\tSecond\t2\nB3\t\t\tx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPVCh& w = open();
+        chooseBank(w, "HUN-1");
+        typeInto(w, 1, 1, "old");
+        key(Qt::Key_Return);
+        QApplication::clipboard()->setText(c.text);
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+        ASSERT_EQ(w.FG->rows(), 4);
+        EXPECT_EQ(w.FG->textMatrix(0, 1), "Bill No");
+        const QStringList expected[] = {{"1", "B1", "31-01-2024", "First", "10.500"},
+                                        {"2", "B2", today, "Second", "2.000"},
+                                        {"3", "B3", today, "", "x"}};
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 0; col <= 4; ++col)
+                EXPECT_EQ(w.FG->textMatrix(r, col), expected[r - 1][col]) << r << "," << col;
+        EXPECT_EQ(w.txtAmount->text(), "12.50");
+        Forms::unload<frmPVCh>();
+    }
+}
+
+TEST_F(PVChTest, SaveStoresTheChequeAndVoucherOnceAndThenRewritesThem)
+{
+    frmPVCh& w = open();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Cannot Save. Amount is Zero.");
+    EXPECT_EQ(count("tblChequeDet"), 1);
+
+    typeInto(w, 1, 4, "25");
+    key(Qt::Key_Return);
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Please select bank name and Party Name");
+
+    chooseBank(w, "HUN-1");
+    w.txtPay->setFocus();
+    type("Payee A");
+    w.txtBeing->setFocus();
+    type("Rent");
+    // The editor open on a cell when Save is clicked is closed with its checks.
+    typeInto(w, 2, 4, "abc");
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(w.FG->textMatrix(2, 4), "0.00");
+    ASSERT_FALSE(w.lblRef->text().isEmpty()) << pvtest::dialogs().lastText().toStdString();
+    const qint64 key = w.lblRef->text().toLongLong();
+    EXPECT_EQ(w.lblNew->text(), w.lblRef->text());
+    EXPECT_TRUE(w.Command12->isVisible());
+    EXPECT_EQ(count("tblChequeDet", "CAutokey = ? AND status = 'Prepared' AND cno = 42", {key}), 1);
+    EXPECT_EQ(count("tblPVDet", "pvauto = ?", {key}), 2);
+
+    // A second Save rewrites: still one cheque row and one voucher.
+    QTest::mouseClick(w.Command7, Qt::LeftButton);   // removes the current (second) line
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(count("tblChequeDet", "CAutokey = ?", {key}), 1);
+    EXPECT_EQ(count("tblPV"), 1);
+    EXPECT_EQ(count("tblPVDet", "pvauto = ?", {key}), 1);
+
+    // Found again through the cheque window's menu, the voucher shows what was stored.
+    Forms::unload<frmPVCh>();
+    vouchers::installVoucherWindows();
+    cheque::openVoucherOfCheque(nullptr, key);
+    cheque::setVoucherOpeners({}, {});
+    ASSERT_TRUE(Forms::isLoaded<frmPVCh>());
+    frmPVCh& found = form<frmPVCh>();
+    EXPECT_TRUE(found.Command12->isVisible());
+    EXPECT_FALSE(found.Command11->isVisible());
+    EXPECT_EQ(found.txtNo->text(), "00001");
+    EXPECT_EQ(found.txtPay->currentText(), "Payee A");
+    EXPECT_EQ(found.lblCNo->text(), "000042");
+    EXPECT_EQ(found.FG->textMatrix(1, 4), "25.000");
+    EXPECT_EQ(found.txtAmount->text(), "25.00");
+}
+
+// Every text of the report's pages, in order.
+QStringList reportTexts(const report::Document& doc)
+{
+    QStringList out;
+    for (const report::Page& page : doc.pages)
+        for (const report::PageItem& item : page)
+            if (item.kind == report::PageItem::Kind::Text)
+                out << item.text;
+    return out;
+}
+
+TEST_F(PVChTest, PrintPVWithCustomVouchersShowsTheAccountsLayout)
+{
+    settings::saveSetting("Quelvar", "Settings", "Custom", "1");
+    ASSERT_TRUE(QDir().mkpath(pv::programFolder() + "/Reports"));
+    ASSERT_TRUE(QFile::copy(pvtest::dataDir() + "/Reports/rptChPv1.pvl",
+                            pv::programFolder() + QStringLiteral("/Reports/rptChPv%1.pvl").arg(thousand)));
+    frmPVCh& w = open();
+    chooseBank(w, "THO-2");
+    w.txtPay->setFocus();
+    type("Payee B");
+    typeInto(w, 1, 3, "Stationery");
+    key(Qt::Key_Return);
+    typeInto(w, 1, 4, "1234.125");
+    key(Qt::Key_Return);
+    w.CheckCash->setChecked(true);
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    ASSERT_TRUE(w.Command12->isVisible()) << pvtest::dialogs().lastText().toStdString();
+    QTest::mouseClick(w.Command12, Qt::LeftButton);
+    ASSERT_TRUE(Forms::isLoaded<frmRPV>()) << pvtest::dialogs().lastText().toStdString();
+    const QStringList texts = reportTexts(form<frmRPV>().CViewer->document());
+    EXPECT_TRUE(texts.contains("Payee B")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Stationery")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Payment Type : Cash")) << texts.join('|').toStdString();
+    Forms::unload<frmRPV>();
+
+    // An account without a layout: a message, and nothing shown.
+    chooseBank(w, "HUN-1");
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.Command12, Qt::LeftButton);
+    EXPECT_FALSE(Forms::isLoaded<frmRPV>());
+    EXPECT_FALSE(pvtest::dialogs().texts().isEmpty());
+}
+
+TEST_F(PVChTest, PrintPVFillsThePrintFormWhosePagesCarryEveryLine)
+{
+    const QString pdf = pvtest::tempDir() + "/voucher.pdf";
+    settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+    frmPVCh& w = open();
+    chooseBank(w, "HUN-1");
+    w.txtPay->setFocus();
+    type("Payee C");
+    w.txtBeing->setFocus();
+    type("Supplies");
+    QString block;
+    for (int i = 1; i <= 40; ++i)
+        block += QStringLiteral("B%1\t01-02-2026\tItem %1\t25\r\n").arg(i);
+    QApplication::clipboard()->setText(block);
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    ASSERT_TRUE(w.Command12->isVisible()) << pvtest::dialogs().lastText().toStdString();
+    QTest::mouseClick(w.Command12, Qt::LeftButton);
+    ASSERT_TRUE(Forms::isLoaded<frmRP>());
+    frmRP& f = form<frmRP>();
+    f.show();
+    f.Form_Activate();
+    EXPECT_EQ(f.lblComp->text(), "Default Company");
+    EXPECT_EQ(f.lblVno->text(), "Voucher No. 00001");
+    EXPECT_EQ(f.lblAmt->text(), "1,000.00");
+    EXPECT_EQ(f.txtWords->text(), " One Thousand  00/100 Only");
+    EXPECT_EQ(f.lblTotal->text(), "1000.00");
+    EXPECT_EQ(f.To->text(), "Payee C");
+
+    // No voucher printer: nothing printed, the form stays.
+    settings::saveSetting("Quelvar", "Settings", "Printer1", "No Such Printer");
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    EXPECT_TRUE(pvtest::dialogs().lastText().contains("No Such Printer"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_TRUE(Forms::isLoaded<frmRP>());
+
+    settings::saveSetting("Quelvar", "Settings", "Printer1", print::pdfPrinterName());
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    EXPECT_FALSE(Forms::isLoaded<frmRP>());
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    auto pt = [](double twips) { return twips / 20.0; };
+    for (const pvtest::PdfPage& page : pages) {
+        const pvtest::PdfWord* company = page.find("Default");
+        ASSERT_TRUE(company);
+        EXPECT_NEAR(company->xMin, pt(840), 2);
+        EXPECT_NEAR(company->yMin, pt(360), 4);
+        const pvtest::PdfWord* prepared = page.find("Prepared");
+        ASSERT_TRUE(prepared);
+        EXPECT_NEAR(prepared->xMin, pt(1080), 2);
+        // The signatures stand at the foot of the paper, below the grown box.
+        EXPECT_NEAR(prepared->yMin, pt(9240 + (16838 - 720 - 10080)), 4);
+        ASSERT_TRUE(page.find("Bill"));   // the heading row on every page
+        EXPECT_FALSE(page.find("Print"));
+    }
+    const pvtest::PdfWord* amount = pages[0].find("1,000.00");
+    ASSERT_TRUE(amount);
+    EXPECT_NEAR(amount->xMax, pt(8640 + 2175), 3);
+    EXPECT_TRUE(pages[0].find("B1"));
+    EXPECT_TRUE(pages[1].find("B40"));
+    int lines = 0;
+    for (const pvtest::PdfPage& page : pages)
+        for (const pvtest::PdfWord& word : page.words)
+            lines += word.text.startsWith('B') && word.text.mid(1).toInt() > 0;
+    EXPECT_EQ(lines, 40);
+}
+
+} // namespace

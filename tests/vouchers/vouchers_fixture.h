@@ -1,0 +1,90 @@
+#pragma once
+// A program folder whose path.txt names a fresh database, a logged-in user of
+// the first company, and helpers that make accounts and cheques.
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "core/connection.h"
+#include "core/session.h"
+#include "platform/db.h"
+#include "testenv.h"
+
+namespace pvtest {
+
+class VoucherTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString prog = QDir(tempDir()).filePath(QStringLiteral("prog"));
+        ASSERT_TRUE(QDir().mkpath(prog));
+        ASSERT_TRUE(QFile::link(QDir(dataDir()).filePath(QStringLiteral("LNG")), prog + QStringLiteral("/LNG")));
+        QFile path(prog + QStringLiteral("/path.txt"));
+        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
+        path.write(tdb.pathLine().toUtf8() + "\r\n");
+        path.close();
+        pv::setProgramFolder(prog);
+        pv::readPathFile();
+        ASSERT_TRUE(pv::openMainConnection()) << pv::db::mainCon().lastError().toStdString();
+        pv::session().curCompAutokey = 1;
+        pv::session().curUserAutokey = 1;
+        pv::session().curUserType = QStringLiteral("User");
+    }
+    void TearDown() override { pv::setProgramFolder({}); }
+
+    static pv::db::Connection& con() { return pv::db::mainCon(); }
+
+    static qint64 company(const QString& name)
+    {
+        return pv::db::insert(con(), QStringLiteral("tblCompMain"),
+                              {{QStringLiteral("displayname"), name}, {QStringLiteral("active"), QStringLiteral("1")}},
+                              QStringLiteral("compAutokey"))
+            .toLongLong();
+    }
+
+    // An active account of the first company with a design and print
+    // settings of `subUnits` ("100" or "1000").
+    static qint64 account(const QString& label, const QString& subUnits = QStringLiteral("100"))
+    {
+        const qint64 key = pv::db::insert(con(), QStringLiteral("tblAccount"),
+                                          {{QStringLiteral("compAutokey"), 1},
+                                           {QStringLiteral("Bank"), QStringLiteral("Bank of ") + label},
+                                           {QStringLiteral("AccBank"), label},
+                                           {QStringLiteral("active"), QStringLiteral("1")}},
+                                          QStringLiteral("AccAutokey"))
+                               .toLongLong();
+        pv::db::insert(con(), QStringLiteral("tblBankDetails"), {{QStringLiteral("AccAutokey"), key}});
+        pv::db::insert(con(), QStringLiteral("tblBankSettings"),
+                       {{QStringLiteral("AccAutokey"), key}, {QStringLiteral("ar"), subUnits}});
+        return key;
+    }
+
+    static qint64 cheque(qint64 acc, const QString& label, qint64 number, const QString& amount = QStringLiteral("10"))
+    {
+        return pv::db::insert(con(), QStringLiteral("tblChequeDet"),
+                              {{QStringLiteral("AccAutokey"), acc},
+                               {QStringLiteral("compAutokey"), 1},
+                               {QStringLiteral("party"), QStringLiteral("Payee")},
+                               {QStringLiteral("cdate"), QDate(2026, 3, 1)},
+                               {QStringLiteral("amt"), pv::db::moneyValue(con(), *pv::Currency::parse(amount))},
+                               {QStringLiteral("bank"), label},
+                               {QStringLiteral("amtRec"), pv::db::moneyValue(con(), pv::Currency{})},
+                               {QStringLiteral("cno"), number},
+                               {QStringLiteral("status"), QStringLiteral("Printed")}},
+                              QStringLiteral("CAutokey"))
+            .toLongLong();
+    }
+
+    static int count(const QString& table, const QString& where = {}, const QVariantList& params = {})
+    {
+        return pv::db::scalar(con(), QStringLiteral("SELECT count(*) FROM ") + table
+                                         + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                              params)
+            .toInt();
+    }
+
+    TempDatabase tdb;
+};
+
+} // namespace pvtest
