@@ -1,5 +1,7 @@
 #include "chequewindow/accountsettings.h"
 
+#include "core/chequestore.h"
+
 namespace pv::cheque {
 
 namespace {
@@ -55,6 +57,13 @@ std::optional<AccountSettings> readAccountSettings(db::Connection& con, qint64 a
 
 NewSettingsRow createAccountSettings(db::Connection& con, qint64 accAutokey, QString* error)
 {
+    db::RecordSet own(con);
+    if (!own.open(QStringLiteral("SELECT BSAutokey FROM tblBankSettings WHERE AccAutokey = ?"), {accAutokey})) {
+        setError(error, own.lastError());
+        return NewSettingsRow::Failed;
+    }
+    if (own.recordCount() > 0)
+        return NewSettingsRow::Exists;
     db::RecordSet tpl(con);
     if (!tpl.open(QStringLiteral("SELECT * FROM tblBankSettings WHERE BSAutokey = 1"))) {
         setError(error, tpl.lastError());
@@ -79,6 +88,21 @@ NewSettingsRow createAccountSettings(db::Connection& con, qint64 accAutokey, QSt
         return NewSettingsRow::Failed;
     }
     return NewSettingsRow::Created;
+}
+
+NewSettingsRow addAccountSettings(db::Connection& con, qint64 accAutokey, QString* error)
+{
+    store::AccountLock lock(con, accAutokey);
+    if (!lock.ok()) {
+        setError(error, lock.error());
+        return NewSettingsRow::Failed;
+    }
+    const NewSettingsRow made = createAccountSettings(con, accAutokey, error);
+    if (made == NewSettingsRow::Created && !lock.commit()) {
+        setError(error, lock.error());
+        return NewSettingsRow::Failed;
+    }
+    return made;
 }
 
 } // namespace pv::cheque

@@ -24,14 +24,18 @@ struct AccountSettings {
 std::optional<AccountSettings> readAccountSettings(db::Connection& con, qint64 accAutokey,
                                                    QString* error = nullptr);
 
-enum class NewSettingsRow { Created, NoTemplate, Failed };
+enum class NewSettingsRow { Created, Exists, NoTemplate, Failed };
 
 // Adds the settings row of a new account, copied from the template row:
 // fontName, fontStyle, printer, reserved, decName, logo and align as the
 // template has them; orient "dd-MM-yyyy", lng "E", ar "100", block "0",
 // symbol "#" and an empty curname whatever the template holds; arr, ar1 and
-// Ar2 not set. Without a template row no row is added. A row the account may
-// already have is not looked for.
+// Ar2 not set. An account has one settings row: one it has already is kept
+// (Exists). Without a template row no row is added. Call it under the
+// account's lock (store::AccountLock) together with what goes with it, or
+// through addAccountSettings.
 NewSettingsRow createAccountSettings(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
+// createAccountSettings in a transaction of its own under the account's lock.
+NewSettingsRow addAccountSettings(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
 
 } // namespace pv::cheque

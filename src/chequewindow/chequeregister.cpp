@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "core/lookups.h"
+#include "core/chequestore.h"
 
 namespace pv::cheque {
 
@@ -30,24 +30,18 @@ QString numberBoxText(const QString& text, qint64 proposed)
 
 qint64 nextChequeNumber(qint64 accAutokey)
 {
-    return lastChequeNo(accAutokey) + 1;
+    // A failed read proposes 1, as an account without cheques.
+    return store::nextNumber(db::mainCon(), accAutokey).value_or(1);
 }
 
 std::optional<bool> chequeNumberTaken(db::Connection& con, qint64 accAutokey, qint64 number, QString* error)
 {
-    db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT CAutokey FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1"),
-                 {accAutokey, number})) {
-        if (error)
-            *error = rs.lastError();
-        return std::nullopt;
-    }
-    return rs.recordCount() > 0;
+    return store::numberTaken(con, accAutokey, number, error);
 }
 
 QString numberTakenQuestion()
 {
-    return QStringLiteral("The given Cheque Number already Exists.....\nContinue?");
+    return store::numberTakenQuestion();
 }
 
 QDate securityDate()
@@ -55,35 +49,37 @@ QDate securityDate()
     return QDate(2000, 1, 1);
 }
 
-std::optional<qint64> storePreparedCheque(db::Connection& con, const PreparedCheque& c, QString* error)
+namespace {
+
+store::ChequeRow rowOf(const PreparedCheque& c, const QString& status)
 {
-    return storeCheque(con, c, QStringLiteral("Prepared"), error);
+    store::ChequeRow r;
+    r.accAutokey = c.accAutokey;
+    r.compAutokey = c.compAutokey;
+    r.party = c.party.trimmed();
+    r.odate = c.entryDate;
+    r.cdate = c.security ? securityDate() : c.chequeDate;
+    r.amt = c.amount;
+    r.bank = c.bank;
+    r.ref = c.ref;
+    r.cno = c.number;
+    r.userAutokey = c.userAutokey;
+    r.status = status;
+    r.sec = c.security ? QStringLiteral("1") : QStringLiteral("0");
+    return r;
+}
+
+} // namespace
+
+store::StoreResult storePreparedCheque(db::Connection& con, const PreparedCheque& c, store::Numbering numbering)
+{
+    store::ChequeRow r = rowOf(c, QStringLiteral("Prepared"));
+    return store::storeCheque(con, r, numbering);
 }
 
 std::optional<qint64> storeCheque(db::Connection& con, const PreparedCheque& c, const QString& status, QString* error)
 {
-    auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>()); };
-    const QVariant key = db::insert(con, QStringLiteral("tblChequeDet"),
-                                    {{QStringLiteral("AccAutokey"), c.accAutokey},
-                                     {QStringLiteral("compAutokey"), c.compAutokey},
-                                     {QStringLiteral("party"), c.party.trimmed()},
-                                     {QStringLiteral("odate"), date(c.entryDate)},
-                                     {QStringLiteral("cdate"), date(c.security ? securityDate() : c.chequeDate)},
-                                     {QStringLiteral("amt"), db::moneyValue(c.amount)},
-                                     {QStringLiteral("bank"), c.bank},
-                                     {QStringLiteral("ref"), c.ref},
-                                     {QStringLiteral("amtRec"), db::moneyValue(Currency{})},
-                                     {QStringLiteral("CNO"), c.number},
-                                     {QStringLiteral("userautokey"), c.userAutokey},
-                                     {QStringLiteral("status"), status},
-                                     {QStringLiteral("sec"), c.security ? QStringLiteral("1") : QStringLiteral("0")}},
-                                    QStringLiteral("CAutokey"));
-    if (!key.isValid()) {
-        if (error)
-            *error = con.lastError();
-        return std::nullopt;
-    }
-    return key.toLongLong();
+    return store::insertRow(con, rowOf(c, status), error);
 }
 
 DateWarning dateWarning(const QDate& today, const QDate& chequeDate)
@@ -115,24 +111,19 @@ QString RunningTotal::text(db::Connection& con, qint64 accAutokey, const QDate& 
 {
     if (!known_ || known_->accAutokey != accAutokey || known_->date != date || known_->balance != balance) {
         known_.reset();
-        db::RecordSet rs(con);
         ++queries_;
-        // A bound range instead of a formatted date, so that the account's
-        // rows are found without reading every date as text.
-        const bool read = balance
-            ? rs.open(QStringLiteral("SELECT SUM(amtRec), SUM(amt) FROM tblChequeDet "
-                                     "WHERE AccAutokey = ? AND cdate < ?"),
-                      {accAutokey, date.addDays(1)})
-            : rs.open(QStringLiteral("SELECT SUM(amt) FROM tblChequeDet "
-                                     "WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?"),
-                      {accAutokey, date, date.addDays(1)});
-        if (!read || rs.recordCount() == 0)
-            return QString();
-        known_ = Known{accAutokey, date, balance, balance ? rs.money(0) - rs.money(1) : rs.money(0)};
+        QString error;
+        const auto registered = balance ? store::balance(con, accAutokey, date, &error)
+                                        : store::dayTotal(con, accAutokey, date, &error);
+        if (!registered)
+            return error == store::tooLargeText() ? error : QString();
+        known_ = Known{accAutokey, date, balance, *registered};
     }
-    const Currency shown = balance ? known_->registered - typed : known_->registered + typed;
+    const auto shown = balance ? store::subtract(known_->registered, typed) : store::add(known_->registered, typed);
+    if (!shown)
+        return store::tooLargeText();
     return QStringLiteral("Total Amount On ") + QLocale::system().toString(date, QLocale::ShortFormat) +
-           QLatin1Char(' ') + shown.toString(2);
+           QLatin1Char(' ') + shown->toString(2);
 }
 
 } // namespace pv::cheque

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/chequestore.h"
 #include "platform/currency.h"
 #include "platform/db.h"
 
@@ -22,8 +23,8 @@ QString numberBoxText(const QString& text, qint64 proposed);
 // The number a cheque number box holds; nothing when it holds no number.
 std::optional<qint64> chequeNumberOf(const QString& text);
 
-// The number after the account's newest issued cheque (1 for an account
-// without one).
+// The number proposed for the account's next cheque (store::nextNumber on
+// the shared connection; 1 when the register cannot be read).
 qint64 nextChequeNumber(qint64 accAutokey);
 
 // Whether the account has a row of that number, issued or received, in any
@@ -52,11 +53,12 @@ struct PreparedCheque {
 // The date that marks a security cheque: it is printed without a date.
 QDate securityDate();
 
-// Appends the row with the status "Prepared"; `towords` and `reserved` are
-// left empty. The new row's key, or nothing (the reason in *error).
-std::optional<qint64> storePreparedCheque(db::Connection& con, const PreparedCheque& cheque, QString* error = nullptr);
-// The same row with another status (a cheque taken over from elsewhere). An
-// invalid date is stored as empty.
+// Appends the row with the status "Prepared" under the account's lock;
+// `towords` and `reserved` are left empty.
+store::StoreResult storePreparedCheque(db::Connection& con, const PreparedCheque& cheque, store::Numbering numbering);
+// The same row with another status (a cheque taken over from elsewhere),
+// inserted in the caller's own transaction as it comes: its number is not
+// tested. An invalid date is stored as empty.
 std::optional<qint64> storeCheque(db::Connection& con, const PreparedCheque& cheque, const QString& status,
                                   QString* error = nullptr);
 
@@ -72,10 +74,11 @@ QString pastDateText();
 // of the account plus the amount being typed, or, as the balance, received
 // less issued up to that date less the amount being typed.
 //
-// The register is read once per account, date and kind, with one query over
-// a bound date range; the amount being typed is added without a query. Call
-// forget() whenever the register may have changed (a cheque saved or
-// printed, the entry cleared).
+// The register is read once per account, date and kind; the amount being
+// typed is added without a query. Call forget() whenever the register may
+// have changed: a cheque saved or printed here, the entry cleared, or the
+// window activated (another desktop may have written cheques meanwhile).
+// A total beyond what the program holds shows store::tooLargeText().
 class RunningTotal {
 public:
     QString text(db::Connection& con, qint64 accAutokey, const QDate& date, bool balance, Currency typed);

@@ -1,5 +1,8 @@
 #include "chequewindow/designrecord.h"
 
+#include "chequewindow/accountsettings.h"
+#include "core/chequestore.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -163,6 +166,27 @@ bool updateDesign(db::Connection& con, qint64 accAutokey, const DesignLayout& la
         return false;
     }
     return true;
+}
+
+DesignStored storeDesign(db::Connection& con, qint64 accAutokey, const DesignLayout& layout, QString* error)
+{
+    store::AccountLock lock(con, accAutokey);
+    if (!lock.ok()) {
+        setError(error, lock.error());
+        return DesignStored::Failed;
+    }
+    const auto exists = hasDesign(con, accAutokey, error);
+    if (!exists)
+        return DesignStored::Failed;
+    if (*exists ? !updateDesign(con, accAutokey, layout, error)
+                : !insertDesign(con, accAutokey, layout, error)
+                      || createAccountSettings(con, accAutokey, error) == NewSettingsRow::Failed)
+        return DesignStored::Failed;
+    if (!lock.commit()) {
+        setError(error, lock.error());
+        return DesignStored::Failed;
+    }
+    return *exists ? DesignStored::Updated : DesignStored::Added;
 }
 
 bool storeFontSize(db::Connection& con, qint64 accAutokey, const QString& column, const QString& size,

@@ -57,6 +57,13 @@ bool insertDesign(db::Connection& con, qint64 accAutokey, const DesignLayout& la
 // print settings dialog owns) keep their stored values.
 bool updateDesign(db::Connection& con, qint64 accAutokey, const DesignLayout& layout, QString* error = nullptr);
 
+enum class DesignStored { Added, Updated, Failed };
+// Stores the window's layout as the account's design, in one transaction
+// under the account's lock: rewrites its design row (updateDesign), or adds
+// its first one (insertDesign) together with its settings row when it has
+// none. Two desktops storing a first design at once leave one of each.
+DesignStored storeDesign(db::Connection& con, qint64 accAutokey, const DesignLayout& layout, QString* error = nullptr);
+
 // Stores one font size. `column` names one of the five font-size columns in
 // any letter case; anything else is refused, as is a size that is not a
 // number and an account without a design row.

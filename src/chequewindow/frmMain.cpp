@@ -316,6 +316,8 @@ void frmMain::Form_Load()
 
 void frmMain::Form_Activate()
 {
+    // Other desktops may have written cheques while the window was away.
+    runningTotal_.forget();
     pv::SessionState& s = pv::session();
     if (s.amtLanguage == QLatin1String("Arabic")) {
         QFont f = Combo1->font();

@@ -220,7 +220,6 @@ public:
     void setFormFont();
     void chFont();
     void setpos();
-    void copyrow(qint64 bAuto);
 
     // ---- Entry fields (frmMain_entry.cpp)
     // Key handlers take the typed character code (13 = Enter) and set it
@@ -327,8 +326,6 @@ private:
     bool designerCaptionShown() const;
     void layoutFrame();
     void centreOnScreen();
-    void insertLayout();
-    void updateLayout();
     void enterDesigner();
     void leaveDesigner();
     void setSizingFrame(bool sizing);

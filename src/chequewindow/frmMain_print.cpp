@@ -121,9 +121,11 @@ void frmMain::copyToPreview()
     const pv::cheque::TwipsRect logo = pv::cheque::twipsOf(Logo);
     c.logoRect = QRectF(logo.left, logo.top, logo.width, logo.height);
     c.payee2 = field(txtPay2, txtPay2->text());
-    c.amountValue = pv::cheque::figuresAmount(Text1->text(), pv::session().amtSymbol).value_or(pv::Currency{});
+    c.amountValue = pv::cheque::figuresAmount(Text1->text(), pv::session().amtSymbol);
     c.account = Label6->text();
     c.chequeNo = txtCno->text();
+    c.numberReuseAgreed = numberConfirmed_
+        == std::pair{MBankauto, pv::cheque::chequeNumberOf(txtCno->text()).value_or(GCno)};
 
     frmPrevew& preview = pv::form<frmPrevew>();
     preview.fill(c);

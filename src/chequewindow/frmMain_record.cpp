@@ -106,21 +106,6 @@ void frmMain::getBankDet(qint64 bankInt)
     chSec->setPalette(p);
 }
 
-void frmMain::saveLayout()
-{
-    MBankauto = pv::getAccAutokey(Label6->text());
-    QString error;
-    const auto exists = pv::cheque::hasDesign(pv::db::mainCon(), MBankauto, &error);
-    if (!exists) {
-        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-        return;
-    }
-    if (*exists)
-        updateLayout();
-    else
-        insertLayout();
-}
-
 namespace {
 
 pv::cheque::DesignLayout layoutOf(const frmMain& w)
@@ -143,23 +128,13 @@ pv::cheque::DesignLayout layoutOf(const frmMain& w)
 
 } // namespace
 
-void frmMain::insertLayout()
+void frmMain::saveLayout()
 {
-    QString error;
+    MBankauto = pv::getAccAutokey(Label6->text());
     pv::cheque::DesignLayout layout = layoutOf(*this);
     layout.fontSizes = designFonts_;
-    if (!pv::cheque::insertDesign(pv::db::mainCon(), MBankauto, layout, &error)) {
-        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-        return;
-    }
-    copyrow(pv::getAccAutokey(Label6->text()));
-    admenu();
-}
-
-void frmMain::updateLayout()
-{
     QString error;
-    if (!pv::cheque::updateDesign(pv::db::mainCon(), pv::getAccAutokey(Label6->text()), layoutOf(*this), &error)) {
+    if (pv::cheque::storeDesign(pv::db::mainCon(), MBankauto, layout, &error) == pv::cheque::DesignStored::Failed) {
         pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;
     }

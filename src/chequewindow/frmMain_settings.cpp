@@ -186,9 +186,3 @@ void frmMain::setpos()
     }
 }
 
-void frmMain::copyrow(qint64 bAuto)
-{
-    QString error;
-    if (pv::cheque::createAccountSettings(pv::db::mainCon(), bAuto, &error) == pv::cheque::NewSettingsRow::Failed)
-        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-}

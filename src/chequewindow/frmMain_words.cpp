@@ -268,10 +268,20 @@ void frmMain::Command5_Click()
     c.chequeDate = dt->date();
     c.amount = amount.words->amount;
     c.ref = Text3->toPlainText();
-    QString error;
-    if (!pv::cheque::storePreparedCheque(pv::db::mainCon(), c, &error)) {
-        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
-        return;
+    // The number is tested again under the account's lock: another desktop
+    // may have stored it since it was proposed, and then it is asked about.
+    for (;;) {
+        const bool reuse = numberConfirmed_ == std::pair{c.accAutokey, c.number};
+        const pv::store::StoreResult stored = pv::cheque::storePreparedCheque(
+            pv::db::mainCon(), c, reuse ? pv::store::Numbering::Reuse : pv::store::Numbering::Unused);
+        if (stored.stored())
+            break;
+        if (stored.outcome == pv::store::StoreResult::Failed) {
+            pv::dlg::msgBox(stored.error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+            return;
+        }
+        if (!numberFree(c.accAutokey, c.number))
+            return;
     }
     pv::dlg::msgBox(QStringLiteral("Record Saved "), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
     clearEntry(false, false);

@@ -1,5 +1,7 @@
 #include "core/lookups.h"
 
+#include "core/chequestore.h"
+
 #include "core/session.h"
 #include "platform/db.h"
 
@@ -70,9 +72,7 @@ QString getAccSub(const QString& accBank, bool* ok)
 
 qint64 lastChequeNo(qint64 accAutokey)
 {
-    return firstValue("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 ORDER BY CAutokey DESC LIMIT 1",
-                      {accAutokey}, nullptr)
-        .toLongLong();
+    return store::newestIssuedNumber(db::mainCon(), accAutokey).value_or(0);
 }
 
 } // namespace pv

@@ -235,6 +235,97 @@ bool baseline(Connection& con, QString& error)
     return empty || hashStoredPasswords(con, error);
 }
 
+// Migration 2: amounts in SQLite files become whole numbers of 1/10,000
+// units (see db::moneyValue); until now SQLite kept them as binary floating
+// point. PostgreSQL's NUMERIC was exact already.
+bool exactMoney(Connection& con, QString& error)
+{
+    if (con.engine() != Engine::Sqlite)
+        return true;
+    for (const Table& t : mainTables()) {
+        if (!tableExists(con, t.name))
+            continue;
+        const QStringList stored = storedColumns(con, t.name);
+        for (const Column& c : t.columns) {
+            if (c.type != T::Money || !stored.contains(c.name, Qt::CaseInsensitive))
+                continue;
+            if (!run(con,
+                     QStringLiteral("UPDATE %1 SET %2 = CAST(ROUND(%2 * 10000) AS INTEGER) "
+                                    "WHERE typeof(%2) IN ('real', 'integer')")
+                         .arg(t.name, c.name),
+                     error))
+                return false;
+        }
+    }
+    return true;
+}
+
+// An index, created when the table and its columns are there (an older
+// database may lack a table the start-up probes add later).
+bool createIndex(Connection& con, const QString& name, const QString& table, const QStringList& columns, bool unique,
+                 QString& error)
+{
+    if (!tableExists(con, table))
+        return true;
+    const QStringList stored = storedColumns(con, table);
+    for (const QString& c : columns)
+        if (!stored.contains(c, Qt::CaseInsensitive))
+            return true;
+    return run(con,
+               QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                   .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, columns.join(QStringLiteral(", "))),
+               error);
+}
+
+// Migration 3: an index for every query that runs on a keystroke, a save, a
+// print or a window's activation.
+bool registerIndexes(Connection& con, QString& error)
+{
+    struct Ix {
+        const char* name;
+        const char* table;
+        QStringList columns;
+    };
+    const Ix indexes[] = {
+        // the number test and the free-number walk
+        {"ixChequeDetNumber", "tblChequeDet", {"AccAutokey", "cno"}},
+        // the running total and the balance; the amounts ride along so
+        // that the sums read the index alone
+        {"ixChequeDetDate", "tblChequeDet", {"AccAutokey", "cdate", "amt", "amtRec"}},
+        // the account's newest issued cheque and its number
+        {"ixChequeDetIssued", "tblChequeDet", {"AccAutokey", "amtRec", "CAutokey", "cno"}},
+        // an account by its label (and company)
+        {"ixAccountLabel", "tblAccount", {"AccBank", "compAutokey"}},
+        // the payee list of a company
+        {"ixPartyNameCompany", "tblPartyName", {"compAutokey"}},
+    };
+    for (const Ix& ix : indexes)
+        if (!createIndex(con, QLatin1String(ix.name), QLatin1String(ix.table), ix.columns, false, error))
+            return false;
+    return true;
+}
+
+// Migration 4: one design row and one settings row per account. Where two
+// desktops once stored the first design of one account together, the first
+// row of each (the one every reader used) stays.
+bool oneDesignPerAccount(Connection& con, QString& error)
+{
+    for (const auto& [table, key] : {std::pair{QStringLiteral("tblBankDetails"), QStringLiteral("BDAutokey")},
+                                     std::pair{QStringLiteral("tblBankSettings"), QStringLiteral("BSAutokey")}}) {
+        if (!tableExists(con, table))
+            continue;
+        if (!run(con,
+                 QStringLiteral("DELETE FROM %1 WHERE AccAutokey IS NOT NULL AND %2 > "
+                                "(SELECT MIN(k.%2) FROM %1 k WHERE k.AccAutokey = %1.AccAutokey)")
+                     .arg(table, key),
+                 error)
+            || !createIndex(con, QStringLiteral("ux") + table.mid(3) + QStringLiteral("Account"), table,
+                            {QStringLiteral("AccAutokey")}, true, error))
+            return false;
+    }
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -242,7 +333,8 @@ struct Migration {
 
 const QVector<Migration>& migrations()
 {
-    static const QVector<Migration> m{{1, baseline}};
+    static const QVector<Migration> m{
+        {1, baseline}, {2, exactMoney}, {3, registerIndexes}, {4, oneDesignPerAccount}};
     return m;
 }
 

@@ -1,5 +1,7 @@
 #include "designs/designcopy.h"
 
+#include "core/chequestore.h"
+
 #include <QLocale>
 #include <QMetaType>
 #include <cmath>
@@ -207,10 +209,14 @@ CopyResult copyDesign(db::Connection& con, DesignSource& source, const QString& 
                        settingsValues, r.error))
         return r;
 
-    db::Transaction tx(con);
+    // Onto an account: under the account's lock, so that a first design and
+    // its settings row are written once however many desktops copy at once.
+    QVector<qint64> accounts;
+    if (t.design.table.compare(QLatin1String("tblBankDetails"), Qt::CaseInsensitive) == 0)
+        accounts << t.designOwner.toLongLong();
+    store::AccountLock tx(con, accounts);
     if (!tx.ok()) {
-        r.error = con.lastError().isEmpty() ? QStringLiteral("The database could not start a transaction.")
-                                            : con.lastError();
+        r.error = tx.error().isEmpty() ? QStringLiteral("The database could not start a transaction.") : tx.error();
         return r;
     }
     bool designExisted = false;
@@ -226,7 +232,7 @@ CopyResult copyDesign(db::Connection& con, DesignSource& source, const QString& 
             return r;
     }
     if (!tx.commit()) {
-        r.error = con.lastError();
+        r.error = tx.error();
         return r;
     }
     r.outcome = designExisted ? CopyOutcome::Updated : CopyOutcome::Added;

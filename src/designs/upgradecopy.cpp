@@ -35,7 +35,9 @@ QString countsText(const CopyResult& r, const QString& what, const QString& skip
 QVariant bindable(const QVariant& v)
 {
     if (v.metaType() == QMetaType::fromType<Currency>())
-        return db::moneyValue(v.value<Currency>());
+        // Design and settings values are sizes and texts, not amounts of
+        // the register: exact decimal text suits their columns on both engines.
+        return v.value<Currency>().toString(4);
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     return v;
@@ -157,7 +159,7 @@ CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, co
         c.number = oldChequeNumber(old.value(det::number));
 
         QString sql = QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE AccAutokey = ? AND CNO = ? AND amt = ? AND ");
-        QVariantList params{c.accAutokey, c.number, db::moneyValue(c.amount)};
+        QVariantList params{c.accAutokey, c.number, db::moneyValue(con, c.amount)};
         if (c.chequeDate.isValid()) {
             sql += QStringLiteral("cdate = ?");
             params << c.chequeDate;

@@ -1,5 +1,7 @@
 #include "masterdata/accountstore.h"
 
+#include "core/chequestore.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -163,9 +165,11 @@ DesignStore storeDesign(qint64 accAutokey, const designfile::Values& design, QSt
     for (int i = 0; i < cols.size(); ++i)
         values.append({cols[i].name, design[i]});
 
-    db::Transaction tx(con);
-    if (!tx.ok()) {
-        setError(error, con.lastError());
+    // Under the account's lock, so that two desktops storing its first
+    // design at once leave one design row and one settings row.
+    store::AccountLock lock(con, accAutokey);
+    if (!lock.ok()) {
+        setError(error, lock.error());
         return DesignStore::Failed;
     }
     db::RecordSet rs(con);
@@ -191,8 +195,8 @@ DesignStore storeDesign(qint64 accAutokey, const designfile::Values& design, QSt
             return DesignStore::Failed;
         result = DesignStore::Added;
     }
-    if (!tx.commit()) {
-        setError(error, con.lastError());
+    if (!lock.commit()) {
+        setError(error, lock.error());
         return DesignStore::Failed;
     }
     return result;

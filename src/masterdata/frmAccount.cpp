@@ -135,7 +135,7 @@ pv::accounts::Account accountFromBoxes(frmAccount& w)
 
 void frmAccount::saveSetting(qint64 accAutokey)
 {
-    pv::cheque::createAccountSettings(pv::db::mainCon(), accAutokey);
+    pv::cheque::addAccountSettings(pv::db::mainCon(), accAutokey);
 }
 
 void frmAccount::Command2_Click()

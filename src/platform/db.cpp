@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace pv::db {
 
@@ -52,6 +53,8 @@ bool Connection::open(const ConnectionInfo& connInfo)
             if (connInfo.sendPassword)
                 d.setPassword(connInfo.password);
             d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(connInfo.connectTimeoutSeconds));
+            // NUMERIC comes back as its exact text, not as a double.
+            d.setNumericalPrecisionPolicy(QSql::HighPrecision);
         } else {
             d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(connInfo.connectTimeoutSeconds * 1000));
         }
@@ -182,21 +185,33 @@ QString RecordSet::toText(const QVariant& v)
     return v.toString();
 }
 
-Currency RecordSet::toMoney(const QVariant& v)
+std::optional<Currency> RecordSet::toMoney(const QVariant& v, Engine engine)
 {
-    if (v.isNull())
-        return {};
+    if (v.isNull() || !v.isValid())
+        return Currency{};
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return Currency::fromVariantValue(v.toDouble());
+    case QMetaType::Float: {
+        // Only a value written before amounts were stored exactly.
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e14)
+            return std::nullopt;
+        return Currency::fromVariantValue(d);
+    }
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return Currency::fromWhole(v.toLongLong());
+    case QMetaType::ULongLong: {
+        const qint64 n = v.toLongLong();
+        if (engine == Engine::Sqlite)
+            return Currency::fromUnits(n);
+        qint64 units = 0;
+        if (__builtin_mul_overflow(n, Currency::Scale, &units))
+            return std::nullopt;
+        return Currency::fromUnits(units);
+    }
     default:
-        return Currency::parse(v.toString()).value_or(Currency{});
+        return decimalTextToMoney(v.toString());
     }
 }
 
@@ -292,9 +307,21 @@ bool update(Connection& con, const QString& table, const Values& values, const Q
     return exec(con, sql, params);
 }
 
-Transaction::Transaction(Connection& con) : con_(con)
+Transaction::Transaction(Connection& con, Mode mode) : con_(con)
 {
-    started_ = con_.isOpen() && con_.database().transaction();
+    if (!con_.isOpen())
+        return;
+    if (mode == Mode::Writer && con_.engine() == Engine::Sqlite) {
+        // The driver's commit and rollback end it as any other transaction.
+        QSqlQuery q(con_.database());
+        started_ = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!started_)
+            con_.setLastError(describe(q, QStringLiteral("BEGIN IMMEDIATE")));
+        return;
+    }
+    started_ = con_.database().transaction();
+    if (!started_)
+        con_.setLastError(con_.database().lastError().text());
 }
 
 Transaction::~Transaction()
@@ -316,9 +343,45 @@ bool Transaction::commit()
     return true;
 }
 
-QVariant moneyValue(Currency c)
+QVariant moneyValue(const Connection& con, Currency c)
 {
+    if (con.engine() == Engine::Sqlite)
+        return QVariant::fromValue<qint64>(c.units());
     return c.toString(4);
+}
+
+std::optional<Currency> decimalTextToMoney(const QString& text)
+{
+    const QString s = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+        negative = s[i++] == QLatin1Char('-');
+    qint64 units = 0;
+    int digits = 0;
+    for (; i < s.size() && s[i].isDigit(); ++i, ++digits)
+        if (__builtin_mul_overflow(units, qint64(10), &units) || __builtin_add_overflow(units, qint64(s[i].digitValue()), &units))
+            return std::nullopt;
+    if (__builtin_mul_overflow(units, Currency::Scale, &units))
+        return std::nullopt;
+    if (i < s.size() && s[i] == QLatin1Char('.')) {
+        ++i;
+        qint64 place = Currency::Scale / 10;
+        for (; i < s.size() && s[i].isDigit(); ++i, ++digits) {
+            // Digits beyond the fourth decimal must be zeros: nothing is rounded away.
+            if (place == 0) {
+                if (s[i] != QLatin1Char('0'))
+                    return std::nullopt;
+                continue;
+            }
+            if (__builtin_add_overflow(units, s[i].digitValue() * place, &units))
+                return std::nullopt;
+            place /= 10;
+        }
+    }
+    if (digits == 0 || i != s.size() || units < 0)
+        return std::nullopt;
+    return Currency::fromUnits(negative ? -units : units);
 }
 
 } // namespace pv::db

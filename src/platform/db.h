@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 #include <QHash>
+#include <optional>
 #include <utility>
 
 #include "platform/currency.h"
@@ -87,8 +88,13 @@ public:
     QString text(const QString& n) const { return toText(field(n)); }
     qint64 integer(int i) const { return field(i).toLongLong(); }
     qint64 integer(const QString& n) const { return field(n).toLongLong(); }
-    Currency money(int i) const { return toMoney(field(i)); }
-    Currency money(const QString& n) const { return toMoney(field(n)); }
+    // Amounts as stored (see moneyValue); a value out of range reads as 0,
+    // so sums go through exactMoney.
+    Currency money(int i) const { return exactMoney(i).value_or(Currency{}); }
+    Currency money(const QString& n) const { return money(fieldIndex(n)); }
+    // An amount or a sum of amounts; nothing when it is beyond what a
+    // Currency holds or is not a number (a null reads as 0).
+    std::optional<Currency> exactMoney(int i) const { return toMoney(field(i), con_->engine()); }
     QDate date(int i) const { return toDate(field(i)); }
     QDate date(const QString& n) const { return toDate(field(n)); }
     QByteArray bytes(const QString& n) const { return field(n).toByteArray(); }
@@ -100,7 +106,7 @@ public:
     QString lastError() const { return error_; }
 
     static QString toText(const QVariant& v);
-    static Currency toMoney(const QVariant& v);
+    static std::optional<Currency> toMoney(const QVariant& v, Engine engine);
     static QDate toDate(const QVariant& v);
 
 private:
@@ -126,9 +132,13 @@ bool update(Connection& con, const QString& table, const Values& values, const Q
             const QVariantList& whereParams = {});
 
 // Writes that belong together: rolls back unless commit() was called.
+// A Writer transaction takes SQLite's write lock at its start (BEGIN
+// IMMEDIATE), so that what it reads cannot change before it writes; on
+// PostgreSQL the caller adds the row or advisory lock it needs.
 class Transaction {
 public:
-    explicit Transaction(Connection& con);
+    enum class Mode { Deferred, Writer };
+    explicit Transaction(Connection& con, Mode mode = Mode::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -141,7 +151,13 @@ private:
     bool done_ = false;
 };
 
-// Money as a bound value: exact text so neither engine sees a binary double.
-QVariant moneyValue(Currency c);
+// Money as a bound value, never a binary double: on SQLite a whole number of
+// 1/10,000 units (an integer column value, summed exactly by SUM, which fails
+// rather than overflow), on PostgreSQL exact decimal text for NUMERIC(19,4),
+// which the connection reads back as text.
+QVariant moneyValue(const Connection& con, Currency c);
+// Exact decimal text ("-12.5", "1234.5000") as 1/10,000 units; nothing when
+// it is not such a number or is beyond a Currency's range.
+std::optional<Currency> decimalTextToMoney(const QString& text);
 
 } // namespace pv::db

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <optional>
 
 #include "platform/currency.h"
 #include "platform/printing.h"
@@ -42,9 +43,11 @@ struct ChequeFields {
 
     // What the register records for the printed cheque.
     QDate chequeDate;       // 1 January 2000 is printed as no date
-    pv::Currency amountValue;
+    std::optional<pv::Currency> amountValue;   // nothing when the figures could not be read
     QString account;        // Label6: the account's AccBank
     QString chequeNo;       // txtCno
+    bool numberReuseAgreed = false;   // the user answered Yes to the taken-number question
+
 };
 
 } // namespace pv::printing

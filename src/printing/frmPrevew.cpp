@@ -430,7 +430,29 @@ bool frmPrevew::ADRC(QString* error)
     }
     const auto row = pv::printing::printedChequeRow(cheque_, label8->tag, Label1->caption(), accKey, pv::session(),
                                                     QDate::currentDate(), error);
-    return row && pv::printing::storePrintedCheque(*row, error);
+    if (!row)
+        return false;
+    // A batch records the numbers it wrote; a number the user agreed to reuse
+    // is stored as it is. Any other number that another desktop stored since
+    // it was proposed is asked about again.
+    pv::store::Numbering numbering = pv::session().batchPrinting || cheque_.numberReuseAgreed
+        ? pv::store::Numbering::Reuse
+        : pv::store::Numbering::Unused;
+    for (;;) {
+        const pv::store::StoreResult stored = pv::printing::storePrintedCheque(*row, numbering);
+        if (stored.stored())
+            return true;
+        if (stored.outcome == pv::store::StoreResult::Failed) {
+            *error = stored.error;
+            return false;
+        }
+        if (!pv::dlg::ask(pv::store::numberTakenQuestion(), {}, pv::dlg::Icon::Question, this)) {
+            *error = QStringLiteral("The cheque number %1 is used already: the printed cheque is not recorded.")
+                         .arg(cheque_.chequeNo);
+            return false;
+        }
+        numbering = pv::store::Numbering::Reuse;
+    }
 }
 
 void frmPrevew::unloadPreview()

@@ -27,6 +27,10 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
         *error = QStringLiteral("The cheque number \"%1\" is not a whole number.").arg(cheque.chequeNo);
         return std::nullopt;
     }
+    if (!cheque.amountValue) {
+        *error = QStringLiteral("The amount \"%1\" could not be read: the cheque is not recorded.").arg(cheque.amount.text);
+        return std::nullopt;
+    }
     PrintedChequeRow r;
     r.accAutokey = accAutokey;
     r.compAutokey = session.curCompAutokey;
@@ -34,7 +38,7 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
     r.party = payeeTag.trimmed();
     r.odate = today;
     r.cdate = recordedChequeDate(cheque.chequeDate, session.printSecurity, today);
-    r.amt = cheque.amountValue;
+    r.amt = *cheque.amountValue;
     r.bank = cheque.account;
     r.ref = reference;
     r.cno = cno;
@@ -44,30 +48,23 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
     return r;
 }
 
-bool storePrintedCheque(const PrintedChequeRow& r, QString* error)
+store::StoreResult storePrintedCheque(const PrintedChequeRow& r, store::Numbering numbering)
 {
-    pv::db::Connection& con = pv::db::mainCon();
-    const QVariant key = pv::db::insert(con, QStringLiteral("tblChequeDet"),
-                                        {{QStringLiteral("AccAutokey"), r.accAutokey},
-                                         {QStringLiteral("compAutokey"), r.compAutokey},
-                                         {QStringLiteral("party"), r.party},
-                                         {QStringLiteral("odate"), r.odate},
-                                         {QStringLiteral("cdate"), r.cdate},
-                                         {QStringLiteral("amt"), pv::db::moneyValue(r.amt)},
-                                         {QStringLiteral("bank"), r.bank},
-                                         {QStringLiteral("ref"), r.ref},
-                                         {QStringLiteral("amtRec"), pv::db::moneyValue(pv::Currency())},
-                                         {QStringLiteral("cno"), r.cno},
-                                         {QStringLiteral("userAutokey"), r.userAutokey},
-                                         {QStringLiteral("status"), QStringLiteral("Printed")},
-                                         {QStringLiteral("sec"), r.sec},
-                                         {QStringLiteral("towords"), r.towords}},
-                                        QStringLiteral("CAutokey"));
-    if (!key.isValid()) {
-        *error = con.lastError();
-        return false;
-    }
-    return true;
+    store::ChequeRow row;
+    row.accAutokey = r.accAutokey;
+    row.compAutokey = r.compAutokey;
+    row.party = r.party;
+    row.odate = r.odate;
+    row.cdate = r.cdate;
+    row.amt = r.amt;
+    row.bank = r.bank;
+    row.ref = r.ref;
+    row.cno = r.cno;
+    row.userAutokey = r.userAutokey;
+    row.status = QStringLiteral("Printed");
+    row.sec = r.sec;
+    row.towords = r.towords;
+    return store::storeCheque(pv::db::mainCon(), row, numbering);
 }
 
 } // namespace pv::printing

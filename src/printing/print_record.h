@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/chequestore.h"
 #include "core/session.h"
 #include "platform/currency.h"
 #include "printing/cheque_fields.h"
@@ -32,13 +33,17 @@ QDate recordedChequeDate(const QDate& chequeDate, bool security, const QDate& to
 
 // The row for the cheque as it was printed: payee, reference, amount, date,
 // account and number from the previewed cheque, the rest from the session.
-// Nothing, with the reason, when the cheque number is not a whole number.
+// Nothing, with the reason, when the cheque number is not a whole number or
+// the amount could not be read from the figures (nothing is recorded then).
 std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, const QString& payeeTag,
                                                  const QString& reference, qint64 accAutokey,
                                                  const SessionState& session, const QDate& today, QString* error);
 
-// Adds the row to tblChequeDet with the status "Printed". False, with the
-// database's reason, when it could not be stored.
-bool storePrintedCheque(const PrintedChequeRow& row, QString* error);
+// Adds the row to tblChequeDet with the status "Printed", through the cheque
+// store under the account's lock. With Numbering::Unused a number stored
+// meanwhile by another desktop comes back as NumberTaken (nothing stored);
+// Reuse stores it all the same (a batch's own numbers, or a number the user
+// agreed to reuse).
+store::StoreResult storePrintedCheque(const PrintedChequeRow& row, store::Numbering numbering);
 
 } // namespace pv::printing

@@ -33,8 +33,8 @@ protected:
     {
         const QVariant key = db::insert(db::mainCon(), "tblChequeDet",
                                         {{"AccAutokey", acc}, {"compAutokey", 1}, {"party", "P"}, {"odate", cdate},
-                                         {"cdate", cdate}, {"amt", db::moneyValue(money(amt))}, {"bank", "B"},
-                                         {"ref", ""}, {"amtRec", db::moneyValue(money(amtRec))}, {"cno", cno},
+                                         {"cdate", cdate}, {"amt", db::moneyValue(db::mainCon(), money(amt))}, {"bank", "B"},
+                                         {"ref", ""}, {"amtRec", db::moneyValue(db::mainCon(), money(amtRec))}, {"cno", cno},
                                          {"userAutokey", 1}, {"status", "Printed"}, {"sec", "0"}},
                                         "CAutokey");
         EXPECT_TRUE(key.isValid()) << db::mainCon().lastError().toStdString();
@@ -110,18 +110,20 @@ TEST_F(ChequeRegister, PreparedRowHoldsEveryColumn)
     c.amount = money("1234.5");
     c.ref = "INV 9";
     c.number = 42;
-    const auto key = storePreparedCheque(db::mainCon(), c);
-    ASSERT_TRUE(key) << db::mainCon().lastError().toStdString();
+    const auto stored = storePreparedCheque(db::mainCon(), c, store::Numbering::Unused);
+    ASSERT_TRUE(stored.stored()) << stored.error.toStdString();
+    const qint64 key = stored.keys.front();
 
     c.security = true;
     c.party = "Other";
-    const auto secKey = storePreparedCheque(db::mainCon(), c);
-    ASSERT_TRUE(secKey);
+    EXPECT_EQ(storePreparedCheque(db::mainCon(), c, store::Numbering::Unused).outcome, store::StoreResult::NumberTaken)
+        << "a number stored meanwhile is not given twice unasked";
+    ASSERT_TRUE(storePreparedCheque(db::mainCon(), c, store::Numbering::Reuse).stored());
 
     db::RecordSet rs(db::mainCon());
     ASSERT_TRUE(rs.open("SELECT * FROM tblChequeDet ORDER BY CAutokey"));
     ASSERT_EQ(rs.recordCount(), 2);
-    EXPECT_EQ(rs.integer(0), *key);
+    EXPECT_EQ(rs.integer(0), key);
     EXPECT_EQ(rs.integer(1), 7);
     EXPECT_EQ(rs.integer(2), 3);
     EXPECT_EQ(rs.text(3), "Acme Trading");

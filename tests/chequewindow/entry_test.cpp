@@ -21,6 +21,7 @@
 #include "chequewindow/frmFoil.h"
 #include "chequewindow/frmMain.h"
 #include "chequewindow/twipsgeometry.h"
+#include "core/chequestore.h"
 #include "core/programfolder.h"
 #include "core/schema.h"
 #include "core/session.h"
@@ -104,8 +105,8 @@ protected:
     {
         ASSERT_TRUE(db::insert(con(), "tblChequeDet",
                                {{"AccAutokey", account < 0 ? acc : account}, {"compAutokey", comp}, {"party", "P"},
-                                {"odate", cdate}, {"cdate", cdate}, {"amt", db::moneyValue(*Currency::parse(amt))},
-                                {"bank", "NBD-1001"}, {"ref", ""}, {"amtRec", db::moneyValue(*Currency::parse(amtRec))},
+                                {"odate", cdate}, {"cdate", cdate}, {"amt", db::moneyValue(con(), *Currency::parse(amt))},
+                                {"bank", "NBD-1001"}, {"ref", ""}, {"amtRec", db::moneyValue(con(), *Currency::parse(amtRec))},
                                 {"cno", cno}, {"userAutokey", 1}, {"status", "Printed"}, {"sec", "0"}})
                         .isValid())
             << con().lastError().toStdString();
@@ -310,7 +311,7 @@ TEST_F(EntryTest, SaveStoresAPreparedCheque)
     frmMain& w = load();
     w.Text3->setPlainText("INV-9");
     fill(w, "  Acme Trading  ", "1234.5");
-    EXPECT_EQ(w.txtCno->text(), "000001");
+    EXPECT_EQ(w.txtCno->text(), "000042") << "the design's starting number";
     const QDate chequeDate = QDate::currentDate().addDays(10);
     w.dt->setDate(chequeDate);
     w.Command5_Click();
@@ -328,7 +329,7 @@ TEST_F(EntryTest, SaveStoresAPreparedCheque)
     EXPECT_EQ(rs.text("bank"), "NBD-1001");
     EXPECT_EQ(rs.text("ref"), "INV-9");
     EXPECT_EQ(rs.money("amtRec"), Currency{});
-    EXPECT_EQ(rs.integer("cno"), 1);
+    EXPECT_EQ(rs.integer("cno"), 42);
     EXPECT_EQ(rs.integer("userAutokey"), session().curUserAutokey);
     EXPECT_TRUE(rs.field("reserved").isNull());
     EXPECT_EQ(rs.text("status"), "Prepared");
@@ -340,15 +341,15 @@ TEST_F(EntryTest, SaveStoresAPreparedCheque)
     EXPECT_EQ(w.Text1->text(), "");
     EXPECT_EQ(w.Text2->text(), "");
     EXPECT_EQ(w.Text3->toPlainText(), "INV-9");
-    EXPECT_EQ(w.txtCno->text(), "000001");
+    EXPECT_EQ(w.txtCno->text(), "000042");
     EXPECT_EQ(w.dt->date(), QDate::currentDate());
 
     // The saved cheque moves the numbering on; a security cheque has no date.
     w.chSec->setChecked(true);
     fill(w, "Second", "#2,000.00");
-    EXPECT_EQ(w.txtCno->text(), "000002");
+    EXPECT_EQ(w.txtCno->text(), "000043");
     w.Command5_Click();
-    ASSERT_TRUE(rs.open("SELECT cdate, sec, amt FROM tblChequeDet WHERE cno = 2"));
+    ASSERT_TRUE(rs.open("SELECT cdate, sec, amt FROM tblChequeDet WHERE cno = 43"));
     EXPECT_EQ(rs.date(0), QDate(2000, 1, 1));
     EXPECT_EQ(rs.text(1), "1");
     EXPECT_EQ(rs.money(2), Currency::fromWhole(2000));
@@ -459,6 +460,44 @@ TEST_F(EntryTest, RunningTotalOnTheHeaderStrip)
     EXPECT_EQ(w.Label8->text(), day + "551.00");
 }
 
+TEST_F(EntryTest, TheTotalIsReadAgainWhenTheWindowIsActivated)
+{
+    const QDate d = QDate::currentDate();
+    row(d, "200", "0", 1);
+    session().showBalance = "0";
+    frmMain& w = load();
+    QWidget* top = w.window();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    const QString day = "Total Amount On " + QLocale::system().toString(d, QLocale::ShortFormat) + " ";
+    w.Text1->setFocus();
+    QTest::keyClicks(w.Text1, "10");
+    EXPECT_EQ(w.Label8->text(), day + "210.00");
+
+    // Another desktop saves a cheque of the account meanwhile.
+    {
+        db::Connection other("other-desktop");
+        ASSERT_TRUE(other.open(tdb.connInfo()));
+        store::ChequeRow r;
+        r.accAutokey = acc;
+        r.cdate = d;
+        r.amt = Currency::fromWhole(500);
+        r.status = "Prepared";
+        ASSERT_TRUE(store::storeCheque(other, r, store::Numbering::TakeNext).stored());
+    }
+
+    // The user works in another window and comes back.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    w.Text1->setFocus();
+    QTest::keyClicks(w.Text1, "0");
+    EXPECT_EQ(w.Label8->text(), day + "800.00");
+}
+
 TEST_F(EntryTest, StampsFromTheMenuAndTheKeys)
 {
     frmMain& w = load();
@@ -533,7 +572,7 @@ TEST_F(EntryTest, PrintHandsTheChequeToThePreview)
     EXPECT_EQ(c.amount.text, "#1,234.50");
     EXPECT_EQ(c.amountValue, *Currency::parse("1234.5"));
     EXPECT_EQ(c.account, "NBD-1001");
-    EXPECT_EQ(c.chequeNo, "000001");
+    EXPECT_EQ(c.chequeNo, "000042");
     EXPECT_EQ(c.width, w.mWidth);
     EXPECT_EQ(c.payee.rect, QRectF(1500, 1020, 7200, heightTwips(w.Combo1)));
     EXPECT_FALSE(c.stamp.isNull());

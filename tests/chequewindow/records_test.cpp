@@ -220,9 +220,10 @@ TEST_F(RecordsTest, NewAccountSettingsCopyTheTemplateAndForceTheirOwnValues)
     EXPECT_FALSE(s->ar1);
     EXPECT_FALSE(s->ar2);
 
-    // A second call adds a second row: it does not look for one.
-    EXPECT_EQ(createAccountSettings(con, acc), NewSettingsRow::Created);
-    EXPECT_EQ(db::scalar(con, "SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = ?", {acc}).toInt(), 2);
+    // An account has one settings row: a second call keeps it.
+    EXPECT_EQ(createAccountSettings(con, acc), NewSettingsRow::Exists);
+    EXPECT_EQ(addAccountSettings(con, acc), NewSettingsRow::Exists);
+    EXPECT_EQ(db::scalar(con, "SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = ?", {acc}).toInt(), 1);
 }
 
 TEST_F(RecordsTest, WithoutATemplateRowANewAccountGetsNoSettings)

@@ -72,7 +72,10 @@ TEST_F(ChequeRoad, LogInChooseAnAccountWriteAndSaveACheque)
         const qint64 comp = db::scalar(setup, "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
         for (const char* label : {"ADCB-0123", "NBD-1001"}) {
             const qint64 acc = cwtest::addAccount(setup, comp, label, "Bank");
-            ASSERT_TRUE(cheque::insertDesign(setup, acc, cwtest::chequeLayout()));
+            // The designer asked for the account's first cheque number.
+            cheque::DesignLayout layout = cwtest::chequeLayout();
+            layout.cno = "100001";
+            ASSERT_TRUE(cheque::insertDesign(setup, acc, layout));
             ASSERT_EQ(cheque::createAccountSettings(setup, acc), cheque::NewSettingsRow::Created);
             ASSERT_TRUE(db::update(setup, "tblBankSettings", {{"curname", "Dirhams"}, {"decName", "Fils"}},
                                    "AccAutokey = ?", {acc}));
@@ -110,7 +113,7 @@ TEST_F(ChequeRoad, LogInChooseAnAccountWriteAndSaveACheque)
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     EXPECT_EQ(w.Text1->text(), "#1,234.50");
     EXPECT_EQ(w.Text2->text(), "Dirhams One Thousand Two Hundred Thirty Four and  Fifty Fils Only ******* ");
-    EXPECT_EQ(w.txtCno->text(), "000001");
+    EXPECT_EQ(w.txtCno->text(), "100001") << "a new account starts at its design's number";
 
     QTest::mouseClick(w.Command5, Qt::LeftButton);
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Record Saved "});
@@ -121,10 +124,17 @@ TEST_F(ChequeRoad, LogInChooseAnAccountWriteAndSaveACheque)
     EXPECT_EQ(rs.text(0), "Acme Trading");
     EXPECT_EQ(rs.money(1), *Currency::parse("1234.50"));
     EXPECT_EQ(rs.text(2), "NBD-1001");
-    EXPECT_EQ(rs.integer(3), 1);
+    EXPECT_EQ(rs.integer(3), 100001);
     EXPECT_EQ(rs.text(4), "Prepared");
     EXPECT_EQ(rs.integer(5), session().curUserAutokey);
     EXPECT_EQ(rs.integer(6), session().curCompAutokey);
     EXPECT_EQ(rs.integer(7), w.MBankauto);
     EXPECT_EQ(w.Combo1->currentText(), "");
+
+    // The next cheque follows the saved one.
+    w.Combo1->setEditText("Acme Trading");
+    w.Text1->setFocus();
+    QTest::keyClicks(w.Text1, "10");
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(w.txtCno->text(), "100002");
 }

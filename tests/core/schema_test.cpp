@@ -85,7 +85,7 @@ TEST_F(SchemaTest, NewDatabaseGetsEveryTableInStoredOrderAndItsFirstRows)
 
     // Amounts keep three decimals exactly; dates are dates.
     ASSERT_TRUE(db::insert(con, "tblChequeDet",
-                           {{"amt", db::moneyValue(*Currency::parse("1234567.125"))}, {"cdate", QDate(2026, 2, 28)}})
+                           {{"amt", db::moneyValue(con, *Currency::parse("1234567.125"))}, {"cdate", QDate(2026, 2, 28)}})
                     .isValid())
         << con.lastError().toStdString();
     ASSERT_TRUE(rs.open("SELECT amt, cdate FROM tblChequeDet WHERE cdate >= ?", {"2026-02-01"}));

@@ -194,8 +194,8 @@ TEST_F(UpgradeTest, GridsListTheOldBanksChequesAndTheAccountsCheques)
     db::insert(con(), QStringLiteral("tblChequeDet"),
                {{QStringLiteral("AccAutokey"), acc}, {QStringLiteral("compAutokey"), 1},
                 {QStringLiteral("party"), QStringLiteral("Received from")}, {QStringLiteral("odate"), QDate(2024, 2, 3)},
-                {QStringLiteral("cdate"), QDate(2024, 2, 4)}, {QStringLiteral("amt"), db::moneyValue({})},
-                {QStringLiteral("bank"), QStringLiteral("Main Account")}, {QStringLiteral("amtRec"), QStringLiteral("50")},
+                {QStringLiteral("cdate"), QDate(2024, 2, 4)}, {QStringLiteral("amt"), db::moneyValue(con(), {})},
+                {QStringLiteral("bank"), QStringLiteral("Main Account")}, {QStringLiteral("amtRec"), db::moneyValue(con(), Currency::fromWhole(50))},
                 {QStringLiteral("CNO"), 42}, {QStringLiteral("status"), QStringLiteral("Received")}});
     w.addBank1();
     EXPECT_EQ(entries(w.cmbBank1), (QStringList{"Main Account", "Other Account"}));

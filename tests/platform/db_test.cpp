@@ -27,7 +27,7 @@ protected:
 
 TEST_F(DbTest, FieldsByPositionAndNameIgnoringCase)
 {
-    QVariant k = insert(mainCon(), "tblT", {{"userName", "ADMIN"}, {"amt", moneyValue(pv::Currency::fromUnits(12345678))}, {"cdate", QDate(2026, 12, 14)}}, "TAutokey");
+    QVariant k = insert(mainCon(), "tblT", {{"userName", "ADMIN"}, {"amt", moneyValue(mainCon(), pv::Currency::fromUnits(12345678))}, {"cdate", QDate(2026, 12, 14)}}, "TAutokey");
     ASSERT_TRUE(k.isValid()) << mainCon().lastError().toStdString();
     EXPECT_EQ(k.toInt(), 1);
     EXPECT_EQ(insert(mainCon(), "tblT", {{"userName", "other"}}, "TAutokey").toInt(), 2);

@@ -2,6 +2,9 @@
 // and reprint runs, the printer choice and what a failure leaves behind.
 #include <QCoreApplication>
 #include <QTest>
+#include <functional>
+
+#include "core/chequestore.h"
 
 #include "print_fixture.h"
 #include "printing/frmPrev.h"
@@ -310,20 +313,74 @@ TEST_F(PreviewTest, FailedPageIsNeverRecordedAndStopsTheRun)
     EXPECT_FALSE(QFile::exists(bad));
 
     // A record that cannot be stored: the page is out, the failure shown.
+    // Figures that could not be read are a failure too, never an amount of 0.
     setSetting("PdfPrinter", "File", pdf);
     setSetting("Settings", "Orintation", "Landscape");
-    pvtest::dialogs().clear();
+    struct Unstorable {
+        const char* what;
+        std::function<void(pv::printing::ChequeFields&)> spoil;
+        const char* shown;
+    } unstorable[] = {
+        {"no cheque number", [](pv::printing::ChequeFields& c) { c.chequeNo = ""; }, "not a whole number"},
+        {"unreadable figures",
+         [](pv::printing::ChequeFields& c) {
+             c.amount.text = "#12,5x0.00";
+             c.amountValue.reset();
+         },
+         "could not be read"},
+    };
+    for (const Unstorable& u : unstorable) {
+        SCOPED_TRACE(u.what);
+        pvtest::dialogs().clear();
+        pv::printing::ChequeFields c = pvtest::sampleCheque();
+        u.spoil(c);
+        pv::session().printCopies = 1;
+        pvtest::dialogs().answers = {Answer::Yes};
+        press([&]() -> frmPrevew& { frmPrevew& p = preview(c); p.showModeless(); return p; }(), Qt::Key_Return);
+        EXPECT_TRUE(printed());
+        EXPECT_EQ(rows(), 0);
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 2);
+        EXPECT_EQ(pvtest::dialogs().messages[1].icon, pv::dlg::Icon::Critical);
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains(u.shown)) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_TRUE(previewLoaded());
+        EXPECT_EQ(window.cleared, 0);
+        pv::Forms::unload<frmPrevew>();
+        flushDeletes();
+    }
+}
+
+TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
+{
+    // Another desktop records cheque 123 of the account while this one
+    // shows it in the preview.
     pv::printing::ChequeFields c = pvtest::sampleCheque();
-    c.chequeNo = "";
-    pv::session().printCopies = 1;
+    pv::store::ChequeRow other;
+    other.accAutokey = accKey;
+    other.cno = 123;
+    other.status = "Printed";
+    ASSERT_TRUE(pv::store::storeCheque(pv::db::mainCon(), other, pv::store::Numbering::Unused).stored());
+
+    struct Case {
+        Answer reuse;
+        int rows;
+    } cases[] = {{Answer::No, 1}, {Answer::Yes, 2}};
+    for (const Case& k : cases) {
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {Answer::Yes, k.reuse};
+        press([&]() -> frmPrevew& { frmPrevew& p = preview(c); p.showModeless(); return p; }(), Qt::Key_Return);
+        EXPECT_EQ(pvtest::dialogs().texts().value(1), "The given Cheque Number already Exists.....\nContinue?");
+        EXPECT_EQ(rows(), k.rows);
+        pv::Forms::unload<frmPrevew>();
+        flushDeletes();
+    }
+
+    // A number the user agreed to at the cheque window is not asked again.
+    pvtest::dialogs().clear();
     pvtest::dialogs().answers = {Answer::Yes};
+    c.numberReuseAgreed = true;
     press([&]() -> frmPrevew& { frmPrevew& p = preview(c); p.showModeless(); return p; }(), Qt::Key_Return);
-    EXPECT_TRUE(printed());
-    EXPECT_EQ(rows(), 0);
-    ASSERT_EQ(pvtest::dialogs().messages.size(), 2);
-    EXPECT_EQ(pvtest::dialogs().messages[1].icon, pv::dlg::Icon::Critical);
-    EXPECT_TRUE(previewLoaded());
-    EXPECT_EQ(window.cleared, 0);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{recordQuestion});
+    EXPECT_EQ(rows(), 3);
 }
 
 TEST_F(PreviewTest, MissingSettingsAndThePrinterDialog)

@@ -1,0 +1,142 @@
+#pragma once
+// The cheque store: the register tblChequeDet as every window that writes or
+// lists cheques reaches it. Cheque numbers are proposed, tested and stored
+// here, amounts are bound and summed exactly, and every write of an
+// account's register rows (or of its design and settings rows) happens under
+// that account's lock, so two desktops on one shared server never give one
+// number to two cheques without being asked.
+//
+// Amounts: see db::moneyValue. On SQLite a stored amount is a whole number of
+// 1/10,000 units, on PostgreSQL NUMERIC(19,4) read back as exact text. Read
+// them with RecordSet::money / exactMoney, never as text or as a double, and
+// sum them with sumMoney (or the totals below), which refuse a total beyond
+// what a Currency holds instead of wrapping round.
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+#include <optional>
+
+#include "platform/currency.h"
+#include "platform/db.h"
+
+namespace pv::store {
+
+// ---------------------------------------------------------------- money
+
+// The refusal shown for an amount or a total beyond what the program holds.
+QString tooLargeText();
+// a + b and a - b; nothing when the result is beyond a Currency's range.
+std::optional<Currency> add(Currency a, Currency b);
+std::optional<Currency> subtract(Currency a, Currency b);
+
+// The first column of the first row of a query that sums amounts (for
+// example "SELECT SUM(amt) FROM tblChequeDet WHERE …"), exactly; 0 for no
+// rows or a null sum. Nothing when the query failed or the sum is beyond a
+// Currency (the reason in *error, tooLargeText() for the latter).
+std::optional<Currency> sumMoney(db::Connection& con, const QString& sql, const QVariantList& params,
+                                 QString* error = nullptr);
+
+// ---------------------------------------------------------------- the lock
+
+// One transaction holding the write lock of one or more accounts: writers of
+// those accounts on other connections wait until it commits or is dropped
+// (rolled back). SQLite: the database's write lock (BEGIN IMMEDIATE);
+// PostgreSQL: a transaction-scoped advisory lock per account, taken in
+// ascending order of keys so that two multi-account writers cannot deadlock.
+class AccountLock {
+public:
+    AccountLock(db::Connection& con, qint64 accAutokey);
+    AccountLock(db::Connection& con, QVector<qint64> accAutokeys);
+    AccountLock(const AccountLock&) = delete;
+    AccountLock& operator=(const AccountLock&) = delete;
+
+    bool ok() const { return ok_; }
+    const QString& error() const { return error_; }
+    // False (the reason in error()) when the commit failed; nothing is kept then.
+    bool commit();
+
+private:
+    db::Connection& con_;
+    db::Transaction tx_;
+    bool ok_ = false;
+    QString error_;
+};
+
+// ---------------------------------------------------------------- numbering
+
+// The number of the account's newest issued cheque (highest CAutokey with
+// amtRec 0); 0 when it has none, nothing when the query failed.
+std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
+
+// Whether the account has a row of that number, issued or received, in any
+// status; nothing when the query failed.
+std::optional<bool> numberTaken(db::Connection& con, qint64 accAutokey, qint64 number, QString* error = nullptr);
+
+// The number proposed for the account's next cheque: the first number that
+// no row of the account uses, counting from the one after its newest issued
+// cheque, or, while it has issued none, from its design's starting number
+// (1 without a design). Nothing when a query failed.
+std::optional<qint64> nextNumber(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
+
+// The question shown when a number is used already.
+QString numberTakenQuestion();
+
+// ---------------------------------------------------------------- storing
+
+// One register row, every column but the key.
+struct ChequeRow {
+    qint64 accAutokey = 0;
+    qint64 compAutokey = 0;
+    QString party;
+    QDate odate;
+    QDate cdate;
+    Currency amt;        // issued amount; 0 for a received cheque
+    QString bank;        // the account's AccBank
+    QString ref;
+    Currency amtRec;     // received amount; 0 for an issued cheque
+    qint64 cno = 0;
+    qint64 userAutokey = 0;
+    std::optional<qint64> reserved;    // left empty when not given
+    QString status;
+    QString sec = QStringLiteral("0");
+    std::optional<QString> towords;    // left empty when not given
+};
+
+// How a row's cheque number is used.
+enum class Numbering {
+    Unused,    // the number must be free: a taken one is refused (NumberTaken)
+    Reuse,     // the user has agreed to use the number again
+    TakeNext,  // the row gets nextNumber() of its account, written into the row
+};
+
+struct StoreResult {
+    enum Outcome { Stored, NumberTaken, Failed } outcome = Failed;
+    QVector<qint64> keys;   // the new rows' CAutokey, in the order given
+    int row = -1;           // NumberTaken / Failed: the row concerned, when one is
+    QString error;          // Failed: the reason
+    bool stored() const { return outcome == Stored; }
+};
+
+// Stores the rows in one transaction under the lock of their accounts: all of
+// them or none. Each number is tested (and, with TakeNext, taken) inside the
+// lock, so a number another desktop stored since it was proposed comes back
+// as NumberTaken instead of being given twice. A row that would make its
+// account's issued or received total of its cheque date larger than a
+// Currency holds is refused (Failed, tooLargeText()).
+StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numbering numbering);
+StoreResult storeCheque(db::Connection& con, ChequeRow& row, Numbering numbering);
+
+// Inserts one row as it is, in the caller's transaction, without a number
+// test: for copies of cheques from elsewhere that keep their numbers. An
+// invalid date is stored as empty. The new key, or nothing (*error).
+std::optional<qint64> insertRow(db::Connection& con, const ChequeRow& row, QString* error = nullptr);
+
+// ---------------------------------------------------------------- totals
+
+// The issued total of the account's cheques dated that day.
+std::optional<Currency> dayTotal(db::Connection& con, qint64 accAutokey, const QDate& day, QString* error = nullptr);
+// Received less issued of the account's cheques dated up to that day.
+std::optional<Currency> balance(db::Connection& con, qint64 accAutokey, const QDate& day, QString* error = nullptr);
+
+} // namespace pv::store
