@@ -149,7 +149,9 @@ std::optional<QVariant> parameterValue(const Parameter& p, const QVariant& value
         const auto c = Currency::parse(text);
         if (!c)
             return refuse("a number");
-        return db::moneyValue(*c);
+        // Exact decimal text: a layout compares or shows the value as a number,
+        // never as the units the register stores.
+        return QVariant(c->toString(4));
     }
     case ParamType::Date: {
         QDate d = value.typeId() == QMetaType::QDate       ? value.toDate()
