@@ -326,6 +326,22 @@ bool oneDesignPerAccount(Connection& con, QString& error)
     return true;
 }
 
+// Migration 6: the register's tabs. Each list reads one company's cheques of
+// a day or an interval of cheque or entry dates, or of one number; the
+// brought-forward sums read the amounts from the index alone.
+bool registerTabIndexes(Connection& con, QString& error)
+{
+    const std::pair<const char*, QStringList> indexes[] = {
+        {"ixChequeDetCompanyCdate", {"compAutokey", "cdate", "amt", "amtRec"}},
+        {"ixChequeDetCompanyOdate", {"compAutokey", "odate", "amt", "amtRec"}},
+        {"ixChequeDetCompanyNumber", {"compAutokey", "cno"}},
+    };
+    for (const auto& [name, columns] : indexes)
+        if (!createIndex(con, QLatin1String(name), QStringLiteral("tblChequeDet"), columns, false, error))
+            return false;
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -334,7 +350,7 @@ struct Migration {
 const QVector<Migration>& migrations()
 {
     static const QVector<Migration> m{
-        {1, baseline}, {2, exactMoney}, {3, registerIndexes}, {4, oneDesignPerAccount}};
+        {1, baseline}, {2, exactMoney}, {3, registerIndexes}, {4, oneDesignPerAccount}, {6, registerTabIndexes}};
     return m;
 }
 
