@@ -17,6 +17,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "register/exportgrid.h"
 
 namespace {
 
@@ -166,6 +167,8 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     cmbStat = comboBox(pages[2], "cmbStat", 6000, 780, 1815, 315);
     cmbStat->addItems({allText(), "Printed", "Prepared", "Cancelled", "Issued"});
     cmd11 = onTab(new QPushButton(QStringLiteral("Refresh"), pages[2]), "cmd11", 8760, 1140, 1455, 375);
+    Command11 = onTab(new QPushButton(QStringLiteral("Select All"), pages[2]), "Command11", 8760, 780, 1455, 375);
+    Command13 = onTab(new QPushButton(QStringLiteral("Deselect All"), pages[2]), "Command13", 10200, 780, 1455, 375);
     // Find
     txtCno = onTab(new QLineEdit(pages[3]), "txtCno", 2520, 1020, 1335, 315);
     txtCno->setAlignment(Qt::AlignRight);
@@ -207,10 +210,21 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     Image1 = place(new QFrame(Picture1), "Image1", 0, 0, 12495, 45);
     Image1->setFrameShape(QFrame::HLine);
     Command4 = place(new QPushButton(QStringLiteral("&Close"), Picture1), "Command4", 10800, 180, 1400, 375);
+    Command4->setToolTip(QStringLiteral("Close This"));
+    Command3 = place(new QPushButton(QStringLiteral("&Delete"), Picture1), "Command3", 9400, 180, 1400, 375);
+    Command3->setToolTip(QStringLiteral("Delete Cheques"));
+    Command9 = place(new QPushButton(QStringLiteral("To Excel"), Picture1), "Command9", 8000, 180, 1400, 375);
+    Command6 = place(new QPushButton(QStringLiteral("Command6"), this), "Command6", 0, 6360, 15, 195);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, Command4, &QPushButton::click);
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
+    connect(FG, &pv::Grid::gridClicked, this, [this] { FG_Click(); });
 
     connect(FrameTab1, &QTabWidget::currentChanged, this, [this] { FrameTab1_Click(); });
     // Day Wise
@@ -576,5 +590,92 @@ void frmRep::Form_Resize()
     if (H - 1700 > 0)
         lblRef->move(lblRef->x(), pv::twipsToPx(H - 1700));
     Image1->resize(width(), Image1->height());
-    Command4->move(pv::twipsToPx(W - 1400 - 250), Command4->y());
+    int left = W - 1400 - 250;
+    for (QPushButton* b : {Command4, Command3, Command9}) {
+        b->move(pv::twipsToPx(left), b->y());
+        left -= 1400;
+    }
+    Command6->move(0, height() - pv::twipsToPx(615 + 195));
+}
+
+bool frmRep::markable(int row) const
+{
+    const QString received = FG->textMatrix(row, colReceived);
+    return row >= 2 && row <= FG->rows() - 3
+        && (received == QLatin1String("0.00") || received == QLatin1String("0.000"));
+}
+
+bool frmRep::isMarked(int row) const
+{
+    return FG->cellBackColor(row, colNo) == markColour();
+}
+
+void frmRep::FG_Click()
+{
+    const int row = FG->rowSel();
+    if (row >= 2)
+        lblRef->setText(QStringLiteral("Ref: ") + FG->textMatrix(row, colRef) + QStringLiteral("\r\nUser : ")
+                        + FG->textMatrix(row, colUser));
+    if (row < 2)
+        return;
+    FG->setRow(row);
+    FG->setCol(colNo);
+    if (row >= FG->rows() - 2 || !markable(row))
+        return;
+    // A cell without a colour of its own shows the grid's white.
+    const QColor now = FG->cellBackColor(row, colNo);
+    const bool white = !now.isValid() || now == QColor(Qt::white);
+    FG->setCellBackColor(row, colNo, white ? markColour() : QColor(Qt::white));
+}
+
+void frmRep::Command11_Click()
+{
+    for (int r = 2; r <= FG->rows() - 3; ++r)
+        if (markable(r))
+            FG->setCellBackColor(r, colNo, markColour());
+}
+
+void frmRep::Command13_Click()
+{
+    for (int r = 2; r <= FG->rows() - 3; ++r)
+        FG->setCellBackColor(r, colNo, Qt::white);
+}
+
+void frmRep::Command3_Click()
+{
+    // Only an administrator deletes, whoever calls the command.
+    if (pv::session().curUserType != QLatin1String("Admin")) {
+        pv::dlg::msgBox(QStringLiteral("Access denied                         "), pv::dlg::Buttons::Ok, {},
+                        pv::dlg::Icon::None, this);
+        return;
+    }
+    const int row = FG->row();
+    const QString key = row >= 2 && row <= FG->rows() - 3 ? FG->textMatrix(row, colKey) : QString();
+    if (!key.isEmpty()) {
+        const QString question = lblMsg->text().trimmed().isEmpty() ? QStringLiteral("Delete the selected cheque?")
+                                                                    : lblMsg->text();
+        if (pv::dlg::msgBox(question, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question, this)
+                == pv::dlg::Answer::Yes
+            && !pv::db::exec(pv::db::mainCon(),
+                             QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+                             {key.toLongLong(), pv::session().curCompAutokey}))
+            showError(pv::db::mainCon().lastError());
+    }
+    refreshShownTab();
+}
+
+void frmRep::refreshShownTab()
+{
+    const QString shown = FrameTab1->tabText(FrameTab1->currentIndex());
+    for (int i = 0; i < 4; ++i)
+        if (cap[i]->text() == shown) {
+            refresh(Tab(i));
+            return;
+        }
+    refresh(Tab::Security);
+}
+
+void frmRep::Command9_Click()
+{
+    pv::exportToExcel(*FG, QStringLiteral("Cheque List"), true, true, this);
 }

@@ -38,6 +38,18 @@ public:
     void Combo4_Click();
     void Command4_Click();
 
+    // Row actions: the grid's click (reference and user, the print mark of
+    // an issued row), marking all issued rows, clearing the marks, deleting
+    // the selected row and the export of the grid.
+    void FG_Click();
+    void Command11_Click();
+    void Command13_Click();
+    void Command3_Click();
+    void Command9_Click();
+    // Whether a cheque row is marked for printing.
+    bool isMarked(int row) const;
+    static QColor markColour() { return QColor(0, 0, 255); }
+
     // The grid.
     void setfg();
     void setCol(int row, const QColor& colour);
@@ -63,6 +75,8 @@ public:
     QComboBox* pcmbBank;
     QComboBox* cmbStat;
     QPushButton* cmd11;
+    QPushButton* Command11;    // "Select All"
+    QPushButton* Command13;    // "Deselect All"
     // Find
     QLineEdit* txtCno;
     QPushButton* cmbFind;
@@ -82,6 +96,9 @@ public:
     QFrame* Picture1;
     QFrame* Image1;
     QPushButton* Command4;     // "&Close"
+    QPushButton* Command3;     // "&Delete"
+    QPushButton* Command9;     // "To Excel"
+    QPushButton* Command6;     // closes the window too
 
     // The highlighted background of the brought-forward and total rows.
     static QColor sumRowColour() { return QColor(255, 224, 192); }
@@ -93,6 +110,10 @@ private:
     enum class Tab { DayWise, Interval, Prepared, Find, Security };
     // Runs a tab's refresh now, or once after the refresh that is running.
     void refresh(Tab tab);
+    // The refresh of the tab shown, recognised by its caption.
+    void refreshShownTab();
+    // An issued cheque row, whose print mark the user may set.
+    bool markable(int row) const;
     void runRefresh(Tab tab);
     // Fills the grid from a list query and, for the dated tabs, a
     // brought-forward query; a failing query shows its error.

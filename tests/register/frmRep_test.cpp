@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "languagecheck.h"
 #include "platform/db.h"
+#include "platform/spreadsheet.h"
 #include "register/frmRep.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
@@ -342,11 +343,112 @@ TEST_F(RegisterTest, AFailingQueryShowsItsError)
     ASSERT_TRUE(db::exec(db::mainCon(), "ALTER TABLE tblChequeGone RENAME TO tblChequeDet"));
 }
 
+// A click on a grid row, as the user gives it.
+void clickRow(frmRep& w, int row)
+{
+    w.FG->setRow(row);
+    w.FG->setRowSel(row);
+    emit w.FG->gridClicked();
+}
+
+TEST_F(RegisterTest, OnlyIssuedChequeRowsTakeAPrintMark)
+{
+    frmRep& w = form<frmRep>();
+    w.dt1->setDate(D.addDays(-3));
+    w.dt2->setDate(D);
+    // rows: 1 brought forward, 2 received c2, 3 c3, 4 c4, 5 c5, 6 total, 7 empty
+    ASSERT_EQ(w.FG->rows(), 8);
+    for (int row : {0, 1, 2, 6, 7})
+        clickRow(w, row);
+    clickRow(w, 3);
+    EXPECT_EQ(w.lblRef->text(), "Ref: \r\nUser : CLERK");
+    for (int row = 0; row < w.FG->rows(); ++row)
+        EXPECT_EQ(w.isMarked(row), row == 3) << row;
+    clickRow(w, 3);
+    EXPECT_FALSE(w.isMarked(3));
+
+    QTest::mouseClick(w.Command11, Qt::LeftButton);
+    for (int row = 0; row < w.FG->rows(); ++row)
+        EXPECT_EQ(w.isMarked(row), row >= 3 && row <= 5) << row;
+    QTest::mouseClick(w.Command13, Qt::LeftButton);
+    for (int row = 0; row < w.FG->rows(); ++row)
+        EXPECT_FALSE(w.isMarked(row)) << row;
+
+    // three decimals: an issued row reads 0.000 received and still marks
+    showTab(w, 1);
+    choose(w.Combo4, "QNB-2");
+    ASSERT_EQ(w.FG->textMatrix(3, 7), "0.000");
+    clickRow(w, 3);
+    EXPECT_TRUE(w.isMarked(3));
+}
+
+TEST_F(RegisterTest, DeleteIsForAdministratorsAndRefreshesTheTab)
+{
+    logIn(clerk, "CLERK", "User");
+    frmRep& w = form<frmRep>();
+    w.dt1->setDate(D.addDays(-3));
+    w.dt2->setDate(D);
+    clickRow(w, 2);
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers.push_back(dlg::Answer::Ok);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList({"Access denied                         "}));
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet WHERE CAutokey = ?", {c2}).toInt(), 1);
+    Forms::unload<frmRep>();
+
+    logIn(admin, "Admin", "Admin");
+    frmRep& a = form<frmRep>();
+    a.dt1->setDate(D.addDays(-3));
+    a.dt2->setDate(D);
+    clickRow(a, 2);
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers.push_back(dlg::Answer::No);
+    QTest::mouseClick(a.Command3, Qt::LeftButton);
+    EXPECT_EQ(a.FG->rows(), 8);
+    pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
+    clickRow(a, 2);
+    QTest::mouseClick(a.Command3, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList({"Delete the selected cheque?", "Delete the selected cheque?"}));
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet WHERE CAutokey = ?", {c2}).toInt(), 0);
+    ASSERT_EQ(a.FG->rows(), 7);   // the tab shown, refreshed
+    EXPECT_EQ(a.FG->textMatrix(2, 0), k(c3));
+}
+
+TEST_F(RegisterTest, ToExcelWritesTheGridAsShown)
+{
+    frmRep& w = form<frmRep>();
+    w.dt1->setDate(D.addDays(-3));
+    w.dt2->setDate(D);
+    const QString path = QDir(pvtest::tempDir()).filePath(QStringLiteral("Cheque List.xlsx"));
+    QStringList opened;
+    const auto old = sheet::setOpenHandler([&opened](const QString& p) {
+        opened << p;
+        return true;
+    });
+    pvtest::dialogs().files.push_back(path);
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    sheet::setOpenHandler(old);
+    EXPECT_EQ(opened, QStringList({path}));
+    QString error;
+    const auto book = sheet::Workbook::open(path, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    const auto table = book->usedRange(book->sheetNames().value(0));
+    ASSERT_TRUE(table);
+    // every column the grid keeps (the narrow ones too), every row
+    ASSERT_EQ(table->cols, 13);
+    ASSERT_EQ(table->rows, 7);
+    EXPECT_EQ(sheet::valueText(table->at(2, 0)), k(c2));
+    EXPECT_EQ(sheet::valueText(table->at(2, 3)), "Beta");
+    EXPECT_EQ(sheet::valueText(table->at(3, 6)), "000012");
+    EXPECT_EQ(sheet::valueText(table->at(3, 8)), "250.50");
+    EXPECT_EQ(sheet::valueText(table->at(6, 8)), "1,359.510");
+}
+
 TEST_F(RegisterTest, LanguageFilesCoverTheWindow)
 {
     frmRep& w = form<frmRep>();
     for (const char* file : {"English_lng.ini", "Arabic_lng.ini"})
-        pvtest::expectLanguageSection(w, QString::fromLatin1(file), {QStringLiteral("lblRef")});
+        pvtest::expectLanguageSection(w, QString::fromLatin1(file), {QStringLiteral("lblRef"), QStringLiteral("Command6")});
 }
 
 } // namespace
