@@ -184,8 +184,10 @@ void frmMain::layoutFrame()
         return;
     // The frame is the bounding box of the cheque and of the windows that
     // stand in it (the header strip above it, the designer's rulers above
-    // and left of it); the cheque keeps its place on the screen.
-    const auto windows = frame_->findChildren<pv::Window*>(QString(), Qt::FindDirectChildrenOnly);
+    // and left of it); the cheque keeps its place on the screen. Windows it
+    // merely owns (the print preview, dialogs) stand on their own.
+    auto windows = frame_->findChildren<pv::Window*>(QString(), Qt::FindDirectChildrenOnly);
+    windows.removeIf([](const pv::Window* w) { return w->isWindow(); });
     QRect box = geometry();
     for (pv::Window* w : windows)
         if (w != this && !w->isHidden())
@@ -264,7 +266,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         [[fallthrough]];
     case QEvent::Hide:
     case QEvent::Move:
-        if (frame_ && watched != this && watched->parent() == frame_ && watched->isWidgetType())
+        if (frame_ && watched != this && watched->parent() == frame_ && watched->isWidgetType()
+            && !static_cast<QWidget*>(watched)->isWindow())
             layoutFrame();
         break;
     default:

@@ -212,8 +212,9 @@ public:
     void getBankDet(qint64 bankInt);
     void upDate(const QString& feild, const QString& fontSize);
     // Stores the window's layout as the design of the account named by
-    // Label6; the designer calls it when it closes.
-    void saveLayout();
+    // Label6; the designer calls it when it closes. False when the store
+    // failed (the failure has been shown).
+    bool saveLayout();
 
     // ---- Account settings
     void getFontData();

@@ -25,7 +25,8 @@ void frmMain::admenu()
     for (auto it = bankname.begin(); it != bankname.end();) {
         if (it.key() >= 2) {
             sssss->removeAction(it.value());
-            delete it.value();
+            // The item may be the one whose click is being handled.
+            it.value()->deleteLater();
             it = bankname.erase(it);
         } else {
             ++it;
@@ -65,11 +66,17 @@ void frmMain::getBank()
 
 void frmMain::bankname_Click(int index)
 {
+    if (index != 0 && !bankname.contains(index))
+        return;
+    // The account chosen, taken before anything can rebuild the menu: the
+    // store that ends a design rebuilds it, and a first design moves the
+    // items that sort after its account.
+    const QString label = index != 0 ? bankname.value(index)->text() : QString();
     // Another account while designing: the design is ended first and stored
     // for the account being designed. When it cannot end (its starting
-    // number is refused), the choice is refused too, so that one account's
-    // layout is never stored as another's.
-    if (index != 0 && bankname.contains(index) && designing) {
+    // number is refused, the store failed), the choice is refused too, so
+    // that one account's layout is never lost or stored as another's.
+    if (index != 0 && designing) {
         newbank_Click();
         if (designing)
             return;
@@ -81,9 +88,6 @@ void frmMain::bankname_Click(int index)
     Text1->clear();
     Text3->clear();
     if (index != 0) {
-        if (!bankname.contains(index))
-            return;
-        const QString label = bankname.value(index)->text();
         MBankauto = pv::getAccAutokey(label);
         getBankDet(MBankauto);
         keys::companyAccount(s.curCompAutokey).write(label);

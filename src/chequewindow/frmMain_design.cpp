@@ -153,6 +153,10 @@ void frmMain::enterDesigner()
 {
     pv::SessionState& s = pv::session();
     s.pickedAccAutokey = 0;
+    // A list open for managing the accounts cannot pick one: it is closed,
+    // and the picker opens fresh.
+    if (pv::Forms::isLoaded<frmAccList>())
+        pv::Forms::unload<frmAccList>();
     frmAccList& list = pv::form<frmAccList>();
     list.setWindowTitle(list.windowTitle() + QStringLiteral("- Select a Bank"));
     list.Command2->setEnabled(false);
@@ -220,6 +224,11 @@ void frmMain::leaveDesigner()
                         pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;
     }
+    // Stored first, from the placeholders: a store that fails (a locked or
+    // lost database) leaves the designer open with the layout as it is, so
+    // that nothing loads another design over it.
+    if (!saveLayout())
+        return;
     pv::Forms::unload<frmR1>();
     for (QPushButton* b : {Command1, Command3, Command2, Command5})
         b->setEnabled(true);
@@ -244,7 +253,6 @@ void frmMain::leaveDesigner()
     Text3->clear();
     Text5->clear();
 
-    saveLayout();
     designFonts_.clear();
     setpos();
     clearSelection();

@@ -15,6 +15,7 @@
 #include "core/frmReg.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "designs/frmPSeries.h"
 #include "designs/frmSettings.h"
 #include "designs/frmUpgrade.h"
 #include "masterdata/frmAccList.h"
@@ -88,6 +89,7 @@ void frmMain::createacc_Click()
 
 void frmMain::chkAutoformat_Click()
 {
+    pv::form<frmPSeries>().showModeless();
 }
 
 void frmMain::upData_Click()

@@ -108,14 +108,23 @@ void frmMain::getBankDet(qint64 bankInt)
 
 namespace {
 
-pv::cheque::DesignLayout layoutOf(const frmMain& w)
+// The layout as the window shows it. While designing, the date, the payee
+// and the stamp stand where their placeholders are (the payee keeps its own
+// height, which follows its font).
+pv::cheque::DesignLayout layoutOf(const frmMain& w, bool designing)
 {
     pv::cheque::DesignLayout l;
     l.chqWidth = pv::cheque::widthTwips(&w);
     l.chqHeight = pv::cheque::heightTwips(&w);
     l.ref = rectOf(w.Text3);
-    l.date = rectOf(w.dt);
+    l.date = rectOf(designing ? static_cast<const QWidget*>(w.Text4) : w.dt);
     l.pay = rectOf(w.Combo1);
+    if (designing) {
+        const TwipsRect placeholder = rectOf(w.Text5);
+        l.pay.left = placeholder.left;
+        l.pay.top = placeholder.top;
+        l.pay.width = placeholder.width;
+    }
     l.words = rectOf(w.Text2);
     l.amt = rectOf(w.Text1);
     l.words2 = rectOf(w.Text6);
@@ -128,17 +137,18 @@ pv::cheque::DesignLayout layoutOf(const frmMain& w)
 
 } // namespace
 
-void frmMain::saveLayout()
+bool frmMain::saveLayout()
 {
     MBankauto = pv::getAccAutokey(Label6->text());
-    pv::cheque::DesignLayout layout = layoutOf(*this);
+    pv::cheque::DesignLayout layout = layoutOf(*this, designing);
     layout.fontSizes = designFonts_;
     QString error;
     if (pv::cheque::storeDesign(pv::db::mainCon(), MBankauto, layout, &error) == pv::cheque::DesignStored::Failed) {
         pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-        return;
+        return false;
     }
     admenu();
+    return true;
 }
 
 void frmMain::upDate(const QString& feild, const QString& fontSize)

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "chequewindow/chequeregister.h"
 #include "chequewindow/chequewords.h"
@@ -20,6 +21,19 @@
 #include "words/english.h"
 
 using pv::cheque::widthTwips;
+
+namespace {
+
+// The second words line as the cheque begins it: a line longer than its box
+// shows its start, not where the text ends.
+void setWordsLine2(QPlainTextEdit* box, const QString& text)
+{
+    box->setPlainText(text);
+    box->moveCursor(QTextCursor::Start);
+    box->verticalScrollBar()->setValue(0);
+}
+
+} // namespace
 
 QString frmMain::GetFigures(const QString& digits)
 {
@@ -90,7 +104,7 @@ void frmMain::Command1_Click()
     setMeasuringFont(Text2->font());
     const pv::cheque::WordsLines lines = pv::cheque::fillWordsLines(pv::wrapText(w.text, this, widthTwips(Text2)));
     Text2->setText(lines.line1);
-    Text6->setPlainText(lines.line2);
+    setWordsLine2(Text6, lines.line2);
     s.chqToWords = lines.line1 + lines.line2;
     Text1->setText(w.figures);
     GetNewNo();
@@ -177,8 +191,8 @@ void frmMain::changeAlign()
             Text2->setText(
                 pv::cheque::fillInFront(Text2->text(), QLatin1Char('*'), 400, widthTwips(Text2), measured));
         if (!Text6->toPlainText().isEmpty())
-            Text6->setPlainText(
-                pv::cheque::fillInFront(Text6->toPlainText(), QLatin1Char('*'), 400, widthTwips(Text6), measured));
+            setWordsLine2(Text6, pv::cheque::fillInFront(Text6->toPlainText(), QLatin1Char('*'), 400, widthTwips(Text6),
+                                                         measured));
     }
 }
 

@@ -23,6 +23,32 @@ constexpr int keyBackspace = 8;
 constexpr int keyEnter = 13;
 constexpr int keyEscape = 27;
 
+// The character code a key press carries, as the box is to see it: a
+// letter held with Ctrl is its control character (Ctrl+V is 22), whatever
+// text the platform attached to it; the platform's own cut, copy and paste
+// keys (Shift+Insert and the like) count as control characters too. 0: a
+// key without a character (arrows, Home, Delete), which keeps its own
+// behaviour.
+int typedCode(const QKeyEvent* k)
+{
+    constexpr int keyCut = 24;   // the control characters of Ctrl+X, Ctrl+C, Ctrl+V
+    constexpr int keyCopy = 3;
+    constexpr int keyPaste = 22;
+    if (k->matches(QKeySequence::Paste))
+        return keyPaste;
+    if (k->matches(QKeySequence::Copy))
+        return keyCopy;
+    if (k->matches(QKeySequence::Cut))
+        return keyCut;
+    const Qt::KeyboardModifiers held = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held == Qt::ControlModifier && k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z)
+        return k->key() - Qt::Key_A + 1;
+    if (held != Qt::NoModifier)
+        return 0;
+    const QString text = k->text();
+    return text.isEmpty() ? 0 : text[0].unicode();
+}
+
 class TypeAheadFilter : public QObject {
 public:
     TypeAheadFilter(QComboBox* box, std::function<void(int)> onKey)
@@ -32,13 +58,22 @@ public:
 
     bool eventFilter(QObject*, QEvent* e) override
     {
+        if (e->type() == QEvent::ShortcutOverride) {
+            // The open list takes Enter before it is typed, to choose the
+            // item it shows: Enter is the type-ahead's, as a typed key.
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                return false;
+            e->accept();
+            return true;
+        }
         if (e->type() != QEvent::KeyPress)
             return false;
-        const QString text = static_cast<QKeyEvent*>(e)->text();
-        // Keys without a character (arrows, Home, Delete) keep their own behaviour.
-        if (text.isEmpty())
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const int code = typedCode(k);
+        // Tab and Backtab move the focus as in every other control.
+        if (code == 0 || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
             return false;
-        const int code = text[0].unicode();
         const int passed = typeAheadKey(box_, code);
         // Escape still closes the open list and reaches the window's cancel button.
         if (code == keyEscape)
@@ -47,6 +82,10 @@ public:
             return true;
         if (!onKey_)
             return false;
+        // Enter in the open list closes it as it is: the text stays as typed
+        // or completed, not the item the list last showed.
+        if (box_->view()->isVisible())
+            box_->hidePopup();
         onKey_(passed);
         return true;
     }
@@ -96,6 +135,8 @@ int typeAheadKey(QComboBox* box, int keyCode)
         if (found >= 0) {
             const QString item = box->itemText(found);
             box->setCurrentIndex(found);
+            // The open list shows the item found.
+            box->view()->setCurrentIndex(box->model()->index(found, box->modelColumn(), box->rootModelIndex()));
             edit->setText(item);
             edit->setSelection(int(typed.size()), int(item.size() - typed.size()));
         } else {
@@ -133,6 +174,10 @@ void installTypeAhead(QComboBox* box, std::function<void(int)> onKey)
     box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     auto* filter = new TypeAheadFilter(box, std::move(onKey));
+    // The box takes the focus for its text field and hands the keys it gets
+    // to the field directly, past the field's filters: the box's own keys
+    // are the ones typed.
+    box->installEventFilter(filter);
     box->lineEdit()->installEventFilter(filter);
     box->view()->installEventFilter(filter);
 }

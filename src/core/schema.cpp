@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <functional>
 
+#include "core/catalogueseed.h"
 #include "core/password.h"
 #include "platform/settings.h"
 
@@ -349,8 +350,12 @@ struct Migration {
 
 const QVector<Migration>& migrations()
 {
-    static const QVector<Migration> m{
-        {1, baseline}, {2, exactMoney}, {3, registerIndexes}, {4, oneDesignPerAccount}, {6, registerTabIndexes}};
+    static const QVector<Migration> m{{1, baseline},
+                                      {2, exactMoney},
+                                      {3, registerIndexes},
+                                      {4, oneDesignPerAccount},
+                                      {5, catalogueseed::seed},
+                                      {6, registerTabIndexes}};
     return m;
 }
 

@@ -140,6 +140,7 @@ public:
     QLabel* lbl4;   // a cheque picture that could not be stored
     QLabel* lbl5;   // a cheque picture that could not be removed
     QLabel* lbl6;   // the account's settings that could not be read
+    QLabel* lbl7;   // the design's picture file that could not be copied
 
     // Bottom strip
     QFrame* Picture1;
@@ -163,6 +164,7 @@ private:
     Edit logoEdit_ = Edit::None;
     Edit pictureEdit_ = Edit::None;
     QStringList saveErrors_;   // the failed steps of the running "Save"
+    QStringList saveNotices_;  // what "Save" reports without failing
 };
 
 namespace pv::designs {

@@ -188,9 +188,13 @@ void frmSettings::buildControls()
     lbl5 = place(new QLabel(QStringLiteral("The cheque picture could not be removed:"), this), "lbl5", 0, 0, 0, 0);
     lbl6 = place(new QLabel(QStringLiteral("The settings of this account could not be read:"), this), "lbl6", 0, 0, 0,
                  0);
+    lbl7 = place(new QLabel(QStringLiteral("The picture file that the design names could not be copied; the settings "
+                                           "were saved:"),
+                            this),
+                 "lbl7", 0, 0, 0, 0);
     for (QWidget* hidden : {static_cast<QWidget*>(lblRef), static_cast<QWidget*>(lbl1), static_cast<QWidget*>(lbl2),
                             static_cast<QWidget*>(lbl3), static_cast<QWidget*>(lbl4), static_cast<QWidget*>(lbl5),
-                            static_cast<QWidget*>(lbl6)})
+                            static_cast<QWidget*>(lbl6), static_cast<QWidget*>(lbl7)})
         hidden->hide();
 
     // ---- Bottom strip

@@ -138,10 +138,15 @@ void frmSettings::addImage(qint64 bname)
 {
     QString error;
     const QString named = txtImg->text();
+    // The copy is a convenience beside the stored picture: a named file that
+    // is gone is reported, but fails nothing that "Save" stores, or the
+    // dialog could never be saved for that account. Unless a picture was
+    // chosen now, the design goes on naming its file.
     if (QDir::isAbsolutePath(named)
         && !pv::designs::copyFileReplacing(named, pv::designs::chequePictureCopy(bname), &error)) {
-        saveErrors_ << error;
-        return;
+        saveNotices_ << error;
+        if (pictureEdit_ != Edit::Chosen)
+            return;
     }
     if (!pv::designs::setDesignPictureFlag(bname, QStringLiteral("Yes"), &error))
         saveErrors_ << error;
@@ -159,6 +164,7 @@ void frmSettings::remImage(qint64 bname)
 void frmSettings::Command1_Click()
 {
     saveErrors_.clear();
+    saveNotices_.clear();
     auto store = [this](const pv::cheque::SettingKey& key, const QString& value) {
         if (!key.write(value))
             saveErrors_ << QStringLiteral("%1\\%2: %3").arg(key.section, key.key, value);
@@ -217,5 +223,8 @@ void frmSettings::Command1_Click()
                         {}, pv::dlg::Icon::Exclamation, this);
         return;
     }
+    if (!saveNotices_.isEmpty())
+        pv::dlg::msgBox(lbl7->text() + QLatin1Char('\n') + saveNotices_.join(QLatin1Char('\n')), pv::dlg::Buttons::Ok,
+                        {}, pv::dlg::Icon::Exclamation, this);
     close();
 }

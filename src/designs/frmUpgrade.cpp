@@ -1,6 +1,8 @@
 #include "designs/frmUpgrade.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <functional>
 #include <QLocale>
 #include <QScreen>
 
@@ -11,6 +13,7 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "designs/frmAutoFormat.h"
 #include "designs/upgradecopy.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -19,6 +22,42 @@ using pv::twipsRect;
 namespace up = pv::designs::upgrade;
 
 namespace {
+
+// Runs an action when the watched widget is clicked (a label has no click of its own).
+class ClickWatcher : public QObject {
+public:
+    ClickWatcher(QWidget* watched, std::function<void()> action) : QObject(watched), action_(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonRelease)
+            return false;
+        action_();
+        return true;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+// The older file as the copy window's source: a file of its own, open as
+// long as the copy window keeps it, whatever the upgrade window opens later.
+class FileSource : public pv::designs::DesignSource {
+public:
+    explicit FileSource(std::unique_ptr<pv::jet::File> file) : file_(std::move(file)), source_(*file_) {}
+    pv::designs::RowLayout layout() const override { return source_.layout(); }
+    QStringList designNames(QString* error) override { return source_.designNames(error); }
+    pv::designs::RowLookup design(const QString& name) override { return source_.design(name); }
+    pv::designs::RowLookup settings(const QString& name) override { return source_.settings(name); }
+
+private:
+    std::unique_ptr<pv::jet::File> file_;
+    up::OlderSource source_;
+};
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption, int index = -1)
 {
@@ -135,6 +174,7 @@ frmUpgrade::frmUpgrade() : pv::Window(QStringLiteral("frmUpgrade"))
 
     Label3 = label(this, "Label3", QString());
     Label3->setGeometry(twipsRect(0, 6000, 255, 135));
+    new ClickWatcher(Label3, [this] { Label3_Click(); });
 
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -196,6 +236,26 @@ void frmUpgrade::Command1_Click()
 void frmUpgrade::Command2_Click()
 {
     con1();
+}
+
+void frmUpgrade::Label3_Click()
+{
+    if (txtPath->text().isEmpty()) {
+        pv::dlg::msgBox(QStringLiteral("First select the database "), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None,
+                        this);
+        return;
+    }
+    pv::designs::openCopyToServer(
+        [this]() -> std::unique_ptr<pv::designs::DesignSource> {
+            con1();
+            if (!connected())
+                return nullptr;
+            auto file = std::make_unique<pv::jet::File>();
+            if (!file->open(txtPath->text(), txtPass->text(), up::jet3CodePage()))
+                return nullptr;
+            return std::make_unique<FileSource>(std::move(file));
+        },
+        this);
 }
 
 void frmUpgrade::con1()

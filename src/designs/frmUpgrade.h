@@ -65,6 +65,8 @@ public:
     void Command6_Click();
     void cmbBank_Click();
     void cmbBank1_Click();
+    // The captionless spot above the strip: "Copy to Server" on the older file.
+    void Label3_Click();
 
     // The old cheques listed in FG, row n of the grid being element n - 1.
     const QVector<pv::jet::Row>& listedCheques() const { return listed_; }

@@ -90,9 +90,15 @@ void frmAccList::Form_Activate()
     QPalette frame = Frame1->palette();
     frame.setColor(QPalette::Window, palette().color(QPalette::Window));
     Frame1->setPalette(frame);
+    // White on the strip's colour: a check box fills its background with
+    // its Button colour, and the caption is drawn in either text colour
+    // depending on the style, so all four follow.
     QPalette box = chkAll->palette();
-    box.setColor(QPalette::Window, Picture1->palette().color(QPalette::Window));
+    const QColor strip = Picture1->palette().color(QPalette::Window);
+    box.setColor(QPalette::Window, strip);
+    box.setColor(QPalette::Button, strip);
     box.setColor(QPalette::WindowText, Qt::white);
+    box.setColor(QPalette::ButtonText, Qt::white);
     chkAll->setPalette(box);
     chkAll->setAutoFillBackground(true);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace pv::dlg {
@@ -60,6 +61,11 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
     return provider().input(parent, prompt, title.isEmpty() ? appTitle() : title, defaultText);
 }
 
+std::optional<QString> secretBox(const QString& prompt, const QString& title, QWidget* parent)
+{
+    return provider().secret(parent, prompt, title.isEmpty() ? appTitle() : title);
+}
+
 Answer DesktopProvider::message(QWidget* parent, const Message& m)
 {
     QMessageBox box(parent ? parent : QApplication::activeWindow());
@@ -86,14 +92,29 @@ Answer DesktopProvider::message(QWidget* parent, const Message& m)
     }
 }
 
-std::optional<QString> DesktopProvider::input(QWidget* parent, const QString& prompt, const QString& title,
-                                              const QString& defaultText)
+namespace {
+
+std::optional<QString> textInput(QWidget* parent, const QString& prompt, const QString& title,
+                                 QLineEdit::EchoMode echo, const QString& defaultText)
 {
     bool ok = false;
-    QString s = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    QString s = QInputDialog::getText(parent, title, prompt, echo, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return s;
+}
+
+} // namespace
+
+std::optional<QString> DesktopProvider::input(QWidget* parent, const QString& prompt, const QString& title,
+                                              const QString& defaultText)
+{
+    return textInput(parent, prompt, title, QLineEdit::Normal, defaultText);
+}
+
+std::optional<QString> DesktopProvider::secret(QWidget* parent, const QString& prompt, const QString& title)
+{
+    return textInput(parent, prompt, title, QLineEdit::Password, {});
 }
 
 QString DesktopProvider::openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter)

@@ -29,6 +29,12 @@ public:
     // Nothing when the user cancels.
     virtual std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
+    // An input whose typed characters are not shown (a password or code).
+    // Nothing when the user cancels. By default the plain input answers.
+    virtual std::optional<QString> secret(QWidget* parent, const QString& prompt, const QString& title)
+    {
+        return input(parent, prompt, title, {});
+    }
     // Empty when the user cancels.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
@@ -52,6 +58,8 @@ Answer msgBox(const QString& text, Buttons b = Buttons::Ok, const QString& title
 bool ask(const QString& text, const QString& title = {}, Icon icon = Icon::Question, QWidget* parent = nullptr);
 std::optional<QString> inputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {},
                                 QWidget* parent = nullptr);
+// A masked input box, empty at first.
+std::optional<QString> secretBox(const QString& prompt, const QString& title = {}, QWidget* parent = nullptr);
 
 // The real desktop dialogs.
 class DesktopProvider : public Provider {
@@ -59,6 +67,7 @@ public:
     Answer message(QWidget* parent, const Message& m) override;
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+    std::optional<QString> secret(QWidget* parent, const QString& prompt, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title, const QString& start) override;

@@ -1,6 +1,7 @@
 #include "platform/printing.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <unordered_map>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 #include <memory>
+#include <span>
 
 #include "platform/fonts.h"
 #include "platform/settings.h"
@@ -24,23 +26,6 @@ const QString settingsApp = QStringLiteral("Quelvar");
 const QString pdfSection = QStringLiteral("PdfPrinter");
 constexpr double twipsPerInch = 1440.0;
 constexpr double twipsPerPoint = 20.0;
-
-struct Group {
-    int depth = 0;
-    std::unique_ptr<QPrinter> device;
-    std::unique_ptr<QPainter> painter;
-};
-
-struct State {
-    std::unique_ptr<Printer> current;
-    Group group;
-};
-
-State& state()
-{
-    static State s;
-    return s;
-}
 
 QPageLayout::Orientation qtOrientation(Orientation o)
 {
@@ -121,6 +106,28 @@ struct Printer::Page {
 
 namespace {
 
+// The documents that end on the PDF printer while a group lives: every page
+// is kept, and drawn into the group's file as it comes; a finished file that
+// gets more pages is written again with all of them.
+struct Group {
+    int depth = 0;
+    std::vector<Printer::Page> pages;
+    size_t lastDocument = 0;   // where the pages of the last document begin
+    std::unique_ptr<QPrinter> device;
+    std::unique_ptr<QPainter> painter;
+};
+
+struct State {
+    std::unique_ptr<Printer> current;
+    Group group;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
 std::unique_ptr<QPrinter> makeDevice(const QString& name, const Printer::Page& first)
 {
     auto d = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -193,7 +200,7 @@ void drawPage(QPainter& p, const Printer::Page& page)
 
 // Draws pages onto an open painter; the first page of a fresh device is
 // already begun.
-void drawPages(QPainter& p, QPrinter& device, const std::vector<Printer::Page>& pages, bool deviceFresh)
+void drawPages(QPainter& p, QPrinter& device, std::span<const Printer::Page> pages, bool deviceFresh)
 {
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 || !deviceFresh) {
@@ -206,6 +213,26 @@ void drawPages(QPainter& p, QPrinter& device, const std::vector<Printer::Page>& 
         }
         drawPage(p, pages[i]);
     }
+}
+
+// Whether the PDF file was written to its end: the writer reports no
+// failure of its own when the disk fills up or the device refuses the data,
+// so the file itself is looked at.
+bool pdfWritten(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 16)
+        return false;
+    f.seek(f.size() - 16);
+    return f.read(16).contains("%%EOF");
+}
+
+QString unfinishedError(const QString& device)
+{
+    if (device == pdfPrinterName())
+        return QStringLiteral("The PDF file \"%1\" could not be written to its end; nothing was printed.")
+            .arg(QDir::toNativeSeparators(pdfFile()));
+    return QStringLiteral("The document could not be finished on \"%1\".").arg(device);
 }
 
 QString startError(const QString& device)
@@ -431,19 +458,24 @@ bool Printer::endDoc()
 
     Group& g = state().group;
     if (isPdf() && g.depth > 0) {
-        bool fresh = false;
-        if (!g.painter) {
-            g.device = makeDevice(device_, pages.front());
-            g.painter = std::make_unique<QPainter>();
-            if (!g.painter->begin(g.device.get())) {
-                g.painter.reset();
-                g.device.reset();
-                error_ = startError(device_);
-                return false;
-            }
-            fresh = true;
+        g.lastDocument = g.pages.size();
+        for (Page& page : pages)
+            g.pages.push_back(std::move(page));
+        if (g.painter) {
+            drawPages(*g.painter, *g.device, std::span(g.pages).subspan(g.lastDocument), false);
+            return true;
         }
-        drawPages(*g.painter, *g.device, pages, fresh);
+        // A new file for the group: every page it has had so far.
+        g.device = makeDevice(device_, g.pages.front());
+        g.painter = std::make_unique<QPainter>();
+        if (!g.painter->begin(g.device.get())) {
+            g.painter.reset();
+            g.device.reset();
+            g.pages.resize(g.lastDocument);
+            error_ = startError(device_);
+            return false;
+        }
+        drawPages(*g.painter, *g.device, g.pages, true);
         return true;
     }
 
@@ -454,11 +486,29 @@ bool Printer::endDoc()
         return false;
     }
     drawPages(p, *device, pages, true);
-    if (!p.end()) {
-        error_ = QStringLiteral("The document could not be finished on \"%1\".").arg(device_);
+    if (!p.end() || (isPdf() && !pdfWritten(device->outputFileName()))) {
+        error_ = unfinishedError(device_);
         return false;
     }
     return true;
+}
+
+bool finishDocuments(QString* error)
+{
+    Group& g = state().group;
+    if (!g.painter)
+        return true;
+    const QString file = g.device->outputFileName();
+    const bool ended = g.painter->end();
+    g.painter.reset();
+    g.device.reset();
+    if (ended && pdfWritten(file))
+        return true;
+    // The last document was not printed: a later file of the group leaves it out.
+    g.pages.resize(g.lastDocument);
+    if (error)
+        *error = unfinishedError(pdfPrinterName());
+    return false;
 }
 
 bool Printer::printWindow(QWidget& window)
@@ -505,10 +555,8 @@ DocumentGroup::~DocumentGroup()
     Group& g = state().group;
     if (g.depth == 0 || --g.depth > 0)
         return;
-    if (g.painter)
-        g.painter->end();
-    g.painter.reset();
-    g.device.reset();
+    finishDocuments();
+    g = Group{};
 }
 
 void reset()

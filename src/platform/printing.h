@@ -10,7 +10,9 @@
 //   File   the PDF file to write; default "Plumavex.pdf" in the user's
 //          documents folder. Each document replaces the file, except inside
 //          a DocumentGroup, where the group's documents become the pages of
-//          one file written when the group ends.
+//          one file written when the group ends (or is finished earlier,
+//          finishDocuments). A document counts as printed only once its file
+//          has been written to its end.
 //   Paper  the paper name ("A4", "Letter", "Legal", "A5", …; default "A4").
 #include <QImage>
 #include <QPageSize>
@@ -150,6 +152,14 @@ public:
     DocumentGroup(const DocumentGroup&) = delete;
     DocumentGroup& operator=(const DocumentGroup&) = delete;
 };
+
+// Writes the open group's PDF file to its end now, so that the documents
+// ended in the group so far are printed (true) or known to have failed
+// (false, with the reason): what a caller records as printed must be. A
+// document that ends later in the group writes the file again, with every
+// page of the group but those of a failed last document. Nothing to do (true)
+// outside a group or when the file is already written.
+bool finishDocuments(QString* error = nullptr);
 
 // Back to the start state: the default printer current, no document, no
 // group (tests).

@@ -48,16 +48,18 @@ QFont FieldLabel::screenFont() const
 
 bool FieldLabel::event(QEvent* e)
 {
-    if (e->type() == QEvent::Polish && fontPending_) {
-        applyFont();
-    } else if (e->type() == QEvent::FontChange && !settingFont_) {
+    if (e->type() == QEvent::FontChange && !settingFont_) {
         const QFont f = font();
         font_ = {f.family(), f.pointSizeF() > 0 ? f.pointSizeF() : font_.size, f.bold(), f.italic()};
         fontPending_ = false;
         if (autoSize_)
             fitToText();
     }
-    return QLabel::event(e);
+    const bool handled = QLabel::event(e);
+    // The label counts as polished once the base has handled the event.
+    if (e->type() == QEvent::Polish && fontPending_)
+        applyFont();
+    return handled;
 }
 
 void FieldLabel::setTwips(const QRectF& r)
@@ -118,6 +120,9 @@ void FieldImage::setPicture(const QImage& p)
     picture_ = p;
     update();
     if (!stretch_) {
+        // The picture's own size, whatever limit the control was given before
+        // (the theme flattens a control of this name).
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         QSizeF own = p.isNull() ? QSizeF(0, 0) : pv::print::pictureSizeTwips(p);
         setTwips({twips_.topLeft(), own});
     }

@@ -397,6 +397,13 @@ bool frmPrevew::startPrint()
         return false;
 
     pv::SessionState& s = pv::session();
+    // A cheque the user sees recorded, or cleared from the cheque window for
+    // the next one, has been printed: the PDF printer's file is written to
+    // its end first. Batch and reprint runs that record nothing keep their
+    // pages in one file, written when the run ends.
+    const bool interactive = !s.batchPrinting && !s.reprintMode;
+    if ((interactive || (s.batchPrinting && s.batchAddToReport)) && !pv::print::finishDocuments(&error))
+        return fail(error);
     bool record = false;
     if (s.batchPrinting)
         record = s.batchAddToReport;

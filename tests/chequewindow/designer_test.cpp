@@ -29,6 +29,7 @@
 #include "core/session.h"
 #include "fixtures.h"
 #include "masterdata/frmAccList.h"
+#include "masterdata/frmAccount.h"
 #include "platform/ruler.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
@@ -511,4 +512,121 @@ TEST_F(DesignerTest, ARightPressOnTheWindowOpensTheMenuAndWhileDesigningLocksTwo
     w.newbank_Click();
     QTest::mousePress(&w, Qt::RightButton, {}, surface);
     EXPECT_TRUE(w.sssss->isEnabled() && w.mnuSettings->isEnabled());
+}
+
+TEST_F(DesignerTest, TheBankMenuChoosesTheAccountClickedWhenAFirstDesignMovesTheItems)
+{
+    // An account that sorts before the one shown gets its first design: the
+    // store adds its item in front of the one clicked.
+    const qint64 first = cwtest::addAccount(con(), session().curCompAutokey, "AAB-5", "Arab African");
+    frmMain& w = load();
+    design(w, "AAB-5");
+    ASSERT_EQ(w.MBankauto, first);
+    QAction* adcb = w.bankname.value(2);
+    ASSERT_EQ(adcb->text(), "ADCB-0123");
+    w.txtCno->setText("000300");
+    adcb->trigger();
+
+    EXPECT_FALSE(session().designMode);
+    EXPECT_EQ(w.Label6->text(), "ADCB-0123");
+    EXPECT_EQ(w.MBankauto, a);
+    EXPECT_EQ(twipsOf(w.Text1), (TwipsRect{8700, 2010, 2400, 405}));
+    EXPECT_EQ(readDesign(con(), first)->cno, 300);
+    QStringList menu;
+    for (QAction* item : w.bankname)
+        menu << item->text();
+    EXPECT_EQ(menu, (QStringList{"Bank Names", "AAB-5", "ADCB-0123"}));
+}
+
+namespace {
+
+// Makes every write of a design fail as a locked or lost database would.
+void refuseDesignStores(db::Connection& con, bool refuse)
+{
+    if (pvtest::onPostgres()) {
+        if (refuse) {
+            ASSERT_TRUE(db::exec(con, "CREATE FUNCTION refuse_design() RETURNS trigger AS $$ BEGIN "
+                                      "RAISE EXCEPTION 'database is locked'; END $$ LANGUAGE plpgsql"));
+            ASSERT_TRUE(db::exec(con, "CREATE TRIGGER refuse_design BEFORE INSERT OR UPDATE ON tblBankDetails "
+                                      "FOR EACH ROW EXECUTE FUNCTION refuse_design()"));
+        } else {
+            ASSERT_TRUE(db::exec(con, "DROP TRIGGER refuse_design ON tblBankDetails"));
+            ASSERT_TRUE(db::exec(con, "DROP FUNCTION refuse_design()"));
+        }
+        return;
+    }
+    for (const char* when : {"INSERT", "UPDATE"}) {
+        const QString name = QStringLiteral("refuse_design_%1").arg(when);
+        ASSERT_TRUE(refuse ? db::exec(con, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON tblBankDetails "
+                                                          "BEGIN SELECT RAISE(ABORT, 'database is locked'); END")
+                                               .arg(name, when))
+                           : db::exec(con, QStringLiteral("DROP TRIGGER %1").arg(name)));
+    }
+}
+
+} // namespace
+
+TEST_F(DesignerTest, AFailedStoreKeepsTheDesignerOpenWithTheLayout)
+{
+    frmMain& w = load();
+    for (const QString& account : {QStringLiteral("ADCB-0123"), QStringLiteral("FAB-1")}) {
+        SCOPED_TRACE(account.toStdString());   // a design rewritten, a first design
+        const qint64 key = account == "FAB-1" ? b : a;
+        const std::optional<DesignRecord> before = readDesign(con(), key);
+        design(w, account);
+        ASSERT_TRUE(session().designMode);
+        setTwips(w.Text1, 3000, 600, 1500, 300);
+        setTwips(w.Text4, 8100, 240, 1800, 330);
+        w.txtCno->setText("000055");
+        refuseDesignStores(con(), true);
+
+        // Leaving, and choosing another account in the bank menu, both fail
+        // to store: the designer stays as the user left it.
+        pvtest::dialogs().clear();
+        w.newbank_Click();
+        w.bankname.value(2)->trigger();
+        EXPECT_EQ(pvtest::dialogs().messages.size(), 2);
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains("database is locked"));
+        EXPECT_TRUE(session().designMode);
+        EXPECT_EQ(w.newbank->text(), w.cap1->text());
+        EXPECT_TRUE(Forms::isLoaded<frmR1>());
+        EXPECT_TRUE(w.Text4->isVisible() && w.Text5->isVisible() && w.aptxt->isVisible());
+        EXPECT_FALSE(w.dt->isVisible());
+        EXPECT_FALSE(w.Command2->isEnabled());
+        EXPECT_EQ(w.Text1->text(), "Amount in Digit");
+        EXPECT_EQ(twipsOf(w.Text1), (TwipsRect{3000, 600, 1500, 300}));
+        EXPECT_EQ(twipsOf(w.Text4), (TwipsRect{8100, 240, 1800, 330}));
+        EXPECT_EQ(w.Label6->text(), account);
+        EXPECT_EQ(w.MBankauto, key);
+        if (before)
+            EXPECT_EQ(readDesign(con(), key)->amt.left, before->amt.left);
+        else
+            EXPECT_FALSE(readDesign(con(), key));
+
+        // Once the database takes it, the same command stores that layout.
+        refuseDesignStores(con(), false);
+        w.newbank_Click();
+        EXPECT_FALSE(session().designMode);
+        EXPECT_TRUE(w.dt->isVisible());
+        const auto stored = readDesign(con(), key);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->amt.left, 3000);
+        EXPECT_EQ(stored->date.left, 8100);
+        EXPECT_EQ(stored->cno, 55);
+    }
+}
+
+TEST_F(DesignerTest, TheDesignCommandPicksAnAccountWhileTheListIsOpenForManaging)
+{
+    frmMain& w = load();
+    w.createacc_Click();
+    ASSERT_TRUE(Forms::isLoaded<frmAccList>());
+    ASSERT_FALSE(form<frmAccList>().Command4->isEnabled());
+
+    design(w, "FAB-1");
+    EXPECT_EQ(listTitles, QStringList{"Account List- Select a Bank"});
+    EXPECT_TRUE(session().designMode);
+    EXPECT_EQ(w.MBankauto, b);
+    EXPECT_EQ(w.Label6->text(), "FAB-1");
+    EXPECT_FALSE(Forms::isLoaded<frmAccount>());
 }

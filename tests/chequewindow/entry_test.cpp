@@ -2,9 +2,11 @@
 // driven offscreen on a fresh database with one account.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "chequewindow/accountsettings.h"
@@ -220,6 +223,22 @@ TEST_F(EntryTest, RightAlignedFiguresAndWordsOverTwoLines)
     fill(w, "Acme Trading", "1234");
     EXPECT_EQ(w.Text1->text(), "#1,234#");
     EXPECT_FALSE(w.lineSep->isVisibleTo(&w));
+}
+
+TEST_F(EntryTest, ALongSecondWordsLineShowsItsStart)
+{
+    DesignLayout l = cwtest::chequeLayout();
+    l.words.width = 2500;
+    l.words2.width = 2500;
+    ASSERT_TRUE(updateDesign(con(), acc, l));
+    frmMain& w = load();
+    fill(w, "Acme Trading", "987654321.75");
+    const QString line2 = w.Text6->toPlainText();
+    ASSERT_GT(w.Text6->fontMetrics().horizontalAdvance(line2), w.Text6->width()) << "longer than its box";
+    QCoreApplication::processEvents();
+    // The first words of the line are the ones in view.
+    EXPECT_EQ(w.Text6->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(w.Text6->cursorForPosition(QPoint(1, 1)).position(), 0);
 }
 
 TEST_F(EntryTest, RefusedAmountsLeaveNoWords)
@@ -556,6 +575,92 @@ TEST_F(EntryTest, TheEnterKeyChain)
     EXPECT_TRUE(w.Command2->hasFocus());
 }
 
+namespace {
+
+// The keys a user types go to the widget that has the keyboard: the open
+// list of a combo box while it is open, else the focus widget.
+QWidget* keyboardWidget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
+void typeKeys(const QString& keys)
+{
+    for (const QChar c : keys)
+        QTest::keyClicks(keyboardWidget(), QString(c));
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier)
+{
+    QTest::keyClick(keyboardWidget(), key, held);
+}
+
+} // namespace
+
+TEST_F(EntryTest, ThePayeeBoxCompletesAndBlocksWhatIsTypedIntoIt)
+{
+    for (const char* name : {"Alpha Traders", "alpine co"})
+        ASSERT_TRUE(db::insert(con(), "tblPartyName", {{"compAutokey", comp}, {"partyname", name}, {"active", "1"}})
+                        .isValid());
+    settings::saveSetting("Quelvar", "Settings", "Ref", "1");
+    frmMain& w = load();
+    w.chequeFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.chequeFrame()));
+    w.Text3->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w.Text3);
+    pressKey(Qt::Key_Return);
+    const auto inPayee = [&] {
+        QWidget* f = QApplication::focusWidget();
+        return f == w.Combo1 || w.Combo1->isAncestorOf(f);
+    };
+    ASSERT_TRUE(inPayee());
+
+    // Enter on an empty payee: the message, and the payee keeps the keys.
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(texts(), QStringList{lbl1Text});
+    EXPECT_TRUE(inPayee());
+
+    struct Step {
+        QString keys, text, completion;
+    };
+    const Step steps[] = {
+        {"a", "Alpha Traders", "lpha Traders"},
+        {"lp", "Alpha Traders", "ha Traders"},
+        {"i", "alpine co", "ne co"},
+    };
+    for (const Step& s : steps) {
+        typeKeys(s.keys);
+        EXPECT_EQ(w.Combo1->currentText(), s.text) << s.keys.toStdString();
+        EXPECT_EQ(w.Combo1->lineEdit()->selectedText(), s.completion) << s.keys.toStdString();
+    }
+
+    // Pasting, and the other control keys, change nothing.
+    QApplication::clipboard()->setText("Pasted Payee");
+    for (auto [key, held] : {std::pair{Qt::Key_V, Qt::ControlModifier}, std::pair{Qt::Key_Insert, Qt::ShiftModifier},
+                             std::pair{Qt::Key_X, Qt::ControlModifier}, std::pair{Qt::Key_Z, Qt::ControlModifier}}) {
+        pressKey(key, held);
+        EXPECT_EQ(w.Combo1->currentText(), "alpine co") << QKeySequence(key | held).toString().toStdString();
+    }
+
+    // Enter keeps the completed payee and moves on to the date.
+    pvtest::dialogs().clear();
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(w.Combo1->currentText(), "alpine co");
+    EXPECT_FALSE(w.Combo1->view()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.dt);
+
+    // A payee that is not in the list is typed as it is.
+    w.Combo1->setFocus();
+    w.Combo1->setEditText("");
+    typeKeys("alpix");
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(w.Combo1->currentText(), "alpix");
+    EXPECT_EQ(QApplication::focusWidget(), w.dt);
+}
+
 TEST_F(EntryTest, PrintHandsTheChequeToThePreview)
 {
     frmMain& w = load();
@@ -591,6 +696,44 @@ TEST_F(EntryTest, PrintHandsTheChequeToThePreview)
     EXPECT_TRUE(w.Image3->pixmap().isNull());
     EXPECT_EQ(form<frmPrevew>().Label17->caption(), "");
     EXPECT_TRUE(session().printSecurity);
+}
+
+TEST_F(EntryTest, ThePreviewShowsTheFontsAndTheStampOfThePaperAndTheWindowKeepsItsSize)
+{
+    ASSERT_TRUE(db::update(con(), "tblBankSettings", {{"fontName", "Arial"}, {"fontStyle", "Bold"}},
+                           "AccAutokey = ?", {acc}));
+    frmMain& w = load();
+    ASSERT_EQ(w.Combo1->font().pointSizeF(), 12);
+    ASSERT_TRUE(w.Combo1->font().bold());
+    const QSize frame = w.chequeFrame()->size();
+    w.apay_Click();
+    fill(w, "Acme Trading", "1234.5");
+    w.Text3->setPlainText("INV-7");
+    w.Command2_Click();
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+    frmPrevew& p = form<frmPrevew>();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(p.isVisible());
+
+    const std::pair<QWidget*, printing::FieldLabel*> shown[] = {
+        {w.Combo1, p.label8}, {w.Text2, p.label9}, {w.Text1, p.label10}, {w.dt, p.Label17}, {w.Text3, p.Label1}};
+    for (auto [field, label] : shown) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->font().family(), field->font().family());
+        EXPECT_EQ(label->font().pointSizeF(), field->font().pointSizeF());
+        EXPECT_EQ(label->font().bold(), field->font().bold());
+    }
+
+    // The stamp is shown at its own size where it prints.
+    EXPECT_TRUE(p.Image1->isVisible());
+    EXPECT_EQ(p.Image1->size(), w.Image3->pixmap().size());
+    const QImage onScreen = p.grab().toImage();
+    EXPECT_NE(onScreen.pixelColor(p.Image1->geometry().center()), QColor(Qt::white));
+
+    EXPECT_EQ(w.chequeFrame()->size(), frame);
+    Forms::unload<frmPrevew>();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.chequeFrame()->size(), frame);
 }
 
 TEST_F(EntryTest, PrintRefusals)

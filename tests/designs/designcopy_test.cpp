@@ -5,30 +5,18 @@
 
 #include "designs/designcopy.h"
 #include "designs_fixture.h"
+#include "olderdesigns.h"
 
 using namespace pv;
 using designs::CopyOutcome;
+using dstest::designText;
+using dstest::designValue;
+using dstest::OlderDesigns;
+using dstest::settingsValue;
 using designs::RowLookup;
 using designs::StoredRow;
 
 namespace {
-
-// The kind of each of the 40 design values (text, whole number, else twips).
-bool isTextValue(int i) { return i == 22 || i == 39; }
-bool isWholeValue(int i) { return i >= 27 && i <= 32; }
-
-// Design value i of a source named `tag`: distinct per source and value.
-QVariant designValue(int base, int i, const QString& tag)
-{
-    if (isTextValue(i))
-        return tag + QStringLiteral("-d") + QString::number(i);
-    return isWholeValue(i) ? QVariant(qint64(base + i)) : QVariant(base + i + 0.5);
-}
-QString designText(int base, int i, const QString& tag)
-{
-    return db::RecordSet::toText(designValue(base, i, tag));
-}
-QString settingsValue(int j, const QString& tag) { return tag + QStringLiteral("-s") + QString::number(j); }
 
 // A stored row read back, every column as text.
 QStringList readRow(const QString& sql, const QVariantList& params)
@@ -47,52 +35,6 @@ int count(const QString& sql, const QVariantList& params = {})
 {
     return db::scalar(db::mainCon(), sql, params).toInt();
 }
-
-// The designs of an older database, held in memory as the older file stores
-// them: [0] the name, then the values.
-class OlderDesigns : public designs::DesignSource {
-public:
-    QVector<StoredRow> details, settingsRows;
-    QString settingsError;
-
-    designs::RowLayout layout() const override { return designs::olderRows; }
-    QStringList designNames(QString* = nullptr) override
-    {
-        QStringList out;
-        for (const StoredRow& r : details)
-            out << r.value(0).toString();
-        return out;
-    }
-    RowLookup design(const QString& name) override { return find(details, name); }
-    RowLookup settings(const QString& name) override
-    {
-        if (!settingsError.isEmpty())
-            return {std::nullopt, settingsError};
-        return find(settingsRows, name);
-    }
-
-    // A design of `valueCount` values and a settings row of `settingsCount`.
-    void add(const QString& name, int base, int valueCount, int settingsCount)
-    {
-        StoredRow d{name};
-        for (int i = 0; i < valueCount; ++i)
-            d << designValue(base, i, name);
-        details << d;
-        StoredRow s{name};
-        for (int j = 0; j < settingsCount; ++j)
-            s << settingsValue(j, name);
-        settingsRows << s;
-    }
-
-private:
-    static RowLookup find(const QVector<StoredRow>& rows, const QString& name)
-    {
-        for (const StoredRow& r : rows)
-            if (r.value(0).toString() == name)
-                return {r, {}};
-        return {};
-    }
-};
 
 class DesignCopyTest : public dstest::DesignsTest {
 protected:

@@ -553,6 +553,24 @@ TEST_F(SettingsDialogTest, ADesignThatNamesItsPictureFileGetsACopy)
     EXPECT_EQ(readFile(designs::chequePictureCopy(gulf)), readFile(named));
 }
 
+TEST_F(SettingsDialogTest, APictureFileTheDesignNamesThatIsGoneIsReportedOnceAndSaveCloses)
+{
+    const QString named = picture("scanned leaf.jpg", Qt::gray);
+    ASSERT_TRUE(db::update(con(), "tblBankDetails", {{"picture", named}}, "AccAutokey = ?", {gulf}));
+    ASSERT_TRUE(QFile::remove(named));
+    chequeWindow();
+    frmSettings& d = open();
+    d.cmbDec->setEditText("Cents");
+    const QString notice = d.lbl7->text();
+    save(d);
+    EXPECT_FALSE(dialogLoaded());
+    ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+    EXPECT_TRUE(pvtest::dialogs().lastText().startsWith(notice));
+    EXPECT_TRUE(pvtest::dialogs().lastText().contains("scanned leaf.jpg"));
+    EXPECT_EQ(column(gulf, "decName"), "Cents");
+    EXPECT_EQ(pictureFlag(gulf), named);   // the design still names its file
+}
+
 TEST_F(SettingsDialogTest, FailuresOfSaveAreShownAndTheDialogStays)
 {
     chequeWindow();

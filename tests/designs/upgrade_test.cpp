@@ -7,6 +7,7 @@
 
 #include "core/lookups.h"
 #include "core/session.h"
+#include "designs/frmAutoFormat.h"
 #include "designs/frmUpgrade.h"
 #include "designs/upgradecopy.h"
 #include "designs_fixture.h"
@@ -541,4 +542,35 @@ TEST_F(UpgradeTest, CopiedChequesTakeEachKindOfOldValue)
     EXPECT_EQ(count(QStringLiteral("tblChequeDet")), 3);
     EXPECT_EQ(up::chequesCopiedText(r),
               "Cheques copied: 0\r\nSkipped, already in the register: 3\r\nNot copied, without an amount: 1");
+}
+
+TEST_F(UpgradeTest, HotSpotOpensCopyToServerOnTheChosenFile)
+{
+    frmUpgrade& w = window();
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    EXPECT_EQ(dialogs().texts(), QStringList{"First select the database "});
+    EXPECT_FALSE(Forms::isLoaded<frmAutoFormat>());
+
+    connectTo(w, fixture("older4.mdb"), QStringLiteral("old'Pass4"));
+    dialogs().clear();
+    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    ASSERT_TRUE(Forms::isLoaded<frmAutoFormat>());
+    frmAutoFormat& copy = form<frmAutoFormat>();
+    EXPECT_EQ(copy.cmbBank->count(), 5);
+    EXPECT_EQ(copy.cmbBank->itemText(0), "Northgate Bank");
+
+    // The upgrade window connecting again leaves the copy window's file open.
+    click(w.Command2);
+    copy.cmbBank->setFocus();
+    QTest::keyClicks(copy.cmbBank->lineEdit(), QStringLiteral("Northgate Bank"));
+    choose(copy.lstP, QStringLiteral("Laser Centre Feed"));
+    copy.cmbPBank->setFocus();
+    QTest::keyClicks(copy.cmbPBank->lineEdit(), QStringLiteral("Northgate leaf"));
+    dialogs().clear();
+    QTest::mouseClick(copy.Command1, Qt::LeftButton);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Design Copied Successfully "});
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open(QStringLiteral("SELECT * FROM tblPBankDet WHERE bankname = 'NORTHGATE LEAF'")));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text(42), "Printed name 1");
 }

@@ -1,6 +1,11 @@
 // The account list in its two modes: managing the accounts of the current
 // company and picking one for a new cheque design.
 #include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
 #include <functional>
 
 #include "chequewindow/frmMain.h"
@@ -204,6 +209,28 @@ TEST_F(AccountListTest, RememberedRowIsSelectedWhenItExists)
         EXPECT_EQ(open().FG->row(), c.selected) << c.listRow;
         Forms::unload<frmAccList>();
     }
+}
+
+TEST_F(AccountListTest, TheShowAllCaptionIsWhiteOnTheStripsColour)
+{
+    frmAccList& w = open();
+    w.show();
+    const QColor strip = w.Picture1->palette().color(QPalette::Window);
+    const QImage box = w.chkAll->grab().toImage();
+    // Beside the caption the box shows the strip's colour ...
+    EXPECT_EQ(box.pixelColor(box.width() - 2, box.height() / 2), strip);
+    // ... and the caption is drawn in white on it.
+    QStyleOptionButton option;
+    option.initFrom(w.chkAll);
+    option.text = w.chkAll->text();
+    const QRect caption =
+        w.chkAll->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, w.chkAll) & box.rect();
+    int lightest = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            lightest = std::max(lightest, box.pixelColor(x, y).lightness());
+    EXPECT_GE(lightest, 250);
+    EXPECT_LT(strip.lightness(), 160);
 }
 
 TEST_F(AccountListTest, CloseRebuildsTheChequeWindowsBankMenu)

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFrame>
 #include <gtest/gtest.h>
@@ -213,6 +214,44 @@ TEST_F(PdfPrinterTest, UnwritableFileFailsAndPrintsNothing)
         EXPECT_FALSE(p.endDoc());
     }
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST_F(PdfPrinterTest, AFileNotWrittenToItsEndFailsTheDocument)
+{
+    // A device that takes the file but not its contents, as a full disk does.
+    const QString full = "/dev/full";
+    if (!QFileInfo(full).isWritable())
+        GTEST_SKIP() << "no " << full.toStdString();
+    pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", full);
+    auto& p = pv::print::printer();
+    p.print("lost");
+    EXPECT_FALSE(p.endDoc());
+    EXPECT_TRUE(p.lastError().contains(full)) << p.lastError().toStdString();
+
+    // In a group the file is written to its end on demand; a document that
+    // failed there is left out of the group's next file.
+    const QString file = QDir(pvtest::tempDir()).filePath("group.pdf");
+    {
+        pv::print::DocumentGroup g;
+        p.print("lost too");
+        EXPECT_TRUE(p.endDoc());
+        QString error;
+        EXPECT_FALSE(pv::print::finishDocuments(&error));
+        EXPECT_TRUE(error.contains(full)) << error.toStdString();
+
+        pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", file);
+        p.print("kept");
+        EXPECT_TRUE(p.endDoc());
+        EXPECT_TRUE(pv::print::finishDocuments(&error));
+        EXPECT_EQ(pvtest::pdfPages(file).size(), 1);
+        p.print("kept too");
+        EXPECT_TRUE(p.endDoc());
+        EXPECT_TRUE(pv::print::finishDocuments());
+    }
+    const auto pages = pvtest::pdfPages(file);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_NE(pages[0].find("kept"), nullptr);
+    EXPECT_NE(pages[1].find("too"), nullptr);
 }
 
 TEST_F(PdfPrinterTest, TheDefaultFileGoesToTheDocumentsFolderEvenBeforeItExists)

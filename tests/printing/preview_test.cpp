@@ -1,6 +1,7 @@
 // The preview and the print run: keys, copies, the record question, batch
 // and reprint runs, the printer choice and what a failure leaves behind.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTest>
 #include <functional>
 
@@ -381,6 +382,51 @@ TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
     press([&]() -> frmPrevew& { frmPrevew& p = preview(c); p.showModeless(); return p; }(), Qt::Key_Return);
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{recordQuestion});
     EXPECT_EQ(rows(), 3);
+}
+
+TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
+{
+    // A device that takes the file but not its contents, as a full disk does.
+    const QString full = "/dev/full";
+    if (!QFileInfo(full).isWritable())
+        GTEST_SKIP() << "no " << full.toStdString();
+    setSetting("PdfPrinter", "File", full);
+    for (const char* mode : {"Landscape", "Portrait"}) {
+        SCOPED_TRACE(mode);
+        pvtest::dialogs().clear();
+        setSetting("Settings", "Orintation", mode);
+        pvtest::dialogs().answers = {Answer::Yes};
+        press(shown(), Qt::Key_Return);
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1) << "the failure only: no record question";
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains(full)) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_EQ(pvtest::dialogs().messages[0].icon, pv::dlg::Icon::Critical);
+        EXPECT_EQ(rows(), 0);
+        EXPECT_TRUE(previewLoaded());
+        EXPECT_EQ(window.cleared, 0);
+        pvtest::dialogs().answers.clear();
+    }
+
+    // A batch that records each cheque records none that was not written.
+    {
+        pv::printing::PrintRun run;
+        pv::SessionState& s = pv::session();
+        s.batchPrinting = true;
+        s.batchAddToReport = true;
+        pvtest::dialogs().clear();
+        EXPECT_FALSE(preview().startPrint());
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(window.cleared, 0);
+
+        // The file written again, the next cheque prints alone: the one that
+        // failed is not in it.
+        setSetting("PdfPrinter", "File", pdf);
+        pv::printing::ChequeFields next = pvtest::sampleCheque();
+        next.payee.text = "Next Payee";
+        EXPECT_TRUE(preview(next).startPrint());
+        EXPECT_EQ(rows(), 1);
+        ASSERT_EQ(pages().size(), 1);
+        EXPECT_NE(pages()[0].find("Next"), nullptr);
+    }
 }
 
 TEST_F(PreviewTest, MissingSettingsAndThePrinterDialog)

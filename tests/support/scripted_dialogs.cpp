@@ -22,6 +22,7 @@ void ScriptedDialogs::clear()
     messages.clear();
     prompts.clear();
     saveStarts.clear();
+    secretPrompts.clear();
 }
 
 pv::dlg::Answer ScriptedDialogs::message(QWidget*, const pv::dlg::Message& m)
@@ -49,6 +50,12 @@ std::optional<QString> ScriptedDialogs::input(QWidget*, const QString& prompt, c
     v.swap(inputs.front());
     inputs.pop_front();
     return v;
+}
+
+std::optional<QString> ScriptedDialogs::secret(QWidget* parent, const QString& prompt, const QString& title)
+{
+    secretPrompts << prompt;
+    return input(parent, prompt, title, {});
 }
 
 namespace {

@@ -24,6 +24,8 @@ public:
     QVector<pv::dlg::Message> messages;
     QStringList prompts;
     QStringList saveStarts;   // what each save-file picker proposed
+    // The prompts of the inputs whose typing is not shown (also in prompts).
+    QStringList secretPrompts;
 
     // Every message text, in order.
     QStringList texts() const;
@@ -33,6 +35,7 @@ public:
     pv::dlg::Answer message(QWidget* parent, const pv::dlg::Message& m) override;
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
                                  const QString& defaultText) override;
+    std::optional<QString> secret(QWidget* parent, const QString& prompt, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title, const QString& start) override;
