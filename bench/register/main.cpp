@@ -12,16 +12,20 @@
 #include <QFile>
 #include <QSignalBlocker>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "../support/measure.h"
 #include "core/chequestore.h"
+#include "core/config.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "platform/db.h"
+#include "platform/settings.h"
 #include "register/frmRep.h"
 #include "register/registerquery.h"
 
@@ -36,15 +40,7 @@ constexpr int users = 5;
 constexpr int days = 1826;
 const QDate firstDay(2021, 1, 1);
 
-bool failed = false;
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::printf("CHECK FAILED: %s\n", what);
-        failed = true;
-    }
-}
+using bench::check;
 
 // Cheque i: account 1 + i % 100, entered and dated firstDay + i % days, of
 // user 1 + i % 5; every seventh is received; numbered by account.
@@ -70,7 +66,7 @@ bool fill(db::Connection& con, qint64 rows)
                                .arg(accounts).arg(day, amt).arg(users);
     const QString into = QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, "
                                         "ref, amtRec, cno, userAutokey, status, sec) ");
-    const QString sql = pg ? into + select.replace(QStringLiteral("substr('00' || (1 + i % 100), -3)"),
+    const QString sql = pg ? into + QString(select).replace(QStringLiteral("substr('00' || (1 + i % 100), -3)"),
                                                    QStringLiteral("lpad((1 + i % 100)::text, 3, '0')"))
                                  + QStringLiteral(" FROM generate_series(0, %1 - 1) AS g(i)").arg(rows)
                            : QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i + 1 < %1) ")
@@ -86,23 +82,8 @@ bool fill(db::Connection& con, qint64 rows)
     return true;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
-double measure(int runs, const std::function<void()>& step)
-{
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        step();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return median(ms);
-}
+using bench::measure;
 
 // The bare side: the queries run and every field of every row read.
 qint64 bare(db::Connection& con, const reg::Query& q, const std::optional<reg::Query>& bf)
@@ -149,6 +130,21 @@ void run(db::Connection& con, qint64 rows, const char* engine)
         check(false, "the register could not be filled");
         return;
     }
+    // The window opens the main connection itself, from path.txt of the
+    // program folder: one naming the bench database.
+    QTemporaryDir prog;
+    const db::ConnectionInfo& ci = con.connInfo();
+    QFile path(prog.filePath(QStringLiteral("path.txt")));
+    path.open(QIODevice::WriteOnly);
+    path.write((ci.engine == db::Engine::Sqlite
+                    ? QStringLiteral("sqlite;%1;;").arg(ci.database)
+                    : QStringLiteral("%1:%2;%3;%4;").arg(ci.host).arg(ci.port).arg(ci.database, ci.user))
+                   .toUtf8()
+               + "\r\n");
+    path.close();
+    pv::settings::setRoot(prog.filePath(QStringLiteral("settings")));
+    pv::setProgramFolder(prog.path());
+    pv::readPathFile();
     pv::SessionState& s = pv::session();
     s.curCompAutokey = 1;
     s.curUserAutokey = 1;
@@ -221,9 +217,9 @@ void run(db::Connection& con, qint64 rows, const char* engine)
         const auto [list, bf] = t.queries();
         const int runs = 5;
         qint64 bareRows = 0;
-        const double bareMs = measure(runs, [&] { bareRows = bare(con, list, bf); });
+        const double bareMs = measure(runs, [&](int) { bareRows = bare(con, list, bf); });
         const long before = residentKb();
-        const double tabMs = measure(runs, [&] { t.refresh(w); });
+        const double tabMs = measure(runs, [&](int) { t.refresh(w); });
         const long after = residentKb();
         const qint64 listed = w.FG->rows() - 4;
         check(listed == bareRows, "the grid does not hold the rows the query returned");
@@ -249,6 +245,7 @@ struct Engine {
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const qint64 rows = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
@@ -300,6 +297,6 @@ int main(int argc, char** argv)
         con.close();
         e.drop();
     }
-    std::printf(failed ? "RESULT: CHECKS FAILED\n" : "RESULT: all checks passed\n");
-    return failed ? 1 : 0;
+    std::printf(bench::failed() ? "RESULT: CHECKS FAILED\n" : "RESULT: all checks passed\n");
+    return bench::failed() ? 1 : 0;
 }

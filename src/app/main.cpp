@@ -10,6 +10,7 @@
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
+#include "register/frmRep.h"
 
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     // No cheque printer chosen yet: the print settings open in front of the
     // cheque window.
     pv::cheque::openAtHandOver([](frmMain& w) { pv::designs::openSettingsAtFirstStart(&w); });
+    pv::reg::installRegisterWindow();
     pv::startup::Main();
     const int result = QApplication::exec();
 

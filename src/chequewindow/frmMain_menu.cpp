@@ -10,6 +10,8 @@
 #include <QPushButton>
 
 #include "chequewindow/frmMain.h"
+#include "chequewindow/registeropener.h"
+#include "core/frmMdi.h"
 #include "core/frmBackup.h"
 #include "core/frmDate.h"
 #include "core/frmReg.h"
@@ -123,6 +125,8 @@ void frmMain::CompDet_Click()
 
 void frmMain::rpt_Click()
 {
+    // The register belongs to the launcher, beside the cheque window.
+    pv::cheque::openRegister(pv::Forms::isLoaded<frmMdi>() ? &pv::form<frmMdi>() : nullptr);
 }
 
 void frmMain::chgpass_Click()

@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <algorithm>
 
+#include "chequewindow/registeropener.h"
 #include "core/chequestore.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
@@ -679,3 +680,20 @@ void frmRep::Command9_Click()
 {
     pv::exportToExcel(*FG, QStringLiteral("Cheque List"), true, true, this);
 }
+
+namespace pv::reg {
+
+void installRegisterWindow()
+{
+    pv::cheque::setRegisterOpener([](QWidget* owner) {
+        const bool open = pv::Forms::isLoaded<frmRep>();
+        frmRep& w = pv::form<frmRep>();
+        if (!open)
+            w.showModeless(owner);
+        w.show();
+        w.raise();
+        w.activateWindow();
+    });
+}
+
+} // namespace pv::reg

@@ -125,3 +125,9 @@ private:
     bool refreshing_ = false;
     std::optional<Tab> pending_;
 };
+
+namespace pv::reg {
+// Makes the cheque window's "Reports" (and the launcher's tile) show the
+// register: one instance, brought forward when it is open.
+void installRegisterWindow();
+} // namespace pv::reg

@@ -101,14 +101,25 @@ Query listQuery(const Viewer& v, const DayWise& f)
     return b.done(byChequeDate);
 }
 
-Query broughtForwardQuery(const Viewer& v, const DayWise& f)
+namespace {
+
+// The sums of the dated cheques before a day, by cheque or by entry date.
+Query broughtForward(const Viewer& v, const char* column, const QDate& day, const std::optional<qint64>& account,
+                     const std::optional<QString>& party)
 {
     Builder b(sumSelect, v);
-    b.before("cdate", f.day);
+    b.before(column, day);
     b.notUndated();
-    b.account(f.account);
-    b.party(f.party);
+    b.account(account);
+    b.party(party);
     return b.done();
+}
+
+} // namespace
+
+Query broughtForwardQuery(const Viewer& v, const DayWise& f)
+{
+    return broughtForward(v, "cdate", f.day, f.account, f.party);
 }
 
 Query listQuery(const Viewer& v, const Interval& f)
@@ -126,12 +137,7 @@ Query listQuery(const Viewer& v, const Interval& f)
 
 Query broughtForwardQuery(const Viewer& v, const Interval& f)
 {
-    Builder b(sumSelect, v);
-    b.before("odate", f.from);
-    b.notUndated();
-    b.account(f.account);
-    b.party(f.party);
-    return b.done();
+    return broughtForward(v, "odate", f.from, f.account, f.party);
 }
 
 Query listQuery(const Viewer& v, const Prepared& f)

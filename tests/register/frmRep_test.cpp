@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "chequewindow/frmMain.h"
+#include "chequewindow/registeropener.h"
 #include "core/chequestore.h"
 #include "core/config.h"
 #include "core/connection.h"
@@ -442,6 +444,22 @@ TEST_F(RegisterTest, ToExcelWritesTheGridAsShown)
     EXPECT_EQ(sheet::valueText(table->at(3, 6)), "000012");
     EXPECT_EQ(sheet::valueText(table->at(3, 8)), "250.50");
     EXPECT_EQ(sheet::valueText(table->at(6, 8)), "1,359.510");
+}
+
+TEST_F(RegisterTest, TheChequeWindowsReportsEntryShowsTheOneRegister)
+{
+    reg::installRegisterWindow();
+    frmMain& cheque = form<frmMain>();
+    cheque.rpt->trigger();
+    ASSERT_TRUE(Forms::isLoaded<frmRep>());
+    frmRep& w = form<frmRep>();
+    EXPECT_TRUE(w.isVisible());
+    // a second "Reports" keeps the filters and the grid as they were
+    showTab(w, 3);
+    cheque.rpt->trigger();
+    EXPECT_EQ(&form<frmRep>(), &w);
+    EXPECT_EQ(w.FrameTab1->currentIndex(), 3);
+    cheque::setRegisterOpener({});
 }
 
 TEST_F(RegisterTest, LanguageFilesCoverTheWindow)
