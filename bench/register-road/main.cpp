@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/measure.h"
 #include "core/chequestore.h"
 #include "core/schema.h"
 #include "platform/db.h"
@@ -31,15 +32,7 @@ constexpr qint64 account = 1;
 constexpr int days = 2000;
 const QDate firstDay(2020, 1, 1);
 
-bool failed = false;
-
-void check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::printf("CHECK FAILED: %s\n", what);
-        failed = true;
-    }
-}
+using bench::check;
 
 // The register's rows for account 1 and a few other accounts: cheque i is
 // dated firstDay + i % days, numbered i + 1, of 100.25 + i % 50000.
@@ -73,24 +66,8 @@ bool fill(db::Connection& con, qint64 rows)
     return true;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
-// Milliseconds of each run of `step`, the median.
-double measure(int runs, const std::function<void(int)>& step)
-{
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        step(r);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return median(ms);
-}
+using bench::measure;
 
 struct Figures {
     double save, record, test, next, total;
@@ -243,6 +220,6 @@ int main(int argc, char** argv)
         for (const auto& [name, m] : steps)
             std::printf("%-11s %-22s %12.3f %12.3f %7.2f\n", e.name, name, f[0].*m, f[1].*m, f[1].*m / f[0].*m);
     }
-    std::printf(failed ? "RESULT: CHECKS FAILED\n" : "RESULT: all checks passed\n");
-    return failed ? 1 : 0;
+    std::printf(bench::failed() ? "RESULT: CHECKS FAILED\n" : "RESULT: all checks passed\n");
+    return bench::failed() ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/fonts.h"
 #include "platform/window.h"
 #include "vouchers/voucherwindows.h"
+#include "register/frmRep.h"
 
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     pv::designs::installDesignWindows();
     pv::finance::installInterfaceWindows();
     pv::batches::installBatchWindows();
+    pv::reg::installRegisterWindow();
     pv::startup::Main();
     const int result = QApplication::exec();
 

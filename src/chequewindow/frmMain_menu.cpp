@@ -12,6 +12,7 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/menuwindows.h"
 #include "chequewindow/voucherwindows.h"
+#include "chequewindow/registeropener.h"
 #include "core/frmMdi.h"
 #include "core/frmBackup.h"
 #include "core/frmDate.h"
@@ -119,6 +120,8 @@ void frmMain::CompDet_Click()
 
 void frmMain::rpt_Click()
 {
+    // The register belongs to the launcher, beside the cheque window.
+    pv::cheque::openRegister(pv::Forms::isLoaded<frmMdi>() ? &pv::form<frmMdi>() : nullptr);
 }
 
 void frmMain::chgpass_Click()

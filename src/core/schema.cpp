@@ -385,6 +385,22 @@ bool voucherKeys(Connection& con, QString& error)
     return true;
 }
 
+// Migration 6: the register's tabs. Each list reads one company's cheques of
+// a day or an interval of cheque or entry dates, or of one number; the
+// brought-forward sums read the amounts from the index alone.
+bool registerTabIndexes(Connection& con, QString& error)
+{
+    const std::pair<const char*, QStringList> indexes[] = {
+        {"ixChequeDetCompanyCdate", {"compAutokey", "cdate", "amt", "amtRec"}},
+        {"ixChequeDetCompanyOdate", {"compAutokey", "odate", "amt", "amtRec"}},
+        {"ixChequeDetCompanyNumber", {"compAutokey", "cno"}},
+    };
+    for (const auto& [name, columns] : indexes)
+        if (!createIndex(con, QLatin1String(name), QStringLiteral("tblChequeDet"), columns, false, error))
+            return false;
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -397,6 +413,7 @@ const QVector<Migration>& migrations()
                                       {3, registerIndexes},
                                       {4, oneDesignPerAccount},
                                       {5, catalogueseed::seed},
+                                      {6, registerTabIndexes},
                                       {7, voucherKeys},
                                       {8, interfaceInstalmentKey}};
     return m;

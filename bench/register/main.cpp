@@ -1,0 +1,302 @@
+// The register window's refresh of each tab (queries and grid fill, as a
+// click runs it) against the bare queries reading the same rows, on SQLite
+// and (when a server is named) on PostgreSQL, over a register of 100
+// accounts, five years and five users. Checks what it measured: the grid
+// holds as many cheques as the bare query returned, and its issued total is
+// the exact sum of the listed cheques and the brought-forward row.
+//
+//   bench_register [cheques (default 20000; 1000000 for the large office)] [host:port:user]
+//   (PostgreSQL also from PLUMAVEX_TEST_PG; without one only SQLite runs)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "../support/measure.h"
+#include "core/chequestore.h"
+#include "core/config.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "platform/db.h"
+#include "platform/settings.h"
+#include "register/frmRep.h"
+#include "register/registerquery.h"
+
+namespace {
+
+using pv::Currency;
+namespace db = pv::db;
+namespace reg = pv::reg;
+
+constexpr int accounts = 100;
+constexpr int users = 5;
+constexpr int days = 1826;
+const QDate firstDay(2021, 1, 1);
+
+using bench::check;
+
+// Cheque i: account 1 + i % 100, entered and dated firstDay + i % days, of
+// user 1 + i % 5; every seventh is received; numbered by account.
+bool fill(db::Connection& con, qint64 rows)
+{
+    const bool pg = con.engine() == db::Engine::Postgres;
+    db::Transaction tx(con);
+    for (int u = 1; u <= users; ++u)
+        db::insert(con, QStringLiteral("tblLogin"),
+                   {{QStringLiteral("compAutokey"), 1}, {QStringLiteral("username1"), QStringLiteral("USER%1").arg(u)},
+                    {QStringLiteral("usertype"), u == 1 ? QStringLiteral("Admin") : QStringLiteral("User")}});
+    for (int a = 1; a <= accounts; ++a)
+        db::insert(con, QStringLiteral("tblAccount"),
+                   {{QStringLiteral("compAutokey"), 1}, {QStringLiteral("AccBank"), QStringLiteral("BNK-%1").arg(a, 3, 10, QLatin1Char('0'))},
+                    {QStringLiteral("active"), QStringLiteral("1")}});
+    const QString amt = pg ? QStringLiteral("(100.25 + (i % 50000))") : QStringLiteral("(1002500 + (i % 50000) * 10000)");
+    const QString day = pg ? QStringLiteral("DATE '2021-01-01' + (i % %1)::int").arg(days)
+                           : QStringLiteral("date('2021-01-01', '+' || (i % %1) || ' days')").arg(days);
+    const QString select = QStringLiteral(
+        "SELECT 1 + i % %1, 1, 'Payee ' || (i % 997), %2, %2, CASE WHEN i % 7 = 3 THEN 0 ELSE %3 END, "
+        "'BNK-' || substr('00' || (1 + i % %1), -3), 'R', CASE WHEN i % 7 = 3 THEN %3 ELSE 0 END, 1 + i / %1, "
+        "1 + i % %4, CASE WHEN i % 5 = 0 THEN 'Prepared' ELSE 'Printed' END, '0'")
+                               .arg(accounts).arg(day, amt).arg(users);
+    const QString into = QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, "
+                                        "ref, amtRec, cno, userAutokey, status, sec) ");
+    const QString sql = pg ? into + QString(select).replace(QStringLiteral("substr('00' || (1 + i % 100), -3)"),
+                                                   QStringLiteral("lpad((1 + i % 100)::text, 3, '0')"))
+                                 + QStringLiteral(" FROM generate_series(0, %1 - 1) AS g(i)").arg(rows)
+                           : QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i + 1 < %1) ")
+                                     .arg(rows)
+                                 + into + select + QStringLiteral(" FROM g");
+    if (!db::exec(con, sql)) {
+        std::printf("%s\n", qPrintable(con.lastError()));
+        return false;
+    }
+    if (!tx.commit())
+        return false;
+    db::exec(con, pg ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
+    return true;
+}
+
+
+using bench::measure;
+
+// The bare side: the queries run and every field of every row read.
+qint64 bare(db::Connection& con, const reg::Query& q, const std::optional<reg::Query>& bf)
+{
+    qint64 n = 0;
+    for (const reg::Query* one : {bf ? &*bf : nullptr, &q}) {
+        if (!one)
+            continue;
+        QSqlQuery query(con.database());
+        query.setForwardOnly(true);
+        query.prepare(one->sql);
+        for (const QVariant& p : one->params)
+            query.addBindValue(p);
+        check(query.exec(), "a bare query failed");
+        const int fields = query.record().count();
+        while (query.next()) {
+            for (int i = 0; i < fields; ++i)
+                (void)query.value(i);
+            ++n;
+        }
+    }
+    return n - (bf ? 1 : 0);
+}
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.value(1).toLong() * 4;
+}
+
+struct Tab {
+    const char* name;
+    std::function<void(frmRep&)> set;       // the filters, without a refresh
+    std::function<void(frmRep&)> refresh;   // the click
+    std::function<std::pair<reg::Query, std::optional<reg::Query>>()> queries;
+};
+
+void run(db::Connection& con, qint64 rows, const char* engine)
+{
+    if (!fill(con, rows)) {
+        check(false, "the register could not be filled");
+        return;
+    }
+    // The window opens the main connection itself, from path.txt of the
+    // program folder: one naming the bench database.
+    QTemporaryDir prog;
+    const db::ConnectionInfo& ci = con.connInfo();
+    QFile path(prog.filePath(QStringLiteral("path.txt")));
+    path.open(QIODevice::WriteOnly);
+    path.write((ci.engine == db::Engine::Sqlite
+                    ? QStringLiteral("sqlite;%1;;").arg(ci.database)
+                    : QStringLiteral("%1:%2;%3;%4;").arg(ci.host).arg(ci.port).arg(ci.database, ci.user))
+                   .toUtf8()
+               + "\r\n");
+    path.close();
+    pv::settings::setRoot(prog.filePath(QStringLiteral("settings")));
+    pv::setProgramFolder(prog.path());
+    pv::readPathFile();
+    pv::SessionState& s = pv::session();
+    s.curCompAutokey = 1;
+    s.curUserAutokey = 1;
+    s.curUserName = QStringLiteral("USER1");
+    s.curUserType = QStringLiteral("Admin");
+    frmRep& w = pv::form<frmRep>();
+    const reg::Viewer v = reg::sessionViewer();
+    const QDate day = firstDay.addDays(days / 2);
+    const QDate yearStart = firstDay.addYears(2);
+    const QDate yearEnd = yearStart.addYears(1).addDays(-1);
+    const qint64 number = std::max<qint64>(1, rows / accounts / 2);
+
+    auto blocked = [](QWidget* box, auto set) {
+        const QSignalBlocker quiet(box);
+        set();
+    };
+    const Tab tabs[] = {
+        {"Day Wise (a day)",
+         [&](frmRep& f) {
+             blocked(f.dt, [&] { f.dt->setDate(day); });
+             blocked(f.Combo2, [&] { f.Combo2->setEditText(reg::allText()); });
+         },
+         [](frmRep& f) { f.cmd1_Click(); },
+         [&] {
+             const reg::DayWise d{day, std::nullopt, std::nullopt};
+             return std::pair{reg::listQuery(v, d), std::optional(reg::broughtForwardQuery(v, d))};
+         }},
+        {"Day Wise (an account)",
+         [&](frmRep& f) { blocked(f.Combo2, [&] { f.Combo2->setEditText(QStringLiteral("BNK-042")); }); },
+         [](frmRep& f) { f.cmd1_Click(); },
+         [&] {
+             const reg::DayWise d{day, std::nullopt, reg::accountFilter(QStringLiteral("BNK-042"))};
+             return std::pair{reg::listQuery(v, d), std::optional(reg::broughtForwardQuery(v, d))};
+         }},
+        {"Interval (a year)",
+         [&](frmRep& f) {
+             blocked(f.dt1, [&] { f.dt1->setDate(yearStart); });
+             blocked(f.dt2, [&] { f.dt2->setDate(yearEnd); });
+         },
+         [](frmRep& f) { f.cmd2_Click(); },
+         [&] {
+             const reg::Interval d{yearStart, yearEnd, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+             return std::pair{reg::listQuery(v, d), std::optional(reg::broughtForwardQuery(v, d))};
+         }},
+        {"Prepared (a day)",
+         [&](frmRep& f) {
+             blocked(f.PDt, [&] { f.PDt->setDate(day); });
+             blocked(f.pcmbBank, [&] { f.pcmbBank->setEditText(reg::allText()); });
+             blocked(f.cmbStat, [&] { f.cmbStat->setEditText(reg::allText()); });
+         },
+         [](frmRep& f) { f.cmd11_Click(); },
+         [&] {
+             const reg::Prepared d{day, std::nullopt, std::nullopt, std::nullopt};
+             return std::pair{reg::listQuery(v, d), std::optional<reg::Query>()};
+         }},
+        {"Find (a number)",
+         [&](frmRep& f) { f.txtCno->setText(QString::number(number)); },
+         [](frmRep& f) { f.cmbFind_Click(); },
+         [&] { return std::pair{reg::findQuery(v, number), std::optional<reg::Query>()}; }},
+        {"Security Cheque",
+         [](frmRep&) {},
+         [](frmRep& f) { f.Command7_Click(); },
+         [&] {
+             const reg::Security d{reg::undatedSecurityDate(), reg::undatedSecurityDate(), std::nullopt, std::nullopt};
+             return std::pair{reg::listQuery(v, d), std::optional<reg::Query>()};
+         }},
+    };
+    for (const Tab& t : tabs) {
+        t.set(w);
+        const auto [list, bf] = t.queries();
+        const int runs = 5;
+        qint64 bareRows = 0;
+        const double bareMs = measure(runs, [&](int) { bareRows = bare(con, list, bf); });
+        const long before = residentKb();
+        const double tabMs = measure(runs, [&](int) { t.refresh(w); });
+        const long after = residentKb();
+        const qint64 listed = w.FG->rows() - 4;
+        check(listed == bareRows, "the grid does not hold the rows the query returned");
+        // The issued total of the grid is the exact sum of the listed cheques
+        // (as shown) and of the brought-forward row.
+        Currency issued;
+        for (int r = 1; r <= listed + 1; ++r)
+            issued += reg::cellValue(w.FG->textMatrix(r, 8));
+        check(reg::cellValue(w.FG->textMatrix(listed + 2, 8)) == issued, "the total is not the sum of the grid");
+        std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f %9ld\n", engine, t.name, static_cast<long long>(listed),
+                    tabMs, bareMs, tabMs / std::max(bareMs, 0.001), (after - before) / 1024);
+    }
+    pv::Forms::unload<frmRep>();
+}
+
+struct Engine {
+    const char* name;
+    std::function<bool(db::Connection&)> open;
+    std::function<void()> drop;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qint64 rows = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
+    const QString pgServer = argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("PLUMAVEX_TEST_PG");
+    QTemporaryDir dir;
+
+    std::vector<Engine> engines;
+    engines.push_back({"SQLite",
+                       [&](db::Connection& con) {
+                           db::ConnectionInfo ci;
+                           ci.engine = db::Engine::Sqlite;
+                           ci.database = dir.filePath(QStringLiteral("register.db"));
+                           return con.open(ci);
+                       },
+                       [] {}});
+    if (!pgServer.isEmpty()) {
+        const QStringList p = pgServer.split(QLatin1Char(':'));
+        auto info = [p](const QString& database) {
+            db::ConnectionInfo ci;
+            ci.engine = db::Engine::Postgres;
+            ci.host = p.value(0);
+            ci.port = p.value(1).toInt();
+            ci.user = p.value(2);
+            ci.database = database;
+            return ci;
+        };
+        const QString name = QStringLiteral("plumavex_bench_reg_%1").arg(QCoreApplication::applicationPid());
+        auto admin = [info](const QString& sql) {
+            db::Connection a(QStringLiteral("bench_admin"));
+            return a.open(info(QStringLiteral("postgres"))) && db::exec(a, sql);
+        };
+        engines.push_back({"PostgreSQL",
+                           [=](db::Connection& con) {
+                               admin(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+                               return admin(QStringLiteral("CREATE DATABASE ") + name) && con.open(info(name));
+                           },
+                           [=] { admin(QStringLiteral("DROP DATABASE IF EXISTS ") + name); }});
+    }
+
+    std::printf("%lld cheques; median ms of 5 refreshes\n", static_cast<long long>(rows));
+    std::printf("%-11s %-24s %9s %10s %10s %6s %9s\n", "engine", "tab", "rows", "refresh", "bare", "ratio", "+MB");
+    for (const Engine& e : engines) {
+        db::Connection& con = db::mainCon();
+        if (!e.open(con) || !pv::schema::ensure(con).ok) {
+            std::printf("%s: %s\n", e.name, qPrintable(con.lastError()));
+            return 2;
+        }
+        run(con, rows, e.name);
+        con.close();
+        e.drop();
+    }
+    std::printf(bench::failed() ? "RESULT: CHECKS FAILED\n" : "RESULT: all checks passed\n");
+    return bench::failed() ? 1 : 0;
+}

@@ -1,0 +1,699 @@
+#include "register/frmRep.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QShortcut>
+#include <algorithm>
+
+#include "chequewindow/registeropener.h"
+#include "core/chequestore.h"
+#include "core/connection.h"
+#include "core/controlhelpers.h"
+#include "core/lang.h"
+#include "core/lookups.h"
+#include "core/selectedaccount.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "register/exportgrid.h"
+
+namespace {
+
+using namespace pv::reg;
+using pv::Currency;
+
+enum Column {
+    colKey, colNo, colEntryDate, colParty, colChequeDate, colBank, colNumber,
+    colReceived, colIssued, colBalance, colRef, colUser, colStatus, columnCount
+};
+
+// The tab control's pages hold their controls below the row of tabs.
+constexpr int tabRowTwips = 360;
+
+template <class W>
+W* place(W* w, const char* name, int left, int top, int width, int height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(pv::twipsRect(left, top, width, height));
+    return w;
+}
+
+template <class W>
+W* onTab(W* w, const char* name, int left, int top, int width, int height)
+{
+    return place(w, name, left, top - tabRowTwips, width, height);
+}
+
+QDateEdit* dateBox(QWidget* page, const char* name, int left, int top)
+{
+    auto* box = onTab(new QDateEdit(page), name, left, top, 1815, 315);
+    box->setCalendarPopup(true);
+    return box;
+}
+
+QComboBox* comboBox(QWidget* page, const char* name, int left, int top, int width, int height)
+{
+    auto* box = onTab(new QComboBox(page), name, left, top, width, height);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    return box;
+}
+
+// Fills a box with "All" (when asked) and the items; a sorted box keeps them
+// in alphabetical order without regard to case, "All" among them.
+void fill(QComboBox* box, QStringList items, bool withAll, bool sorted)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    if (withAll)
+        items.prepend(allText());
+    if (sorted)
+        std::stable_sort(items.begin(), items.end(),
+                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    box->addItems(items);
+}
+
+void setText(QComboBox* box, const QString& text)
+{
+    const QSignalBlocker quiet(box);
+    const int i = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    box->setCurrentIndex(i);
+    box->setEditText(text);
+}
+
+void firstItem(QComboBox* box)
+{
+    setText(box, box->count() > 0 ? box->itemText(0) : QString());
+}
+
+void setDate(QDateEdit* box, const QDate& d)
+{
+    const QSignalBlocker quiet(box);
+    box->setDate(d);
+}
+
+QString dayText(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString();
+}
+
+} // namespace
+
+frmRep::frmRep() : Window(QStringLiteral("frmRep"))
+{
+    setWindowTitle(QStringLiteral("PDC Details.."));
+    setWindowFlags(Qt::Window);
+    resize(pv::twipsToPx(12495), pv::twipsToPx(7125));
+    setFont(pv::fonts::makeFont(QStringLiteral("Tahoma"), 8.25));
+
+    FrameTab1 = place(new QTabWidget(this), "FrameTab1", 120, 120, 12255, 1695);
+    QWidget* pages[5];
+    const char* captions[] = {"Day Wise", "Interval", "Prepared", "Find", "Security Cheque"};
+    for (int i = 0; i < 5; ++i) {
+        pages[i] = new QWidget(FrameTab1);
+        FrameTab1->addTab(pages[i], QString::fromLatin1(captions[i]));
+    }
+
+    Label1.resize(15);
+    struct LabelPlace {
+        int tab, index;
+        const char* text;
+        int left, top, width;
+        bool right;
+    };
+    const LabelPlace labels[] = {
+        {0, 0, "Date", 360, 780, 855, true},          {0, 1, "Pay Aqainst", 240, 1140, 1095, false},
+        {0, 2, "Bank", 4680, 1140, 855, true},        {1, 3, "From", 360, 780, 855, true},
+        {1, 4, "To", 5160, 780, 615, true},           {1, 14, "User", 7680, 480, 1815, true},
+        {1, 12, "Cheque Status", 7680, 780, 1815, true}, {1, 5, "Pay Against", 120, 1140, 1095, true},
+        {1, 6, "Bank", 5160, 1140, 615, true},        {2, 8, "Printed Date", 240, 780, 1455, false},
+        {2, 7, "Pay Aqainst", 240, 1210, 1095, false}, {2, 9, "Bank", 4920, 1260, 855, true},
+        {3, 10, "Enter Cheque Number", 240, 1020, 2055, false}, {4, 11, "Pay Against", 120, 1140, 1095, true},
+        {4, 13, "Bank", 5160, 1140, 615, true},
+    };
+    QFont labelFont = pv::fonts::makeFont(QStringLiteral("Arial"), 8.25);
+    labelFont.setBold(true);
+    for (const LabelPlace& l : labels) {
+        auto* label = onTab(new QLabel(QString::fromLatin1(l.text), pages[l.tab]), "Label1", l.left, l.top, l.width, 255);
+        pv::setControlIndex(label, l.index);
+        label->setFont(labelFont);
+        if (l.right)
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Label1[l.index] = label;
+    }
+    const QFont boxFont = pv::fonts::makeFont(QStringLiteral("Arial"), 8.25);
+
+    // Day Wise
+    dt = dateBox(pages[0], "dt", 1320, 720);
+    Combo1 = comboBox(pages[0], "Combo1", 1320, 1140, 3495, 330);
+    Combo2 = comboBox(pages[0], "Combo2", 5640, 1140, 3700, 330);
+    cmd1 = onTab(new QPushButton(QStringLiteral("&Refresh"), pages[0]), "cmd1", 9600, 1140, 1575, 375);
+    // Interval
+    dt1 = dateBox(pages[1], "dt1", 1440, 780);
+    dt2 = dateBox(pages[1], "dt2", 5880, 780);
+    cmbUser = comboBox(pages[1], "cmbUser", 9720, 480, 2055, 315);
+    cmbStatus = onTab(new QComboBox(pages[1]), "cmbStatus", 9720, 780, 2055, 315);
+    cmbStatus->addItems({allText(), "Printed", "Cancelled", "Issued", "Cleared", "Prepared", "Deposited", "Received"});
+    Combo3 = comboBox(pages[1], "Combo3", 1440, 1140, 3615, 330);
+    Combo4 = comboBox(pages[1], "Combo4", 5880, 1140, 3700, 330);
+    cmd2 = onTab(new QPushButton(QStringLiteral("&Refresh"), pages[1]), "cmd2", 9720, 1140, 2055, 375);
+    // Prepared
+    PDt = dateBox(pages[2], "PDt", 2040, 780);
+    PcmbParty = comboBox(pages[2], "PcmbParty", 2040, 1140, 3015, 330);
+    pcmbBank = comboBox(pages[2], "pcmbBank", 6000, 1140, 1815, 330);
+    cmbStat = comboBox(pages[2], "cmbStat", 6000, 780, 1815, 315);
+    cmbStat->addItems({allText(), "Printed", "Prepared", "Cancelled", "Issued"});
+    cmd11 = onTab(new QPushButton(QStringLiteral("Refresh"), pages[2]), "cmd11", 8760, 1140, 1455, 375);
+    Command11 = onTab(new QPushButton(QStringLiteral("Select All"), pages[2]), "Command11", 8760, 780, 1455, 375);
+    Command13 = onTab(new QPushButton(QStringLiteral("Deselect All"), pages[2]), "Command13", 10200, 780, 1455, 375);
+    // Find
+    txtCno = onTab(new QLineEdit(pages[3]), "txtCno", 2520, 1020, 1335, 315);
+    txtCno->setAlignment(Qt::AlignRight);
+    cmbFind = onTab(new QPushButton(QStringLiteral("Find"), pages[3]), "cmbFind", 3960, 1020, 1455, 315);
+    // Security Cheque
+    cmbSComp = comboBox(pages[4], "cmbSComp", 1440, 1140, 3615, 330);
+    cmbSbank = comboBox(pages[4], "cmbSbank", 5880, 1140, 1815, 330);
+    DTS1 = dateBox(pages[4], "DTS1", 1440, 780);
+    DTS2 = dateBox(pages[4], "DTS2", 5880, 780);
+    DTS1->hide();
+    DTS2->hide();
+    Command7 = onTab(new QPushButton(QStringLiteral("&Refresh"), pages[4]), "Command7", 7800, 1140, 1575, 375);
+    Command7->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Combo2, Combo3, Combo4, PcmbParty, pcmbBank, cmbSComp,
+                                                      cmbSbank, txtCno})
+        w->setFont(boxFont);
+
+    FG = place(new pv::Grid(this), "FG", 120, 1920, 12255, 4095);
+    lblRef = place(new QLabel(this), "lblRef", 120, 5400, 7455, 615);
+    lblRef->setAttribute(Qt::WA_TranslucentBackground);
+    lbl1 = place(new QLabel(QStringLiteral("<Key|^No|^Entry Date|<Pay Against|^Cheque Date|<Bank|^Cheque No  "
+                                           "|>Received|>Amount|>Balance|<Reference|<User|<Status"),
+                            this),
+                 "lbl1", 12000, 840, 135, 15);
+    lbl1->hide();
+    lblMsg = place(new QLabel(QStringLiteral("Delete the selected cheque?"), this), "lblMsg", 0, 0, 0, 0);
+    lblMsg->hide();
+    for (int i = 0; i < 5; ++i) {
+        auto* c = place(new QLabel(QString::fromLatin1(captions[i]), this), "cap", 0, 0, 0, 0);
+        pv::setControlIndex(c, i);
+        c->hide();
+        cap << c;
+    }
+
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    pv::setBackgroundColor(Picture1, QColor(0xE0, 0xE0, 0xE0));
+    Image1 = place(new QFrame(Picture1), "Image1", 0, 0, 12495, 45);
+    Image1->setFrameShape(QFrame::HLine);
+    Command4 = place(new QPushButton(QStringLiteral("&Close"), Picture1), "Command4", 10800, 180, 1400, 375);
+    Command4->setToolTip(QStringLiteral("Close This"));
+    Command3 = place(new QPushButton(QStringLiteral("&Delete"), Picture1), "Command3", 9400, 180, 1400, 375);
+    Command3->setToolTip(QStringLiteral("Delete Cheques"));
+    Command9 = place(new QPushButton(QStringLiteral("To Excel"), Picture1), "Command9", 8000, 180, 1400, 375);
+    Command6 = place(new QPushButton(QStringLiteral("Command6"), this), "Command6", 0, 6360, 15, 195);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, Command4, &QPushButton::click);
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
+    connect(FG, &pv::Grid::gridClicked, this, [this] { FG_Click(); });
+
+    connect(FrameTab1, &QTabWidget::currentChanged, this, [this] { FrameTab1_Click(); });
+    // Day Wise
+    connect(dt, &QDateEdit::dateChanged, this, [this] { refresh(Tab::DayWise); });
+    connect(Combo1, &QComboBox::activated, this, [this] { refresh(Tab::DayWise); });
+    connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
+    connect(cmd1, &QPushButton::clicked, this, [this] { cmd1_Click(); });
+    // Interval
+    connect(dt1, &QDateEdit::dateChanged, this, [this] { refresh(Tab::Interval); });
+    connect(dt2, &QDateEdit::dateChanged, this, [this] { refresh(Tab::Interval); });
+    connect(cmbStatus, &QComboBox::activated, this, [this] { refresh(Tab::Interval); });
+    connect(cmbUser, &QComboBox::editTextChanged, this, [this] { refresh(Tab::Interval); });
+    connect(Combo3, &QComboBox::activated, this, [this] { refresh(Tab::Interval); });
+    connect(Combo4, &QComboBox::activated, this, [this] { Combo4_Click(); });
+    connect(cmd2, &QPushButton::clicked, this, [this] { cmd2_Click(); });
+    // Prepared
+    connect(PDt, &QDateEdit::dateChanged, this, [this] { refresh(Tab::Prepared); });
+    connect(PcmbParty, &QComboBox::activated, this, [this] { refresh(Tab::Prepared); });
+    connect(PcmbParty, &QComboBox::editTextChanged, this, [this] { refresh(Tab::Prepared); });
+    connect(pcmbBank, &QComboBox::activated, this, [this] { refresh(Tab::Prepared); });
+    connect(cmd11, &QPushButton::clicked, this, [this] { cmd11_Click(); });
+    // Find
+    connect(txtCno, &QLineEdit::returnPressed, this, [this] { cmbFind_Click(); });
+    connect(cmbFind, &QPushButton::clicked, this, [this] { cmbFind_Click(); });
+    // Security Cheque
+    for (QComboBox* box : {cmbSComp, cmbSbank}) {
+        connect(box, &QComboBox::editTextChanged, this, [this] { refresh(Tab::Security); });
+        connect(box, &QComboBox::activated, this, [this] { refresh(Tab::Security); });
+    }
+    connect(DTS1, &QDateEdit::dateChanged, this, [this] { refresh(Tab::Security); });
+    connect(DTS2, &QDateEdit::dateChanged, this, [this] { refresh(Tab::Security); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+
+    for (QComboBox* box : {Combo1, Combo2, Combo3, Combo4, pcmbBank, PcmbParty})
+        pv::installTypeAhead(box);
+}
+
+void frmRep::Form_Load()
+{
+    loading_ = true;
+    pv::SessionState& s = pv::session();
+    pv::applyLanguage(s.uiLanguageIndex, *this);
+    for (QDateEdit* box : {PDt, dt, dt1, dt2})
+        box->setDisplayFormat(s.stdDateFormat);
+    FG->setRows(3);
+    pv::openMainConnection();
+    fillLists();
+
+    setText(Combo1, allText());
+    firstItem(Combo2);
+    setText(Combo3, allText());
+    {
+        const QSignalBlocker quiet(cmbUser);
+        if (s.curUserType != QLatin1String("Admin")) {
+            setText(cmbUser, s.curUserName);
+            cmbUser->setEnabled(false);
+        } else {
+            setText(cmbUser, allText());
+        }
+    }
+    firstItem(Combo4);
+    firstItem(cmbSComp);
+    firstItem(cmbSbank);
+    firstItem(pcmbBank);
+    setText(PcmbParty, allText());
+    cmbStatus->setCurrentIndex(0);
+    setText(cmbStat, QStringLiteral("Prepared"));
+    // The amounts follow the account the Interval box starts on, before it
+    // is set to "All".
+    s.regDec = subUnitsOf(Combo4->currentText());
+
+    {
+        const QSignalBlocker quiet(FrameTab1);
+        FrameTab1->setCurrentIndex(1);
+        for (int i = 0; i < 5; ++i)
+            FrameTab1->setTabText(i, cap[i]->text());
+    }
+    setText(Combo4, allText());
+    const QDate today = QDate::currentDate();
+    setDate(dt, today);
+    setDate(dt1, today);
+    setDate(dt2, today.addDays(30));
+    setDate(PDt, today);
+    setDate(DTS1, undatedSecurityDate());
+    setDate(DTS2, undatedSecurityDate());
+    pv::applyTheme(*this, Picture1, s.curTheme);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    loading_ = false;
+    cmd2_Click();
+}
+
+void frmRep::Form_Activate()
+{
+    FG->setForeColorSel(Picture1->palette().color(QPalette::Window));
+    if (pv::session().uiLanguage == QLatin1String("Arabic"))
+        FG->setLayoutDirection(Qt::RightToLeft);
+}
+
+void frmRep::Form_Unload(bool& cancel)
+{
+    (void)cancel;
+    pv::saveGridWidths(FG, QStringLiteral("frmRep"));
+}
+
+void frmRep::fillLists()
+{
+    pv::db::Connection& con = pv::db::mainCon();
+    const qint64 comp = pv::session().curCompAutokey;
+    QString error;
+    const QStringList accounts = accountLabels(con, comp, &error);
+    fill(Combo2, accounts, true, true);
+    fill(Combo4, accounts, true, true);
+    fill(pcmbBank, accounts, false, true);
+    // The Security Cheque tab's account box lists the accounts too, so its
+    // filter can be chosen rather than typed.
+    fill(cmbSbank, accounts, true, false);
+    const QStringList payees = payeeNames(con, comp, &error);
+    for (QComboBox* box : {Combo1, Combo3, PcmbParty})
+        fill(box, payees, true, true);
+    QStringList sortedPayees = payees;
+    std::stable_sort(sortedPayees.begin(), sortedPayees.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    fill(cmbSComp, sortedPayees, true, false);
+    fill(cmbUser, userNames(con, comp, &error), true, false);
+}
+
+void frmRep::Combo2_Click()
+{
+    pv::session().regDec = subUnitsOf(Combo2->currentText());
+    refresh(Tab::DayWise);
+}
+
+void frmRep::Combo4_Click()
+{
+    pv::session().regDec = subUnitsOf(Combo4->currentText());
+    refresh(Tab::Interval);
+}
+
+void frmRep::cmd1_Click() { refresh(Tab::DayWise); }
+void frmRep::cmd2_Click() { refresh(Tab::Interval); }
+void frmRep::cmd11_Click() { refresh(Tab::Prepared); }
+void frmRep::cmbFind_Click() { refresh(Tab::Find); }
+void frmRep::Command7_Click() { refresh(Tab::Security); }
+
+void frmRep::FrameTab1_Click()
+{
+    if (loading_)
+        return;
+    const QString shown = FrameTab1->tabText(FrameTab1->currentIndex());
+    for (int i = 0; i < cap.size(); ++i) {
+        if (cap[i]->text() != shown)
+            continue;
+        if (i == 2) {
+            const qint64 key = pv::selectedAccountKey();
+            if (key != 0)
+                setText(pcmbBank, pv::getAccBank(key));
+        }
+        refresh(Tab(i));
+        return;
+    }
+}
+
+void frmRep::refresh(Tab tab)
+{
+    if (loading_)
+        return;
+    // A refresh asked for while one runs (an event let through while the
+    // grid repaints, a key typed meanwhile) runs once after it, never inside.
+    if (refreshing_) {
+        pending_ = tab;
+        return;
+    }
+    refreshing_ = true;
+    runRefresh(tab);
+    while (pending_) {
+        const Tab next = *pending_;
+        pending_.reset();
+        runRefresh(next);
+    }
+    refreshing_ = false;
+}
+
+void frmRep::runRefresh(Tab tab)
+{
+    const Viewer v = sessionViewer();
+    switch (tab) {
+    case Tab::DayWise: {
+        FG->setRows(3);
+        const DayWise f{dt->date(), textFilter(Combo1->currentText()), accountFilter(Combo2->currentText())};
+        adfg1(listQuery(v, f), broughtForwardQuery(v, f));
+        break;
+    }
+    case Tab::Interval: {
+        FG->setRows(3);
+        const Interval f{dt1->date(), dt2->date(), textFilter(Combo3->currentText()),
+                         accountFilter(Combo4->currentText()), textFilter(cmbStatus->currentText()),
+                         textFilter(cmbUser->currentText())};
+        adfg1(listQuery(v, f), broughtForwardQuery(v, f));
+        break;
+    }
+    case Tab::Prepared: {
+        const Prepared f{PDt->date(), textFilter(PcmbParty->currentText()), accountFilter(pcmbBank->currentText()),
+                         textFilter(cmbStat->currentText())};
+        adfg1(listQuery(v, f), std::nullopt);
+        // A new list carries no print marks: each refill starts unmarked.
+        Form_Resize();
+        break;
+    }
+    case Tab::Find: {
+        FG->setRows(1);
+        const auto number = chequeNumberOf(txtCno->text());
+        if (!number) {
+            txtCno->clear();
+            return;
+        }
+        txtCno->setText(QStringLiteral("%1").arg(*number, 6, 10, QLatin1Char('0')));
+        adfg1(findQuery(v, *number), std::nullopt);
+        break;
+    }
+    case Tab::Security: {
+        FG->setRows(3);
+        const Security f{DTS1->date(), DTS2->date(), textFilter(cmbSComp->currentText()),
+                         accountFilter(cmbSbank->currentText())};
+        adfg1(listQuery(v, f), std::nullopt);
+        break;
+    }
+    }
+}
+
+void frmRep::setfg()
+{
+    FG->clear();
+    FG->setCols(columnCount);
+    FG->setRows(2);
+    FG->setBackColorBkg(Qt::white);
+    FG->setRowHeight(0, 350);
+    FG->setRowHeightMin(300);
+    FG->setFormatString(lbl1->text());
+    const int widths[] = {1, 500, 1200, 2500, 1200, 2500, -1, 1, 1500, 1, 1, 1500};
+    for (int c = colKey; c <= colUser; ++c)
+        if (widths[c] >= 0)
+            FG->setColWidth(c, widths[c]);
+}
+
+void frmRep::setCol(int row, const QColor& colour)
+{
+    for (int c = 0; c < columnCount; ++c)
+        FG->setCellBackColor(row, c, colour);
+}
+
+void frmRep::showError(const QString& error)
+{
+    pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+}
+
+void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward)
+{
+    pv::db::Connection& con = pv::db::mainCon();
+    const int regDec = pv::session().regDec;
+    FG->setRedraw(false);
+    setfg();
+    QString error;
+    if (broughtForward) {
+        const auto bf = readBroughtForward(con, *broughtForward, &error);
+        FG->setTextMatrix(1, colParty, QStringLiteral("Brought Forward"));
+        if (bf && bf->any) {
+            FG->setTextMatrix(1, colReceived, amountText(bf->amtRec, regDec));
+            FG->setTextMatrix(1, colIssued, amountText(bf->amt, regDec));
+        }
+    }
+    setCol(1, sumRowColour());
+    QVector<Row> rows;
+    if (error.isEmpty())
+        readRows(con, list, rows, &error);
+    FG->setRows(int(rows.size()) + 2);
+    for (int k = 0; k < rows.size(); ++k) {
+        const Row& c = rows[k];
+        const int r = k + 2;
+        FG->setTextMatrix(r, colKey, QString::number(c.key));
+        FG->setTextMatrix(r, colNo, QString::number(k + 1));
+        FG->setTextMatrix(r, colEntryDate, dayText(c.odate));
+        FG->setTextMatrix(r, colParty, c.party);
+        FG->setTextMatrix(r, colChequeDate, dayText(c.cdate));
+        FG->setTextMatrix(r, colBank, c.bank);
+        FG->setTextMatrix(r, colNumber, QStringLiteral("%1").arg(c.cno, 6, 10, QLatin1Char('0')));
+        FG->setTextMatrix(r, colReceived, amountText(c.amtRec, regDec));
+        FG->setTextMatrix(r, colIssued, amountText(c.amt, regDec));
+        FG->setTextMatrix(r, colRef, c.ref);
+        FG->setTextMatrix(r, colUser, c.user);
+        FG->setTextMatrix(r, colStatus, c.status);
+    }
+    rows = {};
+    FG->setRedraw(true);
+    doCal();
+    if (!error.isEmpty())
+        showError(error);
+    QApplication::processEvents();
+}
+
+void frmRep::doCal()
+{
+    const int last = FG->rows() - 1;
+    Currency balance, received, issued;
+    bool fits = true;
+    auto add = [&fits](Currency& to, std::optional<Currency> v) {
+        if (v)
+            to = *v;
+        else
+            fits = false;
+    };
+    for (int r = 1; r <= last && fits; ++r) {
+        const Currency in = cellValue(FG->textMatrix(r, colReceived));
+        const Currency out = cellValue(FG->textMatrix(r, colIssued));
+        add(balance, pv::store::add(balance, in));
+        add(balance, pv::store::subtract(balance, out));
+        add(received, pv::store::add(received, in));
+        add(issued, pv::store::add(issued, out));
+        FG->setTextMatrix(r, colBalance, totalText(balance));
+    }
+    const int total = last + 1;
+    FG->setRows(total + 2);
+    FG->setTextMatrix(total, colParty, QStringLiteral("Total"));
+    if (fits) {
+        FG->setTextMatrix(total, colReceived, totalText(received));
+        FG->setTextMatrix(total, colIssued, totalText(issued));
+        const auto net = pv::store::subtract(cellValue(FG->textMatrix(total, colReceived)),
+                                             cellValue(FG->textMatrix(total, colIssued)));
+        if (net)
+            FG->setTextMatrix(total, colBalance, totalText(*net));
+    }
+    setCol(total, sumRowColour());
+    if (!fits)
+        showError(pv::store::tooLargeText());
+}
+
+void frmRep::Command4_Click()
+{
+    pv::Forms::unload<frmRep>();
+}
+
+void frmRep::resizeEvent(QResizeEvent* e)
+{
+    Window::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmRep::Form_Resize()
+{
+    const int W = pv::pxToTwips(frameGeometry().width());
+    const int H = pv::pxToTwips(frameGeometry().height());
+    Picture1->setGeometry(0, height() - pv::twipsToPx(615), width(), pv::twipsToPx(615));
+    if (W - 300 > 0)
+        FrameTab1->resize(pv::twipsToPx(W - 300), FrameTab1->height());
+    if (W - 450 > 0 && H - 3500 > 0)
+        FG->resize(pv::twipsToPx(W - 450), pv::twipsToPx(H - 3500));
+    int used = 0;
+    for (int c = 0; c < colStatus && c < FG->cols(); ++c)
+        used += FG->colWidth(c);
+    const int rest = pv::pxToTwips(FG->width()) - used;
+    if (FG->cols() > colStatus && rest > 0)
+        FG->setColWidth(colStatus, rest);
+    if (H - 1700 > 0)
+        lblRef->move(lblRef->x(), pv::twipsToPx(H - 1700));
+    Image1->resize(width(), Image1->height());
+    int left = W - 1400 - 250;
+    for (QPushButton* b : {Command4, Command3, Command9}) {
+        b->move(pv::twipsToPx(left), b->y());
+        left -= 1400;
+    }
+    Command6->move(0, height() - pv::twipsToPx(615 + 195));
+}
+
+bool frmRep::markable(int row) const
+{
+    const QString received = FG->textMatrix(row, colReceived);
+    return row >= 2 && row <= FG->rows() - 3
+        && (received == QLatin1String("0.00") || received == QLatin1String("0.000"));
+}
+
+bool frmRep::isMarked(int row) const
+{
+    return FG->cellBackColor(row, colNo) == markColour();
+}
+
+void frmRep::FG_Click()
+{
+    const int row = FG->rowSel();
+    if (row >= 2)
+        lblRef->setText(QStringLiteral("Ref: ") + FG->textMatrix(row, colRef) + QStringLiteral("\r\nUser : ")
+                        + FG->textMatrix(row, colUser));
+    if (row < 2)
+        return;
+    FG->setRow(row);
+    FG->setCol(colNo);
+    if (row >= FG->rows() - 2 || !markable(row))
+        return;
+    // A cell without a colour of its own shows the grid's white.
+    const QColor now = FG->cellBackColor(row, colNo);
+    const bool white = !now.isValid() || now == QColor(Qt::white);
+    FG->setCellBackColor(row, colNo, white ? markColour() : QColor(Qt::white));
+}
+
+void frmRep::Command11_Click()
+{
+    for (int r = 2; r <= FG->rows() - 3; ++r)
+        if (markable(r))
+            FG->setCellBackColor(r, colNo, markColour());
+}
+
+void frmRep::Command13_Click()
+{
+    for (int r = 2; r <= FG->rows() - 3; ++r)
+        FG->setCellBackColor(r, colNo, Qt::white);
+}
+
+void frmRep::Command3_Click()
+{
+    // Only an administrator deletes, whoever calls the command.
+    if (pv::session().curUserType != QLatin1String("Admin")) {
+        pv::dlg::msgBox(QStringLiteral("Access denied                         "), pv::dlg::Buttons::Ok, {},
+                        pv::dlg::Icon::None, this);
+        return;
+    }
+    const int row = FG->row();
+    const QString key = row >= 2 && row <= FG->rows() - 3 ? FG->textMatrix(row, colKey) : QString();
+    if (!key.isEmpty()) {
+        const QString question = lblMsg->text().trimmed().isEmpty() ? QStringLiteral("Delete the selected cheque?")
+                                                                    : lblMsg->text();
+        if (pv::dlg::msgBox(question, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question, this)
+                == pv::dlg::Answer::Yes
+            && !pv::db::exec(pv::db::mainCon(),
+                             QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+                             {key.toLongLong(), pv::session().curCompAutokey}))
+            showError(pv::db::mainCon().lastError());
+    }
+    refreshShownTab();
+}
+
+void frmRep::refreshShownTab()
+{
+    const QString shown = FrameTab1->tabText(FrameTab1->currentIndex());
+    for (int i = 0; i < 4; ++i)
+        if (cap[i]->text() == shown) {
+            refresh(Tab(i));
+            return;
+        }
+    refresh(Tab::Security);
+}
+
+void frmRep::Command9_Click()
+{
+    pv::exportToExcel(*FG, QStringLiteral("Cheque List"), true, true, this);
+}
+
+namespace pv::reg {
+
+void installRegisterWindow()
+{
+    pv::cheque::setRegisterOpener([](QWidget* owner) {
+        const bool open = pv::Forms::isLoaded<frmRep>();
+        frmRep& w = pv::form<frmRep>();
+        if (!open)
+            w.showModeless(owner);
+        w.show();
+        w.raise();
+        w.activateWindow();
+    });
+}
+
+} // namespace pv::reg

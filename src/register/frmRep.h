@@ -1,0 +1,133 @@
+#pragma once
+// The cheque register "PDC Details..": five views of the current company's
+// cheques (Day Wise, Interval, Prepared, Find, Security Cheque), each with its
+// filter boxes, over one grid of thirteen columns with a brought-forward row,
+// a running balance and a total row.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVector>
+
+#include "platform/grid.h"
+#include "platform/window.h"
+#include "register/registerquery.h"
+
+class frmRep : public pv::Window {
+    Q_OBJECT
+public:
+    frmRep();
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload(bool& cancel) override;
+    void Form_Resize();
+
+    // The refresh of each tab.
+    void cmd1_Click();      // Day Wise
+    void cmd2_Click();      // Interval
+    void cmd11_Click();     // Prepared
+    void cmbFind_Click();   // Find
+    void Command7_Click();  // Security Cheque
+    // The refresh of the tab now shown, recognised by its caption.
+    void FrameTab1_Click();
+    void Combo2_Click();
+    void Combo4_Click();
+    void Command4_Click();
+
+    // Row actions: the grid's click (reference and user, the print mark of
+    // an issued row), marking all issued rows, clearing the marks, deleting
+    // the selected row and the export of the grid.
+    void FG_Click();
+    void Command11_Click();
+    void Command13_Click();
+    void Command3_Click();
+    void Command9_Click();
+    // Whether a cheque row is marked for printing.
+    bool isMarked(int row) const;
+    static QColor markColour() { return QColor(0, 0, 255); }
+
+    // The grid.
+    void setfg();
+    void setCol(int row, const QColor& colour);
+    void doCal();
+
+    QTabWidget* FrameTab1;
+    // Day Wise
+    QDateEdit* dt;
+    QComboBox* Combo1;
+    QComboBox* Combo2;
+    QPushButton* cmd1;
+    // Interval
+    QDateEdit* dt1;
+    QDateEdit* dt2;
+    QComboBox* cmbUser;
+    QComboBox* cmbStatus;
+    QComboBox* Combo3;
+    QComboBox* Combo4;
+    QPushButton* cmd2;
+    // Prepared
+    QDateEdit* PDt;
+    QComboBox* PcmbParty;
+    QComboBox* pcmbBank;
+    QComboBox* cmbStat;
+    QPushButton* cmd11;
+    QPushButton* Command11;    // "Select All"
+    QPushButton* Command13;    // "Deselect All"
+    // Find
+    QLineEdit* txtCno;
+    QPushButton* cmbFind;
+    // Security Cheque
+    QComboBox* cmbSComp;
+    QComboBox* cmbSbank;
+    QDateEdit* DTS1;
+    QDateEdit* DTS2;
+    QPushButton* Command7;
+
+    QVector<QLabel*> Label1;   // Label1(0) .. Label1(14)
+    QVector<QLabel*> cap;      // the five tab captions
+    pv::Grid* FG;
+    QLabel* lblRef;
+    QLabel* lbl1;              // the grid's heading format
+    QLabel* lblMsg;
+    QFrame* Picture1;
+    QFrame* Image1;
+    QPushButton* Command4;     // "&Close"
+    QPushButton* Command3;     // "&Delete"
+    QPushButton* Command9;     // "To Excel"
+    QPushButton* Command6;     // closes the window too
+
+    // The highlighted background of the brought-forward and total rows.
+    static QColor sumRowColour() { return QColor(255, 224, 192); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    enum class Tab { DayWise, Interval, Prepared, Find, Security };
+    // Runs a tab's refresh now, or once after the refresh that is running.
+    void refresh(Tab tab);
+    // The refresh of the tab shown, recognised by its caption.
+    void refreshShownTab();
+    // An issued cheque row, whose print mark the user may set.
+    bool markable(int row) const;
+    void runRefresh(Tab tab);
+    // Fills the grid from a list query and, for the dated tabs, a
+    // brought-forward query; a failing query shows its error.
+    void adfg1(const pv::reg::Query& list, const std::optional<pv::reg::Query>& broughtForward);
+    void fillLists();
+    void showError(const QString& error);
+
+    bool loading_ = false;
+    bool refreshing_ = false;
+    std::optional<Tab> pending_;
+};
+
+namespace pv::reg {
+// Makes the cheque window's "Reports" (and the launcher's tile) show the
+// register: one instance, brought forward when it is open.
+void installRegisterWindow();
+} // namespace pv::reg

@@ -1,0 +1,304 @@
+#include "register/registerquery.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+#include "core/chequestore.h"
+#include "core/lookups.h"
+#include "core/session.h"
+
+namespace pv::reg {
+
+namespace {
+
+// The list query's eleven fields; the user row is joined on the left so a
+// cheque whose user was removed still shows.
+const char* const listSelect =
+    "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref, c.amtRec, c.status "
+    "FROM tblChequeDet c LEFT JOIN tblLogin l ON l.UserAutokey = c.userAutokey WHERE c.compAutokey = ?";
+const char* const sumSelect = "SELECT SUM(c.amt), SUM(c.amtRec) FROM tblChequeDet c WHERE c.compAutokey = ?";
+const char* const byChequeDate = " ORDER BY c.cdate, c.CAutokey";
+const char* const byEntryDate = " ORDER BY c.odate, c.CAutokey";
+
+// Builds one query's WHERE clause, starting from the company condition.
+class Builder {
+public:
+    Builder(const char* select, const Viewer& v) : sql_(QLatin1String(select)), params_{v.compAutokey}
+    {
+        if (v.ownUserAutokey != 0)
+            add("c.userAutokey = ?", v.ownUserAutokey);
+    }
+    void add(const char* condition, const QVariant& value)
+    {
+        sql_ += QStringLiteral(" AND ") + QLatin1String(condition);
+        params_ << value;
+    }
+    // The day or days from `from` to `to`, both included.
+    void days(const char* column, const QDate& from, const QDate& to)
+    {
+        sql_ += QStringLiteral(" AND c.%1 >= ? AND c.%1 < ?").arg(QLatin1String(column));
+        params_ << from << to.addDays(1);
+    }
+    void before(const char* column, const QDate& day)
+    {
+        sql_ += QStringLiteral(" AND c.%1 < ?").arg(QLatin1String(column));
+        params_ << day;
+    }
+    // An undated security cheque never counts in a brought-forward sum.
+    void notUndated()
+    {
+        const QDate d = undatedSecurityDate();
+        sql_ += QStringLiteral(" AND NOT (c.cdate >= ? AND c.cdate < ?)");
+        params_ << d << d.addDays(1);
+    }
+    void party(const std::optional<QString>& p)
+    {
+        if (p)
+            add("c.party = ?", *p);
+    }
+    void account(const std::optional<qint64>& a)
+    {
+        if (a)
+            add("c.AccAutokey = ?", *a);
+    }
+    Query done(const char* order = "") { return {sql_ + QLatin1String(order), params_}; }
+
+private:
+    QString sql_;
+    QVariantList params_;
+};
+
+} // namespace
+
+Viewer sessionViewer()
+{
+    const SessionState& s = session();
+    return {s.curCompAutokey, s.curUserType == QLatin1String("Admin") ? 0 : s.curUserAutokey};
+}
+
+std::optional<qint64> accountFilter(const QString& text)
+{
+    if (text == allText())
+        return std::nullopt;
+    return getAccAutokey(text);
+}
+
+std::optional<QString> textFilter(const QString& text)
+{
+    if (text == allText())
+        return std::nullopt;
+    return text;
+}
+
+Query listQuery(const Viewer& v, const DayWise& f)
+{
+    Builder b(listSelect, v);
+    b.days("cdate", f.day, f.day);
+    b.account(f.account);
+    b.party(f.party);
+    return b.done(byChequeDate);
+}
+
+namespace {
+
+// The sums of the dated cheques before a day, by cheque or by entry date.
+Query broughtForward(const Viewer& v, const char* column, const QDate& day, const std::optional<qint64>& account,
+                     const std::optional<QString>& party)
+{
+    Builder b(sumSelect, v);
+    b.before(column, day);
+    b.notUndated();
+    b.account(account);
+    b.party(party);
+    return b.done();
+}
+
+} // namespace
+
+Query broughtForwardQuery(const Viewer& v, const DayWise& f)
+{
+    return broughtForward(v, "cdate", f.day, f.account, f.party);
+}
+
+Query listQuery(const Viewer& v, const Interval& f)
+{
+    Builder b(listSelect, v);
+    b.days("odate", f.from, f.to);
+    b.account(f.account);
+    b.party(f.party);
+    if (f.status)
+        b.add("c.status = ?", *f.status);
+    if (f.user)
+        b.add("l.username1 = ?", *f.user);
+    return b.done(byEntryDate);
+}
+
+Query broughtForwardQuery(const Viewer& v, const Interval& f)
+{
+    return broughtForward(v, "odate", f.from, f.account, f.party);
+}
+
+Query listQuery(const Viewer& v, const Prepared& f)
+{
+    Builder b(listSelect, v);
+    b.days("odate", f.day, f.day);
+    b.account(f.account);
+    b.party(f.party);
+    if (f.status)
+        b.add("c.status = ?", *f.status);
+    return b.done(byChequeDate);
+}
+
+Query findQuery(const Viewer& v, qint64 cno)
+{
+    Builder b(listSelect, v);
+    b.add("c.cno = ?", cno);
+    return b.done(byChequeDate);
+}
+
+Query listQuery(const Viewer& v, const Security& f)
+{
+    Builder b(listSelect, v);
+    b.add("c.sec = ?", QStringLiteral("1"));
+    b.days("cdate", f.from, f.to);
+    b.account(f.account);
+    b.party(f.party);
+    return b.done(byChequeDate);
+}
+
+bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* error)
+{
+    rows.clear();
+    QSqlQuery query(con.database());
+    query.setForwardOnly(true);
+    bool ok = query.prepare(q.sql);
+    if (ok) {
+        for (const QVariant& p : q.params)
+            query.addBindValue(p);
+        ok = query.exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = query.lastError().text() + QStringLiteral("\n") + q.sql;
+        return false;
+    }
+    const db::Engine engine = con.engine();
+    while (query.next()) {
+        Row r;
+        r.key = query.value(0).toLongLong();
+        r.odate = db::RecordSet::toDate(query.value(1));
+        r.party = query.value(2).toString();
+        r.cdate = db::RecordSet::toDate(query.value(3));
+        r.bank = query.value(4).toString();
+        r.cno = query.value(5).toLongLong();
+        r.amt = db::RecordSet::toMoney(query.value(6), engine).value_or(Currency{});
+        r.user = query.value(7).toString();
+        r.ref = query.value(8).toString();
+        r.amtRec = db::RecordSet::toMoney(query.value(9), engine).value_or(Currency{});
+        r.status = query.value(10).toString();
+        rows.push_back(std::move(r));
+    }
+    return true;
+}
+
+std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Query& q, QString* error)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(q.sql, q.params)) {
+        if (error)
+            *error = rs.lastError();
+        return std::nullopt;
+    }
+    BroughtForward bf;
+    if (rs.eof())
+        return bf;
+    const auto amt = rs.exactMoney(0);
+    const auto amtRec = rs.exactMoney(1);
+    if (!amt || !amtRec) {
+        if (error)
+            *error = store::tooLargeText();
+        return std::nullopt;
+    }
+    bf.amt = *amt;
+    bf.amtRec = *amtRec;
+    bf.any = !rs.field(0).isNull() || !rs.field(1).isNull();
+    return bf;
+}
+
+std::optional<qint64> chequeNumberOf(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,18}\\s*$"));
+    if (!whole.match(text).hasMatch())
+        return std::nullopt;
+    return text.trimmed().toLongLong();
+}
+
+int subUnitsOf(const QString& accountText)
+{
+    if (accountText == allText())
+        return 100;
+    const qint64 key = getAccAutokey(accountText);
+    const QVariant ar = db::scalar(db::mainCon(), QStringLiteral("SELECT ar FROM tblBankSettings WHERE AccAutokey = ?"),
+                                   {key});
+    return ar.isValid() && !ar.isNull() && ar.toString().trimmed() == QLatin1String("1000") ? 1000 : 100;
+}
+
+QString amountText(Currency c, int subUnits)
+{
+    return c.toString(subUnits == 1000 ? 3 : 2);
+}
+
+QString totalText(Currency c)
+{
+    return c.toGroupedString(3);
+}
+
+Currency cellValue(const QString& text)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\s*[-+]?[\\d,]*\\.?\\d*"));
+    const QString number = leading.match(text).captured(0);
+    return Currency::parse(number).value_or(Currency{});
+}
+
+namespace {
+
+QStringList column(db::Connection& con, const QString& sql, qint64 compAutokey, QString* error)
+{
+    QStringList out;
+    db::RecordSet rs(con);
+    if (!rs.open(sql, {compAutokey})) {
+        if (error)
+            *error = rs.lastError();
+        return out;
+    }
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.text(0);
+    return out;
+}
+
+} // namespace
+
+QStringList userNames(db::Connection& con, qint64 compAutokey, QString* error)
+{
+    return column(con,
+                  QStringLiteral("SELECT DISTINCT username1 FROM tblLogin WHERE compAutokey = ? ORDER BY username1"),
+                  compAutokey, error);
+}
+
+QStringList accountLabels(db::Connection& con, qint64 compAutokey, QString* error)
+{
+    return column(con, QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1'"),
+                  compAutokey, error);
+}
+
+QStringList payeeNames(db::Connection& con, qint64 compAutokey, QString* error)
+{
+    return column(con,
+                  QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
+                                 "AND (compAutokey = ? OR compAutokey = 0)"),
+                  compAutokey, error);
+}
+
+} // namespace pv::reg
