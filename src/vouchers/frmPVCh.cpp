@@ -224,8 +224,8 @@ void frmPVCh::getVno()
 
 void frmPVCh::GetNewNo()
 {
-    if (pv::session().batchAddToReport)
-        return;
+    // No process-wide print flag exists any more: a batch that records its
+    // prints carries that in its own requests, so nothing here waits on it.
     const qint64 account = pv::getAccAutokey(lblBank->currentText());
     lblCNo->setText(chequeNumberText(pv::lastChequeNo(account) + 1));
 }
