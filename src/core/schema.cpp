@@ -339,10 +339,8 @@ bool interfaceInstalmentKey(Connection& con, QString& error)
                                .toInt();
     if (duplicates > 0)
         return true;
-    return run(con,
-               "CREATE UNIQUE INDEX XX_CHEQUE_INTERFACE_instalment "
-               "ON XX_CHEQUE_INTERFACE (REGISTRATION_NO, INSTALLMENT_NO)",
-               error);
+    return createIndex(con, QStringLiteral("XX_CHEQUE_INTERFACE_instalment"), QStringLiteral("XX_CHEQUE_INTERFACE"),
+                       {QStringLiteral("REGISTRATION_NO"), QStringLiteral("INSTALLMENT_NO")}, true, error);
 }
 
 // Migration 7: voucher numbers are unique per company and kind, and a

@@ -399,18 +399,20 @@ TEST_F(ReportTest, TheShippedVoucherLayoutsShowAVoucherWithItsLines)
                                      "CAutokey")
                               .toLongLong();
     ASSERT_GT(cheque, 0);
+    // Amounts as the program stores them (whole 1/10,000 units on SQLite).
+    const auto stored = [](const char* amount) { return db::moneyValue(db::mainCon(), *Currency::parse(amount)); };
     for (const char* kind : {"PV", "RV"}) {
         const QString k = QString::fromLatin1(kind);
         ASSERT_TRUE(db::insert(db::mainCon(), "tbl" + k,
                                {{k.toLower() + "no", 7}, {"bank", "Emirates"}, {"descr", "Rent"}, {"cno", 123},
-                                {"amount", "1234.5"}, {"party", "Acme"}, {"ref", "Office rent"},
+                                {"amount", stored("1234.5")}, {"party", "Acme"}, {"ref", "Office rent"},
                                 {"cdate", QDate(2024, 12, 31)}, {"vdate", QDate(2025, 1, 2)},
                                 {"chkAutokey", cheque}, {"compAutokey", 1}})
                         .isValid());
         for (const auto& [bill, amount] : {std::pair{"B-1", "1000"}, std::pair{"B-2", "234.5"}})
             ASSERT_TRUE(db::insert(db::mainCon(), "tbl" + k + "Det",
                                    {{k.toLower() + "auto", cheque}, {"billno", bill}, {"billdate", "15-12-2024"},
-                                    {"descr", "Line"}, {"amount", amount}})
+                                    {"descr", "Line"}, {"amount", stored(amount)}})
                             .isValid());
     }
     QImage logo(60, 30, QImage::Format_RGB32);

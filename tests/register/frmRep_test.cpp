@@ -16,6 +16,7 @@
 #include "platform/spreadsheet.h"
 #include "register/frmRep.h"
 #include "scripted_dialogs.h"
+#include "programdb.h"
 #include "testenv.h"
 
 using namespace pv;
@@ -28,16 +29,7 @@ class RegisterTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QString prog = QDir(pvtest::tempDir()).filePath(QStringLiteral("prog"));
-        ASSERT_TRUE(QDir().mkpath(prog));
-        ASSERT_TRUE(QFile::link(QDir(pvtest::dataDir()).filePath(QStringLiteral("LNG")), prog + QStringLiteral("/LNG")));
-        QFile path(prog + QStringLiteral("/path.txt"));
-        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
-        path.write(tdb.pathLine().toUtf8() + "\r\n");
-        path.close();
-        setProgramFolder(prog);
-        readPathFile();
-        ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(pvtest::openProgramDatabase(tdb));
 
         comp = insert("tblCompMain", {{"displayname", "Ours"}, {"active", "1"}}, "compAutokey");
         const qint64 other = insert("tblCompMain", {{"displayname", "Theirs"}, {"active", "1"}}, "compAutokey");

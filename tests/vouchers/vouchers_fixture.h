@@ -9,6 +9,7 @@
 #include "core/connection.h"
 #include "core/session.h"
 #include "platform/db.h"
+#include "programdb.h"
 #include "testenv.h"
 
 namespace pvtest {
@@ -17,16 +18,7 @@ class VoucherTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QString prog = QDir(tempDir()).filePath(QStringLiteral("prog"));
-        ASSERT_TRUE(QDir().mkpath(prog));
-        ASSERT_TRUE(QFile::link(QDir(dataDir()).filePath(QStringLiteral("LNG")), prog + QStringLiteral("/LNG")));
-        QFile path(prog + QStringLiteral("/path.txt"));
-        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
-        path.write(tdb.pathLine().toUtf8() + "\r\n");
-        path.close();
-        pv::setProgramFolder(prog);
-        pv::readPathFile();
-        ASSERT_TRUE(pv::openMainConnection()) << pv::db::mainCon().lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(pvtest::openProgramDatabase(tdb));
         pv::session().curCompAutokey = 1;
         pv::session().curUserAutokey = 1;
         pv::session().curUserType = QStringLiteral("User");
