@@ -8,7 +8,7 @@ PACKAGES=(
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
   postgresql postgresql-contrib poppler-utils qt6-webengine-dev
   liborcus-dev libfreexl-dev libxlsxwriter-dev mdbtools-dev libglib2.0-dev
-  imagemagick   # redraws the seed catalogue's cheque pictures (scripts/draw-catalogue.sh)
+  imagemagick   # redraws the seed catalogue's cheque pictures (scripts/draw-catalogue.py)
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-noto-core fonts-wine fonts-urw-base35
 )
 missing=()
