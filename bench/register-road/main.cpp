@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/engines.h"
 #include "../support/measure.h"
 #include "core/chequestore.h"
 #include "core/schema.h"
@@ -147,12 +148,6 @@ Figures run(db::Connection& con, qint64 rows)
     return f;
 }
 
-struct Engine {
-    const char* name;
-    std::function<bool(db::Connection&)> open;
-    std::function<void()> drop;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,43 +158,11 @@ int main(int argc, char** argv)
     const QString pgServer = argc > 3 ? QString::fromLocal8Bit(argv[3]) : qEnvironmentVariable("PLUMAVEX_TEST_PG");
     QTemporaryDir dir;
 
-    std::vector<Engine> engines;
-    int made = 0;
-    engines.push_back({"SQLite",
-                       [&](db::Connection& con) {
-                           db::ConnectionInfo ci;
-                           ci.engine = db::Engine::Sqlite;
-                           ci.database = dir.filePath(QStringLiteral("register%1.db").arg(++made));
-                           return con.open(ci);
-                       },
-                       [] {}});
-    if (!pgServer.isEmpty()) {
-        const QStringList p = pgServer.split(QLatin1Char(':'));
-        auto info = [p](const QString& database) {
-            db::ConnectionInfo ci;
-            ci.engine = db::Engine::Postgres;
-            ci.host = p.value(0);
-            ci.port = p.value(1).toInt();
-            ci.user = p.value(2);
-            ci.database = database;
-            return ci;
-        };
-        const QString name = QStringLiteral("plumavex_bench_%1").arg(QCoreApplication::applicationPid());
-        auto admin = [info](const QString& sql) {
-            db::Connection a(QStringLiteral("bench_admin"));
-            return a.open(info(QStringLiteral("postgres"))) && db::exec(a, sql);
-        };
-        engines.push_back({"PostgreSQL",
-                           [=](db::Connection& con) {
-                               admin(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-                               return admin(QStringLiteral("CREATE DATABASE ") + name) && con.open(info(name));
-                           },
-                           [=] { admin(QStringLiteral("DROP DATABASE IF EXISTS ") + name); }});
-    }
+    const std::vector<bench::Engine> engines = bench::engines(QDir(dir.path()), pgServer, QStringLiteral("road"));
 
     std::printf("%-11s %-22s %12s %12s %7s\n", "engine", "step (median ms)", qPrintable(QString::number(small)),
                 qPrintable(QString::number(large)), "ratio");
-    for (const Engine& e : engines) {
+    for (const bench::Engine& e : engines) {
         Figures f[2];
         const qint64 sizes[2] = {small, large};
         for (int s = 0; s < 2; ++s) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/engines.h"
 #include "../support/measure.h"
 #include "core/chequestore.h"
 #include "core/config.h"
@@ -235,12 +236,6 @@ void run(db::Connection& con, qint64 rows, const char* engine)
     pv::Forms::unload<frmRep>();
 }
 
-struct Engine {
-    const char* name;
-    std::function<bool(db::Connection&)> open;
-    std::function<void()> drop;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,42 +247,11 @@ int main(int argc, char** argv)
     const QString pgServer = argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("PLUMAVEX_TEST_PG");
     QTemporaryDir dir;
 
-    std::vector<Engine> engines;
-    engines.push_back({"SQLite",
-                       [&](db::Connection& con) {
-                           db::ConnectionInfo ci;
-                           ci.engine = db::Engine::Sqlite;
-                           ci.database = dir.filePath(QStringLiteral("register.db"));
-                           return con.open(ci);
-                       },
-                       [] {}});
-    if (!pgServer.isEmpty()) {
-        const QStringList p = pgServer.split(QLatin1Char(':'));
-        auto info = [p](const QString& database) {
-            db::ConnectionInfo ci;
-            ci.engine = db::Engine::Postgres;
-            ci.host = p.value(0);
-            ci.port = p.value(1).toInt();
-            ci.user = p.value(2);
-            ci.database = database;
-            return ci;
-        };
-        const QString name = QStringLiteral("plumavex_bench_reg_%1").arg(QCoreApplication::applicationPid());
-        auto admin = [info](const QString& sql) {
-            db::Connection a(QStringLiteral("bench_admin"));
-            return a.open(info(QStringLiteral("postgres"))) && db::exec(a, sql);
-        };
-        engines.push_back({"PostgreSQL",
-                           [=](db::Connection& con) {
-                               admin(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
-                               return admin(QStringLiteral("CREATE DATABASE ") + name) && con.open(info(name));
-                           },
-                           [=] { admin(QStringLiteral("DROP DATABASE IF EXISTS ") + name); }});
-    }
+    const std::vector<bench::Engine> engines = bench::engines(QDir(dir.path()), pgServer, QStringLiteral("reg"));
 
     std::printf("%lld cheques; median ms of 5 refreshes\n", static_cast<long long>(rows));
     std::printf("%-11s %-24s %9s %10s %10s %6s %9s\n", "engine", "tab", "rows", "refresh", "bare", "ratio", "+MB");
-    for (const Engine& e : engines) {
+    for (const bench::Engine& e : engines) {
         db::Connection& con = db::mainCon();
         if (!e.open(con) || !pv::schema::ensure(con).ok) {
             std::printf("%s: %s\n", e.name, qPrintable(con.lastError()));

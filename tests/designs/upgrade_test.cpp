@@ -12,6 +12,7 @@
 #include "designs/upgradecopy.h"
 #include "designs_fixture.h"
 #include "languagecheck.h"
+#include "programdb.h"
 #include "platform/jetfile.h"
 #include "platform/settings.h"
 #include "scripted_dialogs.h"
@@ -71,10 +72,9 @@ protected:
         return out;
     }
 
-    static int count(const QString& table, const QString& where = QStringLiteral("1 = 1"), const QVariantList& p = {})
+    static int count(const QString& table, const QString& where = {}, const QVariantList& p = {})
     {
-        return db::scalar(con(), QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") + where, p)
-            .toInt();
+        return pvtest::countRows(table, where, p);
     }
 };
 

@@ -74,10 +74,7 @@ protected:
 
     static int count(const QString& table, const QString& where = {}, const QVariantList& params = {})
     {
-        return pv::db::scalar(con(), QStringLiteral("SELECT count(*) FROM ") + table
-                                         + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
-                              params)
-            .toInt();
+        return countRows(table, where, params);
     }
 
     TempDatabase tdb;

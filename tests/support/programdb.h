@@ -30,4 +30,13 @@ inline void openProgramDatabase(const TempDatabase& database)
     ASSERT_TRUE(pv::openMainConnection()) << pv::db::mainCon().lastError().toStdString();
 }
 
+// The rows of a table of the main database, those meeting `where` when given.
+inline int countRows(const QString& table, const QString& where = {}, const QVariantList& params = {})
+{
+    return pv::db::scalar(pv::db::mainCon(), QStringLiteral("SELECT count(*) FROM ") + table
+                                                 + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                          params)
+        .toInt();
+}
+
 } // namespace pvtest
