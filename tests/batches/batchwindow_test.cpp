@@ -62,7 +62,7 @@ protected:
     static void generate(BatchWindow& w, int n, const QString& start, const QString& amount = "100")
     {
         w.cmbBatch->setFocus();
-        QTest::keyClicks(w.cmbBatch->lineEdit(), QStringLiteral("ACME TRADING"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ACME TRADING"));
         type(w.txtAmt, amount);
         type(w.txtNo, QString::number(n));
         type(w.txtCno, start);

@@ -46,6 +46,19 @@ void click(QAbstractButton* b)
 }
 
 // Replaces a box's text as a user does: focus, rub out, type.
+// Keys to the widget that has the focus once the combo box is chosen, as a
+// user's keys arrive.
+void typeInto(QComboBox* box, const QString& text)
+{
+    QApplication::setActiveWindow(box->window());
+    box->setFocus();
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused, Qt::Key_End);
+    for (qsizetype n = box->currentText().size(); n > 0; --n)
+        QTest::keyClick(focused, Qt::Key_Backspace);
+    QTest::keyClicks(focused, text);
+}
+
 void typeInto(QLineEdit* box, const QString& text)
 {
     QApplication::setActiveWindow(box->window());
@@ -128,7 +141,7 @@ protected:
     {
         typeInto(w.txtStart, start);
         typeInto(w.txtNos, count);
-        typeInto(w.cmbPayee->lineEdit(), "Hamid Traders");
+        typeInto(w.cmbPayee, "Hamid Traders");
         typeInto(w.txtPaid, "Cash desk");
         click(w.Command2);
     }
@@ -213,7 +226,7 @@ TEST_F(ImportWindowTest, UpdateListNumbersAtMostTheListedRowsAndMarksNeedAComple
     doubleClickCell(w.FG, 2, frmVelmor::Amount);
     frmDedit& e = pv::form<frmDedit>();
     e.cmbPayee->setFocus();
-    typeInto(e.cmbPayee->lineEdit(), "");
+    typeInto(e.cmbPayee, "");
     click(e.Command1);
     flushDeletes();
     EXPECT_EQ(w.FG->textMatrix(2, frmVelmor::Payee), "");
@@ -258,7 +271,7 @@ TEST_F(ImportWindowTest, TheRowEditorWritesFiveValuesOnOkAndNothingOnEscape)
     EXPECT_EQ(e.cmbPayee->count(), 2);
     typeInto(e.Text1, "123");
     QTest::keyClick(e.Text1, Qt::Key_Tab);
-    typeInto(e.cmbPayee->lineEdit(), "Someone New");
+    typeInto(e.cmbPayee, "Someone New");
     click(e.chkPrinted);
     EXPECT_EQ(e.Text1->text(), "000123") << "formatted when the box is left";
     typeInto(e.Text3, "Branch");
@@ -390,7 +403,7 @@ TEST_F(ImportWindowTest, APrintRunPrintsTheMarkedRowsAsTheyStoodAndMarksOnlyThos
     click(w.Command5);
     // The third row loses its payee after marking: it is not printed.
     doubleClickCell(w.FG, 3, frmVelmor::Amount);
-    typeInto(pv::form<frmDedit>().cmbPayee->lineEdit(), "");
+    typeInto(pv::form<frmDedit>().cmbPayee, "");
     click(pv::form<frmDedit>().Command1);
     flushDeletes();
     ASSERT_TRUE(w.isMarked(3));
