@@ -1,8 +1,12 @@
 #include "batches/batchwindow.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QShortcut>
 
+#include "batches/batchimport.h"
+#include "batches/batchrun.h"
 #include "batches/batchstore.h"
 #include "batches/frmAmount.h"
 #include "batches/series.h"
@@ -50,6 +54,11 @@ const QStringList& headings()
 }
 
 constexpr int designTick = 2000;
+
+QString stopText()
+{
+    return QStringLiteral("Printing stopped at row %1, which was not printed: %2");
+}
 
 } // namespace
 
@@ -147,6 +156,7 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
         lbl[i] = hidden(new QLabel(this), "lbl", i);
     lbl8 = hidden(new QLabel(this), "lbl8");
     lblRemove = hidden(new QLabel(QStringLiteral("Do you want to remove this row?"), this), "lblRemove");
+    lblStop = hidden(new QLabel(stopText(), this), "lblStop");
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -162,7 +172,21 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    run_ = new BatchRun(
+        Timer1, [this] { return FG->rows() - 1; },
+        [this](int r) {
+            QStringList c;
+            for (int i = 0; i < columnCount; ++i)
+                c << FG->textMatrix(r, i);
+            return c;
+        },
+        this);
+    connect(run_, &BatchRun::completed, this, [this] { Command2_Click(); });
+    connect(run_, &BatchRun::stopped, this,
+            [this](int row, const QString& why) { say(lblStop->text().arg(row).arg(why)); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     connect(OptCompany, &QRadioButton::clicked, this, [this] { OptCompany_Click(); });
     connect(FG, &pv::Grid::gridDoubleClicked, this, [this] { FG_DblClick(); });
     connect(FG, &pv::Grid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) { FG_KeyDown(key); });
@@ -222,9 +246,12 @@ void BatchWindow::Form_Activate()
 
 void BatchWindow::Form_Unload(bool&)
 {
-    Timer1->stop();
-    running_ = false;
-    run_.reset();
+    run_->stop();
+}
+
+bool BatchWindow::running() const
+{
+    return run_->running();
 }
 
 int BatchWindow::decimals() const
@@ -298,11 +325,7 @@ std::optional<QString> BatchWindow::rowFault() const
 
 void BatchWindow::GetNewNos()
 {
-    const qint64 account = pv::selectedAccountKey();
-    qint64 next = 1;
-    if (account != 0)
-        next = pv::store::nextNumber(pv::db::mainCon(), account).value_or(1);
-    txtCno->setText(numberText(next));
+    txtCno->setText(numberText(proposedFirstNumber(pv::db::mainCon(), pv::selectedAccountKey())));
 }
 
 void BatchWindow::addcomp()
@@ -451,62 +474,7 @@ void BatchWindow::Command1_Click()
     }
     if (!askYes(QStringLiteral("Do you want to Print these cheques")))
         return;
-    pv::ChequePrinter& printer = pv::chequePrinter();
-    if (printer.inDesignMode()) {
-        say(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
-        return;
-    }
-    runAccount_ = account_;
-    runRecords_ = Check1->isChecked();
-    cntr = 1;
-    running_ = true;
-    run_ = std::make_unique<pv::ChequePrintRun>(printer);
-    Timer1->start();
-}
-
-void BatchWindow::Timer1_Timer()
-{
-    // A tick never starts while the previous row is still printing (a
-    // message box of the print runs its own event loop): the timer waits.
-    if (inTick_)
-        return;
-    Timer1->stop();
-    if (!running_ || cntr >= FG->rows()) {
-        endRun();
-        return;
-    }
-    inTick_ = true;
-    const QStringList cells = [this] {
-        QStringList c;
-        for (int i = 0; i < columnCount; ++i)
-            c << FG->textMatrix(cntr, i);
-        return c;
-    }();
-    pv::ChequeEntry entry;
-    entry.payee = cells[colPayee];
-    entry.date = readDate(cells[colChequeDate]).value_or(QDate());
-    entry.amount = cells[colAmount];
-    entry.reference = cells[colRef];
-    // Recorded cheques carry the row's own number; otherwise the words
-    // action proposes the account's next one, as for a cheque typed by hand.
-    if (runRecords_)
-        entry.number = readNumber(cells[colNumber]);
-    pv::PrintRequest request;
-    request.account = runAccount_;
-    request.record = runRecords_;
-    pv::printCheque(pv::chequePrinter(), runAccount_, entry, request);
-    ++cntr;
-    inTick_ = false;
-    if (running_)
-        Timer1->start();
-}
-
-void BatchWindow::endRun()
-{
-    Timer1->stop();
-    running_ = false;
-    run_.reset();   // closes the preview
-    Command2_Click();
+    run_->start(account_, Check1->isChecked(), this);
 }
 
 // ---------------------------------------------------------------- storing
@@ -539,6 +507,35 @@ void BatchWindow::storeRows(bool received)
     }
     say(lbl[5]->text());
     setfg();
+}
+
+// ---------------------------------------------------------------- paste and import
+
+void BatchWindow::Command9_Click()
+{
+    const qint64 account = pv::selectedAccountKey();
+    Text2->setPlainText(QGuiApplication::clipboard()->text());
+    setGridRows(pastedBatchRows(Text2->toPlainText(), account ? pv::getAccBank(account) : QString(), decimals(),
+                                QDate::currentDate()),
+                account);
+}
+
+void BatchWindow::Command8_Click()
+{
+    chooseWorkbook(*this, *Text1, *Combo1,
+                   QStringLiteral("Text Files (*.xls) (*.xls);;Excel 2007 (*.xlsx) (*.xlsx)"),
+                   QStringLiteral("Cancelled"));
+}
+
+void BatchWindow::Command7_Click()
+{
+    const auto table = readChosenSheet(*this, *Text1, *Combo1, lbl[6]->text());
+    if (!table)
+        return;
+    const qint64 account = pv::selectedAccountKey();
+    setGridRows(importedBatchRows(*table, account ? pv::getAccBank(account) : QString(), decimals(),
+                                  QDate::currentDate()),
+                account);
 }
 
 // ---------------------------------------------------------------- the twins
