@@ -8,7 +8,10 @@
 #include "batches/batchimport.h"
 #include "batches/batchrun.h"
 #include "batches/batchstore.h"
+#include "batches/controls.h"
 #include "batches/frmAmount.h"
+#include "batches/frmBatch.h"
+#include "batches/frmManual.h"
 #include "batches/series.h"
 #include "chequewindow/menuwindows.h"
 #include "core/chequeprinter.h"
@@ -26,24 +29,6 @@
 using namespace pv::batches;
 
 namespace {
-
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height, int index = -1)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    if (index >= 0)
-        pv::setControlIndex(w, index);
-    return w;
-}
-
-template <class W>
-W* hidden(W* w, const char* name, int index = -1)
-{
-    place(w, name, 0, 0, 0, 0, index);
-    w->hide();
-    return w;
-}
 
 const QStringList& headings()
 {
@@ -192,16 +177,8 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
     connect(FG, &pv::Grid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) { FG_KeyDown(key); });
     connect(cmbMode, &QComboBox::editTextChanged, this, [this] { cmbMode_Change(); });
     connect(cmbMode, &QComboBox::activated, this, [this] { cmbMode_Change(); });
-    connect(txtAmt, &QLineEdit::editingFinished, this, [this] { txtAmt_LostFocus(); });
+    keepSeriesInputs(this, txtAmt, txtCno, txtInt, [this] { return decimals(); }, [this] { GetNewNos(); });
     connect(txtNo, &QLineEdit::editingFinished, this, [this] { txtNo_LostFocus(); });
-    connect(txtCno, &QLineEdit::textChanged, this, [this] {
-        if (!readNumber(txtCno->text()))
-            GetNewNos();
-    });
-    connect(txtInt, &QLineEdit::textChanged, this, [this] {
-        if (!readWhole(txtInt->text()))
-            txtInt->setText(QStringLiteral("1"));
-    });
     connect(cmbBatch->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (twin_ == Twin::BPrint)
             pv::settings::saveSetting(QStringLiteral("Quelvar"), QStringLiteral("Last"), QStringLiteral("Payee"),
@@ -364,7 +341,7 @@ void BatchWindow::cmbMode_Change()
 
 void BatchWindow::txtAmt_LostFocus()
 {
-    txtAmt->setText(amountText(txtAmt->text(), decimals()).value_or(QStringLiteral("0.00")));
+    amountBoxLostFocus(txtAmt, decimals());
 }
 
 void BatchWindow::txtNo_LostFocus()
@@ -546,9 +523,18 @@ frmBPrint::frmBPrint() : BatchWindow(QStringLiteral("frmBPrint"), Twin::BPrint) 
 
 void pv::batches::installBatchWindows()
 {
-    pv::cheque::setBatchWindowOpener([](pv::cheque::BatchWindowKind kind, QWidget* owner) {
-        BatchWindow& w = kind == pv::cheque::BatchWindowKind::BatchPrint ? static_cast<BatchWindow&>(pv::form<frmNBatch>())
-                                                                         : pv::form<frmBPrint>();
-        w.showModeless(owner);
+    using Kind = pv::cheque::BatchWindowKind;
+    pv::cheque::setBatchWindowOpener([](Kind kind, QWidget* owner) {
+        switch (kind) {
+        case Kind::BatchPrint: pv::form<frmNBatch>().showModeless(owner); break;
+        case Kind::ImportFromExcel: pv::form<frmBPrint>().showModeless(owner); break;
+        case Kind::ManualBatch: pv::form<frmManual>().showModeless(owner); break;
+        case Kind::CreateBatch:
+            // Every opening loads the window anew, so its lists are read again.
+            pv::Forms::unload<frmBatch>();
+            pv::form<frmBatch>().showModal(owner);
+            pv::Forms::unload<frmBatch>();
+            break;
+        }
     });
 }

@@ -19,6 +19,7 @@
 #include "platform/db.h"
 #include "recordingchequeprinter.h"
 #include "programdb.h"
+#include "qstringprint.h"
 #include "testenv.h"
 
 namespace pvtest {
