@@ -7,6 +7,8 @@
 #include "batch_fixture.h"
 #include "batches/batchstore.h"
 #include "batches/frmBatch.h"
+#include "batches/frmManual.h"
+#include "languagecheck.h"
 #include "chequewindow/menuwindows.h"
 #include "scripted_dialogs.h"
 
@@ -151,4 +153,14 @@ TEST_F(NamedBatchTest, DeleteAsksThenRemovesEveryRowOfThePayee)
         EXPECT_EQ(members(w), QStringList{"Beta Supplies"});
     });
     EXPECT_EQ(stored(), QStringList{"1|WAGES|Beta Supplies"});
+}
+
+TEST_F(NamedBatchTest, EveryBatchWindowHasItsSectionInBothLanguageFiles)
+{
+    for (const char* file : {"English_lng.ini", "Arabic_lng.ini"}) {
+        pvtest::expectLanguageSection(form<frmNBatch>(), file);
+        pvtest::expectLanguageSection(form<frmBPrint>(), file, {"Command3"});
+        pvtest::expectLanguageSection(form<frmBatch>(), file);
+        pvtest::expectLanguageSection(form<frmManual>(), file);
+    }
 }
