@@ -28,6 +28,7 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/mainwindows.h"
 #include "core/chequeprinter.h"
+#include "../support/programfolder.h"
 #include "core/config.h"
 #include "core/connection.h"
 #include "core/programfolder.h"
@@ -136,15 +137,8 @@ int main(int argc, char** argv)
     const bool record = argc > 2 && QByteArray(argv[2]) == "record";
 
     QTemporaryDir dir;
-    pv::settings::setRoot(dir.filePath(QStringLiteral("settings")));
-    pv::setProgramFolder(dir.path());
-    {
-        QFile path(dir.filePath(QStringLiteral("path.txt")));
-        if (!path.open(QIODevice::WriteOnly))
-            return 1;
-        path.write("sqlite;" + dir.filePath(QStringLiteral("Quelvar.mdb")).toUtf8() + ";;\r\n");
-    }
-    pv::readPathFile();
+    if (!bench::embeddedProgramFolder(dir.path()))
+        return 1;
     auto yes = std::make_unique<YesProvider>();
     YesProvider* answers = yes.get();
     pv::dlg::setProvider(std::move(yes));

@@ -157,15 +157,7 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
-    run_ = new BatchRun(
-        Timer1, [this] { return FG->rows() - 1; },
-        [this](int r) {
-            QStringList c;
-            for (int i = 0; i < columnCount; ++i)
-                c << FG->textMatrix(r, i);
-            return c;
-        },
-        this);
+    run_ = gridRun(Timer1, FG, this);
     connect(run_, &BatchRun::completed, this, [this] { Command2_Click(); });
     connect(run_, &BatchRun::stopped, this,
             [this](int row, const QString& why) { say(lblStop->text().arg(row).arg(why)); });
@@ -238,13 +230,12 @@ int BatchWindow::decimals() const
 
 void BatchWindow::say(const QString& text) const
 {
-    pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, const_cast<BatchWindow*>(this));
+    tell(const_cast<BatchWindow*>(this), text);
 }
 
 bool BatchWindow::askYes(const QString& text) const
 {
-    return pv::dlg::msgBox(text, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::None, const_cast<BatchWindow*>(this))
-           == pv::dlg::Answer::Yes;
+    return pv::batches::askYes(const_cast<BatchWindow*>(this), text);
 }
 
 // ---------------------------------------------------------------- the grid
@@ -269,14 +260,7 @@ void BatchWindow::setfg()
 
 QVector<QStringList> BatchWindow::gridRows() const
 {
-    QVector<QStringList> rows;
-    for (int r = 1; r < FG->rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < columnCount; ++c)
-            cells << FG->textMatrix(r, c);
-        rows.append(cells);
-    }
-    return rows;
+    return dataRows(*FG);
 }
 
 void BatchWindow::setGridRows(const QVector<QStringList>& rows, qint64 accAutokey)
@@ -284,10 +268,7 @@ void BatchWindow::setGridRows(const QVector<QStringList>& rows, qint64 accAutoke
     setfg();
     account_ = accAutokey;
     FG->setRedraw(false);
-    FG->setRows(int(rows.size()) + 1);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < columnCount; ++c)
-            FG->setTextMatrix(r + 1, c, rows[r].value(c));
+    fillDataRows(*FG, rows);
     FG->setRedraw(true);
 }
 

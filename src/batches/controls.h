@@ -4,9 +4,14 @@
 // unused as the windows' layouts have them.
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
 #include <functional>
 
+#include "batches/batchrun.h"
 #include "batches/series.h"
+#include "platform/dialogs.h"
 #include "platform/window.h"
 
 namespace pv::batches {
@@ -27,6 +32,54 @@ W* hidden(W* w, const char* name, int index = -1)
     place(w, name, 0, 0, 0, 0, index);
     w->hide();
     return w;
+}
+
+// A message box owned by the window, and a Yes/No question.
+inline void tell(QWidget* owner, const QString& text)
+{
+    pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, owner);
+}
+
+inline bool askYes(QWidget* owner, const QString& text)
+{
+    return pv::dlg::msgBox(text, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::None, owner) == pv::dlg::Answer::Yes;
+}
+
+// The cells of a batch grid's data row (1 = the first), every data row, and
+// the grid filled with rows; for the read-only and the editable grid alike.
+template <class G>
+QStringList rowCells(const G& grid, int r)
+{
+    QStringList cells;
+    for (int c = 0; c < columnCount; ++c)
+        cells << grid.textMatrix(r, c);
+    return cells;
+}
+
+template <class G>
+QVector<QStringList> dataRows(const G& grid)
+{
+    QVector<QStringList> rows;
+    for (int r = 1; r < grid.rows(); ++r)
+        rows.append(rowCells(grid, r));
+    return rows;
+}
+
+template <class G>
+void fillDataRows(G& grid, const QVector<QStringList>& rows)
+{
+    grid.setRows(int(rows.size()) + 1);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < columnCount; ++c)
+            grid.setTextMatrix(r + 1, c, rows[r].value(c));
+}
+
+// The print run over the grid's data rows, one per tick of `timer`.
+template <class G>
+BatchRun* gridRun(QTimer* timer, G* grid, QObject* parent)
+{
+    return new BatchRun(timer, [grid] { return grid->rows() - 1; }, [grid](int r) { return rowCells(*grid, r); },
+                        parent);
 }
 
 // The series inputs under a batch grid: the amount box shows a number at

@@ -100,14 +100,7 @@ frmManual::frmManual() : Window(QStringLiteral("frmManual"))
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(designTick);
-    run_ = new BatchRun(Timer1, [this] { return fg->rows() - 1; },
-                        [this](int r) {
-                            QStringList c;
-                            for (int i = 0; i < columnCount; ++i)
-                                c << fg->textMatrix(r, i);
-                            return c;
-                        },
-                        this);
+    run_ = gridRun(Timer1, fg, this);
     connect(run_, &BatchRun::completed, this, [this] { setfg(); });
     connect(run_, &BatchRun::stopped, this,
             [this](int row, const QString& why) { say(lblStop->text().arg(row).arg(why)); });
@@ -177,13 +170,12 @@ QString frmManual::bank() const
 
 void frmManual::say(const QString& text) const
 {
-    pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, const_cast<frmManual*>(this));
+    tell(const_cast<frmManual*>(this), text);
 }
 
 bool frmManual::askYes(const QString& text) const
 {
-    return pv::dlg::msgBox(text, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::None, const_cast<frmManual*>(this))
-           == pv::dlg::Answer::Yes;
+    return pv::batches::askYes(const_cast<frmManual*>(this), text);
 }
 
 // ---------------------------------------------------------------- the grid
@@ -214,23 +206,13 @@ void frmManual::setfg()
 
 QVector<QStringList> frmManual::gridRows() const
 {
-    QVector<QStringList> rows;
-    for (int r = 1; r < fg->rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < columnCount; ++c)
-            cells << fg->textMatrix(r, c);
-        rows.append(cells);
-    }
-    return rows;
+    return dataRows(*fg);
 }
 
 void frmManual::setGridRows(const QVector<QStringList>& rows)
 {
     setfg();
-    fg->setRows(int(rows.size()) + 1);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < columnCount; ++c)
-            fg->setTextMatrix(r + 1, c, rows[r].value(c));
+    fillDataRows(*fg, rows);
 }
 
 void frmManual::rowStart(int row)
