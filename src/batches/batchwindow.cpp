@@ -165,6 +165,7 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     connect(OptCompany, &QRadioButton::clicked, this, [this] { OptCompany_Click(); });
+    connect(optBatch, &QRadioButton::clicked, this, [this] { optBatch_Click(); });
     connect(FG, &pv::Grid::gridDoubleClicked, this, [this] { FG_DblClick(); });
     connect(FG, &pv::Grid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) { FG_KeyDown(key); });
     connect(cmbMode, &QComboBox::editTextChanged, this, [this] { cmbMode_Change(); });
@@ -210,7 +211,10 @@ void BatchWindow::Form_Activate()
                                                       Frame1, Option1, optBatch, OptCompany})
         pv::setBackgroundColor(w, back);
     txtAmt->setText(decimals() == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00"));
-    OptCompany_Click();
+    if (optBatch->isChecked())
+        optBatch_Click();
+    else
+        OptCompany_Click();
 }
 
 void BatchWindow::Form_Unload(bool&)
@@ -304,6 +308,15 @@ void BatchWindow::OptCompany_Click()
                                                        QStringLiteral("Payee"), cmbBatch->currentText()));
 }
 
+void BatchWindow::optBatch_Click()
+{
+    cmbBatch->clear();
+    cmbBatch->addItems(batchNames(pv::db::mainCon(), pv::session().curCompAutokey));
+    cmbBatch->setEditText(QString());
+    txtNo->hide();
+    Label5->hide();
+}
+
 void BatchWindow::cmbMode_Change()
 {
     const QString mode = cmbMode->currentText();
@@ -357,12 +370,16 @@ void BatchWindow::Command3_Click()
     SeriesInput in;
     const qint64 account = pv::selectedAccountKey();
     in.payee = cmbBatch->currentText();
+    // A named batch gives one row per member, however many it has (none for
+    // a name that is no batch).
+    if (optBatch->isChecked())
+        in.payees = batchMembers(pv::db::mainCon(), pv::session().curCompAutokey, in.payee);
     in.bank = account ? pv::getAccBank(account) : QString();
     in.ref = txtRef->text();
     in.entered = QDate::currentDate();
     in.first = dt->date();
     in.firstNumber = readNumber(txtCno->text()).value_or(1);
-    in.count = readWhole(txtNo->text()).value_or(0);
+    in.count = optBatch->isChecked() ? 0 : readWhole(txtNo->text()).value_or(0);
     in.interval = readWhole(txtInt->text()).value_or(1);
     in.period = Option1->isChecked() && twin_ == Twin::NBatch ? Period::Days : Period::Months;
     in.amount = pv::Currency::parse(txtAmt->text()).value_or(pv::Currency());

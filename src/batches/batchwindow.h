@@ -46,6 +46,9 @@ public:
     // The payee box's list: the active payees of the company.
     void addcomp();
     void OptCompany_Click();
+    // The payee box lists the company's named batches; "Set Data" makes a
+    // row for each member of the chosen one.
+    void optBatch_Click();
 
     void Command1_Click();    // "Start Printing" / "Start Print"
     void Command2_Click();    // "Clear Data"

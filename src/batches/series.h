@@ -65,7 +65,7 @@ QVector<Currency> rowAmounts(Currency total, int count, bool divide, int decimal
 struct SeriesInput {
     QString payee;
     // A named batch: one row for each payee, in this order, in place of
-    // `payee` and `count`.
+    // `payee` (and of `count` when there is one at least).
     QStringList payees;
     QString bank;        // the account's AccBank
     QString ref;

@@ -6,6 +6,7 @@
 
 #include "batch_fixture.h"
 #include "batches/batchstore.h"
+#include "batches/series.h"
 #include "batches/frmBatch.h"
 #include "batches/frmManual.h"
 #include "languagecheck.h"
@@ -153,6 +154,33 @@ TEST_F(NamedBatchTest, DeleteAsksThenRemovesEveryRowOfThePayee)
         EXPECT_EQ(members(w), QStringList{"Beta Supplies"});
     });
     EXPECT_EQ(stored(), QStringList{"1|WAGES|Beta Supplies"});
+}
+
+TEST_F(NamedBatchTest, TheBatchModeOfTheBatchWindowsSeedsARowPerMember)
+{
+    for (const char* payee : {"ACME TRADING", "Beta Supplies"})
+        ASSERT_TRUE(addBatchMember(con(), 1, "WAGES", payee));
+    auto& w = open<frmNBatch>();
+    // The option is not shown; the program selects it as the user would.
+    w.optBatch->click();
+    EXPECT_FALSE(w.txtNo->isVisibleTo(&w));
+    ASSERT_EQ(w.cmbBatch->count(), 1);
+    choose(w.cmbBatch, 0);
+    type(w.txtAmt, "250");
+    type(w.txtCno, "000300");
+    w.dt->setDate(QDate(2026, 1, 31));
+    click(w.Command3);
+    EXPECT_EQ(column(w, colPayee), (QStringList{"ACME TRADING", "Beta Supplies"}));
+    EXPECT_EQ(column(w, colNumber), (QStringList{"000300", "000301"}));
+    EXPECT_EQ(column(w, colChequeDate), (QStringList{"31-01-2026", "28-02-2026"}));
+    EXPECT_EQ(column(w, colAmount), (QStringList{"250.00", "250.00"}));
+
+    // A name that is no batch gives no rows; activation keeps the mode.
+    w.cmbBatch->setEditText("NOBODY");
+    click(w.Command3);
+    EXPECT_EQ(w.FG->rows(), 1);
+    w.Form_Activate();
+    EXPECT_EQ(w.cmbBatch->itemText(0), "WAGES");
 }
 
 TEST_F(NamedBatchTest, EveryBatchWindowHasItsSectionInBothLanguageFiles)
