@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <utility>
 
 #include "platform/spreadsheet.h"
 #include "platform/window.h"
@@ -232,8 +233,10 @@ bool GridEditor::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     const bool empty = index.isValid() && rowEmpty(index.row());
     if (!QTableWidget::edit(index, trigger, event))
         return false;
-    if (trailing)
+    if (trailing) {
         insertRow(rowCount());   // the row being filled becomes a row; a new empty one follows
+        newRow_ = index.row();
+    }
     if (empty)
         emit rowStart(index.row() + 1);
     return true;
@@ -243,7 +246,13 @@ void GridEditor::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
 {
     const int r = currentRow() + 1;
     const int c = currentColumn();
+    const int started = std::exchange(newRow_, -1);
     QTableWidget::closeEditor(editor, hint);
+    // Escape from the first cell of a new row leaves no row behind.
+    if (hint == QAbstractItemDelegate::RevertModelCache && started >= 0 && started < dataRows()) {
+        QTableWidget::removeRow(started);
+        return;
+    }
     emit editEnd(r, c);
 }
 

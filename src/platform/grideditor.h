@@ -62,7 +62,8 @@ public:
     Limit numberLimit(int c) const { return limits_.value(c); }
 
 signals:
-    // The user begins to fill an empty row (the trailing one included).
+    // The user begins to fill an empty row (the trailing one included; an
+    // edit begun there and left with Escape leaves no row).
     void rowStart(int row);
     // An edit of a cell ended.
     void editEnd(int row, int col);
@@ -85,6 +86,7 @@ private:
     QDate offered_ = QDate::currentDate();
     QStringList listItems_;
     bool createNewRows_ = true;
+    int newRow_ = -1;   // the row the open editor's edit created
 };
 
 } // namespace pv

@@ -123,6 +123,13 @@ TEST_F(ManualTest, ANewRowStartsWithItsNumberDateAndBank)
     typeCell(w, 2, colPayee, "Someone New");
     EXPECT_EQ(w.fg->rows(), 3);
     EXPECT_EQ(w.gridRows()[1], (QStringList{"2", today, "Someone New", "", "NB-001", "", "", "", ""}));
+    // Escape in the trailing row leaves no row behind.
+    QWidget* editor = openEditor(w, 3, colRef);
+    ASSERT_NE(editor, w.fg);
+    EXPECT_EQ(w.fg->rows(), 4);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(w.fg->rows(), 3);
     // "&Add Row" adds an empty one.
     click(w.Command9);
     EXPECT_EQ(w.fg->rows(), 4);
