@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "chequewindow/bankmenu.h"
+#include "core/chequeprinter.h"
 #include "core/chequestore.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
@@ -172,6 +173,7 @@ frmPVCh::frmPVCh() : Window(QStringLiteral("frmPVCh"))
     connect(Command6, &QPushButton::clicked, this, &frmPVCh::Command6_Click);
     connect(Command7, &QPushButton::clicked, this, &frmPVCh::Command7_Click);
     connect(Command10, &QPushButton::clicked, this, &frmPVCh::Command10_Click);
+    connect(Command11, &QPushButton::clicked, this, &frmPVCh::Command11_Click);
     connect(Command12, &QPushButton::clicked, this, &frmPVCh::Command12_Click);
     connect(Command13, &QPushButton::clicked, this, &frmPVCh::Command13_Click);
     connect(Command4, &QPushButton::clicked, this, &frmPVCh::Command4_Click);
@@ -358,8 +360,10 @@ void frmPVCh::cmd_Click()
     lblRef->setText(QString::number(r.chequeKey));
     lblNew->setText(QString::number(r.chequeKey));
     if (isNew) {
-        // "Print Cheque" stays hidden until the cheque window takes print
-        // requests from other windows.
+        closePreviewAfterPrint_ = true;
+        // "Print Cheque" takes the place of "Paste Excel" in the strip.
+        Command10->hide();
+        Command11->show();
         Command12->show();
     }
 }
@@ -401,6 +405,45 @@ void frmPVCh::Command10_Click()
     grid_->paste(QApplication::clipboard()->text());
 }
 
+
+void frmPVCh::Command11_Click()
+{
+    printCheque();
+}
+
+void frmPVCh::printCheque()
+{
+    grid_->closeEditor();
+    pv::ChequePrinter& printer = pv::chequePrinter();
+    if (printer.inDesignMode()) {
+        message(this, QStringLiteral("The Form is in Design Mode.Cannot Continue"));
+        return;
+    }
+    // The bank box must name a bank menu entry exactly; any other text
+    // leaves the cheque window on the account it shows.
+    qint64 account = printer.shownAccount();
+    const QString bank = lblBank->currentText();
+    if (const std::optional<QStringList> offered =
+            pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey);
+        offered && offered->contains(bank, Qt::CaseSensitive))
+        account = pv::getAccAutokey(bank);
+    pv::ChequeEntry entry;
+    entry.payee = txtPay->currentText();
+    entry.date = lblDate->date();
+    entry.amount = txtAmount->text();
+    entry.reference = txtBeing->text();
+    if (const qint64 number = leadingNumber(lblCNo->text()); number > 0)
+        entry.number = number;
+    // The cheque row is the window's (saved as "Prepared"): the print is not
+    // recorded in the register.
+    const pv::PrintResult r =
+        pv::printCheque(printer, account, entry,
+                        {.account = account, .record = false, .unloadPreview = closePreviewAfterPrint_});
+    closePreviewAfterPrint_ = false;
+    if (!r.printed())
+        message(this, QStringLiteral("The cheque was not printed.") +
+                          (r.reason.isEmpty() ? QString() : QStringLiteral("\n") + r.reason));
+}
 
 void frmPVCh::Command12_Click()
 {
