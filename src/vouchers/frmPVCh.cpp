@@ -19,45 +19,9 @@
 #include "platform/settings.h"
 #include "vouchers/voucherprint.h"
 #include "vouchers/voucherstore.h"
+#include "vouchers/windowparts.h"
 
 using namespace pv::vouchers;
-
-namespace {
-
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    return w;
-}
-
-QFont designFont(const char* face, double points, bool bold = false)
-{
-    return pv::fonts::makeFont(QString::fromLatin1(face), points, bold);
-}
-
-// The value of a typed number: the number its text begins with, 0 when none.
-qint64 leadingNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    int end = 0;
-    while (end < t.size() && t[end].isDigit())
-        ++end;
-    return t.left(end).toLongLong();
-}
-
-QString chequeNumberText(qint64 n)
-{
-    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-}
-
-void message(QWidget* owner, const QString& text)
-{
-    pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, owner);
-}
-
-} // namespace
 
 frmPVCh::frmPVCh() : Window(QStringLiteral("frmPVCh"))
 {

@@ -58,30 +58,10 @@ protected:
         emit w.lblBank->activated(w.lblBank->currentIndex());
     }
 
-    // Keys to whatever has the focus, as a person types them.
-    static void type(const QString& text)
-    {
-        for (const QChar ch : text)
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-    }
-    static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
-
-    static void clickCell(frmPVCh& w, int row, int col)
-    {
-        QTableView* view = w.FG->view();
-        const QRect r = view->visualRect(view->model()->index(row, col));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-    }
-
-    // Opens the editor on a cell by typing on it.
+    static void clickCell(frmPVCh& w, int row, int col) { VoucherTest::clickCell(w.FG, row, col); }
     static void typeInto(frmPVCh& w, int row, int col, const QString& text)
     {
-        clickCell(w, row, col);
-        ASSERT_EQ(w.FG->row(), row);
-        ASSERT_EQ(w.FG->col(), col);
-        w.FG->view()->setFocus();
-        type(text);
-        ASSERT_TRUE(w.grid()->editing());
+        VoucherTest::typeInto(w.grid(), row, col, text);
     }
 
     qint64 hundred = 0;
