@@ -257,6 +257,25 @@ TEST_F(VoucherWindowTest, SaveStoresPrintsAndClosesAndTheNextOpeningShowsTheStor
     EXPECT_EQ(count("tblPVDet"), 0);
 }
 
+TEST_F(VoucherWindowTest, APaymentOfATwoDecimalAccountPrintsTwoDecimals)
+{
+    // The box shows three decimals grouped; the page takes the account's two.
+    const qint64 fees = chequeRow(hundred, "HUN-1", 42, "1234.5", "0", "Fees", {});
+    frmPV& w = open<frmPV>(fees);
+    EXPECT_EQ(w.txtAmount->text(), "1,234.500");
+    typeInto(w.grid(), 1, 4, "1234.5");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(w.lblTotal->text(), "1234.50");
+    click(w.cmd);
+    ASSERT_TRUE(Forms::isLoaded<frmRP>());
+    const frmRP& f = form<frmRP>();
+    EXPECT_EQ(f.lblAmt->text(), "1,234.50");
+    EXPECT_EQ(f.txtWords->text(), " One Thousand Two Hundred Thirty Four - 50/100 ***");
+    EXPECT_EQ(f.lblTotal->text(), "1234.50");
+    // Printed after the reload: the lines as stored.
+    EXPECT_EQ(f.FG->textMatrix(1, 4), "1234.50");
+}
+
 TEST_F(VoucherWindowTest, AReceiptStoresOnlyTheLinesWithAnAmountAndKeepsItsTotalCurrent)
 {
     frmRV& w = open<frmRV>(received);
