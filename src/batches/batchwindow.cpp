@@ -8,6 +8,7 @@
 #include "batches/series.h"
 #include "chequewindow/menuwindows.h"
 #include "core/chequeprinter.h"
+#include "core/timedprintrun.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
 #include "core/lang.h"
@@ -162,7 +163,7 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    printRun_ = std::make_unique<pv::TimedPrintRun>(Timer1, [this] { return Timer1_Timer(); }, [this] { Command2_Click(); });
     connect(OptCompany, &QRadioButton::clicked, this, [this] { OptCompany_Click(); });
     connect(FG, &pv::Grid::gridDoubleClicked, this, [this] { FG_DblClick(); });
     connect(FG, &pv::Grid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) { FG_KeyDown(key); });
@@ -222,9 +223,7 @@ void BatchWindow::Form_Activate()
 
 void BatchWindow::Form_Unload(bool&)
 {
-    Timer1->stop();
-    running_ = false;
-    run_.reset();
+    printRun_->stop();
 }
 
 int BatchWindow::decimals() const
@@ -459,23 +458,20 @@ void BatchWindow::Command1_Click()
     runAccount_ = account_;
     runRecords_ = Check1->isChecked();
     cntr = 1;
-    running_ = true;
-    run_ = std::make_unique<pv::ChequePrintRun>(printer);
-    Timer1->start();
+    printRun_->start(printer);
 }
 
-void BatchWindow::Timer1_Timer()
+bool BatchWindow::running() const
 {
-    // A tick never starts while the previous row is still printing (a
-    // message box of the print runs its own event loop): the timer waits.
-    if (inTick_)
-        return;
-    Timer1->stop();
-    if (!running_ || cntr >= FG->rows()) {
-        endRun();
-        return;
-    }
-    inTick_ = true;
+    return printRun_->running();
+}
+
+bool BatchWindow::Timer1_Timer()
+{
+    // The end of the grid ends the run: the preview closes and the grid is
+    // cleared for the next batch.
+    if (cntr >= FG->rows())
+        return false;
     const QStringList cells = [this] {
         QStringList c;
         for (int i = 0; i < columnCount; ++i)
@@ -496,17 +492,7 @@ void BatchWindow::Timer1_Timer()
     request.record = runRecords_;
     pv::printCheque(pv::chequePrinter(), runAccount_, entry, request);
     ++cntr;
-    inTick_ = false;
-    if (running_)
-        Timer1->start();
-}
-
-void BatchWindow::endRun()
-{
-    Timer1->stop();
-    running_ = false;
-    run_.reset();   // closes the preview
-    Command2_Click();
+    return true;
 }
 
 // ---------------------------------------------------------------- storing

@@ -25,7 +25,7 @@
 #include "platform/window.h"
 
 namespace pv {
-class ChequePrintRun;
+class TimedPrintRun;
 }
 
 class BatchWindow : public pv::Window {
@@ -54,7 +54,8 @@ public:
     void Command5_Click();    // "&Close"
     void Command6_Click();    // "Just Add To PDC"
     void Command10_Click();   // "Add to Received"
-    void Timer1_Timer();
+    // One row of the print run; false when the grid is done.
+    bool Timer1_Timer();
     void FG_DblClick();
     void FG_KeyDown(int& key);
     void cmbMode_Change();
@@ -73,7 +74,7 @@ public:
     // The account the rows were made for: the cheque window's account when
     // the grid was filled. Printing and storing use it.
     qint64 batchAccount() const { return account_; }
-    bool running() const { return running_; }
+    bool running() const;
 
     // The grid row the next tick hands over (1 = the first data row).
     int cntr = 0;
@@ -129,16 +130,13 @@ private:
     bool askYes(const QString& text) const;
     // Stores every row as issued ("Printed") or received ("Received").
     void storeRows(bool received);
-    void endRun();
     int decimals() const;
 
     Twin twin_;
     qint64 account_ = 0;
-    bool running_ = false;
-    bool inTick_ = false;
     qint64 runAccount_ = 0;
     bool runRecords_ = false;
-    std::unique_ptr<pv::ChequePrintRun> run_;
+    std::unique_ptr<pv::TimedPrintRun> printRun_;
 };
 
 // "Batch Print", owned by the launcher bar.
