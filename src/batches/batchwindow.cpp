@@ -452,7 +452,7 @@ void BatchWindow::Command1_Click()
         return;
     pv::ChequePrinter& printer = pv::chequePrinter();
     if (printer.inDesignMode()) {
-        say(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
+        say(pv::designModeText());
         return;
     }
     runAccount_ = account_;

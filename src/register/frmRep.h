@@ -10,16 +10,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVector>
+#include <memory>
 
 #include "platform/grid.h"
 #include "platform/window.h"
 #include "register/registerquery.h"
 
+namespace pv {
+class TimedPrintRun;
+}
+
 class frmRep : public pv::Window {
     Q_OBJECT
 public:
     frmRep();
+    ~frmRep() override;
 
     void Form_Load() override;
     void Form_Activate() override;
@@ -46,6 +53,16 @@ public:
     void Command13_Click();
     void Command3_Click();
     void Command9_Click();
+    // Reprinting the marked rows, one grid row per tick of Timer2.
+    void Command10_Click();
+    bool Timer2_Timer();   // false when the last row was examined
+    bool printing() const;
+    // Opening a row in its entry window, a new issued cheque, and the
+    // received cheque window without a row.
+    void Command8_Click();
+    void FG_DblClick();
+    void Command5_Click();
+    void Command1_Click();
     // Whether a cheque row is marked for printing.
     bool isMarked(int row) const;
     static QColor markColour() { return QColor(0, 0, 255); }
@@ -77,6 +94,7 @@ public:
     QPushButton* cmd11;
     QPushButton* Command11;    // "Select All"
     QPushButton* Command13;    // "Deselect All"
+    QPushButton* Command10;    // "Print Selected"
     // Find
     QLineEdit* txtCno;
     QPushButton* cmbFind;
@@ -99,6 +117,12 @@ public:
     QPushButton* Command3;     // "&Delete"
     QPushButton* Command9;     // "To Excel"
     QPushButton* Command6;     // closes the window too
+    QPushButton* Command8;     // "Edit"
+    QPushButton* Command5;     // "Cheque Entry"
+    QPushButton* Command1;     // "Dep./Rec Chq", hidden
+    QTimer* Timer2;            // the reprint's tick
+    // The next grid row the reprint examines.
+    int printRow = 0;
 
     // The highlighted background of the brought-forward and total rows.
     static QColor sumRowColour() { return QColor(255, 224, 192); }
@@ -121,6 +145,12 @@ private:
     void fillLists();
     void showError(const QString& error);
 
+    // Ends a reprint run: the Prepared tab refreshed, the rows that did not
+    // print named.
+    void reprintDone();
+
+    std::unique_ptr<pv::TimedPrintRun> printRun_;
+    QStringList notPrinted_;
     bool loading_ = false;
     bool refreshing_ = false;
     std::optional<Tab> pending_;
