@@ -259,12 +259,11 @@ void ChequeEntryWindow::getData()
                  {key.toLongLong(), pv::session().curCompAutokey})
         || rs.eof())
         return;
-    if (kind_ == Kind::Issued) {
-        setBoxText(Combo2, pv::getAccBank(rs.integer("AccAutokey")));
-        Combo2_Click();
-    } else {
-        setBoxText(Combo2, rs.text("bank"));
-    }
+    // The account by its key: a label changed since the cheque was stored
+    // would name no account, and saving would lose the row's account.
+    const QString label = pv::getAccBank(rs.integer("AccAutokey"));
+    setBoxText(Combo2, label.isEmpty() && kind_ == Kind::Received ? rs.text("bank") : label);
+    Combo2_Click();
     dts->setDate(rs.date("cdate"));
     setBoxText(Combo1, rs.text("party"));
     TxtCno->setText(numberText(rs.integer("cno")));
