@@ -530,6 +530,23 @@ void showWindow(QWidget& w)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 }
 
+// The register shown on its Interval tab over the fixture's last four days:
+// rows 1 brought forward, 2 received c2, 3 issued c3, 4 c4, 5 c5, then the
+// total (for an administrator).
+frmRep& lastDays()
+{
+    frmRep& w = form<frmRep>();
+    showWindow(w);
+    w.dt1->setDate(D.addDays(-3));
+    w.dt2->setDate(D);
+    return w;
+}
+
+int chequeCount()
+{
+    return db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet").toInt();
+}
+
 // The Prepared tab of one entry day, every account and status, as a user
 // sets it.
 void showPrepared(frmRep& w, const QDate& day)
@@ -678,10 +695,7 @@ TEST_F(RegisterTest, EditOpensTheRowInItsWindowForEveryUserButAUser)
     for (const auto& u : users) {
         SCOPED_TRACE(u.type);
         logIn(clerk, "CLERK", u.type);
-        frmRep& w = form<frmRep>();
-        showWindow(w);
-        w.dt1->setDate(D.addDays(-3));
-        w.dt2->setDate(D);
+        frmRep& w = lastDays();
         const int issued = gridRowOf(w, c3), received = gridRowOf(w, c2);
         ASSERT_GT(issued, 0);
         ASSERT_GT(received, 0);
@@ -717,10 +731,7 @@ TEST_F(RegisterTest, EditOpensTheRowInItsWindowForEveryUserButAUser)
 TEST_F(RegisterTest, AnEditedIssuedChequeKeepsItsEntryDateUserAndCompany)
 {
     // c3 was entered by the clerk; the administrator corrects it.
-    frmRep& w = form<frmRep>();
-    showWindow(w);
-    w.dt1->setDate(D.addDays(-3));
-    w.dt2->setDate(D);
+    frmRep& w = lastDays();
     pvtest::clickCell(w.FG, 3, 3);
     QTest::mouseClick(w.Command8, Qt::LeftButton);
     frmAdj& e = form<frmAdj>();
@@ -796,8 +807,7 @@ TEST_F(RegisterTest, ChequeEntryStoresHandWrittenChequesAndAsksAboutATakenNumber
     showTab(w, 0);
     w.dt->setDate(QDate(2026, 3, 5));
     showTab(w, 1);   // the Day Wise date, whatever tab is shown
-    const auto count = [] { return db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet").toInt(); };
-    const int before = count();
+    const int before = chequeCount();
 
     // Number 12 is an issued cheque of NBK-1 (c3) and a received one of QNB-2 (c2).
     const struct {
@@ -841,7 +851,7 @@ TEST_F(RegisterTest, ChequeEntryStoresHandWrittenChequesAndAsksAboutATakenNumber
         Forms::unload<frmAdj>();
         if (c.storedAmount)
             ++added;
-        ASSERT_EQ(count(), before + added);
+        ASSERT_EQ(chequeCount(), before + added);
         if (!c.storedAmount)
             continue;
         const qint64 key = db::scalar(db::mainCon(), "SELECT max(CAutokey) FROM tblChequeDet").toLongLong();
@@ -866,8 +876,7 @@ TEST_F(RegisterTest, ChequeEntryRefusesWhatCannotBeStored)
 {
     frmRep& w = form<frmRep>();
     showWindow(w);
-    const auto count = [] { return db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet").toInt(); };
-    const int before = count();
+    const int before = chequeCount();
     chequeEntry(w, [&](frmAdj& e) {
         pvtest::dialogs().clear();
         // no status
@@ -900,15 +909,14 @@ TEST_F(RegisterTest, ChequeEntryRefusesWhatCannotBeStored)
         EXPECT_EQ(e.TxtCno->text(), "0");
         QTest::mouseClick(e.Command2, Qt::LeftButton);
     });
-    EXPECT_EQ(count(), before);
+    EXPECT_EQ(chequeCount(), before);
 }
 
 TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
 {
     frmRep& w = form<frmRep>();
     showWindow(w);
-    const auto count = [] { return db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet").toInt(); };
-    const int before = count();
+    const int before = chequeCount();
     for (const bool design : {true, false}) {
         SCOPED_TRACE(design ? "designer on" : "designer off");
         pvtest::RecordingChequePrinter printer;
@@ -948,15 +956,12 @@ TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
         EXPECT_EQ(p.entry.number, 321);
         EXPECT_EQ(p.entry.date, w.dt->date());
     }
-    EXPECT_EQ(count(), before);
+    EXPECT_EQ(chequeCount(), before);
 }
 
 TEST_F(RegisterTest, ChequeEntryBringsUpTheWindowOpenOnARow)
 {
-    frmRep& w = form<frmRep>();
-    showWindow(w);
-    w.dt1->setDate(D.addDays(-3));
-    w.dt2->setDate(D);
+    frmRep& w = lastDays();
     pvtest::doubleClickCell(w.FG, 3, 3);
     frmAdj& e = form<frmAdj>();
     ASSERT_EQ(e.Label4->text(), k(c3));
@@ -975,10 +980,7 @@ TEST_F(RegisterTest, ChequeEntryBringsUpTheWindowOpenOnARow)
 
 TEST_F(RegisterTest, AReceivedChequeIsSavedWithItsAmountAndKeepsItsEntryDate)
 {
-    frmRep& w = form<frmRep>();
-    showWindow(w);
-    w.dt1->setDate(D.addDays(-3));
-    w.dt2->setDate(D);
+    frmRep& w = lastDays();
     pvtest::doubleClickCell(w.FG, 2, 3);
     frmRecieve& e = form<frmRecieve>();
     EXPECT_EQ(e.windowTitle(), "Cheque Receive ");
@@ -1043,10 +1045,7 @@ TEST_F(RegisterTest, AReceivedChequeWithoutAStatusInItsListAsksForOne)
 {
     // a received row marked "Printed" by mistake
     ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?", {c2}));
-    frmRep& w = form<frmRep>();
-    showWindow(w);
-    w.dt1->setDate(D.addDays(-3));
-    w.dt2->setDate(D);
+    frmRep& w = lastDays();
     pvtest::doubleClickCell(w.FG, 2, 3);
     frmRecieve& e = form<frmRecieve>();
     EXPECT_EQ(e.cmbStatus->currentText(), "");
