@@ -25,16 +25,12 @@ namespace {
 
 using pvtest::clickCell;
 using pvtest::doubleClickCell;
+using pvtest::flushDeletes;
 using pvtest::typeInto;
 
 void click(QAbstractButton* b)
 {
     QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QStringList column(const pv::Grid* g, int c)

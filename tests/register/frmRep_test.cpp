@@ -765,9 +765,11 @@ TEST_F(RegisterTest, AnEditedIssuedChequeKeepsItsEntryDateUserAndCompany)
     QTest::mouseClick(e.chkSec, Qt::LeftButton);
     EXPECT_EQ(e.dts->date(), QDate(2000, 1, 1)) << "unticking leaves the date";
     QTest::mouseClick(e.chkSec, Qt::LeftButton);
-    QTest::mouseClick(e.Command1, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(Forms::isLoaded<frmAdj>()) << "a saved edit closes the window";
+    // Enter in the status box saves, and the saved edit closes the window.
+    e.cmbStatus->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    pvtest::flushDeletes();
+    EXPECT_FALSE(Forms::isLoaded<frmAdj>());
 
     const Stored s = stored(c3);
     EXPECT_EQ(s.party, "Beta");
@@ -937,7 +939,7 @@ TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
             QTest::keyClicks(e.txtRef, "Deposit");
             QTest::mouseClick(e.Command4, Qt::LeftButton);
         });
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pvtest::flushDeletes();
         if (design) {
             EXPECT_EQ(pvtest::dialogs().texts(), QStringList({"The Form is in Design Mode.Cannot Continue"}));
             EXPECT_TRUE(printer.calls.empty());
@@ -1026,7 +1028,7 @@ TEST_F(RegisterTest, AReceivedChequeIsSavedWithItsAmountAndKeepsItsEntryDate)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);   // "Cancelled"
     pvtest::typeInto(e.Combo1, "Beta Trading");
     QTest::mouseClick(e.Command1, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pvtest::flushDeletes();
     EXPECT_FALSE(Forms::isLoaded<frmRecieve>());
     EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
     const Stored s = stored(c2);

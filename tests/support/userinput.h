@@ -1,6 +1,7 @@
 #pragma once
 // A user's hand on a window: clicks on grid cells and typing into boxes, the
-// keys going to the widget that has the focus.
+// keys going to the widget that has the focus; and the windows closed meanwhile
+// deleted.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,6 +50,12 @@ inline void typeInto(QLineEdit* box, const QString& text)
     for (qsizetype n = box->text().size(); n > 0; --n)
         QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
+}
+
+// Windows unloaded with deleteLater are gone.
+inline void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace pvtest
