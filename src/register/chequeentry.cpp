@@ -1,7 +1,9 @@
 #include "register/chequeentry.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include "core/cancelbutton.h"
 #include "core/chequeprinter.h"
@@ -207,8 +209,12 @@ void ChequeEntryWindow::edit(const QString& key, QWidget* owner)
 void ChequeEntryWindow::showEvent(QShowEvent* e)
 {
     Window::showEvent(e);
-    if (QWidget* owner = parentWidget())
+    // The issued cheque window stands over the register, the received one
+    // in the middle of the screen.
+    if (QWidget* owner = parentWidget(); owner && kind_ == Kind::Issued)
         move(owner->geometry().center() - rect().center());
+    else if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void ChequeEntryWindow::adcmb1()
