@@ -739,14 +739,19 @@ bool frmRep::Timer2_Timer()
         notPrinted_ << which + QStringLiteral(": ") + pv::designModeText();
         return true;
     }
-    const qint64 account = pv::getAccAutokey(bank);
+    const QString key = FG->textMatrix(row, colKey);
+    // The row's own account: a label changed since the cheque was stored
+    // names no account any more.
+    const QVariant stored = pv::db::scalar(
+        pv::db::mainCon(), QStringLiteral("SELECT AccAutokey FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+        {key.toLongLong(), pv::session().curCompAutokey});
+    const qint64 account = stored.isValid() && !stored.isNull() ? stored.toLongLong() : pv::getAccAutokey(bank);
     pv::ChequeEntry entry;
     entry.payee = FG->textMatrix(row, colParty);
     entry.date = QDate::fromString(FG->textMatrix(row, colChequeDate), QStringLiteral("dd-MM-yyyy"));
     if (!cellValue(FG->textMatrix(row, colIssued)).isZero())
         entry.amount = FG->textMatrix(row, colIssued);
     entry.reference = FG->textMatrix(row, colRef);
-    const QString key = FG->textMatrix(row, colKey);
     const pv::PrintResult r = pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
     if (!r.printed()) {
         notPrinted_ << which + QStringLiteral(": ") + r.reason;

@@ -560,7 +560,8 @@ void showPrepared(frmRep& w, const QDate& day)
 
 TEST_F(RegisterTest, PrintSelectedReprintsTheMarkedRowsAndSetsOnlyThePrintedOnes)
 {
-    const qint64 c6 = cheque(qnb, "QNB-2", "Gamma", D, D, "75", "0", "Prepared", admin, 15);
+    // stored under the account's former label: printed on the account all the same
+    const qint64 c6 = cheque(qnb, "OLD-2", "Gamma", D, D, "75", "0", "Prepared", admin, 15);
     ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblChequeDet SET ref = ? WHERE CAutokey = ?", {"Rent March", c3}));
     enum class Fault { None, AccountRefused, FirstPrintFails, DesignMode };
     const struct {
