@@ -8,6 +8,7 @@
 
 #include "chequewindow/registeropener.h"
 #include "core/chequeprinter.h"
+#include "chequewindow/voucherwindows.h"
 #include "core/chequestore.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
@@ -230,6 +231,13 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
     printRun_ = std::make_unique<pv::TimedPrintRun>(Timer2, [this] { return Timer2_Timer(); }, [this] { reprintDone(); });
+    // The voucher windows' openers; kept out of sight.
+    Command12 = place(new QPushButton(QStringLiteral("Create PV"), Picture1), "Command12", 6600, 180, 1400, 375);
+    Command2 = place(new QPushButton(QStringLiteral("Create RV"), Picture1), "Command2", 6600, 480, 1400, 375);
+    Command12->hide();
+    Command2->hide();
+    connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, Command4, &QPushButton::click);
@@ -818,6 +826,52 @@ void frmRep::Command5_Click()
 void frmRep::Command1_Click()
 {
     pv::form<frmRecieve>().showModeless(this);
+bool frmRep::voucherRefusedHere()
+{
+    if (!windowTitle().startsWith(QLatin1String("Reminder")))
+        return false;
+    pv::dlg::msgBox(QStringLiteral("Cannot Continue Please try it in Report"), pv::dlg::Buttons::Ok, {},
+                    pv::dlg::Icon::None, this);
+    return true;
+}
+
+void frmRep::Command12_Click()
+{
+    if (voucherRefusedHere())
+        return;
+    const int row = FG->row();
+    const auto say = [this](const QString& text) {
+        pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+    };
+    const QString key = FG->textMatrix(row, colKey).trimmed();
+    if (key.isEmpty()) {
+        say(QStringLiteral("First select a valid row"));
+        return;
+    }
+    // A payment voucher is for an issued cheque: nothing received.
+    const QString received = FG->textMatrix(row, colReceived);
+    if (received != QLatin1String("0.000") && received != QLatin1String("0.00")) {
+        say(QStringLiteral("Amount is Zero,Select a valid entry"));
+        return;
+    }
+    pv::cheque::openPaymentVoucher(this, key.toLongLong());
+}
+
+void frmRep::Command2_Click()
+{
+    if (voucherRefusedHere())
+        return;
+    const int row = FG->row();
+    // Not the heading, brought-forward or total rows.
+    if (row <= 1 || row >= FG->rows() - 2)
+        return;
+    const std::optional<Currency> received = Currency::parse(FG->textMatrix(row, colReceived));
+    if (!received || received->isZero()) {
+        pv::dlg::msgBox(QStringLiteral("Amount is Zero,Select a valid entry"), pv::dlg::Buttons::Ok, {},
+                        pv::dlg::Icon::None, this);
+        return;
+    }
+    pv::cheque::openReceiptVoucher(this, FG->textMatrix(row, colKey).trimmed().toLongLong());
 }
 
 namespace pv::reg {

@@ -63,6 +63,10 @@ public:
     void FG_DblClick();
     void Command5_Click();
     void Command1_Click();
+    // The payment voucher of the selected issued cheque, the receipt
+    // voucher of the selected received cheque.
+    void Command12_Click();
+    void Command2_Click();
     // Whether a cheque row is marked for printing.
     bool isMarked(int row) const;
     static QColor markColour() { return QColor(0, 0, 255); }
@@ -123,6 +127,8 @@ public:
     QTimer* Timer2;            // the reprint's tick
     // The next grid row the reprint examines.
     int printRow = 0;
+    QPushButton* Command12;    // "Create PV", hidden
+    QPushButton* Command2;     // "Create RV", hidden
 
     // The highlighted background of the brought-forward and total rows.
     static QColor sumRowColour() { return QColor(255, 224, 192); }
@@ -144,6 +150,8 @@ private:
     void adfg1(const pv::reg::Query& list, const std::optional<pv::reg::Query>& broughtForward);
     void fillLists();
     void showError(const QString& error);
+    // A reminder list opens no voucher (with the message why).
+    bool voucherRefusedHere();
 
     // Ends a reprint run: the Prepared tab refreshed, the rows that did not
     // print named.
