@@ -826,6 +826,8 @@ void frmRep::Command5_Click()
 void frmRep::Command1_Click()
 {
     pv::form<frmRecieve>().showModeless(this);
+}
+
 bool frmRep::voucherRefusedHere()
 {
     if (!windowTitle().startsWith(QLatin1String("Reminder")))
