@@ -90,6 +90,8 @@ public:
     QString text(int r, int c) const;
     bool setText(int r, int c, const QString& t);
     bool setText(int r, int c, QStringView t);
+    // A cell's text without a copy, valid until the grid next changes.
+    QStringView textView(int r, int c) const { return isCell(r, c) ? columns_[size_t(c)].view(r) : QStringView(); }
     // Whether two cells hold the same text (no copy is made).
     bool sameText(int r1, int c1, int r2, int c2) const;
     bool isEmptyText(int r, int c) const;

@@ -123,6 +123,7 @@ private:
 
     bool loading_ = false;
     bool refreshing_ = false;
+    bool fitted_ = true;   // the last totals fitted in an amount
     std::optional<Tab> pending_;
 };
 

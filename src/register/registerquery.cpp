@@ -168,9 +168,8 @@ Query listQuery(const Viewer& v, const Security& f)
     return b.done(byChequeDate);
 }
 
-bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* error)
+bool forEachRow(db::Connection& con, const Query& q, const std::function<void(const Row&)>& each, QString* error)
 {
-    rows.clear();
     QSqlQuery query(con.database());
     query.setForwardOnly(true);
     bool ok = query.prepare(q.sql);
@@ -185,8 +184,8 @@ bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* 
         return false;
     }
     const db::Engine engine = con.engine();
+    Row r;
     while (query.next()) {
-        Row r;
         r.key = query.value(0).toLongLong();
         r.odate = db::RecordSet::toDate(query.value(1));
         r.party = query.value(2).toString();
@@ -198,9 +197,15 @@ bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* 
         r.ref = query.value(8).toString();
         r.amtRec = db::RecordSet::toMoney(query.value(9), engine).value_or(Currency{});
         r.status = query.value(10).toString();
-        rows.push_back(std::move(r));
+        each(r);
     }
     return true;
+}
+
+bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* error)
+{
+    rows.clear();
+    return forEachRow(con, q, [&rows](const Row& r) { rows.push_back(r); }, error);
 }
 
 std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Query& q, QString* error)
@@ -255,11 +260,23 @@ QString totalText(Currency c)
     return c.toGroupedString(3);
 }
 
-Currency cellValue(const QString& text)
+Currency cellValue(QStringView text)
 {
-    static const QRegularExpression leading(QStringLiteral("^\\s*[-+]?[\\d,]*\\.?\\d*"));
-    const QString number = leading.match(text).captured(0);
-    return Currency::parse(number).value_or(Currency{});
+    // The number at the start: blanks, a sign, digits and separators, a
+    // point and digits; whatever follows is not read.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i].isSpace())
+        ++i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    while (i < n && (text[i].isDigit() || text[i] == QLatin1Char(',')))
+        ++i;
+    if (i < n && text[i] == QLatin1Char('.'))
+        ++i;
+    while (i < n && text[i].isDigit())
+        ++i;
+    return Currency::parse(text.left(i)).value_or(Currency{});
 }
 
 namespace {
