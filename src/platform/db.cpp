@@ -98,6 +98,9 @@ bool Connection::open(const ConnectionInfo& connInfo)
         if (connInfo.engine == Engine::Sqlite) {
             QSqlQuery q(d);
             q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+            // Room for the pages of a long register listing, so a second
+            // look at it does not read the file again (taken as it is used).
+            q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
         }
     }
     return true;

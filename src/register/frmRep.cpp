@@ -543,8 +543,8 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
         const auto bf = readBroughtForward(con, *broughtForward, &error);
         FG->setTextMatrix(1, colParty, QStringLiteral("Brought Forward"));
         if (bf && bf->any) {
-            FG->setTextMatrix(1, colReceived, text.amount(bf->amtRec, regDec));
-            FG->setTextMatrix(1, colIssued, text.amount(bf->amt, regDec));
+            FG->setTextMatrixView(1, colReceived, text.amount(bf->amtRec, regDec));
+            FG->setTextMatrixView(1, colIssued, text.amount(bf->amt, regDec));
         }
     }
     setCol(1, sumRowColour());
@@ -556,15 +556,15 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
                 // The grid grows by doubling while the rows arrive.
                 if (r >= FG->rows())
                     FG->setRows(std::max(64, FG->rows() * 2));
-                FG->setTextMatrix(r, colKey, text.number(c.key));
-                FG->setTextMatrix(r, colNo, text.number(r - 1));
-                FG->setTextMatrix(r, colEntryDate, text.day(c.odate));
-                FG->setTextMatrix(r, colParty, c.party);
-                FG->setTextMatrix(r, colChequeDate, text.day(c.cdate));
+                FG->setTextMatrixView(r, colKey, text.number(c.key));
+                FG->setTextMatrixView(r, colNo, text.number(r - 1));
+                FG->setTextMatrixView(r, colEntryDate, text.day(c.odate));
+                FG->setTextMatrixView(r, colParty, c.party);
+                FG->setTextMatrixView(r, colChequeDate, text.day(c.cdate));
                 FG->setTextMatrix(r, colBank, c.bank);
-                FG->setTextMatrix(r, colNumber, text.number(c.cno, 6));
-                FG->setTextMatrix(r, colReceived, text.amount(c.amtRec, regDec));
-                FG->setTextMatrix(r, colIssued, text.amount(c.amt, regDec));
+                FG->setTextMatrixView(r, colNumber, text.number(c.cno, 6));
+                FG->setTextMatrixView(r, colReceived, text.amount(c.amtRec, regDec));
+                FG->setTextMatrixView(r, colIssued, text.amount(c.amt, regDec));
                 FG->setTextMatrix(r, colRef, c.ref);
                 FG->setTextMatrix(r, colUser, c.user);
                 FG->setTextMatrix(r, colStatus, c.status);
@@ -604,7 +604,7 @@ void frmRep::doCal()
         add(balance, pv::store::subtract(balance, out));
         add(received, pv::store::add(received, in));
         add(issued, pv::store::add(issued, out));
-        FG->setTextMatrix(r, colBalance, text.total(balance));
+        FG->setTextMatrixView(r, colBalance, text.total(balance));
     }
     const int total = last + 1;
     FG->setRows(total + 2);

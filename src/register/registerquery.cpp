@@ -104,15 +104,39 @@ Query listQuery(const Viewer& v, const DayWise& f)
 namespace {
 
 // The sums of the dated cheques before a day, by cheque or by entry date.
+// The months before the day's month come from the kept monthly totals, the
+// days of its month before it from the cheques themselves; a payee's sums,
+// which the totals do not keep, from that payee's cheques.
 Query broughtForward(const Viewer& v, const char* column, const QDate& day, const std::optional<qint64>& account,
                      const std::optional<QString>& party)
 {
-    Builder b(sumSelect, v);
-    b.before(column, day);
+    if (party || !day.isValid()) {
+        Builder b(sumSelect, v);
+        b.before(column, day);
+        b.notUndated();
+        b.account(account);
+        b.party(party);
+        return b.done();
+    }
+    const QDate month(day.year(), day.month(), 1);
+    const bool byEntry = qstrcmp(column, "odate") == 0;
+    QString sql = QStringLiteral("SELECT SUM(s.amt), SUM(s.amtRec), SUM(s.n) FROM (SELECT t.amt, t.amtRec, t.n "
+                                 "FROM tblChequeTotals t WHERE t.compAutokey = ? AND t.byEntry = ? AND t.mon < ?");
+    QVariantList params{v.compAutokey, byEntry ? 1 : 0, month};
+    if (v.ownUserAutokey != 0) {
+        sql += QStringLiteral(" AND t.userAutokey = ?");
+        params << v.ownUserAutokey;
+    }
+    if (account) {
+        sql += QStringLiteral(" AND t.AccAutokey = ?");
+        params << *account;
+    }
+    Builder b("SELECT c.amt, c.amtRec, 1 AS n FROM tblChequeDet c WHERE c.compAutokey = ?", v);
+    b.days(column, month, day.addDays(-1));
     b.notUndated();
     b.account(account);
-    b.party(party);
-    return b.done();
+    const Query days = b.done(" AND (c.amt IS NOT NULL OR c.amtRec IS NOT NULL)");
+    return {sql + QStringLiteral(" UNION ALL ") + days.sql + QStringLiteral(") s"), params + days.params};
 }
 
 } // namespace
@@ -228,7 +252,8 @@ std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Quer
     }
     bf.amt = *amt;
     bf.amtRec = *amtRec;
-    bf.any = !rs.field(0).isNull() || !rs.field(1).isNull();
+    // With kept totals a third field counts the cheques summed.
+    bf.any = rs.fieldCount() > 2 ? rs.field(2).toLongLong() > 0 : !rs.field(0).isNull() || !rs.field(1).isNull();
     return bf;
 }
 
