@@ -452,7 +452,14 @@ bool registerTotals(Connection& con, QString& error)
     if (!tableExists(con, QStringLiteral("tblChequeDet")))
         return true;
     const char* const watched = "amt, amtRec, cdate, odate, AccAutokey, userAutokey, compAutokey";
-    QStringList steps = {
+    // Run again over a database that has them (its version written back),
+    // the totals are made anew from the cheques.
+    QStringList steps = pg ? QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotals ON tblChequeDet")}
+                           : QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsDelete"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsUpdate")};
+    steps << QStringLiteral("DROP TABLE IF EXISTS tblChequeTotals");
+    steps << QStringList{
         QStringLiteral("CREATE TABLE tblChequeTotals (compAutokey INTEGER NOT NULL, AccAutokey INTEGER NOT NULL, "
                        "userAutokey INTEGER NOT NULL, byEntry INTEGER NOT NULL, mon DATE NOT NULL, amt NUMERIC(19,4) NOT "
                        "NULL, amtRec NUMERIC(19,4) NOT NULL, n INTEGER NOT NULL, "
