@@ -1,5 +1,6 @@
 #include "platform/griddata.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -96,16 +97,22 @@ void GridData::Column::drop(std::size_t from, std::size_t to)
 
 void GridData::Column::compact()
 {
-    std::vector<char16_t> kept;
-    kept.reserve(chars.size() - unused);
-    for (Place& p : cells) {
-        if (p.length == 0)
-            continue;
-        const std::uint32_t at = std::uint32_t(kept.size());
-        kept.insert(kept.end(), chars.begin() + p.start, chars.begin() + p.start + p.length);
-        p.start = at;
+    // In place, in the order the texts lie, so the buffer keeps its room for
+    // the next fill (a refill after shrinking the grid allocates nothing).
+    std::vector<std::uint32_t> order;
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        if (cells[r].length > 0)
+            order.push_back(std::uint32_t(r));
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) { return cells[a].start < cells[b].start; });
+    std::size_t at = 0;
+    for (std::uint32_t r : order) {
+        Place& p = cells[r];
+        if (p.start != at)
+            std::memmove(chars.data() + at, chars.data() + p.start, p.length * sizeof(char16_t));
+        p.start = std::uint32_t(at);
+        at += p.length;
     }
-    chars.swap(kept);
+    chars.resize(at);
     unused = 0;
 }
 
@@ -430,8 +437,10 @@ std::vector<QRect> GridData::mergedBlocks() const
 void GridData::clear()
 {
     formats_.clear();
+    // The buffers keep their room: a grid refilled with a list of the same
+    // size allocates nothing.
     for (Column& col : columns_) {
-        col.chars = {};
+        col.chars.clear();
         col.cells.assign(rows_.size(), Place{});
         col.unused = 0;
     }
