@@ -461,10 +461,13 @@ bool registerTotals(Connection& con, QString& error)
     steps << QStringLiteral("DROP TABLE IF EXISTS tblChequeTotals");
     steps << QStringList{
         QStringLiteral("CREATE TABLE tblChequeTotals (compAutokey INTEGER NOT NULL, AccAutokey INTEGER NOT NULL, "
-                       "userAutokey INTEGER NOT NULL, byEntry INTEGER NOT NULL, mon DATE NOT NULL, amt NUMERIC(19,4) NOT "
-                       "NULL, amtRec NUMERIC(19,4) NOT NULL, n INTEGER NOT NULL, "
+                       "userAutokey INTEGER NOT NULL, byEntry INTEGER NOT NULL, mon DATE NOT NULL, amt NUMERIC NOT NULL, "
+                       "amtRec NUMERIC NOT NULL, n INTEGER NOT NULL, "
                        "PRIMARY KEY (compAutokey, byEntry, mon, AccAutokey, userAutokey))%1")
-            // Rows kept in key order: a company's months are read in one run.
+            // The sums have no fixed precision: a month of amounts may exceed
+            // what one amount holds (a brought-forward row beyond it is
+            // refused when read). Rows kept in key order: a company's months
+            // are read in one run.
             .arg(pg ? QString() : QStringLiteral(" WITHOUT ROWID")),
     };
     for (const auto& [byEntry, column] : {std::pair{0, QStringLiteral("c.cdate")}, std::pair{1, QStringLiteral("c.odate")}})
