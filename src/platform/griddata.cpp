@@ -141,13 +141,6 @@ void GridData::setCols(int n)
     fixedCols_ = qMin(fixedCols_, n);
 }
 
-void GridData::reserveRows(int n)
-{
-    rows_.reserve(size_t(qMax(0, n)));
-    for (Column& col : columns_)
-        col.cells.reserve(size_t(qMax(0, n)));
-}
-
 bool GridData::setFixedRows(int n)
 {
     if (n < 0 || n > rows())

@@ -95,9 +95,6 @@ public:
     // Whether two cells hold the same text (no copy is made).
     bool sameText(int r1, int c1, int r2, int c2) const;
     bool isEmptyText(int r, int c) const;
-    // Makes room for n rows in every column, so a fill of known size grows
-    // nothing while it runs.
-    void reserveRows(int n);
 
     const CellFormat& format(int r, int c) const;
     // The format of a cell for changing; null outside the grid.
