@@ -123,7 +123,26 @@ struct Tab {
     std::function<void(frmRep&)> set;       // the filters, without a refresh
     std::function<void(frmRep&)> refresh;   // the click
     std::function<std::pair<reg::Query, std::optional<reg::Query>>()> queries;
+    // The brought-forward row's date column, day and account, summed plainly
+    // over the cheques to check the kept totals (no column: no such row).
+    const char* column = nullptr;
+    QDate before;
+    qint64 account = 0;
 };
+
+// The issued amounts of the company's dated cheques before a day, summed
+// over every cheque.
+Currency plainIssued(db::Connection& con, const char* column, const QDate& day, qint64 account)
+{
+    const QDate undated = reg::undatedSecurityDate();
+    return pv::store::sumMoney(con,
+                               QStringLiteral("SELECT SUM(amt) FROM tblChequeDet WHERE compAutokey = 1 AND %1 < ? AND "
+                                              "NOT (cdate >= ? AND cdate < ?)%2")
+                                   .arg(QLatin1String(column), account ? QStringLiteral(" AND AccAutokey = ?") : QString()),
+                               account ? QVariantList{day, undated, undated.addDays(1), account}
+                                       : QVariantList{day, undated, undated.addDays(1)})
+        .value_or(Currency::fromUnits(-1));
+}
 
 void run(db::Connection& con, qint64 rows, const char* engine)
 {
@@ -172,14 +191,16 @@ void run(db::Connection& con, qint64 rows, const char* engine)
          [&] {
              const reg::DayWise d{day, std::nullopt, std::nullopt};
              return std::pair{reg::listQuery(v, d), std::optional(reg::broughtForwardQuery(v, d))};
-         }},
+         },
+         "cdate", day, 0},
         {"Day Wise (an account)",
          [&](frmRep& f) { blocked(f.Combo2, [&] { f.Combo2->setEditText(QStringLiteral("BNK-042")); }); },
          [](frmRep& f) { f.cmd1_Click(); },
          [&] {
              const reg::DayWise d{day, std::nullopt, reg::accountFilter(QStringLiteral("BNK-042"))};
              return std::pair{reg::listQuery(v, d), std::optional(reg::broughtForwardQuery(v, d))};
-         }},
+         },
+         "cdate", day, reg::accountFilter(QStringLiteral("BNK-042")).value_or(0)},
         {"Interval (a year)",
          [&](frmRep& f) {
              blocked(f.dt1, [&] { f.dt1->setDate(yearStart); });
@@ -189,7 +210,8 @@ void run(db::Connection& con, qint64 rows, const char* engine)
          [&] {
              const reg::Interval d{yearStart, yearEnd, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
              return std::pair{reg::listQuery(v, d), std::optional(reg::broughtForwardQuery(v, d))};
-         }},
+         },
+         "odate", yearStart, 0},
         {"Prepared (a day)",
          [&](frmRep& f) {
              blocked(f.PDt, [&] { f.PDt->setDate(day); });
@@ -200,18 +222,21 @@ void run(db::Connection& con, qint64 rows, const char* engine)
          [&] {
              const reg::Prepared d{day, std::nullopt, std::nullopt, std::nullopt};
              return std::pair{reg::listQuery(v, d), std::optional<reg::Query>()};
-         }},
+         },
+         nullptr, {}, 0},
         {"Find (a number)",
          [&](frmRep& f) { f.txtCno->setText(QString::number(number)); },
          [](frmRep& f) { f.cmbFind_Click(); },
-         [&] { return std::pair{reg::findQuery(v, number), std::optional<reg::Query>()}; }},
+         [&] { return std::pair{reg::findQuery(v, number), std::optional<reg::Query>()}; },
+         nullptr, {}, 0},
         {"Security Cheque",
          [](frmRep&) {},
          [](frmRep& f) { f.Command7_Click(); },
          [&] {
              const reg::Security d{reg::undatedSecurityDate(), reg::undatedSecurityDate(), std::nullopt, std::nullopt};
              return std::pair{reg::listQuery(v, d), std::optional<reg::Query>()};
-         }},
+         },
+         nullptr, {}, 0},
     };
     for (const Tab& t : tabs) {
         t.set(w);
@@ -230,6 +255,9 @@ void run(db::Connection& con, qint64 rows, const char* engine)
         for (int r = 1; r <= listed + 1; ++r)
             issued += reg::cellValue(w.FG->textMatrix(r, 8));
         check(reg::cellValue(w.FG->textMatrix(listed + 2, 8)) == issued, "the total is not the sum of the grid");
+        if (t.column)
+            check(reg::cellValue(w.FG->textMatrix(1, 8)) == plainIssued(con, t.column, t.before, t.account).rounded(2),
+                  "the brought-forward row is not the sum of the earlier cheques");
         std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f %9ld\n", engine, t.name, static_cast<long long>(listed),
                     tabMs, bareMs, tabMs / std::max(bareMs, 0.001), (after - before) / 1024);
     }

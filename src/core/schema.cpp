@@ -401,6 +401,121 @@ bool registerTabIndexes(Connection& con, QString& error)
     return true;
 }
 
+// Migration 9: the register's brought-forward sums without reading every
+// earlier cheque. tblChequeTotals keeps, per company, account, user and
+// month of the cheque date (byEntry 0) and of the entry date (byEntry 1),
+// the sums of the cheques a brought-forward row counts (dated, with an
+// amount) and how many they are; triggers on tblChequeDet keep it exact
+// through every insert, change and delete, whoever writes. A cheque without
+// an account or a user is kept under -1, which no filter asks for. The lists
+// read their day or interval in key order from one index each, and a payee's
+// cheques from an index of their own.
+QString totalsCounts(const QString& row)
+{
+    return QStringLiteral("%1.compAutokey IS NOT NULL AND %1.cdate IS NOT NULL AND NOT (%1.cdate >= '2000-01-01' AND "
+                          "%1.cdate < '2000-01-02') AND (%1.amt IS NOT NULL OR %1.amtRec IS NOT NULL)")
+        .arg(row);
+}
+
+QString totalsMonth(Engine engine, const QString& column)
+{
+    return engine == Engine::Postgres ? QStringLiteral("CAST(date_trunc('month', %1) AS DATE)").arg(column)
+                                      : QStringLiteral("substr(%1, 1, 7) || '-01'").arg(column);
+}
+
+// Adds (sign "+") or takes away (sign "-") one row's amounts.
+QString totalsAdd(Engine engine, const QString& row)
+{
+    return QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, amtRec, n) "
+                          "SELECT %1.compAutokey, COALESCE(%1.AccAutokey, -1), COALESCE(%1.userAutokey, -1), k.byEntry, "
+                          "k.mon, COALESCE(%1.amt, 0), COALESCE(%1.amtRec, 0), 1 FROM (SELECT 0 AS byEntry, %2 AS mon "
+                          "UNION ALL SELECT 1, %3) k WHERE k.mon IS NOT NULL AND %4 "
+                          "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
+                          "amt = tblChequeTotals.amt + excluded.amt, amtRec = tblChequeTotals.amtRec + excluded.amtRec, "
+                          "n = tblChequeTotals.n + 1")
+        .arg(row, totalsMonth(engine, row + QStringLiteral(".cdate")), totalsMonth(engine, row + QStringLiteral(".odate")),
+             totalsCounts(row));
+}
+
+QString totalsTake(Engine engine, const QString& row)
+{
+    return QStringLiteral("UPDATE tblChequeTotals SET amt = amt - COALESCE(%1.amt, 0), amtRec = amtRec - "
+                          "COALESCE(%1.amtRec, 0), n = n - 1 WHERE %2 AND compAutokey = %1.compAutokey AND AccAutokey = "
+                          "COALESCE(%1.AccAutokey, -1) AND userAutokey = COALESCE(%1.userAutokey, -1) AND ((byEntry = 0 "
+                          "AND mon = %3) OR (byEntry = 1 AND mon = %4))")
+        .arg(row, totalsCounts(row), totalsMonth(engine, row + QStringLiteral(".cdate")),
+             totalsMonth(engine, row + QStringLiteral(".odate")));
+}
+
+bool registerTotals(Connection& con, QString& error)
+{
+    const Engine engine = con.engine();
+    const bool pg = engine == Engine::Postgres;
+    if (!tableExists(con, QStringLiteral("tblChequeDet")))
+        return true;
+    const char* const watched = "amt, amtRec, cdate, odate, AccAutokey, userAutokey, compAutokey";
+    // Run again over a database that has them (its version written back),
+    // the totals are made anew from the cheques.
+    QStringList steps = pg ? QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotals ON tblChequeDet")}
+                           : QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsDelete"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsUpdate")};
+    steps << QStringLiteral("DROP TABLE IF EXISTS tblChequeTotals");
+    steps << QStringList{
+        QStringLiteral("CREATE TABLE tblChequeTotals (compAutokey INTEGER NOT NULL, AccAutokey INTEGER NOT NULL, "
+                       "userAutokey INTEGER NOT NULL, byEntry INTEGER NOT NULL, mon DATE NOT NULL, amt NUMERIC NOT NULL, "
+                       "amtRec NUMERIC NOT NULL, n INTEGER NOT NULL, "
+                       "PRIMARY KEY (compAutokey, byEntry, mon, AccAutokey, userAutokey))%1")
+            // The sums have no fixed precision: a month of amounts may exceed
+            // what one amount holds (a brought-forward row beyond it is
+            // refused when read). Rows kept in key order: a company's months
+            // are read in one run.
+            .arg(pg ? QString() : QStringLiteral(" WITHOUT ROWID")),
+    };
+    for (const auto& [byEntry, column] : {std::pair{0, QStringLiteral("c.cdate")}, std::pair{1, QStringLiteral("c.odate")}})
+        steps << QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
+                                "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), COALESCE(SUM(amtRec), 0), "
+                                "COUNT(*) FROM (SELECT c.compAutokey, COALESCE(c.AccAutokey, -1) AS a, "
+                                "COALESCE(c.userAutokey, -1) AS u, %2 AS m, c.amt, c.amtRec FROM tblChequeDet c "
+                                "WHERE %3 IS NOT NULL AND %4) d GROUP BY compAutokey, a, u, m")
+                     .arg(byEntry)
+                     .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")));
+    if (pg) {
+        steps << QStringLiteral("CREATE OR REPLACE FUNCTION pv_cheque_totals() RETURNS trigger AS $$ BEGIN "
+                                "IF TG_OP <> 'INSERT' THEN %1; END IF; "
+                                "IF TG_OP <> 'DELETE' THEN %2; END IF; "
+                                "RETURN NULL; END $$ LANGUAGE plpgsql")
+                     .arg(totalsTake(engine, QStringLiteral("OLD")), totalsAdd(engine, QStringLiteral("NEW")))
+              << QStringLiteral("CREATE TRIGGER trChequeTotals AFTER INSERT OR DELETE OR UPDATE OF %1 ON tblChequeDet "
+                                "FOR EACH ROW EXECUTE FUNCTION pv_cheque_totals()")
+                     .arg(QLatin1String(watched));
+    } else {
+        steps << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet BEGIN %1; END")
+                     .arg(totalsAdd(engine, QStringLiteral("NEW")))
+              << QStringLiteral("CREATE TRIGGER trChequeTotalsDelete AFTER DELETE ON tblChequeDet BEGIN %1; END")
+                     .arg(totalsTake(engine, QStringLiteral("OLD")))
+              << QStringLiteral("CREATE TRIGGER trChequeTotalsUpdate AFTER UPDATE OF %1 ON tblChequeDet BEGIN %2; %3; END")
+                     .arg(QLatin1String(watched), totalsTake(engine, QStringLiteral("OLD")),
+                          totalsAdd(engine, QStringLiteral("NEW")));
+    }
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    for (const char* old : {"ixChequeDetCompanyCdate", "ixChequeDetCompanyOdate"})
+        if (!run(con, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(old)), error))
+            return false;
+    const std::pair<const char*, QStringList> indexes[] = {
+        {"ixChequeDetCompanyCdateKey", {"compAutokey", "cdate", "CAutokey", "amt", "amtRec"}},
+        {"ixChequeDetCompanyOdateKey", {"compAutokey", "odate", "CAutokey", "amt", "amtRec"}},
+        {"ixChequeDetPartyCdate", {"compAutokey", "party", "cdate"}},
+        {"ixChequeDetPartyOdate", {"compAutokey", "party", "odate"}},
+    };
+    for (const auto& [name, columns] : indexes)
+        if (!createIndex(con, QLatin1String(name), QStringLiteral("tblChequeDet"), columns, false, error))
+            return false;
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -415,7 +530,8 @@ const QVector<Migration>& migrations()
                                       {5, catalogueseed::seed},
                                       {6, registerTabIndexes},
                                       {7, voucherKeys},
-                                      {8, interfaceInstalmentKey}};
+                                      {8, interfaceInstalmentKey},
+                                      {9, registerTotals}};
     return m;
 }
 

@@ -4,21 +4,27 @@
 
 namespace pv {
 
-std::optional<Currency> Currency::parse(const QString& text)
+std::optional<Currency> Currency::parse(QStringView text)
 {
-    QString s = text.trimmed();
-    s.remove(QLatin1Char(','));
-    if (s.isEmpty())
+    // Blanks around the number are dropped, and thousands separators
+    // wherever they stand.
+    const QStringView s = text.trimmed();
+    qsizetype i = 0;
+    auto skipSeparators = [&] {
+        while (i < s.size() && s[i] == QLatin1Char(','))
+            ++i;
+    };
+    skipSeparators();
+    if (i == s.size())
         return std::nullopt;
     bool neg = false;
-    int i = 0;
-    if (s[0] == QLatin1Char('-') || s[0] == QLatin1Char('+')) {
-        neg = s[0] == QLatin1Char('-');
+    if (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')) {
+        neg = s[i] == QLatin1Char('-');
         ++i;
     }
     int64_t whole = 0;
     int digits = 0;
-    for (; i < s.size() && s[i].isDigit(); ++i) {
+    for (skipSeparators(); i < s.size() && s[i].isDigit(); ++i, skipSeparators()) {
         if (++digits > 14)
             return std::nullopt;
         whole = whole * 10 + s[i].digitValue();
@@ -28,7 +34,7 @@ std::optional<Currency> Currency::parse(const QString& text)
     bool roundUp = false;
     if (i < s.size() && s[i] == QLatin1Char('.')) {
         ++i;
-        for (; i < s.size() && s[i].isDigit(); ++i) {
+        for (skipSeparators(); i < s.size() && s[i].isDigit(); ++i, skipSeparators()) {
             if (fracDigits < 4) {
                 frac = frac * 10 + s[i].digitValue();
                 ++fracDigits;
@@ -62,34 +68,44 @@ Currency Currency::rounded(int decimals) const
     return fromUnits(v_ < 0 ? -r : r);
 }
 
+qsizetype Currency::write(char16_t* out, int decimals, bool grouped) const
+{
+    const Currency r = rounded(decimals);
+    const uint64_t a = r.v_ < 0 ? uint64_t(0) - uint64_t(r.v_) : uint64_t(r.v_);
+    char16_t whole[24];
+    int n = 0;
+    for (uint64_t w = a / Scale; n == 0 || w > 0; w /= 10)
+        whole[n++] = char16_t(u'0' + w % 10);
+    qsizetype len = 0;
+    if (r.v_ < 0)
+        out[len++] = u'-';
+    for (int i = n - 1; i >= 0; --i) {
+        out[len++] = whole[i];
+        if (grouped && i > 0 && i % 3 == 0)
+            out[len++] = u',';
+    }
+    if (decimals > 0) {
+        out[len++] = u'.';
+        uint64_t f = a % Scale;
+        char16_t frac[4];
+        for (int i = 3; i >= 0; --i, f /= 10)
+            frac[i] = char16_t(u'0' + f % 10);
+        for (int i = 0; i < decimals && i < 4; ++i)
+            out[len++] = frac[i];
+    }
+    return len;
+}
+
 QString Currency::toString(int decimals) const
 {
-    Currency r = rounded(decimals);
-    int64_t a = r.v_ < 0 ? -r.v_ : r.v_;
-    QString s = QString::number(a / Scale);
-    if (decimals > 0) {
-        QString f = QString::number(a % Scale).rightJustified(4, QLatin1Char('0')).left(decimals);
-        s += QLatin1Char('.') + f;
-    }
-    return r.v_ < 0 ? QLatin1Char('-') + s : s;
+    char16_t buf[maxText];
+    return QString(reinterpret_cast<const QChar*>(buf), write(buf, decimals, false));
 }
 
 QString Currency::toGroupedString(int decimals) const
 {
-    QString plain = toString(decimals);
-    bool neg = plain.startsWith(QLatin1Char('-'));
-    if (neg)
-        plain.remove(0, 1);
-    int point = plain.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? plain : plain.left(point);
-    QString rest = point < 0 ? QString() : plain.mid(point);
-    QString grouped;
-    for (int i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += QLatin1Char(',');
-        grouped += whole[i];
-    }
-    return (neg ? QStringLiteral("-") : QString()) + grouped + rest;
+    char16_t buf[maxText];
+    return QString(reinterpret_cast<const QChar*>(buf), write(buf, decimals, true));
 }
 
 } // namespace pv

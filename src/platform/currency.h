@@ -17,7 +17,8 @@ public:
     // Parses "1,234.5", " 12 ", "-3.25". Thousands separators are dropped;
     // digits beyond the fourth decimal are rounded half away from zero.
     // Returns nothing for text that is not a number or is out of range.
-    static std::optional<Currency> parse(const QString& text);
+    static std::optional<Currency> parse(const QString& text) { return parse(QStringView(text)); }
+    static std::optional<Currency> parse(QStringView text);
     // From a database value (numeric text, integer or double).
     static Currency fromVariantValue(double d);
 
@@ -34,6 +35,11 @@ public:
     QString toString(int decimals) const;
     // "0,000.00" style: thousands separators and `decimals` decimals.
     QString toGroupedString(int decimals) const;
+    // The text of toString (grouped: of toGroupedString) written into `out`,
+    // which holds at least maxText characters; answers its length. For lists
+    // of many amounts, which need no string of their own per amount.
+    static constexpr int maxText = 32;
+    qsizetype write(char16_t* out, int decimals, bool grouped) const;
 
     friend constexpr bool operator==(Currency a, Currency b) { return a.v_ == b.v_; }
     friend constexpr auto operator<=>(Currency a, Currency b) { return a.v_ <=> b.v_; }

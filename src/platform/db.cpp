@@ -98,6 +98,9 @@ bool Connection::open(const ConnectionInfo& connInfo)
         if (connInfo.engine == Engine::Sqlite) {
             QSqlQuery q(d);
             q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+            // Room for the pages of a long register listing, so a second
+            // look at it does not read the file again (taken as it is used).
+            q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
         }
     }
     return true;
@@ -256,6 +259,22 @@ QDate RecordSet::toDate(const QVariant& v)
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     QString s = v.toString();
+    // The stored form, read digit by digit: lists of many dates read fast.
+    if (s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
+        int part[3] = {0, 0, 0};
+        bool digits = true;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            const char16_t ch = s[i].unicode();
+            if (ch < u'0' || ch > u'9') {
+                digits = false;
+                break;
+            }
+            int& p = part[i < 4 ? 0 : i < 7 ? 1 : 2];
+            p = p * 10 + (ch - u'0');
+        }
+        if (digits)
+            return QDate(part[0], part[1], part[2]);
+    }
     QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
     return d;
 }

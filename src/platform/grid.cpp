@@ -178,7 +178,7 @@ void Grid::clampCursor()
 
 // --- texts -----------------------------------------------------------------
 
-bool Grid::setTextMatrix(int r, int c, const QString& t)
+bool Grid::setTextMatrixView(int r, int c, QStringView t)
 {
     if (!data_.setText(r, c, t))
         return false;

@@ -44,7 +44,11 @@ public:
 
     // --- texts -----------------------------------------------------------
     QString textMatrix(int r, int c) const { return data_.text(r, c); }
-    bool setTextMatrix(int r, int c, const QString& t);
+    bool setTextMatrix(int r, int c, const QString& t) { return setTextMatrixView(r, c, t); }
+    // For fills of many cells: a text that need not be a string of its own,
+    // and a cell's text read without a copy (valid until the grid changes).
+    bool setTextMatrixView(int r, int c, QStringView t);
+    QStringView textView(int r, int c) const { return data_.textView(r, c); }
     // The current cell's text.
     QString text() const { return data_.text(row_, col_); }
     bool setText(const QString& t) { return setTextMatrix(row_, col_, t); }

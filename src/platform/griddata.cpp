@@ -1,13 +1,12 @@
 #include "platform/griddata.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 namespace pv {
 
 namespace {
-const QString& emptyText()
-{
-    static const QString e;
-    return e;
-}
 const CellFormat& neutralFormat()
 {
     static const CellFormat f;
@@ -55,26 +54,90 @@ GridData::GridData()
     fixedCols_ = 1;
 }
 
+void GridData::Column::set(int r, QStringView t)
+{
+    Place& p = cells[size_t(r)];
+    const std::size_t n = std::size_t(t.size());
+    if (n <= p.length) {
+        // Shorter or as long: written over the old text.
+        if (n > 0)
+            std::memmove(chars.data() + p.start, t.utf16(), n * sizeof(char16_t));
+        unused += p.length - n;
+        p.length = std::uint32_t(n);
+        if (n == 0)
+            p.start = 0;
+    } else {
+        // A text taken from this very buffer is copied before the buffer grows.
+        const char16_t* from = reinterpret_cast<const char16_t*>(t.utf16());
+        if (!chars.empty() && from >= chars.data() && from < chars.data() + chars.size()) {
+            const QString copy = t.toString();
+            set(r, copy);
+            return;
+        }
+        if (chars.size() + n > std::numeric_limits<std::uint32_t>::max())
+            compact();
+        unused += p.length;
+        p.start = std::uint32_t(chars.size());
+        p.length = std::uint32_t(n);
+        chars.insert(chars.end(), from, from + n);
+    }
+    if (unused > 4096 && unused * 2 > chars.size())
+        compact();
+}
+
+void GridData::Column::drop(std::size_t from, std::size_t to)
+{
+    for (std::size_t r = from; r < to && r < cells.size(); ++r) {
+        unused += cells[r].length;
+        cells[r] = Place{};
+    }
+    if (unused * 2 > chars.size())
+        compact();
+}
+
+void GridData::Column::compact()
+{
+    // In place, in the order the texts lie, so the buffer keeps its room for
+    // the next fill (a refill after shrinking the grid allocates nothing).
+    std::vector<std::uint32_t> order;
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        if (cells[r].length > 0)
+            order.push_back(std::uint32_t(r));
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) { return cells[a].start < cells[b].start; });
+    std::size_t at = 0;
+    for (std::uint32_t r : order) {
+        Place& p = cells[r];
+        if (p.start != at)
+            std::memmove(chars.data() + at, chars.data() + p.start, p.length * sizeof(char16_t));
+        p.start = std::uint32_t(at);
+        at += p.length;
+    }
+    chars.resize(at);
+    unused = 0;
+}
+
 void GridData::setRows(int n)
 {
     n = qMax(0, n);
+    if (size_t(n) < rows_.size())
+        dropFormats(n, std::numeric_limits<int>::max());
     rows_.resize(size_t(n));
+    for (Column& col : columns_) {
+        col.drop(size_t(n), col.cells.size());
+        col.cells.resize(size_t(n));
+    }
     fixedRows_ = qMin(fixedRows_, n);
 }
 
 void GridData::setCols(int n)
 {
     n = qMax(0, n);
-    if (n < cols_) {
-        for (Row& r : rows_) {
-            if (r.text.size() > n)
-                r.text.resize(n);
-            if (r.formats.size() > n)
-                r.formats.resize(n);
-        }
-    }
+    if (n < cols_)
+        dropFormats(std::numeric_limits<int>::max(), n);
     cols_ = n;
     columns_.resize(size_t(n));
+    for (Column& col : columns_)
+        col.cells.resize(rows_.size());
     fixedCols_ = qMin(fixedCols_, n);
 }
 
@@ -94,44 +157,78 @@ bool GridData::setFixedCols(int n)
     return true;
 }
 
-const QString& GridData::text(int r, int c) const
+QString GridData::text(int r, int c) const
 {
     if (!isCell(r, c))
-        return emptyText();
-    const Row& row = rows_[size_t(r)];
-    return c < row.text.size() ? row.text[c] : emptyText();
+        return {};
+    return columns_[size_t(c)].view(r).toString();
+}
+
+bool GridData::isEmptyText(int r, int c) const
+{
+    return !isCell(r, c) || columns_[size_t(c)].cells[size_t(r)].length == 0;
+}
+
+bool GridData::sameText(int r1, int c1, int r2, int c2) const
+{
+    const QStringView a = isCell(r1, c1) ? columns_[size_t(c1)].view(r1) : QStringView();
+    const QStringView b = isCell(r2, c2) ? columns_[size_t(c2)].view(r2) : QStringView();
+    return a == b;
 }
 
 bool GridData::setText(int r, int c, const QString& t)
 {
+    return setText(r, c, QStringView(t));
+}
+
+bool GridData::setText(int r, int c, QStringView t)
+{
     if (!isCell(r, c))
         return false;
-    Row& row = rows_[size_t(r)];
-    if (c >= row.text.size()) {
-        if (t.isEmpty())
-            return true;
-        row.text.resize(cols_);
-    }
-    row.text[c] = t;
+    columns_[size_t(c)].set(r, t);
     return true;
 }
 
 const CellFormat& GridData::format(int r, int c) const
 {
-    if (!isCell(r, c))
+    if (!isCell(r, c) || formats_.empty())
         return neutralFormat();
-    const Row& row = rows_[size_t(r)];
-    return c < row.formats.size() ? row.formats[c] : neutralFormat();
+    const auto it = formats_.find(formatKey(r, c));
+    return it == formats_.end() ? neutralFormat() : it->second;
 }
 
 CellFormat* GridData::editFormat(int r, int c)
 {
     if (!isCell(r, c))
         return nullptr;
-    Row& row = rows_[size_t(r)];
-    if (c >= row.formats.size())
-        row.formats.resize(cols_);
-    return &row.formats[c];
+    return &formats_[formatKey(r, c)];
+}
+
+void GridData::dropFormats(int firstRow, int firstCol)
+{
+    for (auto it = formats_.begin(); it != formats_.end();) {
+        const int r = int(it->first >> 32), c = int(it->first & 0xffffffffu);
+        if (r >= firstRow || c >= firstCol)
+            it = formats_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void GridData::shiftFormats(int from, int by)
+{
+    if (formats_.empty())
+        return;
+    std::unordered_map<std::uint64_t, CellFormat> moved;
+    moved.reserve(formats_.size());
+    for (auto& [key, f] : formats_) {
+        int r = int(key >> 32);
+        const int c = int(key & 0xffffffffu);
+        if (r >= from)
+            r += by;
+        moved.emplace(formatKey(r, c), std::move(f));
+    }
+    formats_.swap(moved);
 }
 
 int GridData::colWidth(int c) const
@@ -250,8 +347,7 @@ bool GridData::joinedRight(int r, int c) const
     for (int k = r; k >= 0; --k) {
         if (!mergeRow(k) || c + 1 >= cols_ || !sameColumnArea(c, c + 1))
             return false;
-        const QString& t = text(k, c);
-        if (t.isEmpty() || t != text(k, c + 1))
+        if (isEmptyText(k, c) || !sameText(k, c, k, c + 1))
             return false;
         if (!restricted || k == 0 || !sameRowArea(k, k - 1))
             return true;
@@ -268,8 +364,7 @@ bool GridData::joinedDown(int r, int c) const
 {
     if (merge_ == GridMerge::Never || !mergeCol(c) || r < 0 || r + 1 >= rows() || !sameRowArea(r, r + 1))
         return false;
-    const QString& t = text(r, c);
-    if (t.isEmpty() || t != text(r + 1, c))
+    if (isEmptyText(r, c) || !sameText(r, c, r + 1, c))
         return false;
     // A cell already merged across its row does not also merge down.
     if (inHorizontalRun(r, c) || inHorizontalRun(r + 1, c))
@@ -334,9 +429,13 @@ std::vector<QRect> GridData::mergedBlocks() const
 
 void GridData::clear()
 {
-    for (Row& r : rows_) {
-        r.text.clear();
-        r.formats.clear();
+    formats_.clear();
+    // The buffers keep their room: a grid refilled with a list of the same
+    // size allocates nothing.
+    for (Column& col : columns_) {
+        col.chars.clear();
+        col.cells.assign(rows_.size(), Place{});
+        col.unused = 0;
     }
 }
 
@@ -346,14 +445,13 @@ bool GridData::addItem(const QString& items, int index)
         index = rows();
     if (index > rows() || index < fixedRows_)
         return false;
-    Row row;
+    rows_.insert(rows_.begin() + index, Row{});
+    for (Column& col : columns_)
+        col.cells.insert(col.cells.begin() + index, Place{});
+    shiftFormats(index, 1);
     const QStringList parts = items.split(QLatin1Char('\t'));
-    for (int c = 0; c < parts.size() && c < cols_; ++c) {
-        if (row.text.isEmpty())
-            row.text.resize(cols_);
-        row.text[c] = parts[c];
-    }
-    rows_.insert(rows_.begin() + index, std::move(row));
+    for (int c = 0; c < parts.size() && c < cols_; ++c)
+        columns_[size_t(c)].set(index, parts[c]);
     return true;
 }
 
@@ -361,7 +459,14 @@ bool GridData::removeItem(int index)
 {
     if (index < fixedRows_ || index >= rows() || rows() - fixedRows_ <= 1)
         return false;
+    for (Column& col : columns_) {
+        col.drop(size_t(index), size_t(index) + 1);
+        col.cells.erase(col.cells.begin() + index);
+    }
     rows_.erase(rows_.begin() + index);
+    for (int c = 0; c < cols_; ++c)
+        formats_.erase(formatKey(index, c));
+    shiftFormats(index + 1, -1);
     return true;
 }
 

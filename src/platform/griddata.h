@@ -2,13 +2,17 @@
 // The contents of a flex grid, apart from any view: the cell texts, the cell
 // formats, row heights and column widths in twips, the fixed (heading) rows
 // and columns, and the rules by which neighbouring cells with the same text
-// merge. Rows are stored lazily, so a grid of a million rows costs one small
-// record per row until its cells are written.
+// merge. Texts are kept column by column: each column holds its characters
+// in one buffer and a place (start, length) per row, so a cell costs eight
+// bytes and its characters, never a string object of its own. Formats are
+// sparse: only a cell given one carries it.
 #include <QColor>
 #include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace pv {
@@ -83,8 +87,14 @@ public:
 
     // Empty outside the grid; writing outside the grid changes nothing and
     // answers false.
-    const QString& text(int r, int c) const;
+    QString text(int r, int c) const;
     bool setText(int r, int c, const QString& t);
+    bool setText(int r, int c, QStringView t);
+    // A cell's text without a copy, valid until the grid next changes.
+    QStringView textView(int r, int c) const { return isCell(r, c) ? columns_[size_t(c)].view(r) : QStringView(); }
+    // Whether two cells hold the same text (no copy is made).
+    bool sameText(int r1, int c1, int r2, int c2) const;
+    bool isEmptyText(int r, int c) const;
 
     const CellFormat& format(int r, int c) const;
     // The format of a cell for changing; null outside the grid.
@@ -138,23 +148,43 @@ public:
 
 private:
     struct Row {
-        QList<QString> text;        // shorter than cols_ until written
-        QList<CellFormat> formats;  // empty until a format is set
         int height = -1;            // -1: the default height
         bool merge = false;
+    };
+    // Where a cell's characters lie in its column's buffer.
+    struct Place {
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
     };
     struct Column {
         int width = -1;             // -1: the default width
         GridAlign align = GridAlign::General;
         GridAlign fixedAlign = GridAlign::LeftCenter;
         bool merge = false;
+        std::vector<char16_t> chars;   // the texts, one after another
+        std::vector<Place> cells;      // one per row
+        std::size_t unused = 0;        // characters no cell points at any more
+        QStringView view(int r) const
+        {
+            const Place& p = cells[size_t(r)];
+            return QStringView(chars.data() + p.start, qsizetype(p.length));
+        }
+        void set(int r, QStringView t);
+        void drop(std::size_t from, std::size_t to);   // rows [from, to) lose their texts
+        void compact();
     };
+    static std::uint64_t formatKey(int r, int c) { return (std::uint64_t(std::uint32_t(r)) << 32) | std::uint32_t(c); }
+    // Moves the formats of rows from `from` on by `by` rows; those that land
+    // before `from` (removed rows) are dropped.
+    void shiftFormats(int from, int by);
+    void dropFormats(int firstRow, int firstCol);
     bool inHorizontalRun(int r, int c) const;
     bool sameColumnArea(int a, int b) const { return (a < fixedCols_) == (b < fixedCols_); }
     bool sameRowArea(int a, int b) const { return (a < fixedRows_) == (b < fixedRows_); }
 
     std::vector<Row> rows_;
     std::vector<Column> columns_;
+    std::unordered_map<std::uint64_t, CellFormat> formats_;
     int cols_ = 0;
     int fixedRows_ = 0;
     int fixedCols_ = 0;

@@ -100,10 +100,6 @@ void setDate(QDateEdit* box, const QDate& d)
     box->setDate(d);
 }
 
-QString dayText(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : QString();
-}
 
 } // namespace
 
@@ -512,6 +508,59 @@ void frmRep::showError(const QString& error)
     pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
 }
 
+namespace {
+
+// A cell's text built in place, for fills of many rows: no string of its own
+// per cell.
+class CellText {
+public:
+    QStringView amount(Currency c, int subUnits) { return view(c.write(buf_, subUnits == 1000 ? 3 : 2, false)); }
+    QStringView total(Currency c) { return view(c.write(buf_, 3, true)); }
+    QStringView number(qint64 n, int width = 0)
+    {
+        if (n < 0)
+            return keep(QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')));
+        char16_t digits[24];
+        int len = 0;
+        do {
+            digits[len++] = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        int at = 0;
+        for (int pad = width - len; pad > 0; --pad)
+            buf_[at++] = u'0';
+        while (len > 0)
+            buf_[at++] = digits[--len];
+        return view(at);
+    }
+    // dd-MM-yyyy; empty for no date.
+    QStringView day(const QDate& d)
+    {
+        if (!d.isValid())
+            return {};
+        int y = 0, m = 0, dd = 0;
+        d.getDate(&y, &m, &dd);
+        if (y < 1 || y > 9999)
+            return keep(d.toString(QStringLiteral("dd-MM-yyyy")));
+        const int parts[] = {dd / 10, dd % 10, -1, m / 10, m % 10, -1, y / 1000, y / 100 % 10, y / 10 % 10, y % 10};
+        for (int i = 0; i < 10; ++i)
+            buf_[i] = parts[i] < 0 ? u'-' : char16_t(u'0' + parts[i]);
+        return view(10);
+    }
+
+private:
+    QStringView view(qsizetype n) const { return QStringView(buf_, n); }
+    QStringView keep(const QString& s)
+    {
+        other_ = s;
+        return other_;
+    }
+    char16_t buf_[Currency::maxText];
+    QString other_;
+};
+
+} // namespace
+
 void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward)
 {
     pv::db::Connection& con = pv::db::mainCon();
@@ -519,38 +568,44 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
     FG->setRedraw(false);
     setfg();
     QString error;
+    CellText text;
     if (broughtForward) {
         const auto bf = readBroughtForward(con, *broughtForward, &error);
         FG->setTextMatrix(1, colParty, QStringLiteral("Brought Forward"));
         if (bf && bf->any) {
-            FG->setTextMatrix(1, colReceived, amountText(bf->amtRec, regDec));
-            FG->setTextMatrix(1, colIssued, amountText(bf->amt, regDec));
+            FG->setTextMatrixView(1, colReceived, text.amount(bf->amtRec, regDec));
+            FG->setTextMatrixView(1, colIssued, text.amount(bf->amt, regDec));
         }
     }
     setCol(1, sumRowColour());
-    QVector<Row> rows;
+    int r = 2;
     if (error.isEmpty())
-        readRows(con, list, rows, &error);
-    FG->setRows(int(rows.size()) + 2);
-    for (int k = 0; k < rows.size(); ++k) {
-        const Row& c = rows[k];
-        const int r = k + 2;
-        FG->setTextMatrix(r, colKey, QString::number(c.key));
-        FG->setTextMatrix(r, colNo, QString::number(k + 1));
-        FG->setTextMatrix(r, colEntryDate, dayText(c.odate));
-        FG->setTextMatrix(r, colParty, c.party);
-        FG->setTextMatrix(r, colChequeDate, dayText(c.cdate));
-        FG->setTextMatrix(r, colBank, c.bank);
-        FG->setTextMatrix(r, colNumber, QStringLiteral("%1").arg(c.cno, 6, 10, QLatin1Char('0')));
-        FG->setTextMatrix(r, colReceived, amountText(c.amtRec, regDec));
-        FG->setTextMatrix(r, colIssued, amountText(c.amt, regDec));
-        FG->setTextMatrix(r, colRef, c.ref);
-        FG->setTextMatrix(r, colUser, c.user);
-        FG->setTextMatrix(r, colStatus, c.status);
-    }
-    rows = {};
-    FG->setRedraw(true);
+        forEachRow(
+            con, list,
+            [&](const Row& c) {
+                // The grid grows by doubling while the rows arrive.
+                if (r >= FG->rows())
+                    FG->setRows(std::max(64, FG->rows() * 2));
+                FG->setTextMatrixView(r, colKey, text.number(c.key));
+                FG->setTextMatrixView(r, colNo, text.number(r - 1));
+                FG->setTextMatrixView(r, colEntryDate, text.day(c.odate));
+                FG->setTextMatrixView(r, colParty, c.party);
+                FG->setTextMatrixView(r, colChequeDate, text.day(c.cdate));
+                FG->setTextMatrix(r, colBank, c.bank);
+                FG->setTextMatrixView(r, colNumber, text.number(c.cno, 6));
+                FG->setTextMatrixView(r, colReceived, text.amount(c.amtRec, regDec));
+                FG->setTextMatrixView(r, colIssued, text.amount(c.amt, regDec));
+                FG->setTextMatrix(r, colRef, c.ref);
+                FG->setTextMatrix(r, colUser, c.user);
+                FG->setTextMatrix(r, colStatus, c.status);
+                ++r;
+            },
+            &error);
+    FG->setRows(r);
     doCal();
+    FG->setRedraw(true);
+    if (!fitted_)
+        showError(pv::store::tooLargeText());
     if (!error.isEmpty())
         showError(error);
     QApplication::processEvents();
@@ -567,14 +622,19 @@ void frmRep::doCal()
         else
             fits = false;
     };
+    CellText text;
+    // Every balance is written before the grid is shown again: one redraw,
+    // not one per cell.
+    const bool shown = FG->redraw();
+    FG->setRedraw(false);
     for (int r = 1; r <= last && fits; ++r) {
-        const Currency in = cellValue(FG->textMatrix(r, colReceived));
-        const Currency out = cellValue(FG->textMatrix(r, colIssued));
+        const Currency in = cellValue(FG->textView(r, colReceived));
+        const Currency out = cellValue(FG->textView(r, colIssued));
         add(balance, pv::store::add(balance, in));
         add(balance, pv::store::subtract(balance, out));
         add(received, pv::store::add(received, in));
         add(issued, pv::store::add(issued, out));
-        FG->setTextMatrix(r, colBalance, totalText(balance));
+        FG->setTextMatrixView(r, colBalance, text.total(balance));
     }
     const int total = last + 1;
     FG->setRows(total + 2);
@@ -582,13 +642,15 @@ void frmRep::doCal()
     if (fits) {
         FG->setTextMatrix(total, colReceived, totalText(received));
         FG->setTextMatrix(total, colIssued, totalText(issued));
-        const auto net = pv::store::subtract(cellValue(FG->textMatrix(total, colReceived)),
-                                             cellValue(FG->textMatrix(total, colIssued)));
+        const auto net = pv::store::subtract(cellValue(FG->textView(total, colReceived)),
+                                             cellValue(FG->textView(total, colIssued)));
         if (net)
             FG->setTextMatrix(total, colBalance, totalText(*net));
     }
     setCol(total, sumRowColour());
-    if (!fits)
+    fitted_ = fits;
+    FG->setRedraw(shown);
+    if (!fits && shown)
         showError(pv::store::tooLargeText());
 }
 

@@ -161,6 +161,7 @@ private:
     QStringList notPrinted_;
     bool loading_ = false;
     bool refreshing_ = false;
+    bool fitted_ = true;   // the last totals fitted in an amount
     std::optional<Tab> pending_;
 };
 

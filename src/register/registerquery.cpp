@@ -104,15 +104,39 @@ Query listQuery(const Viewer& v, const DayWise& f)
 namespace {
 
 // The sums of the dated cheques before a day, by cheque or by entry date.
+// The months before the day's month come from the kept monthly totals, the
+// days of its month before it from the cheques themselves; a payee's sums,
+// which the totals do not keep, from that payee's cheques.
 Query broughtForward(const Viewer& v, const char* column, const QDate& day, const std::optional<qint64>& account,
                      const std::optional<QString>& party)
 {
-    Builder b(sumSelect, v);
-    b.before(column, day);
+    if (party || !day.isValid()) {
+        Builder b(sumSelect, v);
+        b.before(column, day);
+        b.notUndated();
+        b.account(account);
+        b.party(party);
+        return b.done();
+    }
+    const QDate month(day.year(), day.month(), 1);
+    const bool byEntry = qstrcmp(column, "odate") == 0;
+    QString sql = QStringLiteral("SELECT SUM(s.amt), SUM(s.amtRec), SUM(s.n) FROM (SELECT t.amt, t.amtRec, t.n "
+                                 "FROM tblChequeTotals t WHERE t.compAutokey = ? AND t.byEntry = ? AND t.mon < ?");
+    QVariantList params{v.compAutokey, byEntry ? 1 : 0, month};
+    if (v.ownUserAutokey != 0) {
+        sql += QStringLiteral(" AND t.userAutokey = ?");
+        params << v.ownUserAutokey;
+    }
+    if (account) {
+        sql += QStringLiteral(" AND t.AccAutokey = ?");
+        params << *account;
+    }
+    Builder b("SELECT c.amt, c.amtRec, 1 AS n FROM tblChequeDet c WHERE c.compAutokey = ?", v);
+    b.days(column, month, day.addDays(-1));
     b.notUndated();
     b.account(account);
-    b.party(party);
-    return b.done();
+    const Query days = b.done(" AND (c.amt IS NOT NULL OR c.amtRec IS NOT NULL)");
+    return {sql + QStringLiteral(" UNION ALL ") + days.sql + QStringLiteral(") s"), params + days.params};
 }
 
 } // namespace
@@ -168,9 +192,8 @@ Query listQuery(const Viewer& v, const Security& f)
     return b.done(byChequeDate);
 }
 
-bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* error)
+bool forEachRow(db::Connection& con, const Query& q, const std::function<void(const Row&)>& each, QString* error)
 {
-    rows.clear();
     QSqlQuery query(con.database());
     query.setForwardOnly(true);
     bool ok = query.prepare(q.sql);
@@ -185,8 +208,8 @@ bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* 
         return false;
     }
     const db::Engine engine = con.engine();
+    Row r;
     while (query.next()) {
-        Row r;
         r.key = query.value(0).toLongLong();
         r.odate = db::RecordSet::toDate(query.value(1));
         r.party = query.value(2).toString();
@@ -198,9 +221,15 @@ bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* 
         r.ref = query.value(8).toString();
         r.amtRec = db::RecordSet::toMoney(query.value(9), engine).value_or(Currency{});
         r.status = query.value(10).toString();
-        rows.push_back(std::move(r));
+        each(r);
     }
     return true;
+}
+
+bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* error)
+{
+    rows.clear();
+    return forEachRow(con, q, [&rows](const Row& r) { rows.push_back(r); }, error);
 }
 
 std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Query& q, QString* error)
@@ -223,7 +252,8 @@ std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Quer
     }
     bf.amt = *amt;
     bf.amtRec = *amtRec;
-    bf.any = !rs.field(0).isNull() || !rs.field(1).isNull();
+    // With kept totals a third field counts the cheques summed.
+    bf.any = rs.fieldCount() > 2 ? rs.field(2).toLongLong() > 0 : !rs.field(0).isNull() || !rs.field(1).isNull();
     return bf;
 }
 
@@ -255,11 +285,23 @@ QString totalText(Currency c)
     return c.toGroupedString(3);
 }
 
-Currency cellValue(const QString& text)
+Currency cellValue(QStringView text)
 {
-    static const QRegularExpression leading(QStringLiteral("^\\s*[-+]?[\\d,]*\\.?\\d*"));
-    const QString number = leading.match(text).captured(0);
-    return Currency::parse(number).value_or(Currency{});
+    // The number at the start: blanks, a sign, digits and separators, a
+    // point and digits; whatever follows is not read.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i].isSpace())
+        ++i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    while (i < n && (text[i].isDigit() || text[i] == QLatin1Char(',')))
+        ++i;
+    if (i < n && text[i] == QLatin1Char('.'))
+        ++i;
+    while (i < n && text[i].isDigit())
+        ++i;
+    return Currency::parse(text.left(i)).value_or(Currency{});
 }
 
 namespace {

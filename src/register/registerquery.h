@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 #include "platform/currency.h"
@@ -101,6 +102,9 @@ Query listQuery(const Viewer& v, const Security& f);
 
 // Runs a list query into rows; false with the reason in *error.
 bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* error);
+// The same, handing each row to `each` as it is read, so a long list is
+// never held twice.
+bool forEachRow(db::Connection& con, const Query& q, const std::function<void(const Row&)>& each, QString* error);
 // Runs a brought-forward query, summed exactly; nothing with the reason in
 // *error (also for a total beyond what an amount holds).
 std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Query& q, QString* error);
@@ -119,7 +123,7 @@ QString amountText(Currency c, int subUnits);
 // A balance or total cell: three decimals with digit grouping.
 QString totalText(Currency c);
 // A cell's value: the number at the start of its text, 0 when empty or none.
-Currency cellValue(const QString& text);
+Currency cellValue(QStringView text);
 
 // The users the user box lists: the current company's, each name once, in
 // ascending order.

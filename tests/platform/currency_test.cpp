@@ -16,6 +16,11 @@ TEST(Currency, ParseRoundAndFormat)
         {"12", 3, "12.000", "12.000"},
         {" 7.00041 ", 3, "7.000", "7.000"},
         {".5", 0, "1", "1"},
+        {"-0.001", 2, "0.00", "0.00"},
+        {"-1234567.25", 1, "-1234567.3", "-1,234,567.3"},
+        {"99999999999999.9999", 4, "99999999999999.9999", "99,999,999,999,999.9999"},
+        {",-1,2,3.4,5,", 2, "-123.45", "-123.45"},
+        {"100", 0, "100", "100"},
     };
     for (const Case& c : cases) {
         auto v = Currency::parse(c.in);
@@ -23,6 +28,6 @@ TEST(Currency, ParseRoundAndFormat)
         EXPECT_EQ(v->toString(c.dec), c.plain) << c.in;
         EXPECT_EQ(v->toGroupedString(c.dec), c.grouped) << c.in;
     }
-    for (const char* bad : {"", "abc", "1.2.3", "12x", "-", "123456789012345"})
+    for (const char* bad : {"", "abc", "1.2.3", "12x", "-", "123456789012345", ",", "-,", ", 5", "5 ,", "1 000"})
         EXPECT_FALSE(Currency::parse(bad)) << bad;
 }

@@ -157,6 +157,79 @@ TEST(GridData, AddAndRemoveRows)
     EXPECT_FALSE(d.addItem("x", 9));
 }
 
+// Texts and formats kept column by column stay with their cells through
+// many overwrites (longer, shorter, emptied), inserted and removed rows and a
+// narrowing and widening of the grid: checked against a plain table.
+TEST(GridData, CellsKeepTheirTextsAndFormatsThroughEveryChange)
+{
+    GridData d;
+    d.setCols(4);
+    d.setRows(3);
+    std::vector<std::vector<QString>> want(3, std::vector<QString>(4));
+    std::vector<std::vector<int>> bold(3, std::vector<int>(4, -1));
+    quint32 seed = 7;
+    auto next = [&seed](quint32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % n);
+    };
+    auto compare = [&](int step) {
+        ASSERT_EQ(d.rows(), int(want.size())) << "step " << step;
+        for (int r = 0; r < d.rows(); ++r)
+            for (int c = 0; c < d.cols(); ++c) {
+                ASSERT_EQ(d.text(r, c), want[size_t(r)][size_t(c)]) << "step " << step << " cell " << r << "," << c;
+                ASSERT_EQ(d.format(r, c).bold, bold[size_t(r)][size_t(c)]) << "step " << step << " cell " << r << "," << c;
+            }
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const int what = next(100);
+        if (what < 80) {
+            const int r = next(quint32(d.rows())), c = next(4);
+            // From empty up to long texts, so some land in place and some move.
+            const QString t = next(5) == 0 ? QString() : QString(next(40) + 1, QChar(u'a' + next(26))) + QChar(0x0628);
+            d.setText(r, c, t);
+            want[size_t(r)][size_t(c)] = t;
+            if (next(10) == 0) {
+                const int b = next(2);
+                d.editFormat(r, c)->bold = b;
+                bold[size_t(r)][size_t(c)] = b;
+            }
+        } else if (what < 88) {
+            const int at = d.fixedRows() + next(quint32(d.rows() - d.fixedRows() + 1));
+            ASSERT_TRUE(d.addItem(QStringLiteral("x\ty"), at));
+            want.insert(want.begin() + at, std::vector<QString>{"x", "y", "", ""});
+            bold.insert(bold.begin() + at, std::vector<int>(4, -1));
+        } else if (what < 96) {
+            const int at = next(quint32(d.rows()));
+            if (d.removeItem(at)) {
+                want.erase(want.begin() + at);
+                bold.erase(bold.begin() + at);
+            }
+        } else if (what < 98) {
+            d.setText(0, 3, d.text(0, 2));   // a text read from the grid and written back
+            want[0][3] = want[0][2];
+        } else {
+            const int n = 2 + next(30);
+            d.setRows(n);
+            want.resize(size_t(n), std::vector<QString>(4));
+            bold.resize(size_t(n), std::vector<int>(4, -1));
+        }
+        if (step % 500 == 0)
+            compare(step);
+    }
+    compare(-1);
+    d.setCols(2);
+    d.setCols(4);
+    for (int r = 0; r < d.rows(); ++r) {
+        EXPECT_EQ(d.text(r, 3), "") << "a dropped column comes back empty";
+        EXPECT_EQ(d.format(r, 2).bold, -1) << "and without formats";
+        EXPECT_EQ(d.text(r, 1), want[size_t(r)][1]);
+    }
+    d.clear();
+    EXPECT_EQ(d.rows(), int(want.size())) << "clearing keeps the counts";
+    EXPECT_EQ(d.text(0, 0), "");
+    EXPECT_EQ(d.format(0, 0).bold, -1);
+}
+
 TEST(GridData, RowHeightsHonourTheMinimumButZeroHides)
 {
     GridData d;

@@ -1,0 +1,204 @@
+// The brought-forward sums of the register read kept monthly totals. They
+// must agree, to the unit, with a plain sum over the cheques after every kind
+// of change, and a database from before the totals gets them on opening.
+#include <gtest/gtest.h>
+
+#include "core/chequestore.h"
+#include "core/connection.h"
+#include "core/schema.h"
+#include "platform/db.h"
+#include "programdb.h"
+#include "register/registerquery.h"
+#include "testenv.h"
+
+using namespace pv;
+
+namespace {
+
+const QDate first(2025, 11, 20);
+
+class RegisterTotalsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(pvtest::openProgramDatabase(tdb));
+        comp = insert("tblCompMain", {{"displayname", "Ours"}, {"active", "1"}}, "compAutokey");
+        other = insert("tblCompMain", {{"displayname", "Theirs"}, {"active", "1"}}, "compAutokey");
+        for (int i = 0; i < 3; ++i) {
+            users << insert("tblLogin", {{"compAutokey", comp}, {"username1", QString("U%1").arg(i)}, {"usertype", "User"}},
+                            "UserAutokey");
+            accounts << insert("tblAccount", {{"compAutokey", comp}, {"AccBank", QString("ACC-%1").arg(i)}, {"active", "1"}},
+                               "AccAutokey");
+        }
+    }
+
+    static qint64 insert(const QString& table, const db::Values& values, const QString& key)
+    {
+        return db::insert(db::mainCon(), table, values, key).toLongLong();
+    }
+
+    // Cheque i: spread over four months, the accounts, users and both
+    // companies; some received, some undated security cheques.
+    qint64 cheque(int i)
+    {
+        store::ChequeRow r;
+        r.compAutokey = i % 9 == 8 ? other : comp;
+        r.accAutokey = accounts[i % 3];
+        r.userAutokey = users[(i / 3) % 3];
+        r.party = QString("P%1").arg(i % 4);
+        r.odate = first.addDays((i * 7) % 120);
+        r.cdate = i % 11 == 5 ? reg::undatedSecurityDate() : first.addDays((i * 13) % 120);
+        const Currency amount = Currency::fromUnits(1000000 + i * 12345);
+        (i % 4 == 1 ? r.amtRec : r.amt) = amount;
+        r.cno = 100 + i;
+        r.status = "Printed";
+        r.sec = i % 11 == 5 ? "1" : "0";
+        QString error;
+        const auto key = store::insertRow(db::mainCon(), r, &error);
+        EXPECT_TRUE(key) << error.toStdString();
+        return key.value_or(0);
+    }
+
+    // The sums a brought-forward row shows, read plainly from the cheques.
+    std::pair<Currency, Currency> plainSums(const char* column, const QDate& day, qint64 user, qint64 account)
+    {
+        QString sql = QString("SELECT amt, amtRec FROM tblChequeDet WHERE compAutokey = ? AND %1 < ? AND "
+                              "NOT (cdate >= ? AND cdate < ?)")
+                          .arg(column);
+        QVariantList params{comp, day, reg::undatedSecurityDate(), reg::undatedSecurityDate().addDays(1)};
+        if (user) {
+            sql += " AND userAutokey = ?";
+            params << user;
+        }
+        if (account) {
+            sql += " AND AccAutokey = ?";
+            params << account;
+        }
+        db::RecordSet rs(db::mainCon());
+        EXPECT_TRUE(rs.open(sql, params)) << rs.lastError().toStdString();
+        Currency amt, amtRec;
+        for (; !rs.eof(); rs.moveNext()) {
+            amt += rs.money(0);
+            amtRec += rs.money(1);
+        }
+        return {amt, amtRec};
+    }
+
+    // Every day of the four months (and either side), by cheque date and by
+    // entry date, for everybody and for one user, all accounts and one.
+    void expectTotalsAgree(const char* after)
+    {
+        SCOPED_TRACE(after);
+        int checked = 0;
+        // Every fifth day, and each month's first two days and last, where
+        // the kept months meet the days read from the cheques.
+        QList<QDate> days;
+        for (QDate day = first.addDays(-3); day <= first.addDays(125); day = day.addDays(5))
+            days << day;
+        for (QDate m(2025, 11, 1); m <= QDate(2026, 4, 1); m = m.addMonths(1))
+            days << m << m.addDays(1) << m.addDays(-1);
+        for (const QDate& day : days) {
+            for (qint64 user : {qint64(0), users[1]}) {
+                for (qint64 account : {qint64(0), accounts[2]}) {
+                    const reg::Viewer v{comp, user};
+                    const auto acc = account ? std::optional<qint64>(account) : std::nullopt;
+                    const reg::Query byCheque = reg::broughtForwardQuery(v, reg::DayWise{day, std::nullopt, acc});
+                    const reg::Query byEntry = reg::broughtForwardQuery(
+                        v, reg::Interval{day, day, std::nullopt, acc, std::nullopt, std::nullopt});
+                    for (const auto& [column, q] : {std::pair{"cdate", byCheque}, std::pair{"odate", byEntry}}) {
+                        QString error;
+                        const auto bf = reg::readBroughtForward(db::mainCon(), q, &error);
+                        ASSERT_TRUE(bf) << error.toStdString();
+                        const auto [amt, amtRec] = plainSums(column, day, user, account);
+                        ASSERT_EQ(bf->amt.units(), amt.units()) << column << " before " << day.toString().toStdString()
+                                                                << " user " << user << " account " << account;
+                        ASSERT_EQ(bf->amtRec.units(), amtRec.units()) << column << " before "
+                                                                      << day.toString().toStdString();
+                        ++checked;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
+
+    pvtest::TempDatabase tdb;
+    qint64 comp = 0, other = 0;
+    QVector<qint64> users, accounts;
+};
+
+TEST_F(RegisterTotalsTest, BroughtForwardSumsStayExactThroughEveryChange)
+{
+    QVector<qint64> keys;
+    for (int i = 0; i < 60; ++i)
+        keys << cheque(i);
+    expectTotalsAgree("inserts");
+
+    db::Connection& con = db::mainCon();
+    struct Change {
+        const char* what;
+        const char* sql;
+        QVariantList params;
+    };
+    const Change changes[] = {
+        {"a new amount", "UPDATE tblChequeDet SET amt = ? WHERE CAutokey = ?", {db::moneyValue(con, Currency::fromUnits(987654321)), keys[3]}},
+        {"received instead of issued", "UPDATE tblChequeDet SET amt = ?, amtRec = ? WHERE CAutokey = ?",
+         {db::moneyValue(con, Currency{}), db::moneyValue(con, Currency::fromUnits(5550000)), keys[6]}},
+        {"a later cheque date", "UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?", {first.addDays(100), keys[7]}},
+        {"an earlier entry date", "UPDATE tblChequeDet SET odate = ? WHERE CAutokey = ?", {first.addDays(-2), keys[10]}},
+        {"dated undated", "UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?", {first.addDays(40), keys[5]}},
+        {"undated dated", "UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?", {reg::undatedSecurityDate(), keys[12]}},
+        {"another account", "UPDATE tblChequeDet SET AccAutokey = ? WHERE CAutokey = ?", {accounts[2], keys[13]}},
+        {"another user", "UPDATE tblChequeDet SET userAutokey = ? WHERE CAutokey = ?", {users[1], keys[14]}},
+        {"no user", "UPDATE tblChequeDet SET userAutokey = NULL WHERE CAutokey = ?", {keys[15]}},
+        {"no account", "UPDATE tblChequeDet SET AccAutokey = NULL WHERE CAutokey = ?", {keys[16]}},
+        {"no amounts", "UPDATE tblChequeDet SET amt = NULL, amtRec = NULL WHERE CAutokey = ?", {keys[18]}},
+        {"no cheque date", "UPDATE tblChequeDet SET cdate = NULL WHERE CAutokey = ?", {keys[19]}},
+        {"to the other company", "UPDATE tblChequeDet SET compAutokey = ? WHERE CAutokey = ?", {other, keys[20]}},
+        {"from the other company", "UPDATE tblChequeDet SET compAutokey = ? WHERE CAutokey = ?", {comp, keys[8]}},
+        {"a status change", "UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = ?", {keys[21]}},
+        {"every amount at once", "UPDATE tblChequeDet SET amt = amt + 10000 WHERE AccAutokey = ?", {accounts[1]}},
+        {"a delete", "DELETE FROM tblChequeDet WHERE CAutokey = ?", {keys[22]}},
+        {"a month deleted", "DELETE FROM tblChequeDet WHERE cdate >= ? AND cdate < ?", {QDate(2025, 12, 1), QDate(2026, 1, 1)}},
+    };
+    for (const Change& c : changes) {
+        ASSERT_TRUE(db::exec(con, c.sql, c.params)) << c.what << ": " << con.lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectTotalsAgree(c.what));
+    }
+    ASSERT_TRUE(db::exec(con, "DELETE FROM tblChequeDet"));
+    ASSERT_NO_FATAL_FAILURE(expectTotalsAgree("every cheque deleted"));
+    QString error;
+    const auto bf = reg::readBroughtForward(
+        con, reg::broughtForwardQuery(reg::Viewer{comp, 0}, reg::DayWise{first.addDays(200), std::nullopt, std::nullopt}),
+        &error);
+    ASSERT_TRUE(bf);
+    EXPECT_FALSE(bf->any) << "no cheque left, so the brought-forward cells stay empty";
+}
+
+// A database written before the totals were kept (the totals, their triggers
+// and the version of that time): opening it fills the totals from its cheques.
+TEST_F(RegisterTotalsTest, AnOlderDatabaseGetsItsTotalsOnOpening)
+{
+    for (int i = 0; i < 40; ++i)
+        cheque(i);
+    db::Connection& con = db::mainCon();
+    const bool pg = con.engine() == db::Engine::Postgres;
+    const QStringList older = pg ? QStringList{"DROP TRIGGER trChequeTotals ON tblChequeDet", "DROP FUNCTION pv_cheque_totals()",
+                                               "DROP TABLE tblChequeTotals"}
+                                 : QStringList{"DROP TRIGGER trChequeTotalsInsert", "DROP TRIGGER trChequeTotalsDelete",
+                                               "DROP TRIGGER trChequeTotalsUpdate", "DROP TABLE tblChequeTotals"};
+    for (const QString& sql : older)
+        ASSERT_TRUE(db::exec(con, sql)) << con.lastError().toStdString();
+    ASSERT_TRUE(db::exec(con, "UPDATE tblSchemaVersion SET version = 8"));
+    // written by the older program: no totals kept for these
+    for (int i = 40; i < 50; ++i)
+        cheque(i);
+    const schema::Result opened = schema::ensure(con);
+    ASSERT_TRUE(opened.ok) << opened.message.toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectTotalsAgree("opening"));
+    for (int i = 50; i < 60; ++i)
+        cheque(i);
+    ASSERT_NO_FATAL_FAILURE(expectTotalsAgree("cheques added after opening"));
+}
+
+} // namespace
