@@ -15,72 +15,14 @@
 #include "oracleinterface/frmRejected.h"
 #include "oracleinterface/frmVelmor.h"
 #include "recordingchequeprinter.h"
+#include "window_driving.h"
 
 using fitest::FinanceTest;
+using namespace fitest;
 using pv::dlg::Answer;
 namespace fi = pv::finance;
 
 namespace {
-
-QPoint centreOf(pv::Grid* g, int r, int c)
-{
-    QTableView* v = g->view();
-    return v->visualRect(v->model()->index(r, c)).center();
-}
-
-void clickCell(pv::Grid* g, int r, int c)
-{
-    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, centreOf(g, r, c));
-}
-
-void doubleClickCell(pv::Grid* g, int r, int c)
-{
-    clickCell(g, r, c);
-    QTest::mouseDClick(g->view()->viewport(), Qt::LeftButton, {}, centreOf(g, r, c));
-    QTest::mouseRelease(g->view()->viewport(), Qt::LeftButton, {}, centreOf(g, r, c));
-}
-
-void click(QAbstractButton* b)
-{
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Replaces a box's text as a user does: focus, rub out, type.
-// Keys to the widget that has the focus once the combo box is chosen, as a
-// user's keys arrive.
-void typeInto(QComboBox* box, const QString& text)
-{
-    QApplication::setActiveWindow(box->window());
-    box->setFocus();
-    QWidget* focused = QApplication::focusWidget();
-    QTest::keyClick(focused, Qt::Key_End);
-    for (qsizetype n = box->currentText().size(); n > 0; --n)
-        QTest::keyClick(focused, Qt::Key_Backspace);
-    QTest::keyClicks(focused, text);
-}
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    QApplication::setActiveWindow(box->window());
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_End);
-    for (qsizetype n = box->text().size(); n > 0; --n)
-        QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QStringList column(const pv::Grid* g, int c)
-{
-    QStringList out;
-    for (int r = 1; r < g->rows(); ++r)
-        out << g->textMatrix(r, c);
-    return out;
-}
 
 struct LocalRow {
     qint64 id, registrationId;
@@ -476,7 +418,8 @@ TEST_F(ImportWindowTest, EveryActionIsForTheCrmUser)
 TEST_F(ImportWindowTest, TheBatchTileOpensTheWindowForACrmUserOnTheChequeWindowsAccount)
 {
     frmMdi& launcher = pv::form<frmMdi>();
-    // Other types: nothing yet; a CRM user needs the cheque window's account.
+    // Other types: nothing here (a finance user gets the tracking window); a
+    // CRM user needs the cheque window's account.
     for (const char* type : {"Admin", "User", "Finance"}) {
         pv::session().curUserType = type;
         QTest::mouseClick(launcher.Image0, Qt::LeftButton);
