@@ -267,7 +267,7 @@ void frmVelmorTrack::Label2_Click()
 void frmVelmorTrack::FG_DblClick()
 {
     const int r = FG->rowSel();
-    if (r < 1 || r >= FG->rows() || FG->textMatrix(r, Key).isEmpty())
+    if (r < 1 || r >= FG->rows() || FG->textMatrix(r, Key).isEmpty() || !financeOnly())
         return;
     frmDEdit1& editor = pv::form<frmDEdit1>();
     editor.Text1->setText(FG->textMatrix(r, ChequeNo));

@@ -625,6 +625,7 @@ TEST_F(TrackingTest, EveryActionChecksTheUsersTypeAndClearingIsForAnAdministrato
     };
     for (const Action& a : {Action{"Find", [&] { click(w.Command1); }},
                             Action{"Save", [&] { save(w); }},
+                            Action{"the row editor", [&] { doubleClickCell(w.FG, 1, T::Amount); }},
                             Action{"Post", [&] { click(w.Command4); }},
                             Action{"To Excel", [&] { click(w.Command6); }},
                             Action{"the pending list", [&] { QTest::mouseClick(w.Label2, Qt::LeftButton); }},
@@ -636,6 +637,7 @@ TEST_F(TrackingTest, EveryActionChecksTheUsersTypeAndClearingIsForAnAdministrato
     }
     EXPECT_EQ(w.FG->rows(), 5);
     EXPECT_FALSE(pv::Forms::isLoaded<frmPending>());
+    EXPECT_FALSE(pv::Forms::isLoaded<frmDEdit1>());
     EXPECT_EQ(financeTable(), before);
 
     // The hidden clearing: not even for the finance user.
