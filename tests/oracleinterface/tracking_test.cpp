@@ -663,3 +663,44 @@ TEST_F(TrackingTest, EveryActionChecksTheUsersTypeAndClearingIsForAnAdministrato
     EXPECT_EQ(reviewed(6002).size(), 1);
     EXPECT_EQ(financeTable(), before) << "the finance system is not touched";
 }
+
+TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAgainMarksIt)
+{
+    // The local copy refuses the posted flag for a while.
+    const QStringList refuse = pvtest::onPostgres()
+        ? QStringList{"CREATE FUNCTION refuse_posted() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'posted flag refused'; "
+                      "END $$ LANGUAGE plpgsql",
+                      "CREATE TRIGGER refuse_posted BEFORE UPDATE ON XX_CHEQUE_INTERFACE FOR EACH ROW "
+                      "WHEN (NEW.INTERFACE_FLAG = 1) EXECUTE FUNCTION refuse_posted()"}
+        : QStringList{"CREATE TRIGGER refuse_posted BEFORE UPDATE OF INTERFACE_FLAG ON XX_CHEQUE_INTERFACE "
+                      "WHEN NEW.INTERFACE_FLAG = 1 BEGIN SELECT RAISE(ABORT, 'posted flag refused'); END"};
+    for (const QString& sql : refuse)
+        ASSERT_TRUE(pv::db::exec(con(), sql)) << con().lastError().toStdString();
+
+    T& w = open();
+    typeInto(w.Text1, "6001");
+    chooseView(w, "Confirmed");
+    save(w);
+    click(w.Check1);
+    dialogs().clear();
+    click(w.Command4);
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Written to the finance system (instalments 1, 2, 3), but the local "
+                                                "rows could not be marked as posted: "))
+        << dialogs().lastText().toStdString();
+    EXPECT_TRUE(dialogs().lastText().contains("posted flag refused"));
+    EXPECT_TRUE(w.Command4->isEnabled());
+    const QStringList written = financeTable();
+    EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
+    for (const Reviewed& r : reviewed(6001))
+        EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+
+    ASSERT_TRUE(pv::db::exec(con(), pvtest::onPostgres() ? "DROP TRIGGER refuse_posted ON XX_CHEQUE_INTERFACE"
+                                                         : "DROP TRIGGER refuse_posted"));
+    dialogs().clear();
+    click(w.Command4);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully\nPosted: instalments 1, 2, 3"));
+    EXPECT_EQ(financeTable(), written) << "the same values again, nothing withdrawn that was posted";
+    for (const Reviewed& r : reviewed(6001))
+        EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+}
