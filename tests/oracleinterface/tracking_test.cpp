@@ -209,6 +209,24 @@ protected:
         click(w.Command3);
     }
 
+    // The confirmed rows of 6001 listed, saved as they stand and "Confirm"
+    // ticked: ready to post.
+    T& reviewedAndConfirmed()
+    {
+        T& w = open();
+        typeInto(w.Text1, "6001");
+        chooseView(w, "Confirmed");
+        save(w);
+        click(w.Check1);
+        return w;
+    }
+
+    static void post(T& w)
+    {
+        dialogs().clear();
+        click(w.Command4);
+    }
+
     // Opens the row editor on a grid row.
     static frmDEdit1& edit(T& w, int row)
     {
@@ -431,8 +449,7 @@ TEST_F(TrackingTest, PostingWritesTheStoredRegistrationAndASecondPostingChangesN
     click(w.Command4);
     EXPECT_EQ(dialogs().texts(), QStringList{"Please save this and post"});
     save(w);
-    dialogs().clear();
-    click(w.Command4);
+    post(w);
     EXPECT_EQ(dialogs().texts(), QStringList{"Please confirm before posting"});
     click(w.Check1);
 
@@ -441,14 +458,12 @@ TEST_F(TrackingTest, PostingWritesTheStoredRegistrationAndASecondPostingChangesN
     typeInto(e.Text1, "555");
     click(e.Command1);
     flushDeletes();
-    dialogs().clear();
-    click(w.Command4);
+    post(w);
     EXPECT_EQ(dialogs().texts(), QStringList{"Save the changes before posting"});
     EXPECT_EQ(financeTable(), before);
 
     QTest::keyClick(w.Text1, Qt::Key_Return);   // the edit is dropped
-    dialogs().clear();
-    click(w.Command4);
+    post(w);
     EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
                                              "Not in the finance system, left unposted: instalment 9"});
     EXPECT_FALSE(w.Command4->isEnabled()) << "until the next Find";
@@ -480,8 +495,7 @@ TEST_F(TrackingTest, PostingWritesTheStoredRegistrationAndASecondPostingChangesN
     QTest::keyClick(w.Text1, Qt::Key_Return);
     EXPECT_EQ(column(w.FG, T::Instalment), QStringList({"9"}));
     EXPECT_TRUE(w.Command4->isEnabled());
-    dialogs().clear();
-    click(w.Command4);
+    post(w);
     EXPECT_EQ(dialogs().texts(),
               QStringList{"Nothing was posted.\nNot in the finance system, left unposted: instalment 9"});
     EXPECT_EQ(financeTable(), afterFirst);
@@ -518,13 +532,8 @@ TEST_F(TrackingTest, APostingThatFailsLeavesTheFinanceTableAsItWas)
         SCOPED_TRACE(c.name);
         c.breakIt();
         const QStringList before = financeTable();
-        T& w = open();
-        typeInto(w.Text1, "6001");
-        chooseView(w, "Confirmed");
-        save(w);
-        click(w.Check1);
-        dialogs().clear();
-        click(w.Command4);
+        T& w = reviewedAndConfirmed();
+        post(w);
         ASSERT_EQ(dialogs().messages.size(), 1);
         EXPECT_FALSE(dialogs().lastText().contains("successfully")) << dialogs().lastText().toStdString();
         EXPECT_FALSE(dialogs().lastText().contains("pw")) << "the password is never shown";
@@ -611,11 +620,7 @@ TEST_F(TrackingTest, ToExcelWritesTheList)
 
 TEST_F(TrackingTest, EveryActionChecksTheUsersTypeAndClearingIsForAnAdministrator)
 {
-    T& w = open();
-    typeInto(w.Text1, "6001");
-    chooseView(w, "Confirmed");
-    save(w);
-    click(w.Check1);
+    T& w = reviewedAndConfirmed();
     const QStringList before = financeTable();
 
     pv::session().curUserType = "User";
@@ -677,13 +682,8 @@ TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAga
     for (const QString& sql : refuse)
         ASSERT_TRUE(pv::db::exec(con(), sql)) << con().lastError().toStdString();
 
-    T& w = open();
-    typeInto(w.Text1, "6001");
-    chooseView(w, "Confirmed");
-    save(w);
-    click(w.Check1);
-    dialogs().clear();
-    click(w.Command4);
+    T& w = reviewedAndConfirmed();
+    post(w);
     ASSERT_EQ(dialogs().messages.size(), 1);
     EXPECT_TRUE(dialogs().lastText().startsWith("Written to the finance system (instalments 1, 2, 3), but the local "
                                                 "rows could not be marked as posted: "))
@@ -697,8 +697,7 @@ TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAga
 
     ASSERT_TRUE(pv::db::exec(con(), pvtest::onPostgres() ? "DROP TRIGGER refuse_posted ON XX_CHEQUE_INTERFACE"
                                                          : "DROP TRIGGER refuse_posted"));
-    dialogs().clear();
-    click(w.Command4);
+    post(w);
     EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully\nPosted: instalments 1, 2, 3"));
     EXPECT_EQ(financeTable(), written) << "the same values again, nothing withdrawn that was posted";
     for (const Reviewed& r : reviewed(6001))
