@@ -276,6 +276,21 @@ TEST_F(TrackingTest, TheTileOpensTheWindowForAFinanceUserWithNoViewAndTheCounter
     EXPECT_EQ(w.FG->rows(), 1);
     EXPECT_TRUE(dialogs().messages.isEmpty());
 
+    // Resized, the list and the search strip keep 500 twips from the right
+    // edge and Close and Save stay at the right.
+    w.showNormal();
+    w.resize(pv::twipsToPx(12000), pv::twipsToPx(6000));
+    EXPECT_EQ(w.FG->width(), w.Frame1->width());
+    EXPECT_NEAR(w.Frame1->width(), pv::twipsToPx(12000 - 500), 1);
+    EXPECT_NEAR(w.FG->height(), pv::twipsToPx(6000 - 2600), 1);
+    EXPECT_NEAR(w.Command2->geometry().right() + 1, w.width() - pv::twipsToPx(300), 1);
+    EXPECT_LT(w.Command3->geometry().right(), w.Command2->x());
+
+    // Escape closes it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_FALSE(pv::Forms::isLoaded<T>());
+
     for (const QString file : {"English_lng.ini", "Arabic_lng.ini"}) {
         pv::session().uiLanguageIndex = file.startsWith("Arabic") ? 1 : 0;
         pvtest::expectLanguageSection(pv::form<T>(), file, {"Label2"});
