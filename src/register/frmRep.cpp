@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "chequewindow/registeropener.h"
+#include "chequewindow/voucherwindows.h"
 #include "core/chequestore.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
@@ -216,6 +217,13 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     Command3->setToolTip(QStringLiteral("Delete Cheques"));
     Command9 = place(new QPushButton(QStringLiteral("To Excel"), Picture1), "Command9", 8000, 180, 1400, 375);
     Command6 = place(new QPushButton(QStringLiteral("Command6"), this), "Command6", 0, 6360, 15, 195);
+    // The voucher windows' openers; kept out of sight.
+    Command12 = place(new QPushButton(QStringLiteral("Create PV"), Picture1), "Command12", 6600, 180, 1400, 375);
+    Command2 = place(new QPushButton(QStringLiteral("Create RV"), Picture1), "Command2", 6600, 480, 1400, 375);
+    Command12->hide();
+    Command2->hide();
+    connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, Command4, &QPushButton::click);
@@ -679,6 +687,54 @@ void frmRep::refreshShownTab()
 void frmRep::Command9_Click()
 {
     pv::exportToExcel(*FG, QStringLiteral("Cheque List"), true, true, this);
+}
+
+bool frmRep::voucherRefusedHere()
+{
+    if (!windowTitle().startsWith(QLatin1String("Reminder")))
+        return false;
+    pv::dlg::msgBox(QStringLiteral("Cannot Continue Please try it in Report"), pv::dlg::Buttons::Ok, {},
+                    pv::dlg::Icon::None, this);
+    return true;
+}
+
+void frmRep::Command12_Click()
+{
+    if (voucherRefusedHere())
+        return;
+    const int row = FG->row();
+    const auto say = [this](const QString& text) {
+        pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+    };
+    const QString key = FG->textMatrix(row, colKey).trimmed();
+    if (key.isEmpty()) {
+        say(QStringLiteral("First select a valid row"));
+        return;
+    }
+    // A payment voucher is for an issued cheque: nothing received.
+    const QString received = FG->textMatrix(row, colReceived);
+    if (received != QLatin1String("0.000") && received != QLatin1String("0.00")) {
+        say(QStringLiteral("Amount is Zero,Select a valid entry"));
+        return;
+    }
+    pv::cheque::openPaymentVoucher(this, key.toLongLong());
+}
+
+void frmRep::Command2_Click()
+{
+    if (voucherRefusedHere())
+        return;
+    const int row = FG->row();
+    // Not the heading, brought-forward or total rows.
+    if (row <= 1 || row >= FG->rows() - 2)
+        return;
+    const std::optional<Currency> received = Currency::parse(FG->textMatrix(row, colReceived));
+    if (!received || received->isZero()) {
+        pv::dlg::msgBox(QStringLiteral("Amount is Zero,Select a valid entry"), pv::dlg::Buttons::Ok, {},
+                        pv::dlg::Icon::None, this);
+        return;
+    }
+    pv::cheque::openReceiptVoucher(this, FG->textMatrix(row, colKey).trimmed().toLongLong());
 }
 
 namespace pv::reg {

@@ -46,6 +46,10 @@ public:
     void Command13_Click();
     void Command3_Click();
     void Command9_Click();
+    // The payment voucher of the selected issued cheque, the receipt
+    // voucher of the selected received cheque.
+    void Command12_Click();
+    void Command2_Click();
     // Whether a cheque row is marked for printing.
     bool isMarked(int row) const;
     static QColor markColour() { return QColor(0, 0, 255); }
@@ -99,6 +103,8 @@ public:
     QPushButton* Command3;     // "&Delete"
     QPushButton* Command9;     // "To Excel"
     QPushButton* Command6;     // closes the window too
+    QPushButton* Command12;    // "Create PV", hidden
+    QPushButton* Command2;     // "Create RV", hidden
 
     // The highlighted background of the brought-forward and total rows.
     static QColor sumRowColour() { return QColor(255, 224, 192); }
@@ -120,6 +126,8 @@ private:
     void adfg1(const pv::reg::Query& list, const std::optional<pv::reg::Query>& broughtForward);
     void fillLists();
     void showError(const QString& error);
+    // A reminder list opens no voucher (with the message why).
+    bool voucherRefusedHere();
 
     bool loading_ = false;
     bool refreshing_ = false;

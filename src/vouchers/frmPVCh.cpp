@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "chequewindow/bankmenu.h"
+#include "core/chequeprinter.h"
 #include "core/chequestore.h"
 #include "core/connection.h"
 #include "core/controlhelpers.h"
@@ -18,45 +19,9 @@
 #include "platform/settings.h"
 #include "vouchers/voucherprint.h"
 #include "vouchers/voucherstore.h"
+#include "vouchers/windowparts.h"
 
 using namespace pv::vouchers;
-
-namespace {
-
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    return w;
-}
-
-QFont designFont(const char* face, double points, bool bold = false)
-{
-    return pv::fonts::makeFont(QString::fromLatin1(face), points, bold);
-}
-
-// The value of a typed number: the number its text begins with, 0 when none.
-qint64 leadingNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    int end = 0;
-    while (end < t.size() && t[end].isDigit())
-        ++end;
-    return t.left(end).toLongLong();
-}
-
-QString chequeNumberText(qint64 n)
-{
-    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-}
-
-void message(QWidget* owner, const QString& text)
-{
-    pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, owner);
-}
-
-} // namespace
 
 frmPVCh::frmPVCh() : Window(QStringLiteral("frmPVCh"))
 {
@@ -172,6 +137,7 @@ frmPVCh::frmPVCh() : Window(QStringLiteral("frmPVCh"))
     connect(Command6, &QPushButton::clicked, this, &frmPVCh::Command6_Click);
     connect(Command7, &QPushButton::clicked, this, &frmPVCh::Command7_Click);
     connect(Command10, &QPushButton::clicked, this, &frmPVCh::Command10_Click);
+    connect(Command11, &QPushButton::clicked, this, &frmPVCh::Command11_Click);
     connect(Command12, &QPushButton::clicked, this, &frmPVCh::Command12_Click);
     connect(Command13, &QPushButton::clicked, this, &frmPVCh::Command13_Click);
     connect(Command4, &QPushButton::clicked, this, &frmPVCh::Command4_Click);
@@ -358,8 +324,10 @@ void frmPVCh::cmd_Click()
     lblRef->setText(QString::number(r.chequeKey));
     lblNew->setText(QString::number(r.chequeKey));
     if (isNew) {
-        // "Print Cheque" stays hidden until the cheque window takes print
-        // requests from other windows.
+        closePreviewAfterPrint_ = true;
+        // "Print Cheque" takes the place of "Paste Excel" in the strip.
+        Command10->hide();
+        Command11->show();
         Command12->show();
     }
 }
@@ -401,6 +369,45 @@ void frmPVCh::Command10_Click()
     grid_->paste(QApplication::clipboard()->text());
 }
 
+
+void frmPVCh::Command11_Click()
+{
+    printCheque();
+}
+
+void frmPVCh::printCheque()
+{
+    grid_->closeEditor();
+    pv::ChequePrinter& printer = pv::chequePrinter();
+    if (printer.inDesignMode()) {
+        message(this, QStringLiteral("The Form is in Design Mode.Cannot Continue"));
+        return;
+    }
+    // The bank box must name a bank menu entry exactly; any other text
+    // leaves the cheque window on the account it shows.
+    qint64 account = printer.shownAccount();
+    const QString bank = lblBank->currentText();
+    if (const std::optional<QStringList> offered =
+            pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey);
+        offered && offered->contains(bank, Qt::CaseSensitive))
+        account = pv::getAccAutokey(bank);
+    pv::ChequeEntry entry;
+    entry.payee = txtPay->currentText();
+    entry.date = lblDate->date();
+    entry.amount = txtAmount->text();
+    entry.reference = txtBeing->text();
+    if (const qint64 number = leadingNumber(lblCNo->text()); number > 0)
+        entry.number = number;
+    // The cheque row is the window's (saved as "Prepared"): the print is not
+    // recorded in the register.
+    const pv::PrintResult r =
+        pv::printCheque(printer, account, entry,
+                        {.account = account, .record = false, .unloadPreview = closePreviewAfterPrint_});
+    closePreviewAfterPrint_ = false;
+    if (!r.printed())
+        message(this, QStringLiteral("The cheque was not printed.") +
+                          (r.reason.isEmpty() ? QString() : QStringLiteral("\n") + r.reason));
+}
 
 void frmPVCh::Command12_Click()
 {

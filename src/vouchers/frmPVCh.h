@@ -37,6 +37,9 @@ public:
     void addParty();
     // The total of the lines into lblTotal and txtAmount.
     void getTot();
+    // Hands the cheque, as the boxes show it, to the cheque window, which
+    // prints it at once without recording it in the register.
+    void printCheque();
 
     // The bank box changed (typed, chosen or written by the window).
     void lblBank_Change();
@@ -46,6 +49,7 @@ public:
     void Command6_Click();            // Add Row
     void Command7_Click();            // Rem Row
     void Command10_Click();           // Paste Excel
+    void Command11_Click();           // Print Cheque
     void Command12_Click();           // Print PV
     void Command13_Click();           // New
     void Command4_Click();            // the logo file
@@ -98,4 +102,7 @@ protected:
 private:
     qint64 chequeKey() const;
     pv::vouchers::VoucherGrid* grid_;
+    // Set by the first save of a new cheque: the preview of the next cheque
+    // print closes after it.
+    bool closePreviewAfterPrint_ = false;
 };

@@ -92,6 +92,8 @@ void VoucherGrid::setfg()
     grid_->setFixedRows(1);
     grid_->setFixedCols(1);
     grid_->setRowHeight(0, 350);
+    if (!layout_.headingFormat.isEmpty())
+        grid_->setFormatString(layout_.headingFormat);
     for (int c = 0; c < layout_.widths.size(); ++c)
         grid_->setColWidth(c, layout_.widths[c]);
     for (int c = 0; c < layout_.headings.size(); ++c)
@@ -262,13 +264,15 @@ bool VoucherGrid::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
     case Qt::Key_Escape:
-        cancelEditor();
-        grid_->setFocus();
+        if (layout_.escapeDrops) {
+            cancelEditor();
+            grid_->setFocus();
+        }
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         if (!layout_.enterMovesOn)
-            return false;   // a new line inside the cell's text
+            return layout_.singleLine;   // else a new line inside the cell's text
         const int row = editRow_;
         const int col = editCol_;
         closeEditor();
@@ -283,6 +287,8 @@ bool VoucherGrid::eventFilter(QObject* watched, QEvent* event)
     }
     case Qt::Key_Down:
     case Qt::Key_Up: {
+        if (!layout_.arrowsMove)
+            return false;
         const int row = editRow_;
         closeEditor();
         grid_->setFocus();

@@ -50,6 +50,16 @@ struct GridLayout {
     bool enterMovesOn = true;
     // The editor is 600 twips high on the description column.
     bool tallDescription = false;
+    // Escape drops the editor's text; otherwise Escape does nothing.
+    bool escapeDrops = true;
+    // Up and Down close the editor and move one line.
+    bool arrowsMove = true;
+    // One line of text: Enter adds no line break (when it does not move on).
+    bool singleLine = false;
+    // The heading row as a format text ("<Bill No|^Date|>Amount": each
+    // column's heading and alignment); set before the widths. Empty: the
+    // headings above.
+    QString headingFormat;
 };
 
 class VoucherGrid : public QObject {
@@ -58,6 +68,8 @@ public:
     VoucherGrid(Grid* grid, GridLayout layout, QObject* parent = nullptr);
 
     Grid* grid() const { return grid_; }
+    // The heading format the next setfg writes.
+    void setHeadingFormat(const QString& format) { layout_.headingFormat = format; }
     QPlainTextEdit* editor() const { return editor_; }
 
     // The headings and widths, the heading row and one line (its cells keep

@@ -1,5 +1,6 @@
 #include "vouchers/voucherprint.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include "chequewindow/accountsettings.h"
@@ -7,6 +8,7 @@
 #include "platform/db.h"
 #include "core/reporthost.h"
 #include "platform/settings.h"
+#include "vouchers/frmPV.h"
 #include "vouchers/frmPVCh.h"
 #include "vouchers/frmRP.h"
 #include "vouchers/frmRPV.h"
@@ -53,35 +55,122 @@ void printByLayout(frmPVCh& w, qint64 chequeKey)
     viewer.showModeless();
 }
 
-// The print form filled from the window's boxes as they stand; the user
-// prints it with its "Print" button.
+// What a voucher window puts on its print form, read from its boxes as
+// they stand.
+struct FormValues {
+    QString logo;            // a picture file, or "None"
+    bool hideCompany = false;
+    bool cash = false;
+    QString number;
+    QDate voucherDate;
+    QString party;
+    QString being;
+    QString chequeNumber;
+    QString chequeDate;
+    QString bank;
+    QString words;
+    QString figures;
+    std::optional<QString> total;   // the payment forms only
+    const Grid* lines = nullptr;
+    QString description;
+};
+
+// Fills the print form and shows it; the user prints it with its "Print"
+// button. The company's name and address come from the database.
+void showPrintForm(VoucherPrintForm& f, const FormValues& v)
+{
+    fillCompany(f);
+    if (v.logo != QLatin1String("None"))
+        f.loadLogo(v.logo);
+    if (v.hideCompany)
+        f.companyHiddenLayout();
+    if (v.cash)
+        f.cashLayout();
+    f.lblVno->setText(f.lblVno->text() + QLatin1Char(' ') + v.number);
+    f.VDate->setText(v.voucherDate.toString(QLocale::system().dateFormat(QLocale::ShortFormat)));
+    f.To->setText(v.party);
+    f.ref->setText(v.being);
+    f.cno->setText(v.chequeNumber);
+    f.cdate->setText(v.chequeDate);
+    f.cbank->setText(v.bank);
+    f.txtWords->setText(v.words);
+    f.lblAmt->setText(v.figures);
+    if (v.total && f.lblTotal)
+        f.lblTotal->setText(*v.total);
+    f.copyFlex(*v.lines);
+    f.txtDet->setText(v.description);
+    f.showModeless();
+}
+
 void printByForm(frmPVCh& w)
 {
-    VoucherPrintForm& f = form<frmRP>();
-    fillCompany(f);
-    if (w.txtPath->text() != QLatin1String("None"))
-        f.loadLogo(w.txtPath->text());
-    if (w.Check1->isChecked())
-        f.companyHiddenLayout();
-    if (w.CheckCash->isChecked())
-        f.cashLayout();
-    f.lblVno->setText(f.lblVno->text() + QLatin1Char(' ') + w.txtNo->text());
-    const QString shortDate = QLocale::system().dateFormat(QLocale::ShortFormat);
-    f.VDate->setText(w.dt->date().toString(shortDate));
-    f.To->setText(w.txtPay->currentText());
-    f.ref->setText(w.txtBeing->text());
-    f.cno->setText(w.lblCNo->text());
-    f.cdate->setText(w.lblDate->date().toString(shortDate));
-    f.cbank->setText(w.lblBank->currentText());
     const bool thousand = w.amountDecimals() == 3;
     const Currency amount = readAmount(w.txtAmount->text()).value_or(Currency{});
-    f.txtWords->setText(
-        chequeVoucherWords(amount, thousand, wordsStyleOf(getAccAutokey(w.lblBank->currentText()))));
-    f.lblAmt->setText(voucherFigures(amount, thousand));
-    f.lblTotal->setText(w.lblTotal->text());
-    f.copyFlex(*w.FG);
-    f.txtDet->setText(w.txtDesc->toPlainText());
-    f.showModeless();
+    FormValues v;
+    v.logo = w.txtPath->text();
+    v.hideCompany = w.Check1->isChecked();
+    v.cash = w.CheckCash->isChecked();
+    v.number = w.txtNo->text();
+    v.voucherDate = w.dt->date();
+    v.party = w.txtPay->currentText();
+    v.being = w.txtBeing->text();
+    v.chequeNumber = w.lblCNo->text();
+    v.chequeDate = w.lblDate->date().toString(QLocale::system().dateFormat(QLocale::ShortFormat));
+    v.bank = w.lblBank->currentText();
+    v.words = chequeVoucherWords(amount, thousand, wordsStyleOf(getAccAutokey(w.lblBank->currentText())));
+    v.figures = voucherFigures(amount, thousand);
+    v.total = w.lblTotal->text();
+    v.lines = w.FG;
+    v.description = w.txtDesc->toPlainText();
+    showPrintForm(form<frmRP>(), v);
+}
+
+// The company's voucher layout, given the cheque's key, the logo and (for a
+// payment) the cheque's stored words, shown in the report window.
+void printByVoucherLayout(VoucherWindow& w)
+{
+    const qint64 company = session().curCompAutokey;
+    const bool payment = w.kind() == Kind::Payment;
+    std::optional<report::Report> r = report::openReport(payment ? report::paymentVoucherLayout(company)
+                                                                 : report::receiptVoucherLayout(company));
+    if (!r)
+        return;
+    r->setParameter(QStringLiteral("chkAuto"), w.chequeKey());
+    // A path that names no file leaves the layout's own picture.
+    if (QFileInfo(w.txtPath->text()).isFile())
+        r->setControlProperty(QStringLiteral("PageHeader.Image1"), QStringLiteral("Picture"), w.txtPath->text());
+    if (w.lblWords)
+        r->setControlProperty(QStringLiteral("ReportFooter.words"), QStringLiteral("Text"), w.lblWords->text());
+    report::showReport(*r);
+}
+
+void printByVoucherForm(VoucherWindow& w)
+{
+    const bool payment = w.kind() == Kind::Payment;
+    const bool thousand = w.thousandSubUnits();
+    const Currency amount = readAmount(w.txtAmount->text()).value_or(Currency{});
+    FormValues v;
+    v.logo = w.txtPath->text();
+    v.hideCompany = w.Check1->isChecked();
+    v.cash = w.CheckCash->isChecked();
+    v.number = w.txtNo->text();
+    v.voucherDate = w.dt->date();
+    v.party = w.txtPay->text();
+    v.being = w.txtBeing->text();
+    v.chequeNumber = w.lblCno->text();
+    v.chequeDate = w.lblDate->text();
+    v.bank = w.lblBank->text();
+    v.words = voucherWords(amount, thousand, session().amtLanguage);
+    // A receipt's figures always have two decimals.
+    v.figures = voucherFigures(amount, payment && thousand);
+    if (payment)
+        v.total = w.lblTotal->text();
+    v.lines = w.FG;
+    v.description = w.txtDesc->toPlainText();
+    if (payment)
+        showPrintForm(form<frmRP>(), v);
+    else
+        showPrintForm(form<frmRP2>(), v);
 }
 
 } // namespace
@@ -103,6 +192,14 @@ void printPV1(frmPVCh& window, qint64 chequeKey)
         printByLayout(window, chequeKey);
     else
         printByForm(window);
+}
+
+void printVoucher(VoucherWindow& window)
+{
+    if (customVouchers())
+        printByVoucherLayout(window);
+    else
+        printByVoucherForm(window);
 }
 
 } // namespace pv::vouchers

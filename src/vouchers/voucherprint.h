@@ -1,9 +1,10 @@
 #pragma once
-// Printing from the cheque-and-voucher window: the cheque through the cheque
-// window, the voucher through its account's report layout or the print form.
+// Printing a voucher: through a report layout when Settings\Custom says so,
+// else on the print form, filled from the voucher window's boxes.
 #include <QString>
 
 class frmPVCh;
+class VoucherWindow;
 class VoucherPrintForm;
 
 namespace pv::vouchers {
@@ -19,5 +20,9 @@ void fillCompany(VoucherPrintForm& form);
 
 // "Print PV": the voucher of the cheque `chequeKey` as the window shows it.
 void printPV1(frmPVCh& window, qint64 chequeKey);
+
+// The payment or receipt voucher window's print: the company's voucher
+// layout in the report window, or the print form frmRP / frmRP2.
+void printVoucher(VoucherWindow& window);
 
 } // namespace pv::vouchers

@@ -323,8 +323,8 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
 std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, QString* error)
 {
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno FROM tblChequeDet "
-                                "WHERE CAutokey = ?"),
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno, towords "
+                                "FROM tblChequeDet WHERE CAutokey = ?"),
                  {chequeKey})) {
         setError(error, rs.lastError());
         return std::nullopt;
@@ -332,7 +332,7 @@ std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, Q
     if (rs.recordCount() == 0)
         return std::nullopt;
     return ChequeRowData{rs.integer(0), rs.text(1), rs.date(2), rs.money(3), rs.money(4),
-                         rs.text(5),    rs.text(6), rs.integer(7)};
+                         rs.text(5),    rs.text(6), rs.integer(7), rs.text(8)};
 }
 
 } // namespace pv::vouchers

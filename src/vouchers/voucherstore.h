@@ -138,6 +138,7 @@ struct ChequeRowData {
     QString bank;
     QString ref;
     qint64 cno = 0;
+    QString towords;   // the words stored when the cheque was printed
 };
 std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, QString* error = nullptr);
 

@@ -1,6 +1,7 @@
 #include "vouchers/voucherwindows.h"
 
 #include "chequewindow/voucherwindows.h"
+#include "vouchers/frmPV.h"
 #include "vouchers/frmPVCh.h"
 
 namespace pv::vouchers {
@@ -23,9 +24,36 @@ void openVoucherOfCheque(QWidget* owner, qint64 chequeKey)
     w.showModeless(owner);
 }
 
+namespace {
+
+template <class W>
+void openOnCheque(QWidget* owner, qint64 chequeKey)
+{
+    // Each opening starts from a freshly loaded window.
+    Forms::unload<W>();
+    W& w = form<W>();
+    w.lblRef->setText(QString::number(chequeKey));
+    w.getSub();
+    w.checkPV();
+    w.showModeless(owner);
+}
+
+} // namespace
+
+void openPaymentVoucher(QWidget* owner, qint64 chequeKey)
+{
+    openOnCheque<frmPV>(owner, chequeKey);
+}
+
+void openReceiptVoucher(QWidget* owner, qint64 chequeKey)
+{
+    openOnCheque<frmRV>(owner, chequeKey);
+}
+
 void installVoucherWindows()
 {
     cheque::setVoucherOpeners(openChequeVoucher, openVoucherOfCheque);
+    cheque::setRegisterVoucherOpeners(openPaymentVoucher, openReceiptVoucher);
 }
 
 } // namespace pv::vouchers

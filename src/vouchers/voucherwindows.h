@@ -13,7 +13,13 @@ void openChequeVoucher(QWidget* owner, const QString& subUnits);
 // The cheque-and-voucher window on the voucher of a cheque ("Find Voucher").
 void openVoucherOfCheque(QWidget* owner, qint64 chequeKey);
 
-// Installs the two openers into the cheque window's menu.
+// The register's "Create PV" / "Create RV": the payment or receipt voucher
+// window on a cheque of the register (its voucher when it has one), shown
+// modeless.
+void openPaymentVoucher(QWidget* owner, qint64 chequeKey);
+void openReceiptVoucher(QWidget* owner, qint64 chequeKey);
+
+// Installs the openers into the cheque window's menu and the register.
 void installVoucherWindows();
 
 } // namespace pv::vouchers

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "vouchers/voucherwindows.h"
 #include "chequewindow/voucherwindows.h"
 #include "pdfcheck.h"
+#include "recordingchequeprinter.h"
 #include "platform/printing.h"
 #include "vouchers/voucherstore.h"
 #include "vouchers_fixture.h"
@@ -56,30 +58,10 @@ protected:
         emit w.lblBank->activated(w.lblBank->currentIndex());
     }
 
-    // Keys to whatever has the focus, as a person types them.
-    static void type(const QString& text)
-    {
-        for (const QChar ch : text)
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-    }
-    static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
-
-    static void clickCell(frmPVCh& w, int row, int col)
-    {
-        QTableView* view = w.FG->view();
-        const QRect r = view->visualRect(view->model()->index(row, col));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-    }
-
-    // Opens the editor on a cell by typing on it.
+    static void clickCell(frmPVCh& w, int row, int col) { VoucherTest::clickCell(w.FG, row, col); }
     static void typeInto(frmPVCh& w, int row, int col, const QString& text)
     {
-        clickCell(w, row, col);
-        ASSERT_EQ(w.FG->row(), row);
-        ASSERT_EQ(w.FG->col(), col);
-        w.FG->view()->setFocus();
-        type(text);
-        ASSERT_TRUE(w.grid()->editing());
+        VoucherTest::typeInto(w.grid(), row, col, text);
     }
 
     qint64 hundred = 0;
@@ -261,6 +243,91 @@ TEST_F(PVChTest, SaveStoresTheChequeAndVoucherOnceAndThenRewritesThem)
     EXPECT_EQ(found.lblCNo->text(), "000042");
     EXPECT_EQ(found.FG->textMatrix(1, 4), "25.000");
     EXPECT_EQ(found.txtAmount->text(), "25.00");
+}
+
+TEST_F(PVChTest, PrintChequeHandsTheWindowsChequeToTheChequeWindowWithoutRecordingIt)
+{
+    using Kind = pvtest::RecordingChequePrinter::Call::Kind;
+    pvtest::RecordingChequePrinter printer;
+    frmPVCh& w = open();
+    EXPECT_FALSE(w.Command11->isVisible());
+    chooseBank(w, "THO-2");
+    w.txtPay->setFocus();
+    type("Payee P");
+    w.txtBeing->setFocus();
+    type("Deposit");
+    w.lblDate->setDate(QDate(2026, 4, 30));
+    typeInto(w, 1, 4, "1234.5");
+    key(Qt::Key_Return);
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
+    EXPECT_FALSE(w.Command10->isVisible());
+    const qint64 key = w.lblRef->text().toLongLong();
+
+    // Edited after the save: the cheque prints as the boxes show it.
+    w.txtPay->setFocus();
+    type(" Ltd");
+    QTest::mouseClick(w.Command11, Qt::LeftButton);
+    ASSERT_EQ(printer.printed.size(), 1u) << pvtest::dialogs().lastText().toStdString();
+    const auto& first = printer.printed[0];
+    EXPECT_EQ(first.account, thousand);
+    EXPECT_EQ(first.entry.payee, "Payee P Ltd");
+    EXPECT_EQ(first.entry.date, QDate(2026, 4, 30));
+    EXPECT_EQ(first.entry.amount, "1234.500");
+    EXPECT_EQ(first.entry.reference, "Deposit");
+    EXPECT_EQ(first.entry.number, 1);
+    EXPECT_EQ(first.request.account, thousand);
+    EXPECT_FALSE(first.request.record);
+    EXPECT_FALSE(first.request.reprint);
+    // The first print after the first save closes the preview; later ones do not.
+    EXPECT_TRUE(first.request.unloadPreview);
+    EXPECT_EQ(count("tblChequeDet", "CAutokey = ? AND party = 'Payee P' AND status = 'Prepared'", {key}), 1);
+
+    struct Refused {
+        const char* name;
+        std::function<void()> script;
+    };
+    const Refused refusals[] = {
+        {"a print the cheque window refuses",
+         [&] { printer.printResults.push_back(pv::PrintResult::refused("No printer.")); }},
+        {"a print that fails", [&] { printer.printResults.push_back(pv::PrintResult::failed("Paper jam.")); }},
+        {"words the cheque window refuses", [&] { printer.wordsRefusal = "Too large."; }},
+        {"an account the cheque window refuses", [&] { printer.refusedAccounts[thousand] = "No design."; }},
+    };
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(r.name);
+        printer.wordsRefusal.reset();
+        printer.refusedAccounts.clear();
+        r.script();
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Command11, Qt::LeftButton);
+        EXPECT_EQ(printer.printed.size(), 1u);
+        EXPECT_TRUE(pvtest::dialogs().lastText().startsWith("The cheque was not printed."));
+        EXPECT_EQ(count("tblChequeDet", "CAutokey = ? AND status = 'Prepared'", {key}), 1);
+        EXPECT_EQ(count("tblChequeDet"), 2);
+    }
+    ASSERT_FALSE(printer.callsOf(Kind::Print).empty());
+    EXPECT_FALSE(printer.callsOf(Kind::Print).back().request.unloadPreview);
+
+    // A bank text that names no bank menu entry leaves the cheque window on
+    // the account it shows.
+    printer.refusedAccounts.clear();
+    printer.wordsRefusal.reset();
+    printer.selectAccount(hundred);
+    w.lblBank->setFocus();
+    w.lblBank->lineEdit()->selectAll();
+    type("Other Bank");
+    ASSERT_EQ(w.lblBank->currentText(), "Other Bank");
+    QTest::mouseClick(w.Command11, Qt::LeftButton);
+    ASSERT_EQ(printer.printed.size(), 2u);
+    EXPECT_EQ(printer.printed[1].account, hundred);
+
+    // In design mode nothing is asked of the cheque window.
+    printer.designMode = true;
+    const size_t calls = printer.calls.size();
+    QTest::mouseClick(w.Command11, Qt::LeftButton);
+    EXPECT_EQ(printer.calls.size(), calls);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "The Form is in Design Mode.Cannot Continue");
 }
 
 // Every text of the report's pages, in order.

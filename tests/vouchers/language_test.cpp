@@ -1,5 +1,6 @@
 // The shipped language files cover the voucher windows and print forms.
 #include "languagecheck.h"
+#include "vouchers/frmPV.h"
 #include "vouchers/frmPVCh.h"
 #include "vouchers/frmRP.h"
 #include "vouchers/frmRPV.h"
@@ -20,6 +21,8 @@ TEST_F(VoucherLanguageTest, VoucherWindowsHaveTheirSections)
         pvtest::expectLanguageSection(form<frmRP>(), file, {"lblAmt", "lblTotal"});
         pvtest::expectLanguageSection(form<frmRP2>(), file, {"lblAmt"});
         pvtest::expectLanguageSection(form<frmRPV>(), file);
+        pvtest::expectLanguageSection(form<frmPV>(), file, {"lblTotal"});
+        pvtest::expectLanguageSection(form<frmRV>(), file, {"Label3"});
         Forms::unloadAll();
     }
     // The print forms take their captions from the file; an empty signature
@@ -31,6 +34,12 @@ TEST_F(VoucherLanguageTest, VoucherWindowsHaveTheirSections)
     rp.Form_Activate();
     EXPECT_TRUE(rp.Line1[2]->isHidden());
     EXPECT_FALSE(rp.Line1[1]->isHidden());
+    // The voucher windows take their captions, the Delete question and the
+    // grid's headings from the file.
+    frmRV& rv = form<frmRV>();
+    EXPECT_EQ(rv.windowTitle(), QString::fromUtf8("سند قبض"));
+    EXPECT_EQ(rv.FG->textMatrix(0, 3), QString::fromUtf8("البيان"));
+    EXPECT_EQ(form<frmPV>().lbl1->text(), QString::fromUtf8("هل تريد حذف السند؟"));
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 #pragma once
 // A program folder whose path.txt names a fresh database, a logged-in user of
 // the first company, and helpers that make accounts and cheques.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/config.h"
 #include "core/connection.h"
 #include "core/session.h"
 #include "platform/db.h"
+#include "platform/grid.h"
+#include "vouchers/vouchergrid.h"
 #include "programdb.h"
 #include "testenv.h"
 
@@ -66,6 +71,32 @@ protected:
                                {QStringLiteral("status"), QStringLiteral("Printed")}},
                               QStringLiteral("CAutokey"))
             .toLongLong();
+    }
+
+    // Keys to whatever has the focus, as a person types them.
+    static void type(const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    }
+    static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+
+    static void clickCell(pv::Grid* grid, int row, int col)
+    {
+        QTableView* view = grid->view();
+        const QRect r = view->visualRect(view->model()->index(row, col));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Opens a grid's cell editor on a cell by typing on it.
+    static void typeInto(pv::vouchers::VoucherGrid* grid, int row, int col, const QString& text)
+    {
+        clickCell(grid->grid(), row, col);
+        ASSERT_EQ(grid->grid()->row(), row);
+        ASSERT_EQ(grid->grid()->col(), col);
+        grid->grid()->view()->setFocus();
+        type(text);
+        ASSERT_TRUE(grid->editing());
     }
 
     static int count(const QString& table, const QString& where = {}, const QVariantList& params = {})

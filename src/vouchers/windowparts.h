@@ -1,0 +1,48 @@
+#pragma once
+// Small pieces the voucher windows build their controls and read their boxes
+// with.
+#include <QFont>
+#include <QString>
+
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/window.h"
+
+namespace pv::vouchers {
+
+// A control named and placed in twips within its parent.
+template <class W>
+W* place(W* w, const char* name, int left, int top, int width, int height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(twipsRect(left, top, width, height));
+    return w;
+}
+
+inline QFont designFont(const char* face, double points, bool bold = false)
+{
+    return fonts::makeFont(QString::fromLatin1(face), points, bold);
+}
+
+// The value of a typed number: the number its text begins with, 0 when none.
+inline qint64 leadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    int end = 0;
+    while (end < t.size() && t[end].isDigit())
+        ++end;
+    return t.left(end).toLongLong();
+}
+
+// A cheque number as the voucher windows show it: six digits.
+inline QString chequeNumberText(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+inline void message(QWidget* owner, const QString& text)
+{
+    dlg::msgBox(text, dlg::Buttons::Ok, {}, dlg::Icon::None, owner);
+}
+
+} // namespace pv::vouchers

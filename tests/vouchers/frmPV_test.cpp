@@ -1,0 +1,512 @@
+// The payment and receipt voucher windows as a user drives them from the
+// register: opening on a cheque, the grid, Save (store, reload, print,
+// close), Delete, the printed page and the layout route.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "chequewindow/voucherwindows.h"
+#include "core/config.h"
+#include "core/frmReport.h"
+#include "core/reporthost.h"
+#include "core/reportpages.h"
+#include "pdfcheck.h"
+#include "platform/printing.h"
+#include "platform/settings.h"
+#include "register/frmRep.h"
+#include "scripted_dialogs.h"
+#include "vouchers/frmPV.h"
+#include "vouchers/frmRP.h"
+#include "vouchers/voucherwindows.h"
+#include "vouchers_fixture.h"
+
+using namespace pv;
+using pv::vouchers::Kind;
+
+namespace {
+
+class VoucherWindowTest : public pvtest::VoucherTest {
+protected:
+    void SetUp() override
+    {
+        VoucherTest::SetUp();
+        hundred = account("HUN-1");
+        thousand = account("THO-2", "1000");
+        issued = chequeRow(thousand, "THO-2", 41, "1234.5", "0", "Office rent", "One Thousand Two Hundred Only");
+        received = chequeRow(hundred, "HUN-1", 7, "0", "75.25", "Deposit", {});
+        vouchers::installVoucherWindows();
+    }
+    void TearDown() override
+    {
+        Forms::unloadAll();
+        cheque::setVoucherOpeners({}, {});
+        cheque::setRegisterVoucherOpeners({}, {});
+        VoucherTest::TearDown();
+    }
+
+    // A cheque of today, issued (amt) or received (amtRec).
+    static qint64 chequeRow(qint64 acc, const QString& label, qint64 number, const QString& amt, const QString& amtRec,
+                            const QString& ref, const QString& words)
+    {
+        return db::insert(con(), "tblChequeDet",
+                          {{"AccAutokey", acc},
+                           {"compAutokey", 1},
+                           {"party", "Payee " + label},
+                           {"odate", QDate::currentDate()},
+                           {"cdate", QDate::currentDate()},
+                           {"amt", db::moneyValue(con(), *Currency::parse(amt))},
+                           {"bank", label},
+                           {"ref", ref},
+                           {"amtRec", db::moneyValue(con(), *Currency::parse(amtRec))},
+                           {"cno", number},
+                           {"userAutokey", 1},
+                           {"status", "Printed"},
+                           {"towords", words}},
+                          "CAutokey")
+            .toLongLong();
+    }
+
+    template <class W>
+    static W& open(qint64 chequeKey)
+    {
+        if constexpr (std::is_same_v<W, frmPV>)
+            cheque::openPaymentVoucher(nullptr, chequeKey);
+        else
+            cheque::openReceiptVoucher(nullptr, chequeKey);
+        W& w = form<W>();
+        QApplication::setActiveWindow(&w);
+        w.Form_Activate();
+        return w;
+    }
+
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+    qint64 hundred = 0;
+    qint64 thousand = 0;
+    qint64 issued = 0;
+    qint64 received = 0;
+};
+
+TEST_F(VoucherWindowTest, TheRegistersHiddenButtonsOpenTheVoucherOfTheSelectedRow)
+{
+    session().curUserType = "Admin";
+    frmRep& reg = form<frmRep>();
+    reg.show();
+    auto rowOf = [&](qint64 key) {
+        for (int r = 0; r < reg.FG->rows(); ++r)
+            if (reg.FG->textMatrix(r, 0) == QString::number(key))
+                return r;
+        return -1;
+    };
+    ASSERT_GT(rowOf(issued), 1);
+    ASSERT_GT(rowOf(received), 1);
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        int row;
+        QString message;   // empty: none
+        bool payment = false;
+        bool receipt = false;
+    };
+    const Case cases[] = {
+        {"Create PV on the brought-forward row", reg.Command12, 1, "First select a valid row"},
+        {"Create PV on a received cheque", reg.Command12, rowOf(received), "Amount is Zero,Select a valid entry"},
+        {"Create RV on an issued cheque", reg.Command2, rowOf(issued), "Amount is Zero,Select a valid entry"},
+        {"Create RV on the total row", reg.Command2, reg.FG->rows() - 1, {}},
+        {"Create PV on an issued cheque", reg.Command12, rowOf(issued), {}, true, false},
+        {"Create RV on a received cheque", reg.Command2, rowOf(received), {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.button->isVisible());
+        pvtest::dialogs().clear();
+        clickCell(reg.FG, c.row, 1);
+        c.button->click();
+        EXPECT_EQ(pvtest::dialogs().lastText(), c.message);
+        EXPECT_EQ(Forms::isLoaded<frmPV>(), c.payment);
+        EXPECT_EQ(Forms::isLoaded<frmRV>(), c.receipt);
+        if (c.payment) {
+            EXPECT_EQ(form<frmPV>().lblRef->text(), QString::number(issued));
+            EXPECT_EQ(form<frmPV>().parentWidget(), &reg);
+        }
+        if (c.receipt) {
+            EXPECT_EQ(form<frmRV>().lblRef->text(), QString::number(received));
+            EXPECT_EQ(form<frmRV>().parentWidget(), &reg);
+        }
+        Forms::unload<frmPV>();
+        Forms::unload<frmRV>();
+    }
+
+    // A reminder list opens no voucher.
+    reg.setWindowTitle("Reminder List");
+    clickCell(reg.FG, rowOf(issued), 1);
+    reg.Command12->click();
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Cannot Continue Please try it in Report");
+    EXPECT_FALSE(Forms::isLoaded<frmPV>());
+}
+
+TEST_F(VoucherWindowTest, ANewVoucherIsPrefilledFromItsCheque)
+{
+    const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+    frmPV& pv = open<frmPV>(issued);
+    EXPECT_EQ(pv.windowTitle(), "Payment Voucher");
+    EXPECT_TRUE(pv.lblNew->text().isEmpty());
+    EXPECT_EQ(pv.txtNo->text(), "00001");
+    EXPECT_EQ(pv.dt->date(), QDate::currentDate());
+    EXPECT_EQ(pv.txtPay->text(), "Payee THO-2");
+    EXPECT_EQ(pv.txtBeing->text(), "Office rent");
+    EXPECT_EQ(pv.lblCno->text(), "000041");
+    EXPECT_EQ(pv.lblDate->text(), today);
+    EXPECT_EQ(pv.lblBank->text(), "Bank of THO-2");
+    EXPECT_EQ(pv.lblWords->text(), "One Thousand Two Hundred Only");
+    // The account counts 1000 sub-units, before the voucher is stored too.
+    EXPECT_EQ(session().regDec, 1000);
+    EXPECT_EQ(pv.lblDec->text(), "1000");
+    EXPECT_EQ(pv.txtAmount->text(), "1,234.500");
+    EXPECT_TRUE(pv.txtAmount->isReadOnly());
+    EXPECT_EQ(pv.lblTotal->text(), "0.000");
+    EXPECT_FALSE(pv.Command5->isEnabled());
+    EXPECT_TRUE(pv.Label2->isHidden());
+    EXPECT_EQ(pv.FG->rows(), 2);
+    EXPECT_EQ(pv.FG->textMatrix(0, 1), "Bill No");
+
+    frmRV& rv = open<frmRV>(received);
+    EXPECT_EQ(rv.windowTitle(), "Receipt Voucher");
+    EXPECT_EQ(rv.Label1[2]->text(), "Received From");
+    EXPECT_EQ(rv.txtNo->text(), "00001");
+    EXPECT_EQ(rv.txtPay->text(), "Payee HUN-1");
+    EXPECT_EQ(rv.txtAmount->text(), "75.25");
+    EXPECT_FALSE(rv.txtAmount->isReadOnly());
+    EXPECT_EQ(rv.lblDate->text(), QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    EXPECT_EQ(session().regDec, 100);
+    EXPECT_TRUE(rv.Command5->isEnabled());
+    EXPECT_FALSE(rv.Label2->isHidden());
+}
+
+TEST_F(VoucherWindowTest, SaveStoresPrintsAndClosesAndTheNextOpeningShowsTheStoredVoucher)
+{
+    frmPV& w = open<frmPV>(issued);
+    // Enter starts a new line inside a description; Tab leaves the cell.
+    typeInto(w.grid(), 1, 3, "Desk");
+    key(Qt::Key_Return);
+    type("and chair");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(w.FG->textMatrix(1, 3), "Desk\nand chair");
+    typeInto(w.grid(), 1, 4, "100");
+    key(Qt::Key_Tab);
+    click(w.Command6);
+    typeInto(w.grid(), 2, 2, "not a date");
+    // Escape leaves the editor open; Down writes the cell with its checks.
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(w.grid()->editing());
+    key(Qt::Key_Down);
+    EXPECT_EQ(w.FG->textMatrix(2, 2), QDate::currentDate().toString("dd-MM-yyyy"));
+    typeInto(w.grid(), 2, 4, "25.5");
+    // The editor still open when Save is clicked is written with its checks.
+    click(w.cmd);
+    EXPECT_FALSE(Forms::isLoaded<frmPV>());
+    EXPECT_EQ(count("tblPV", "chkAutokey = ? AND pvno = 1 AND bank = 'Bank of THO-2' AND cno = 41", {issued}), 1);
+    EXPECT_EQ(count("tblPVDet", "pvauto = ?", {issued}), 2);
+
+    // The voucher was printed on its print form.
+    ASSERT_TRUE(Forms::isLoaded<frmRP>());
+    frmRP& f = form<frmRP>();
+    EXPECT_EQ(f.lblVno->text(), "Voucher No. 00001");
+    EXPECT_EQ(f.lblAmt->text(), "1,234.500");
+    EXPECT_TRUE(f.txtWords->text().endsWith("- 500/1000 ***")) << f.txtWords->text().toStdString();
+    EXPECT_EQ(f.lblTotal->text(), "125.500");
+    EXPECT_EQ(f.To->text(), "Payee THO-2");
+    EXPECT_EQ(f.cno->text(), "000041");
+    Forms::unload<frmRP>();
+
+    // Opened again: the stored voucher; a second save rewrites it.
+    frmPV& again = open<frmPV>(issued);
+    EXPECT_EQ(again.lblNew->text(), QString::number(issued));
+    EXPECT_TRUE(again.Command5->isEnabled());
+    EXPECT_EQ(again.txtNo->text(), "00001");
+    EXPECT_EQ(again.FG->rows(), 3);
+    EXPECT_EQ(again.FG->textMatrix(1, 0), "1");
+    EXPECT_EQ(again.FG->textMatrix(1, 3), "Desk\nand chair");
+    EXPECT_EQ(again.FG->textMatrix(2, 4), "25.500");
+    EXPECT_EQ(again.lblTotal->text(), "125.500");
+    again.txtPay->setFocus();
+    again.txtPay->selectAll();
+    type("Someone else");
+    click(again.Command7);
+    click(again.cmd);
+    EXPECT_EQ(count("tblPV"), 1);
+    EXPECT_EQ(count("tblPV", "party = 'Someone else'"), 1);
+    EXPECT_EQ(count("tblPVDet", "pvauto = ?", {issued}), 1);
+    Forms::unload<frmRP>();
+
+    // Delete asks, and takes the lines with the header.
+    frmPV& doomed = open<frmPV>(issued);
+    pvtest::dialogs().answers.push_back(dlg::Answer::No);
+    click(doomed.Command5);
+    EXPECT_EQ(pvtest::dialogs().lastText(), doomed.lbl1->text());
+    EXPECT_TRUE(Forms::isLoaded<frmPV>());
+    pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
+    click(doomed.Command5);
+    EXPECT_FALSE(Forms::isLoaded<frmPV>());
+    EXPECT_EQ(count("tblPV"), 0);
+    EXPECT_EQ(count("tblPVDet"), 0);
+}
+
+TEST_F(VoucherWindowTest, APaymentOfATwoDecimalAccountPrintsTwoDecimals)
+{
+    // The box shows three decimals grouped; the page takes the account's two.
+    const qint64 fees = chequeRow(hundred, "HUN-1", 42, "1234.5", "0", "Fees", {});
+    frmPV& w = open<frmPV>(fees);
+    EXPECT_EQ(w.txtAmount->text(), "1,234.500");
+    typeInto(w.grid(), 1, 4, "1234.5");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(w.lblTotal->text(), "1234.50");
+    click(w.cmd);
+    ASSERT_TRUE(Forms::isLoaded<frmRP>());
+    const frmRP& f = form<frmRP>();
+    EXPECT_EQ(f.lblAmt->text(), "1,234.50");
+    EXPECT_EQ(f.txtWords->text(), " One Thousand Two Hundred Thirty Four - 50/100 ***");
+    EXPECT_EQ(f.lblTotal->text(), "1234.50");
+    // Printed after the reload: the lines as stored.
+    EXPECT_EQ(f.FG->textMatrix(1, 4), "1234.50");
+}
+
+TEST_F(VoucherWindowTest, AReceiptStoresOnlyTheLinesWithAnAmountAndKeepsItsTotalCurrent)
+{
+    frmRV& w = open<frmRV>(received);
+    typeInto(w.grid(), 1, 1, "R1");
+    key(Qt::Key_Tab);
+    typeInto(w.grid(), 1, 4, "40");
+    // Enter adds no line break in a receipt's cell.
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.grid()->editor()->toPlainText(), "40");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(w.lblTotal->objectName(), "Label3");
+    EXPECT_EQ(w.lblTotal->text(), "40.00");
+    click(w.Command6);
+    typeInto(w.grid(), 2, 1, "no amount");
+    key(Qt::Key_Tab);
+    click(w.Command6);
+    typeInto(w.grid(), 3, 4, "35.25");
+    clickCell(w.FG, 1, 1);
+    EXPECT_EQ(w.lblTotal->text(), "75.25");
+
+    // A zero amount is refused before anything is stored.
+    w.txtAmount->setFocus();
+    w.txtAmount->selectAll();
+    type("0");
+    click(w.cmd);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Cannot Save. Amount is Zero.");
+    EXPECT_EQ(count("tblRV"), 0);
+    w.txtAmount->setFocus();
+    w.txtAmount->selectAll();
+    type("75.25");
+    click(w.cmd);
+    EXPECT_FALSE(Forms::isLoaded<frmRV>());
+    EXPECT_EQ(count("tblRV", "chkAutokey = ? AND rvno = 1", {received}), 1);
+    EXPECT_EQ(count("tblRVDet", "rvauto = ?", {received}), 2);
+    EXPECT_EQ(count("tblPV"), 0);
+    ASSERT_TRUE(Forms::isLoaded<frmRP2>());
+    EXPECT_EQ(form<frmRP2>().lblAmt->text(), "75.25");
+}
+
+TEST_F(VoucherWindowTest, EachWindowKeepsItsGridWidths)
+{
+    for (const Kind kind : {Kind::Payment, Kind::Receipt}) {
+        SCOPED_TRACE(kind == Kind::Payment ? "frmPV" : "frmRV");
+        auto opened = [&]() -> VoucherWindow& {
+            if (kind == Kind::Payment)
+                return open<frmPV>(issued);
+            return open<frmRV>(received);
+        };
+        VoucherWindow& w = opened();
+        const int before = w.FG->colWidth(3);
+        // Dragging the right edge of the column's heading.
+        QHeaderView* header = w.FG->view()->horizontalHeader();
+        const int edge = header->sectionViewportPosition(3) + header->sectionSize(3) - 1;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, 5));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 30, 5));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 60, 5));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, 5));
+        const int widened = w.FG->colWidth(3);
+        ASSERT_GT(widened, before);
+        click(w.Command2);
+        EXPECT_EQ(opened().FG->colWidth(3), widened);
+        Forms::unloadAll();
+    }
+}
+
+TEST_F(VoucherWindowTest, AReceiptVoucherPrintsItsPageAtItsPlaces)
+{
+    const QString pdf = pvtest::tempDir() + "/receipt.pdf";
+    settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+    settings::saveSetting("Quelvar", "Settings", "Printer1", print::pdfPrinterName());
+    frmRV& w = open<frmRV>(received);
+    typeInto(w.grid(), 1, 1, "R77");
+    key(Qt::Key_Tab);
+    typeInto(w.grid(), 1, 4, "75.25");
+    click(w.cmd);
+    ASSERT_TRUE(Forms::isLoaded<frmRP2>());
+    frmRP2& f = form<frmRP2>();
+    f.show();
+    f.Form_Activate();
+    click(f.Command1);
+    EXPECT_FALSE(Forms::isLoaded<frmRP2>());
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    const pvtest::PdfPage& page = pages[0];
+    auto pt = [](double twips) { return twips / 20.0; };
+    struct Place {
+        const char* word;
+        double left;   // twips; negative: the right end instead
+        double top;
+    };
+    // The form grows its detail box down to the foot of the paper, taking
+    // the signatures along.
+    const double grown = 16838 - 720 - 9585;
+    const Place places[] = {
+        {"Default", 600, 480},            // company
+        {"00001", -(6960 + 3375), 2040},  // voucher number, right-aligned
+        {"75.25", -(8040 + 2175), 2640},  // amount box
+        {"Received", 480, 2880},
+        {"Seventy", 2160, 3720},          // words
+        {"Prepared", 840, 8760 + grown},  // signatures
+        {"Received", 9360, 8760 + grown},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.word);
+        QVector<const pvtest::PdfWord*> found;
+        for (const pvtest::PdfWord& word : page.words)
+            if (word.text == QLatin1String(p.word))
+                found << &word;
+        ASSERT_FALSE(found.isEmpty());
+        const auto near = [&](const pvtest::PdfWord* word) {
+            const bool x = p.left < 0 ? std::abs(word->xMax - pt(-p.left)) < 3 : std::abs(word->xMin - pt(p.left)) < 3;
+            return x && std::abs(word->yMin - pt(p.top)) < 4;
+        };
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), near))
+            << found[0]->xMin << "," << found[0]->xMax << "," << found[0]->yMin;
+    }
+    // The title centred in its box; the line inside the detail box, below
+    // its heading row.
+    const pvtest::PdfWord* title = page.find("Receipt");
+    ASSERT_TRUE(title);
+    EXPECT_NEAR(title->yMin, pt(1920), 4);
+    EXPECT_GT(title->xMin, pt(3240) + 20);
+    const pvtest::PdfWord* line = page.find("R77");
+    ASSERT_TRUE(line);
+    EXPECT_GT(line->xMin, pt(480));
+    EXPECT_LT(line->xMin, pt(480 + 2000));
+    EXPECT_GT(line->yMin, pt(5880 + 300));
+    EXPECT_LT(line->yMin, pt(5880 + 1000));
+    EXPECT_TRUE(page.find("25/100"));
+}
+
+TEST_F(VoucherWindowTest, TheCashAndCompanyHiddenLayoutsPrintWithoutWhatTheyHide)
+{
+    const QString pdf = pvtest::tempDir() + "/layouts.pdf";
+    settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+    settings::saveSetting("Quelvar", "Settings", "Printer1", print::pdfPrinterName());
+    const QString logo = pvtest::tempDir() + "/logo.jpg";
+    QImage picture(240, 120, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(logo, "JPG"));
+    settings::saveSetting("Quelvar", "1", "Logo", logo);
+
+    struct Case {
+        const char* name;
+        bool cash;
+        bool hideCompany;
+        QStringList shown;
+        QStringList hidden;
+    };
+    const Case cases[] = {
+        {"cheque, company shown", false, false, {"Default", "Cheque", "000041", "Bank"}, {"Payment Type"}},
+        {"cash", true, false, {"Default", "Payment", "Type", "Cash"}, {"000041", "Cheque", "Date.", "Bank"}},
+        {"company hidden", false, true, {"000041"}, {"Default", "Company"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPV& w = open<frmPV>(issued);
+        EXPECT_EQ(w.txtPath->text(), logo);
+        typeInto(w.grid(), 1, 4, "1234.5");
+        key(Qt::Key_Tab);
+        if (c.cash) {
+            QTest::mouseClick(w.CheckCash, Qt::LeftButton, {}, QPoint(6, w.CheckCash->height() / 2));
+            ASSERT_TRUE(w.CheckCash->isChecked());
+        }
+        if (c.hideCompany) {
+            // The box is a sliver on this window: reached by the keyboard.
+            w.Check1->setFocus();
+            key(Qt::Key_Space);
+            ASSERT_TRUE(w.Check1->isChecked());
+        }
+        click(w.cmd);
+        ASSERT_TRUE(Forms::isLoaded<frmRP>());
+        frmRP& f = form<frmRP>();
+        f.show();
+        f.Form_Activate();
+        if (c.hideCompany) {
+            // The logo at its own size, centred across the form.
+            EXPECT_NEAR(f.Image1->geometry().center().x(), f.width() / 2, 2);
+            EXPECT_EQ(f.Image1->width(), picture.width());
+        } else {
+            EXPECT_GT(f.Image1->x(), f.width() / 2);
+        }
+        click(f.Command1);
+        const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        for (const QString& word : c.shown)
+            EXPECT_TRUE(pages[0].find(word)) << word.toStdString();
+        for (const QString& word : c.hidden)
+            EXPECT_FALSE(pages[0].find(word)) << word.toStdString();
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblPV"));
+        Forms::unloadAll();
+    }
+}
+
+// Every text of the report's pages, in order.
+QStringList reportTexts(const report::Document& doc)
+{
+    QStringList out;
+    for (const report::Page& page : doc.pages)
+        for (const report::PageItem& item : page)
+            if (item.kind == report::PageItem::Kind::Text)
+                out << item.text;
+    return out;
+}
+
+TEST_F(VoucherWindowTest, WithCustomVouchersTheCompanysLayoutShowsTheStoredVoucher)
+{
+    settings::saveSetting("Quelvar", "Settings", "Custom", "1");
+    ASSERT_TRUE(QDir().mkpath(programFolder() + "/Rpt"));
+    const QString layout = report::paymentVoucherLayout(1);
+    ASSERT_TRUE(QFile::copy(pvtest::dataDir() + "/Rpt/" + QFileInfo(layout).fileName(), layout));
+
+    frmPV& w = open<frmPV>(issued);
+    typeInto(w.grid(), 1, 3, "Stationery");
+    key(Qt::Key_Tab);
+    click(w.cmd);
+    EXPECT_FALSE(Forms::isLoaded<frmRP>());
+    ASSERT_TRUE(Forms::isLoaded<frmReport>()) << pvtest::dialogs().lastText().toStdString();
+    const QStringList texts = reportTexts(form<frmReport>().ARV->document());
+    for (const char* text : {"Payee THO-2", "Stationery", "Office rent", "One Thousand Two Hundred Only"})
+        EXPECT_TRUE(texts.contains(text)) << text << ": " << texts.join('|').toStdString();
+    Forms::unload<frmReport>();
+
+    // The receipt layout is missing: a message, and nothing shown.
+    pvtest::dialogs().clear();
+    frmRV& rv = open<frmRV>(received);
+    click(rv.cmd);
+    EXPECT_FALSE(Forms::isLoaded<frmReport>());
+    EXPECT_FALSE(Forms::isLoaded<frmRP2>());
+    EXPECT_FALSE(pvtest::dialogs().texts().isEmpty());
+    EXPECT_EQ(count("tblRV"), 1);
+}
+
+} // namespace
