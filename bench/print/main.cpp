@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../support/programfolder.h"
 #include "core/config.h"
 #include "core/programfolder.h"
 #include "core/session.h"
@@ -161,17 +162,10 @@ int main(int argc, char** argv)
     const int rounds = 5;
 
     QTemporaryDir dir;
-    pv::settings::setRoot(dir.filePath(QStringLiteral("settings")));
     // The preview opens the shared connection when it loads: a path.txt of
     // its own names an embedded database in the temporary folder.
-    pv::setProgramFolder(dir.path());
-    {
-        QFile path(dir.filePath(QStringLiteral("path.txt")));
-        if (!path.open(QIODevice::WriteOnly))
-            return 1;
-        path.write("sqlite;" + dir.filePath(QStringLiteral("Quelvar.mdb")).toUtf8() + ";;\r\n");
-    }
-    pv::readPathFile();
+    if (!bench::embeddedProgramFolder(dir.path()))
+        return 1;
     const QString programPdf = dir.filePath(QStringLiteral("program.pdf"));
     const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
     pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", programPdf);

@@ -27,10 +27,72 @@ QStringList payeeNames(db::Connection& con, qint64 company, bool shared)
     return names;
 }
 
-std::optional<RowFault> firstRowFault(const QVector<QStringList>& rows)
+qint64 proposedFirstNumber(db::Connection& con, qint64 accAutokey)
+{
+    if (accAutokey == 0)
+        return 1;
+    return store::nextNumber(con, accAutokey).value_or(1);
+}
+
+namespace {
+
+QStringList column(db::Connection& con, const QString& sql, const QVariantList& params)
+{
+    QStringList out;
+    db::RecordSet rs(con);
+    if (!rs.open(sql, params))
+        return out;
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.text(0);
+    return out;
+}
+
+} // namespace
+
+QStringList batchNames(db::Connection& con, qint64 company)
+{
+    return column(con,
+                  QStringLiteral("SELECT DISTINCT batchname FROM tblbatchmain WHERE compautokey = ? ORDER BY batchname"),
+                  {company});
+}
+
+QStringList batchMembers(db::Connection& con, qint64 company, const QString& name)
+{
+    return column(con,
+                  QStringLiteral("SELECT partyname FROM tblbatchmain WHERE batchname = ? AND compautokey = ? "
+                                 "ORDER BY batchAutokey"),
+                  {name, company});
+}
+
+bool addBatchMember(db::Connection& con, qint64 company, const QString& name, const QString& payee)
+{
+    return db::insert(con, QStringLiteral("tblbatchmain"),
+                      {{QStringLiteral("compautokey"), company},
+                       {QStringLiteral("batchname"), name.toUpper()},
+                       {QStringLiteral("partyname"), payee}},
+                      QStringLiteral("batchAutokey"))
+        .isValid();
+}
+
+bool removeBatchMember(db::Connection& con, qint64 company, const QString& name, const QString& payee)
+{
+    return db::exec(con,
+                    QStringLiteral("DELETE FROM tblbatchmain WHERE batchname = ? AND partyname = ? AND compautokey = ?"),
+                    {name, payee, company});
+}
+
+QStringList companyPayees(db::Connection& con, qint64 company)
+{
+    return column(con, QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? ORDER BY partyAutokey"),
+                  {company});
+}
+
+std::optional<RowFault> firstRowFault(const QVector<QStringList>& rows, bool payeeRequired)
 {
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& r = rows[i];
+        if (payeeRequired && r.value(colPayee).trimmed().isEmpty())
+            return RowFault{i + 1, QStringLiteral("Row %1: the payee is empty.").arg(i + 1)};
         if (!Currency::parse(r.value(colAmount)))
             return RowFault{i + 1, QStringLiteral("Row %1: the amount \"%2\" is not a number.")
                                        .arg(i + 1).arg(r.value(colAmount))};

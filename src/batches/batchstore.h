@@ -13,13 +13,32 @@ namespace pv::batches {
 // sorts them; with `shared` also those of company 0 (every company's).
 QStringList payeeNames(db::Connection& con, qint64 company, bool shared);
 
+// The first cheque number a new batch of the account proposes: the first
+// number after the account's newest issued cheque that no row uses; 1 for
+// no account.
+qint64 proposedFirstNumber(db::Connection& con, qint64 accAutokey);
+
+// Named batches (tblbatchmain): one row per member, so a batch exists while
+// it has a member. Names are stored in capitals and compared as the
+// database compares text, without case. A company sees only its own.
+QStringList batchNames(db::Connection& con, qint64 company);
+// The payees of the batch, a payee standing as often as it was added.
+QStringList batchMembers(db::Connection& con, qint64 company, const QString& name);
+bool addBatchMember(db::Connection& con, qint64 company, const QString& name, const QString& payee);
+// Removes every row of that payee in the batch.
+bool removeBatchMember(db::Connection& con, qint64 company, const QString& name, const QString& payee);
+// Every payee of the company, active or not, as entered (the shared ones,
+// company 0, are no member of a company's batch).
+QStringList companyPayees(db::Connection& con, qint64 company);
+
 // The first data row (1-based, as the grid counts) whose cells cannot be
-// printed or stored, with the reason; nothing when every row can.
+// printed or stored, with the reason; nothing when every row can. With
+// `payeeRequired` a row without a payee fails too.
 struct RowFault {
     int row = 0;
     QString reason;
 };
-std::optional<RowFault> firstRowFault(const QVector<QStringList>& rows);
+std::optional<RowFault> firstRowFault(const QVector<QStringList>& rows, bool payeeRequired = false);
 
 struct BatchStoreResult {
     bool stored = false;

@@ -1,10 +1,17 @@
 #include "batches/batchwindow.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QShortcut>
 
+#include "batches/batchimport.h"
+#include "batches/batchrun.h"
 #include "batches/batchstore.h"
+#include "batches/controls.h"
 #include "batches/frmAmount.h"
+#include "batches/frmBatch.h"
+#include "batches/frmManual.h"
 #include "batches/series.h"
 #include "chequewindow/menuwindows.h"
 #include "core/chequeprinter.h"
@@ -23,24 +30,6 @@ using namespace pv::batches;
 
 namespace {
 
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height, int index = -1)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    if (index >= 0)
-        pv::setControlIndex(w, index);
-    return w;
-}
-
-template <class W>
-W* hidden(W* w, const char* name, int index = -1)
-{
-    place(w, name, 0, 0, 0, 0, index);
-    w->hide();
-    return w;
-}
-
 const QStringList& headings()
 {
     static const QStringList h{QStringLiteral("S N"),       QStringLiteral("Entered Date"), QStringLiteral("Pay Against"),
@@ -50,6 +39,11 @@ const QStringList& headings()
 }
 
 constexpr int designTick = 2000;
+
+QString stopText()
+{
+    return QStringLiteral("Printing stopped at row %1, which was not printed: %2");
+}
 
 } // namespace
 
@@ -147,6 +141,7 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
         lbl[i] = hidden(new QLabel(this), "lbl", i);
     lbl8 = hidden(new QLabel(this), "lbl8");
     lblRemove = hidden(new QLabel(QStringLiteral("Do you want to remove this row?"), this), "lblRemove");
+    lblStop = hidden(new QLabel(stopText(), this), "lblStop");
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -162,22 +157,21 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    run_ = gridRun(Timer1, FG, this);
+    connect(run_, &BatchRun::completed, this, [this] { Command2_Click(); });
+    connect(run_, &BatchRun::stopped, this,
+            [this](int row, const QString& why) { say(lblStop->text().arg(row).arg(why)); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     connect(OptCompany, &QRadioButton::clicked, this, [this] { OptCompany_Click(); });
+    connect(optBatch, &QRadioButton::clicked, this, [this] { optBatch_Click(); });
     connect(FG, &pv::Grid::gridDoubleClicked, this, [this] { FG_DblClick(); });
     connect(FG, &pv::Grid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) { FG_KeyDown(key); });
     connect(cmbMode, &QComboBox::editTextChanged, this, [this] { cmbMode_Change(); });
     connect(cmbMode, &QComboBox::activated, this, [this] { cmbMode_Change(); });
-    connect(txtAmt, &QLineEdit::editingFinished, this, [this] { txtAmt_LostFocus(); });
+    keepSeriesInputs(this, txtAmt, txtCno, txtInt, [this] { return decimals(); }, [this] { GetNewNos(); });
     connect(txtNo, &QLineEdit::editingFinished, this, [this] { txtNo_LostFocus(); });
-    connect(txtCno, &QLineEdit::textChanged, this, [this] {
-        if (!readNumber(txtCno->text()))
-            GetNewNos();
-    });
-    connect(txtInt, &QLineEdit::textChanged, this, [this] {
-        if (!readWhole(txtInt->text()))
-            txtInt->setText(QStringLiteral("1"));
-    });
     connect(cmbBatch->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (twin_ == Twin::BPrint)
             pv::settings::saveSetting(QStringLiteral("Quelvar"), QStringLiteral("Last"), QStringLiteral("Payee"),
@@ -217,14 +211,20 @@ void BatchWindow::Form_Activate()
                                                       Frame1, Option1, optBatch, OptCompany})
         pv::setBackgroundColor(w, back);
     txtAmt->setText(decimals() == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00"));
-    OptCompany_Click();
+    if (optBatch->isChecked())
+        optBatch_Click();
+    else
+        OptCompany_Click();
 }
 
 void BatchWindow::Form_Unload(bool&)
 {
-    Timer1->stop();
-    running_ = false;
-    run_.reset();
+    run_->stop();
+}
+
+bool BatchWindow::running() const
+{
+    return run_->running();
 }
 
 int BatchWindow::decimals() const
@@ -234,13 +234,12 @@ int BatchWindow::decimals() const
 
 void BatchWindow::say(const QString& text) const
 {
-    pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, const_cast<BatchWindow*>(this));
+    tell(const_cast<BatchWindow*>(this), text);
 }
 
 bool BatchWindow::askYes(const QString& text) const
 {
-    return pv::dlg::msgBox(text, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::None, const_cast<BatchWindow*>(this))
-           == pv::dlg::Answer::Yes;
+    return pv::batches::askYes(const_cast<BatchWindow*>(this), text);
 }
 
 // ---------------------------------------------------------------- the grid
@@ -265,14 +264,7 @@ void BatchWindow::setfg()
 
 QVector<QStringList> BatchWindow::gridRows() const
 {
-    QVector<QStringList> rows;
-    for (int r = 1; r < FG->rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < columnCount; ++c)
-            cells << FG->textMatrix(r, c);
-        rows.append(cells);
-    }
-    return rows;
+    return dataRows(*FG);
 }
 
 void BatchWindow::setGridRows(const QVector<QStringList>& rows, qint64 accAutokey)
@@ -280,10 +272,7 @@ void BatchWindow::setGridRows(const QVector<QStringList>& rows, qint64 accAutoke
     setfg();
     account_ = accAutokey;
     FG->setRedraw(false);
-    FG->setRows(int(rows.size()) + 1);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < columnCount; ++c)
-            FG->setTextMatrix(r + 1, c, rows[r].value(c));
+    fillDataRows(*FG, rows);
     FG->setRedraw(true);
 }
 
@@ -298,11 +287,7 @@ std::optional<QString> BatchWindow::rowFault() const
 
 void BatchWindow::GetNewNos()
 {
-    const qint64 account = pv::selectedAccountKey();
-    qint64 next = 1;
-    if (account != 0)
-        next = pv::store::nextNumber(pv::db::mainCon(), account).value_or(1);
-    txtCno->setText(numberText(next));
+    txtCno->setText(numberText(proposedFirstNumber(pv::db::mainCon(), pv::selectedAccountKey())));
 }
 
 void BatchWindow::addcomp()
@@ -323,6 +308,15 @@ void BatchWindow::OptCompany_Click()
                                                        QStringLiteral("Payee"), cmbBatch->currentText()));
 }
 
+void BatchWindow::optBatch_Click()
+{
+    cmbBatch->clear();
+    cmbBatch->addItems(batchNames(pv::db::mainCon(), pv::session().curCompAutokey));
+    cmbBatch->setEditText(QString());
+    txtNo->hide();
+    Label5->hide();
+}
+
 void BatchWindow::cmbMode_Change()
 {
     const QString mode = cmbMode->currentText();
@@ -341,7 +335,7 @@ void BatchWindow::cmbMode_Change()
 
 void BatchWindow::txtAmt_LostFocus()
 {
-    txtAmt->setText(amountText(txtAmt->text(), decimals()).value_or(QStringLiteral("0.00")));
+    amountBoxLostFocus(txtAmt, decimals());
 }
 
 void BatchWindow::txtNo_LostFocus()
@@ -376,12 +370,16 @@ void BatchWindow::Command3_Click()
     SeriesInput in;
     const qint64 account = pv::selectedAccountKey();
     in.payee = cmbBatch->currentText();
+    // A named batch gives one row per member, however many it has (none for
+    // a name that is no batch).
+    if (optBatch->isChecked())
+        in.payees = batchMembers(pv::db::mainCon(), pv::session().curCompAutokey, in.payee);
     in.bank = account ? pv::getAccBank(account) : QString();
     in.ref = txtRef->text();
     in.entered = QDate::currentDate();
     in.first = dt->date();
     in.firstNumber = readNumber(txtCno->text()).value_or(1);
-    in.count = readWhole(txtNo->text()).value_or(0);
+    in.count = optBatch->isChecked() ? 0 : readWhole(txtNo->text()).value_or(0);
     in.interval = readWhole(txtInt->text()).value_or(1);
     in.period = Option1->isChecked() && twin_ == Twin::NBatch ? Period::Days : Period::Months;
     in.amount = pv::Currency::parse(txtAmt->text()).value_or(pv::Currency());
@@ -451,62 +449,7 @@ void BatchWindow::Command1_Click()
     }
     if (!askYes(QStringLiteral("Do you want to Print these cheques")))
         return;
-    pv::ChequePrinter& printer = pv::chequePrinter();
-    if (printer.inDesignMode()) {
-        say(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
-        return;
-    }
-    runAccount_ = account_;
-    runRecords_ = Check1->isChecked();
-    cntr = 1;
-    running_ = true;
-    run_ = std::make_unique<pv::ChequePrintRun>(printer);
-    Timer1->start();
-}
-
-void BatchWindow::Timer1_Timer()
-{
-    // A tick never starts while the previous row is still printing (a
-    // message box of the print runs its own event loop): the timer waits.
-    if (inTick_)
-        return;
-    Timer1->stop();
-    if (!running_ || cntr >= FG->rows()) {
-        endRun();
-        return;
-    }
-    inTick_ = true;
-    const QStringList cells = [this] {
-        QStringList c;
-        for (int i = 0; i < columnCount; ++i)
-            c << FG->textMatrix(cntr, i);
-        return c;
-    }();
-    pv::ChequeEntry entry;
-    entry.payee = cells[colPayee];
-    entry.date = readDate(cells[colChequeDate]).value_or(QDate());
-    entry.amount = cells[colAmount];
-    entry.reference = cells[colRef];
-    // Recorded cheques carry the row's own number; otherwise the words
-    // action proposes the account's next one, as for a cheque typed by hand.
-    if (runRecords_)
-        entry.number = readNumber(cells[colNumber]);
-    pv::PrintRequest request;
-    request.account = runAccount_;
-    request.record = runRecords_;
-    pv::printCheque(pv::chequePrinter(), runAccount_, entry, request);
-    ++cntr;
-    inTick_ = false;
-    if (running_)
-        Timer1->start();
-}
-
-void BatchWindow::endRun()
-{
-    Timer1->stop();
-    running_ = false;
-    run_.reset();   // closes the preview
-    Command2_Click();
+    run_->start(account_, Check1->isChecked(), this);
 }
 
 // ---------------------------------------------------------------- storing
@@ -541,6 +484,35 @@ void BatchWindow::storeRows(bool received)
     setfg();
 }
 
+// ---------------------------------------------------------------- paste and import
+
+void BatchWindow::Command9_Click()
+{
+    const qint64 account = pv::selectedAccountKey();
+    Text2->setPlainText(QGuiApplication::clipboard()->text());
+    setGridRows(pastedBatchRows(Text2->toPlainText(), account ? pv::getAccBank(account) : QString(), decimals(),
+                                QDate::currentDate()),
+                account);
+}
+
+void BatchWindow::Command8_Click()
+{
+    chooseWorkbook(*this, *Text1, *Combo1,
+                   QStringLiteral("Text Files (*.xls) (*.xls);;Excel 2007 (*.xlsx) (*.xlsx)"),
+                   QStringLiteral("Cancelled"));
+}
+
+void BatchWindow::Command7_Click()
+{
+    const auto table = readChosenSheet(*this, *Text1, *Combo1, lbl[6]->text());
+    if (!table)
+        return;
+    const qint64 account = pv::selectedAccountKey();
+    setGridRows(importedBatchRows(*table, account ? pv::getAccBank(account) : QString(), decimals(),
+                                  QDate::currentDate()),
+                account);
+}
+
 // ---------------------------------------------------------------- the twins
 
 frmNBatch::frmNBatch() : BatchWindow(QStringLiteral("frmNBatch"), Twin::NBatch) {}
@@ -549,9 +521,18 @@ frmBPrint::frmBPrint() : BatchWindow(QStringLiteral("frmBPrint"), Twin::BPrint) 
 
 void pv::batches::installBatchWindows()
 {
-    pv::cheque::setBatchWindowOpener([](pv::cheque::BatchWindowKind kind, QWidget* owner) {
-        BatchWindow& w = kind == pv::cheque::BatchWindowKind::BatchPrint ? static_cast<BatchWindow&>(pv::form<frmNBatch>())
-                                                                         : pv::form<frmBPrint>();
-        w.showModeless(owner);
+    using Kind = pv::cheque::BatchWindowKind;
+    pv::cheque::setBatchWindowOpener([](Kind kind, QWidget* owner) {
+        switch (kind) {
+        case Kind::BatchPrint: pv::form<frmNBatch>().showModeless(owner); break;
+        case Kind::ImportFromExcel: pv::form<frmBPrint>().showModeless(owner); break;
+        case Kind::ManualBatch: pv::form<frmManual>().showModeless(owner); break;
+        case Kind::CreateBatch:
+            // Every opening loads the window anew, so its lists are read again.
+            pv::Forms::unload<frmBatch>();
+            pv::form<frmBatch>().showModal(owner);
+            pv::Forms::unload<frmBatch>();
+            break;
+        }
     });
 }

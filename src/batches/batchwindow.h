@@ -17,15 +17,14 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVector>
-#include <memory>
 #include <optional>
 
 #include "core/chequestore.h"
 #include "platform/grid.h"
 #include "platform/window.h"
 
-namespace pv {
-class ChequePrintRun;
+namespace pv::batches {
+class BatchRun;
 }
 
 class BatchWindow : public pv::Window {
@@ -47,6 +46,9 @@ public:
     // The payee box's list: the active payees of the company.
     void addcomp();
     void OptCompany_Click();
+    // The payee box lists the company's named batches; "Set Data" makes a
+    // row for each member of the chosen one.
+    void optBatch_Click();
 
     void Command1_Click();    // "Start Printing" / "Start Print"
     void Command2_Click();    // "Clear Data"
@@ -54,7 +56,9 @@ public:
     void Command5_Click();    // "&Close"
     void Command6_Click();    // "Just Add To PDC"
     void Command10_Click();   // "Add to Received"
-    void Timer1_Timer();
+    void Command9_Click();    // "Paste Excel Values"
+    void Command8_Click();    // "Open": the workbook and its sheets
+    void Command7_Click();    // "Import Data": the chosen sheet
     void FG_DblClick();
     void FG_KeyDown(int& key);
     void cmbMode_Change();
@@ -73,10 +77,7 @@ public:
     // The account the rows were made for: the cheque window's account when
     // the grid was filled. Printing and storing use it.
     qint64 batchAccount() const { return account_; }
-    bool running() const { return running_; }
-
-    // The grid row the next tick hands over (1 = the first data row).
-    int cntr = 0;
+    bool running() const;
 
     QLabel* Label4[2];
     QRadioButton* OptCompany;
@@ -118,6 +119,7 @@ public:
     QLabel* lbl[8];
     QLabel* lbl8;
     QLabel* lblRemove;   // the question before a row is removed
+    QLabel* lblStop;     // a run that stopped at a row it could not print
     QTimer* Timer1;
 
 protected:
@@ -129,16 +131,11 @@ private:
     bool askYes(const QString& text) const;
     // Stores every row as issued ("Printed") or received ("Received").
     void storeRows(bool received);
-    void endRun();
     int decimals() const;
 
     Twin twin_;
     qint64 account_ = 0;
-    bool running_ = false;
-    bool inTick_ = false;
-    qint64 runAccount_ = 0;
-    bool runRecords_ = false;
-    std::unique_ptr<pv::ChequePrintRun> run_;
+    pv::batches::BatchRun* run_;
 };
 
 // "Batch Print", owned by the launcher bar.

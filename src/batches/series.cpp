@@ -94,7 +94,7 @@ QVector<Currency> rowAmounts(Currency total, int count, bool divide, int decimal
 QVector<QStringList> makeSeries(const SeriesInput& in)
 {
     QVector<QStringList> rows;
-    const int n = std::min(in.count, maxRows);
+    const int n = std::min(in.payees.isEmpty() ? in.count : int(in.payees.size()), maxRows);
     if (n < 1)
         return rows;
     const QVector<Currency> amounts = rowAmounts(in.amount, n, in.divide, in.decimals);
@@ -104,13 +104,58 @@ QVector<QStringList> makeSeries(const SeriesInput& in)
         QStringList cells(columnCount);
         cells[colSerial] = QString::number(k + 1);
         cells[colEntered] = entered;
-        cells[colPayee] = in.payee;
+        cells[colPayee] = in.payees.isEmpty() ? in.payee : in.payees[k];
         cells[colChequeDate] = dateText(seriesDate(in.first, k, in.interval, in.period));
         cells[colBank] = in.bank;
         cells[colNumber] = numberText(in.firstNumber + k);
         cells[colRef] = in.ref;
         cells[colAmount] = amounts[k].toString(in.decimals);
         rows.append(cells);
+    }
+    return rows;
+}
+
+namespace {
+
+// One grid row from the five cells of a batch line (payee, cheque date,
+// number, reference, amount); `k` counts from 1.
+QStringList lineRow(int k, const QStringList& fields, const QString& bank, int decimals, const QDate& today)
+{
+    QStringList cells(columnCount);
+    cells[colSerial] = QString::number(k);
+    cells[colEntered] = dateText(today);
+    cells[colPayee] = fields.value(0);
+    const QString date = fields.value(1);
+    const QDate d = sheet::readDateText(date);
+    cells[colChequeDate] = d.isValid() ? dateText(d) : date;
+    cells[colBank] = bank;
+    cells[colNumber] = fields.value(2);
+    cells[colRef] = fields.value(3);
+    cells[colAmount] = amountText(fields.value(4), decimals).value_or(fields.value(4));
+    return cells;
+}
+
+} // namespace
+
+QVector<QStringList> pastedBatchRows(const QString& text, const QString& bank, int decimals, const QDate& today)
+{
+    QVector<QStringList> rows;
+    const QVector<QStringList> lines = sheet::pastedRows(text);
+    for (int k = 0; k < lines.size(); ++k)
+        rows.append(lineRow(k + 1, lines[k], bank, decimals, today));
+    return rows;
+}
+
+QVector<QStringList> importedBatchRows(const sheet::Table& table, const QString& bank, int decimals,
+                                       const QDate& today)
+{
+    QVector<QStringList> rows;
+    for (int r = 0; r < table.rows; ++r) {
+        // The sheet's third column names a bank, which the batch's account replaces.
+        const QStringList fields{sheet::valueText(table.at(r, 0)), sheet::valueText(table.at(r, 1)),
+                                 sheet::valueText(table.at(r, 3)), sheet::valueText(table.at(r, 4)),
+                                 sheet::valueText(table.at(r, 5))};
+        rows.append(lineRow(r + 1, fields, bank, decimals, today));
     }
     return rows;
 }

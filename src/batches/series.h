@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/currency.h"
+#include "platform/spreadsheet.h"
 
 namespace pv::batches {
 
@@ -63,6 +64,9 @@ QVector<Currency> rowAmounts(Currency total, int count, bool divide, int decimal
 
 struct SeriesInput {
     QString payee;
+    // A named batch: one row for each payee, in this order, in place of
+    // `payee` (and of `count` when there is one at least).
+    QStringList payees;
     QString bank;        // the account's AccBank
     QString ref;
     QDate entered;       // the day the rows are made
@@ -79,6 +83,19 @@ struct SeriesInput {
 // The rows of a series, each a list of columnCount cell texts. A count
 // below 1 gives none; one above maxRows gives maxRows.
 QVector<QStringList> makeSeries(const SeriesInput& in);
+
+// Rows from cells copied in a spreadsheet (payee, cheque date, cheque
+// number, reference, amount on each line; see sheet::pastedRows). A date
+// that can be read is written in the grid's format; one that cannot stays as
+// pasted, so that the row check names it. Amounts take the account's
+// decimals; other texts stay as they were.
+QVector<QStringList> pastedBatchRows(const QString& text, const QString& bank, int decimals, const QDate& today);
+
+// Rows from a sheet's used range, every row of it (a heading row too): its
+// first six columns are payee, cheque date, bank, cheque number, reference
+// and amount; the bank becomes `bank`.
+QVector<QStringList> importedBatchRows(const sheet::Table& table, const QString& bank, int decimals,
+                                       const QDate& today);
 
 // Renumbers rows (given as lists of cells): serials 1..n and cheque numbers
 // from the start number on, the first row taking the start number itself.

@@ -1,9 +1,8 @@
 // The commands of the popup menu and of the "Menu" and "&Add Party" buttons.
 //
 // Commands whose windows are not part of the program yet (the template
-// catalogue's hidden entry aside: the register and the remaining batch
-// windows) run their rights check and nothing more; each opens its window
-// here once the window exists.
+// catalogue's hidden entry aside) run their rights check and nothing more;
+// each opens its window here once the window exists.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -137,6 +136,7 @@ void frmMain::addUser_Click()
 
 void frmMain::cbatch_Click()
 {
+    pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::CreateBatch, this);
 }
 
 void frmMain::bprint_Click()
@@ -153,6 +153,7 @@ void frmMain::impExcel_Click()
 
 void frmMain::mbatch_Click()
 {
+    pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::ManualBatch, nullptr);
 }
 
 void frmMain::abt_Click()

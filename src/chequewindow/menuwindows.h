@@ -39,8 +39,10 @@ enum class PeopleWindow { PayeeList, PasswordChange, Users, Companies };
 void openPeopleWindow(PeopleWindow window, QWidget* owner);
 void setPeopleWindowOpener(std::function<void(PeopleWindow window, QWidget* owner)> opener);
 // "Batch Print" and "Import From Excel": the batch windows, modeless,
-// owned by `owner`; installed by pv::batches::installBatchWindows.
-enum class BatchWindowKind { BatchPrint, ImportFromExcel };
+// owned by `owner`; "Create Batch": the named batches, modal; "Manual
+// Batch": the manual batch window, modeless. Installed by
+// pv::batches::installBatchWindows.
+enum class BatchWindowKind { BatchPrint, ImportFromExcel, CreateBatch, ManualBatch };
 void openBatchWindow(BatchWindowKind kind, QWidget* owner);
 void setBatchWindowOpener(std::function<void(BatchWindowKind, QWidget* owner)> opener);
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,14 @@ struct Table {
 // A value as a person reads it: numbers without trailing zeros, dates in the
 // given format (Qt date format), booleans as TRUE / FALSE.
 QString valueText(const QVariant& v, const QString& dateFormat = QStringLiteral("dd-MM-yyyy"));
+
+// Cells copied from a spreadsheet as clipboard text: rows end with CR LF or
+// LF (the last one may have no line end), cells are separated by tabs.
+QVector<QStringList> pastedRows(const QString& text);
+
+// A date as a person types or copies it: "dd-MM-yyyy", ISO, the desktop's
+// short and long forms, "d/M/yyyy"; invalid when none fits.
+QDate readDateText(const QString& text);
 
 class Workbook {
 public:

@@ -45,6 +45,40 @@ QString valueText(const QVariant& v, const QString& dateFormat)
     }
 }
 
+QVector<QStringList> pastedRows(const QString& text)
+{
+    QStringList pieces = text.split(QLatin1Char('\n'));
+    // A block ends with a line end after its last row: no row follows it.
+    if (!pieces.isEmpty() && pieces.back().isEmpty())
+        pieces.removeLast();
+    QVector<QStringList> rows;
+    for (QString piece : pieces) {
+        if (piece.endsWith(QLatin1Char('\r')))
+            piece.chop(1);
+        rows.push_back(piece.split(QLatin1Char('\t')));
+    }
+    return rows;
+}
+
+QDate readDateText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QLocale system = QLocale::system();
+    for (const QString& format :
+         {QStringLiteral("dd-MM-yyyy"), QStringLiteral("d-M-yyyy"), QStringLiteral("yyyy-MM-dd"),
+          system.dateFormat(QLocale::ShortFormat), system.dateFormat(QLocale::LongFormat),
+          QStringLiteral("d/M/yyyy")}) {
+        QDate d = system.toDate(t, format);
+        if (!d.isValid())
+            d = QDate::fromString(t, format);
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
 namespace {
 
 namespace ss = orcus::spreadsheet;

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 
 #include "platform/grid.h"
+#include "platform/spreadsheet.h"
 #include "platform/window.h"
 
 namespace pv::vouchers {
@@ -19,41 +20,12 @@ QString billDateText(const QDate& d)
 
 QDate readBillDate(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    const QLocale system = QLocale::system();
-    for (const QString& format :
-         {QStringLiteral("dd-MM-yyyy"), QStringLiteral("d-M-yyyy"), QStringLiteral("yyyy-MM-dd"),
-          system.dateFormat(QLocale::ShortFormat), system.dateFormat(QLocale::LongFormat),
-          QStringLiteral("d/M/yyyy")}) {
-        QDate d = system.toDate(t, format);
-        if (!d.isValid())
-            d = QDate::fromString(t, format);
-        if (d.isValid())
-            return d;
-    }
-    return {};
+    return sheet::readDateText(text);
 }
 
 std::optional<Currency> readAmount(const QString& text)
 {
     return Currency::parse(text);
-}
-
-QVector<QStringList> pastedRows(const QString& text)
-{
-    QStringList pieces = text.split(QLatin1Char('\n'));
-    // A block ends with a line end after its last row: no row follows it.
-    if (!pieces.isEmpty() && pieces.back().isEmpty())
-        pieces.removeLast();
-    QVector<QStringList> rows;
-    for (QString piece : pieces) {
-        if (piece.endsWith(QLatin1Char('\r')))
-            piece.chop(1);
-        rows.push_back(piece.split(QLatin1Char('\t')));
-    }
-    return rows;
 }
 
 VoucherGrid::VoucherGrid(Grid* grid, GridLayout layout, QObject* parent)

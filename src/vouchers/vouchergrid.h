@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/currency.h"
+#include "platform/spreadsheet.h"
 #include "vouchers/voucherstore.h"
 
 class QPlainTextEdit;
@@ -37,9 +38,8 @@ QDate readBillDate(const QString& text);
 // it is not a number.
 std::optional<Currency> readAmount(const QString& text);
 
-// The lines of a block copied from a spreadsheet: rows end with CR LF or LF
-// (the last one may have no line end), cells are separated by tabs.
-QVector<QStringList> pastedRows(const QString& text);
+// The lines of a block copied from a spreadsheet.
+using sheet::pastedRows;
 
 struct GridLayout {
     int cols = 7;

@@ -2,9 +2,15 @@
 // A program folder with path.txt naming a fresh database and the shipped
 // language files, a logged-in session of the first company, two accounts
 // and the recording cheque printer in place of the cheque window.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include "batches/batchwindow.h"
 
 #include "core/config.h"
 #include "core/connection.h"
@@ -13,6 +19,7 @@
 #include "platform/db.h"
 #include "recordingchequeprinter.h"
 #include "programdb.h"
+#include "qstringprint.h"
 #include "testenv.h"
 
 namespace pvtest {
@@ -44,6 +51,60 @@ protected:
     }
 
     static pv::db::Connection& con() { return pv::db::mainCon(); }
+
+    template <class W>
+    static W& open()
+    {
+        W& w = pv::form<W>();
+        w.showModeless();
+        w.Form_Activate();
+        QApplication::processEvents();
+        return w;
+    }
+
+    // Types into a box as a user does: focus, select what is there, type,
+    // and leave the box with Tab.
+    static void type(QWidget* box, const QString& text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    // A series of `n` rows from number `start`, amount 100 each, on the
+    // window's account.
+    static void generate(BatchWindow& w, int n, const QString& start, const QString& amount = "100")
+    {
+        w.cmbBatch->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ACME TRADING"));
+        type(w.txtAmt, amount);
+        type(w.txtNo, QString::number(n));
+        type(w.txtCno, start);
+        w.dt->setDate(QDate(2026, 1, 31));
+        click(w.Command3);
+    }
+
+    static QPoint cellCentre(BatchWindow& w, int r, int c)
+    {
+        QTableView* v = w.FG->view();
+        return v->visualRect(v->model()->index(r, c)).center();
+    }
+
+    static void selectRow(BatchWindow& w, int r)
+    {
+        QTest::mouseClick(w.FG->view()->viewport(), Qt::LeftButton, {}, cellCentre(w, r, 2));
+    }
+
+    static QStringList column(const BatchWindow& w, int c)
+    {
+        QStringList out;
+        for (int r = 1; r < w.FG->rows(); ++r)
+            out << w.FG->textMatrix(r, c);
+        return out;
+    }
 
     static qint64 account(const QString& code, const QString& number)
     {

@@ -26,60 +26,6 @@ protected:
         Window::setModalDriver({});
         BatchTest::TearDown();
     }
-
-    template <class W>
-    static W& open()
-    {
-        W& w = form<W>();
-        w.showModeless();
-        w.Form_Activate();
-        QApplication::processEvents();
-        return w;
-    }
-
-    // Types into a box as a user does: focus, select what is there, type,
-    // and leave the box with Tab.
-    static void type(QWidget* box, const QString& text)
-    {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Tab);
-    }
-
-    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-
-    static QStringList column(const BatchWindow& w, int c)
-    {
-        QStringList out;
-        for (int r = 1; r < w.FG->rows(); ++r)
-            out << w.FG->textMatrix(r, c);
-        return out;
-    }
-
-    // A series of `n` rows from number `start`, amount 100 each, on the
-    // window's account.
-    static void generate(BatchWindow& w, int n, const QString& start, const QString& amount = "100")
-    {
-        w.cmbBatch->setFocus();
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ACME TRADING"));
-        type(w.txtAmt, amount);
-        type(w.txtNo, QString::number(n));
-        type(w.txtCno, start);
-        w.dt->setDate(QDate(2026, 1, 31));
-        click(w.Command3);
-    }
-
-    static QPoint cellCentre(BatchWindow& w, int r, int c)
-    {
-        QTableView* v = w.FG->view();
-        return v->visualRect(v->model()->index(r, c)).center();
-    }
-
-    static void selectRow(BatchWindow& w, int r)
-    {
-        QTest::mouseClick(w.FG->view()->viewport(), Qt::LeftButton, {}, cellCentre(w, r, 2));
-    }
 };
 
 } // namespace
@@ -249,6 +195,32 @@ TEST_F(BatchWindowTest, RunPrintsEveryRowOnTheBatchAccountThroughOneRun)
         EXPECT_EQ(w.FG->rows(), 1);
         Forms::unload<frmNBatch>();
     }
+}
+
+TEST_F(BatchWindowTest, RunStopsAtARowTheChequeWindowDoesNotPrintAndKeepsTheGrid)
+{
+    auto& w = open<frmNBatch>();
+    w.Timer1->setInterval(0);
+    generate(w, 3, "000700");
+    click(w.Check1);
+    printer.printResults = {PrintResult::printedCheque(1),
+                            PrintResult::refused("The given Cheque Number already Exists")};
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command1);
+    QTRY_VERIFY(!w.running());
+    EXPECT_EQ(printer.printed.size(), 1u);
+    EXPECT_EQ(printer.callsOf(Kind::Print).size(), 2u) << "nothing after the refused row";
+    EXPECT_EQ(printer.openRuns(), 0);
+    EXPECT_EQ(pvtest::dialogs().lastText(),
+              w.lblStop->text().arg(2).arg("The given Cheque Number already Exists"));
+    EXPECT_EQ(w.FG->rows(), 4) << "the rows stay for the user to see what was not printed";
+
+    // Design mode refuses the start.
+    printer.designMode = true;
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command1);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "The Form is in Design Mode.Cannot Continue");
+    EXPECT_FALSE(w.running());
 }
 
 TEST_F(BatchWindowTest, RunRefusesRowsThatCannotBePrinted)

@@ -1,0 +1,58 @@
+#pragma once
+// The print run of a batch window: one grid row per tick of the window's
+// timer, each printed through the cheque window on the batch's account
+// (named in every request, whatever the cheque window shows when the tick
+// comes), all inside one cheque print run. A row the cheque window refuses
+// or fails to print stops the run there, so a run never ends as if it had
+// printed what it did not.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace pv {
+class ChequePrintRun;
+}
+
+namespace pv::batches {
+
+class BatchRun : public QObject {
+    Q_OBJECT
+public:
+    // `rows` answers the number of data rows, `cells` the cells of one (1 = first).
+    BatchRun(QTimer* timer, std::function<int()> rows, std::function<QStringList(int)> cells, QObject* parent);
+    ~BatchRun() override;
+
+    // Starts the run on the account; refused (false) while the cheque window
+    // is in design mode, after saying so.
+    bool start(qint64 account, bool record, QWidget* owner);
+    // Ends the run at once, printing nothing more.
+    void stop();
+    bool running() const { return running_; }
+    // The row the next tick prints.
+    int next() const { return next_; }
+
+    void tick();
+
+signals:
+    // The run printed every row.
+    void completed();
+    // The row that was not printed, with why; the rows before it were.
+    void stopped(int row, const QString& reason);
+
+private:
+    QTimer* timer_;
+    std::function<int()> rows_;
+    std::function<QStringList(int)> cells_;
+    std::unique_ptr<pv::ChequePrintRun> run_;
+    qint64 account_ = 0;
+    bool record_ = false;
+    bool running_ = false;
+    bool inTick_ = false;
+    int next_ = 0;
+};
+
+} // namespace pv::batches

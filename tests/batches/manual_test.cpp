@@ -1,0 +1,259 @@
+// The manual batch window as a user types a batch into its grid: the row a
+// new cheque starts, the editors of the columns, removal and renumbering,
+// rows seeded from a named batch, the print run and the store.
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+
+#include "batch_fixture.h"
+#include "batches/batchstore.h"
+#include "batches/frmManual.h"
+#include "batches/series.h"
+#include "chequewindow/menuwindows.h"
+#include "core/chequestore.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+using namespace pv::batches;
+using Kind = pvtest::RecordingChequePrinter::Call::Kind;
+
+namespace {
+
+class ManualTest : public pvtest::BatchTest {
+protected:
+    static frmManual& openManual()
+    {
+        installBatchWindows();
+        pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::ManualBatch, nullptr);
+        pv::cheque::setBatchWindowOpener({});
+        frmManual& w = form<frmManual>();
+        w.activateWindow();
+        w.Form_Activate();
+        QApplication::processEvents();
+        return w;
+    }
+
+    static QPoint cell(frmManual& w, int r, int c)
+    {
+        return w.fg->visualRect(w.fg->model()->index(r - 1, c)).center();
+    }
+
+    // Clicks the cell and opens its editor with the edit key; the editor
+    // then has the focus.
+    static QWidget* openEditor(frmManual& w, int r, int c)
+    {
+        QTest::mouseClick(w.fg->viewport(), Qt::LeftButton, {}, cell(w, r, c));
+        QTest::keyClick(w.fg, Qt::Key_F2);
+        return QApplication::focusWidget();
+    }
+
+    // Types into the cell's editor over what it holds, then Enter.
+    static void typeCell(frmManual& w, int r, int c, const QString& text)
+    {
+        QWidget* editor = openEditor(w, r, c);
+        ASSERT_NE(editor, w.fg) << "no editor opened";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();   // the editor commits and closes through the event loop
+    }
+
+    static QStringList column(const frmManual& w, int c)
+    {
+        QStringList out;
+        for (int r = 1; r < w.fg->rows(); ++r)
+            out << w.fg->textMatrix(r, c);
+        return out;
+    }
+
+    // A batch of three payees seeded through "Set Data" from 31-01-2026,
+    // monthly, numbers from 000101.
+    static frmManual& seeded()
+    {
+        for (const char* payee : {"ACME TRADING", "Beta Supplies", "ZETA STORES"})
+            EXPECT_TRUE(addBatchMember(con(), 1, "RENT", payee));
+        frmManual& w = openManual();
+        w.cmbBatch->setCurrentIndex(w.cmbBatch->findText("RENT"));
+        w.dt->setDate(QDate(2026, 1, 31));
+        w.Option2->setChecked(true);
+        w.txtInt->setText("1");
+        w.txtAmt->setText("100");
+        w.txtCno->setText("000101");
+        click(w.Command3);
+        return w;
+    }
+};
+
+} // namespace
+
+TEST_F(ManualTest, ANewRowStartsWithItsNumberDateAndBank)
+{
+    frmManual& w = openManual();
+    EXPECT_FALSE(form<frmManual>().cmbBatch->isVisible());
+    EXPECT_EQ(w.fg->rows(), 2) << "one empty cheque row";
+    EXPECT_EQ(w.fg->textMatrix(0, colNumber), "Cheque#");
+    const QString today = dateText(QDate::currentDate());
+
+    typeCell(w, 1, colPayee, "ACME TRADING");
+    EXPECT_EQ(w.gridRows()[0], (QStringList{"1", today, "ACME TRADING", "", "NB-001", "", "", "", ""}));
+    typeCell(w, 1, colNumber, "45");
+    typeCell(w, 1, colAmount, "12.5");
+    EXPECT_EQ(w.fg->textMatrix(1, colNumber), "000045");
+    EXPECT_EQ(w.fg->textMatrix(1, colAmount), "12.50");
+    // The limits of the number columns: a seventh digit and an eighth do not go in.
+    typeCell(w, 1, colNumber, "1234567");
+    EXPECT_EQ(w.fg->textMatrix(1, colNumber), "123456");
+    typeCell(w, 1, colAmount, "123456789.555");
+    EXPECT_EQ(w.fg->textMatrix(1, colAmount), "1234567.55");
+
+    // The date editor offers today and writes the grid's date format.
+    auto* date = qobject_cast<QDateEdit*>(openEditor(w, 1, colChequeDate));
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->date(), QDate::currentDate());
+    date->setDate(QDate(2026, 2, 28));
+    QTest::keyClick(date, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w.fg->textMatrix(1, colChequeDate), "28-02-2026");
+
+    // The bank column cannot be edited.
+    EXPECT_EQ(openEditor(w, 1, colBank), w.fg);
+    EXPECT_EQ(w.fg->textMatrix(1, colBank), "NB-001");
+
+    // Typing in the trailing empty row starts the next cheque.
+    typeCell(w, 2, colPayee, "Someone New");
+    EXPECT_EQ(w.fg->rows(), 3);
+    EXPECT_EQ(w.gridRows()[1], (QStringList{"2", today, "Someone New", "", "NB-001", "", "", "", ""}));
+    // Escape in the trailing row leaves no row behind.
+    QWidget* editor = openEditor(w, 3, colRef);
+    ASSERT_NE(editor, w.fg);
+    EXPECT_EQ(w.fg->rows(), 4);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(w.fg->rows(), 3);
+    // "&Add Row" adds an empty one.
+    click(w.Command9);
+    EXPECT_EQ(w.fg->rows(), 4);
+    EXPECT_EQ(w.rowFault(), "Row 2: the amount \"\" is not a number.");
+}
+
+TEST_F(ManualTest, SetDataStepsEveryDateFromTheFirstAndDeleteAsksThenRenumbers)
+{
+    frmManual& w = seeded();
+    EXPECT_EQ(column(w, colPayee), (QStringList{"ACME TRADING", "Beta Supplies", "ZETA STORES"}));
+    EXPECT_EQ(column(w, colChequeDate), (QStringList{"31-01-2026", "28-02-2026", "31-03-2026"}));
+    EXPECT_EQ(column(w, colNumber), (QStringList{"000101", "000102", "000103"}));
+    EXPECT_EQ(column(w, colAmount), QStringList(3, "100.00"));
+    EXPECT_EQ(column(w, colBank), QStringList(3, "NB-001"));
+    EXPECT_TRUE(w.checkValid());
+
+    // Days, 30 each, still from the first date.
+    w.Option1->setChecked(true);
+    w.txtInt->setText("30");
+    click(w.Command3);
+    EXPECT_EQ(column(w, colChequeDate), (QStringList{"31-01-2026", "02-03-2026", "01-04-2026"}));
+
+    // Delete asks; No keeps the row.
+    QTest::mouseClick(w.fg->viewport(), Qt::LeftButton, {}, cell(w, 2, colRef));
+    pvtest::dialogs().answers = {dlg::Answer::No};
+    QTest::keyClick(w.fg, Qt::Key_Delete);
+    EXPECT_EQ(pvtest::dialogs().lastText(), w.lblRemove->text());
+    EXPECT_EQ(w.fg->rows(), 4);
+    // Yes removes it and renumbers from the first number.
+    typeCell(w, 3, colNumber, "999");
+    QTest::mouseClick(w.fg->viewport(), Qt::LeftButton, {}, cell(w, 1, colRef));
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    QTest::keyClick(w.fg, Qt::Key_Delete);
+    EXPECT_EQ(column(w, colPayee), (QStringList{"Beta Supplies", "ZETA STORES"}));
+    EXPECT_EQ(column(w, colSerial), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(w, colNumber), (QStringList{"000101", "000102"}));
+}
+
+TEST_F(ManualTest, StoringIsAllRowsOrNoneWithTheRowNamed)
+{
+    frmManual& w = seeded();
+    // A payee is needed.
+    w.fg->setTextMatrix(2, colPayee, "");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_EQ(pvtest::dialogs().lastText(),
+              "Cannot Continue\nCheck Date and the Amount Column\nRow 2: the payee is empty.");
+    typeCell(w, 2, colPayee, "Beta Supplies");
+
+    // A zero amount and a number the account has issued are refused; nothing is stored.
+    store::ChequeRow earlier;
+    earlier.accAutokey = first;
+    earlier.compAutokey = 1;
+    earlier.party = "Earlier";
+    earlier.odate = earlier.cdate = QDate(2026, 1, 1);
+    earlier.amt = *Currency::parse("5");
+    earlier.bank = "NB-001";
+    earlier.cno = 103;
+    earlier.userAutokey = 1;
+    earlier.status = "Printed";
+    ASSERT_TRUE(store::storeCheque(con(), earlier, store::Numbering::Unused).stored());
+    typeCell(w, 1, colAmount, "0");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Nothing was stored. Row 1: the amount is 0.");
+    typeCell(w, 1, colAmount, "100");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_EQ(pvtest::dialogs().lastText(),
+              "Nothing was stored. Row 3: the cheque number 000103 is in the register of this account already.");
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(w.fg->rows(), 4);
+
+    typeCell(w, 3, colNumber, "104");
+    pvtest::dialogs().answers = {dlg::Answer::No};
+    click(w.Command6);
+    EXPECT_EQ(count(), 1);
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Successfully copied ");
+    EXPECT_EQ(count("AccAutokey = ? AND status = 'Printed' AND cno IN (101, 102, 104)", {first}), 3);
+    EXPECT_EQ(w.fg->rows(), 2) << "one empty row again";
+}
+
+TEST_F(ManualTest, StartPrintingRunsTheRowsThroughTheChequeWindow)
+{
+    frmManual& w = openManual();
+    // The fresh window's empty row cannot be printed.
+    click(w.Command1);
+    EXPECT_TRUE(pvtest::dialogs().lastText().startsWith("Cannot Continue\nCheck Date and the Amount Column\n"));
+    (void)w;
+    Forms::unload<frmManual>();
+
+    frmManual& s = seeded();
+    s.Timer1->setInterval(0);
+    shown = second;   // the cheque window shows another account by the time the ticks come
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(s.Command1);
+    EXPECT_TRUE(s.running());
+    QTRY_VERIFY(!s.running());
+    ASSERT_EQ(printer.printed.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(printer.printed[i].account, first);
+        EXPECT_TRUE(printer.printed[i].request.record);
+        EXPECT_EQ(printer.printed[i].entry.number, qint64(101 + i));
+    }
+    EXPECT_EQ(printer.printed[2].entry.payee, "ZETA STORES");
+    EXPECT_EQ(printer.openRuns(), 0);
+    EXPECT_EQ(s.fg->rows(), 2);
+}
+
+TEST_F(ManualTest, ImportReadsTheSheetIntoTheGrid)
+{
+    frmManual& w = openManual();
+    pvtest::dialogs().files = {""};
+    w.Command8->click();
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Cancel was pressed");
+    pvtest::dialogs().files = {QStringLiteral(PV_BATCH_FIXTURES "/batch.xls")};
+    w.Command8->click();
+    w.Command7->click();
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Select the worksheet!");
+    w.Combo1->setCurrentIndex(0);
+    w.Command7->click();
+    ASSERT_EQ(w.fg->rows(), 4);
+    EXPECT_EQ(w.gridRows()[1], (QStringList{"2", dateText(QDate::currentDate()), "Acme Trading", "31-03-2026", "NB-001",
+                                            "000123", "INV 1", "1250.50", ""}));
+}

@@ -1,0 +1,194 @@
+// Named batches as the user keeps them in "Create New Batch.": members
+// added and removed, names stored in capitals and found without case, each
+// company with its own batches.
+#include <QAbstractItemView>
+#include <QListWidget>
+
+#include "batch_fixture.h"
+#include "batches/batchstore.h"
+#include "batches/series.h"
+#include "batches/frmBatch.h"
+#include "batches/frmManual.h"
+#include "languagecheck.h"
+#include "chequewindow/menuwindows.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+using namespace pv::batches;
+
+namespace {
+
+class NamedBatchTest : public pvtest::BatchTest {
+protected:
+    void TearDown() override
+    {
+        Window::setModalDriver({});
+        pv::cheque::setBatchWindowOpener({});
+        BatchTest::TearDown();
+    }
+
+    // Opens the window from the menu entry; `act` drives it while it is shown.
+    static void openAndDrive(const std::function<void(frmBatch&)>& act)
+    {
+        installBatchWindows();
+        bool shown = false;
+        Window::setModalDriver([&](Window& w) {
+            shown = true;
+            w.show();
+            w.Form_Activate();
+            QApplication::processEvents();
+            act(static_cast<frmBatch&>(w));
+            static_cast<frmBatch&>(w).Command4->click();
+        });
+        pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::CreateBatch, nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(Forms::isLoaded<frmBatch>()) << "closing unloads the window";
+    }
+
+    static void typeInto(QComboBox* box, const QString& text)
+    {
+        box->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+
+    // Opens the box's list and clicks an item in it.
+    static void choose(QComboBox* box, int index)
+    {
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(index, 0)).center());
+        QApplication::processEvents();
+    }
+
+    static QStringList members(const frmBatch& w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.lstComp->count(); ++i)
+            out << w.lstComp->item(i)->text();
+        return out;
+    }
+
+    static QStringList stored()
+    {
+        QStringList out;
+        db::RecordSet rs(con());
+        EXPECT_TRUE(rs.open("SELECT compautokey, batchname, partyname FROM tblbatchmain ORDER BY batchAutokey"));
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.text(0) + '|' + rs.text(1) + '|' + rs.text(2);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(NamedBatchTest, MembersAreAddedUnderTheNameInCapitals)
+{
+    // Another company's batch of the same name stays out of sight.
+    ASSERT_TRUE(addBatchMember(con(), 2, "rent", "OTHER CO PAYEE"));
+    openAndDrive([&](frmBatch& w) {
+        EXPECT_EQ(w.cmbComp->count(), 3) << "the company's payees";
+        EXPECT_EQ(w.cmbBatch->count(), 0);
+        EXPECT_TRUE(members(w).isEmpty());
+
+        // Nothing without a name or a payee.
+        typeInto(w.cmbComp, "ACME TRADING");
+        click(w.Command1);
+        typeInto(w.cmbBatch, "rent");
+        w.cmbComp->setEditText(QString());
+        click(w.Command1);
+        EXPECT_TRUE(stored() == QStringList{"2|RENT|OTHER CO PAYEE"});
+
+        for (const char* payee : {"ACME TRADING", "O'Neil & Sons", "ACME TRADING"}) {
+            w.cmbComp->setEditText(QString());
+            typeInto(w.cmbComp, payee);
+            EXPECT_EQ(w.cmbComp->currentText(), payee);
+            click(w.Command1);
+        }
+        EXPECT_EQ(members(w), (QStringList{"ACME TRADING", "ACME TRADING", "O'Neil & Sons"}));
+        EXPECT_EQ(w.cmbBatch->count(), 0) << "a new name is listed from the next opening on";
+    });
+    EXPECT_EQ(stored(), (QStringList{"2|RENT|OTHER CO PAYEE", "1|RENT|ACME TRADING", "1|RENT|O'Neil & Sons",
+                                     "1|RENT|ACME TRADING"}));
+    // Found by its name in any case, by each company for itself.
+    EXPECT_EQ(batchMembers(con(), 1, "rent"), (QStringList{"ACME TRADING", "O'Neil & Sons", "ACME TRADING"}));
+    EXPECT_EQ(batchMembers(con(), 2, "Rent"), QStringList{"OTHER CO PAYEE"});
+    EXPECT_EQ(batchNames(con(), 1), QStringList{"RENT"});
+
+    openAndDrive([&](frmBatch& w) {
+        ASSERT_EQ(w.cmbBatch->count(), 1);
+        EXPECT_EQ(w.cmbBatch->currentText(), "") << "the box starts empty";
+        // Typing a name does not show its members; choosing it from the list does.
+        typeInto(w.cmbBatch, "rent");
+        EXPECT_TRUE(members(w).isEmpty());
+        choose(w.cmbBatch, 0);
+        EXPECT_EQ(w.cmbBatch->currentText(), "RENT");
+        EXPECT_EQ(members(w).size(), 3);
+    });
+}
+
+TEST_F(NamedBatchTest, DeleteAsksThenRemovesEveryRowOfThePayee)
+{
+    for (const char* payee : {"ACME TRADING", "Beta Supplies", "ACME TRADING"})
+        ASSERT_TRUE(addBatchMember(con(), 1, "WAGES", payee));
+    openAndDrive([&](frmBatch& w) {
+        choose(w.cmbBatch, 0);
+        ASSERT_EQ(members(w).size(), 3);
+
+        // Nothing selected: nothing removed, nothing asked.
+        click(w.Command2);
+        EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+
+        QListWidgetItem* acme = w.lstComp->findItems("ACME TRADING", Qt::MatchExactly).front();
+        QTest::mouseClick(w.lstComp->viewport(), Qt::LeftButton, {}, w.lstComp->visualItemRect(acme).center());
+        pvtest::dialogs().answers = {dlg::Answer::No};
+        click(w.Command2);
+        EXPECT_EQ(pvtest::dialogs().lastText(), w.lblDelete->text());
+        EXPECT_EQ(members(w).size(), 3);
+
+        acme = w.lstComp->findItems("ACME TRADING", Qt::MatchExactly).front();
+        QTest::mouseClick(w.lstComp->viewport(), Qt::LeftButton, {}, w.lstComp->visualItemRect(acme).center());
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        click(w.Command2);
+        EXPECT_EQ(members(w), QStringList{"Beta Supplies"});
+    });
+    EXPECT_EQ(stored(), QStringList{"1|WAGES|Beta Supplies"});
+}
+
+TEST_F(NamedBatchTest, TheBatchModeOfTheBatchWindowsSeedsARowPerMember)
+{
+    for (const char* payee : {"ACME TRADING", "Beta Supplies"})
+        ASSERT_TRUE(addBatchMember(con(), 1, "WAGES", payee));
+    auto& w = open<frmNBatch>();
+    // The option is not shown; the program selects it as the user would.
+    w.optBatch->click();
+    EXPECT_FALSE(w.txtNo->isVisibleTo(&w));
+    ASSERT_EQ(w.cmbBatch->count(), 1);
+    choose(w.cmbBatch, 0);
+    type(w.txtAmt, "250");
+    type(w.txtCno, "000300");
+    w.dt->setDate(QDate(2026, 1, 31));
+    click(w.Command3);
+    EXPECT_EQ(column(w, colPayee), (QStringList{"ACME TRADING", "Beta Supplies"}));
+    EXPECT_EQ(column(w, colNumber), (QStringList{"000300", "000301"}));
+    EXPECT_EQ(column(w, colChequeDate), (QStringList{"31-01-2026", "28-02-2026"}));
+    EXPECT_EQ(column(w, colAmount), (QStringList{"250.00", "250.00"}));
+
+    // A name that is no batch gives no rows; activation keeps the mode.
+    w.cmbBatch->setEditText("NOBODY");
+    click(w.Command3);
+    EXPECT_EQ(w.FG->rows(), 1);
+    w.Form_Activate();
+    EXPECT_EQ(w.cmbBatch->itemText(0), "WAGES");
+}
+
+TEST_F(NamedBatchTest, EveryBatchWindowHasItsSectionInBothLanguageFiles)
+{
+    for (const char* file : {"English_lng.ini", "Arabic_lng.ini"}) {
+        pvtest::expectLanguageSection(form<frmNBatch>(), file);
+        pvtest::expectLanguageSection(form<frmBPrint>(), file, {"Command3"});
+        pvtest::expectLanguageSection(form<frmBatch>(), file);
+        pvtest::expectLanguageSection(form<frmManual>(), file);
+    }
+}
