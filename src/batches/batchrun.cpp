@@ -4,14 +4,15 @@
 
 #include "batches/series.h"
 #include "core/chequeprinter.h"
+#include "core/timedprintrun.h"
 #include "platform/dialogs.h"
 
 namespace pv::batches {
 
 BatchRun::BatchRun(QTimer* timer, std::function<int()> rows, std::function<QStringList(int)> cells, QObject* parent)
-    : QObject(parent), timer_(timer), rows_(std::move(rows)), cells_(std::move(cells))
+    : QObject(parent), rows_(std::move(rows)), cells_(std::move(cells))
 {
-    connect(timer_, &QTimer::timeout, this, &BatchRun::tick);
+    timed_ = std::make_unique<pv::TimedPrintRun>(timer, [this] { return printNext(); }, [this] { emit completed(); });
 }
 
 BatchRun::~BatchRun() = default;
@@ -20,41 +21,30 @@ bool BatchRun::start(qint64 account, bool record, QWidget* owner)
 {
     pv::ChequePrinter& printer = pv::chequePrinter();
     if (printer.inDesignMode()) {
-        pv::dlg::msgBox(QStringLiteral("The Form is in Design Mode.Cannot Continue"), pv::dlg::Buttons::Ok, {},
-                        pv::dlg::Icon::None, owner);
+        pv::dlg::msgBox(pv::designModeText(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, owner);
         return false;
     }
     account_ = account;
     record_ = record;
     next_ = 1;
-    running_ = true;
-    run_ = std::make_unique<pv::ChequePrintRun>(printer);
-    timer_->start();
+    timed_->start(printer);
     return true;
 }
 
 void BatchRun::stop()
 {
-    timer_->stop();
-    running_ = false;
-    run_.reset();   // closes the preview
+    timed_->stop();   // closes the preview
 }
 
-void BatchRun::tick()
+bool BatchRun::running() const
 {
-    // A tick never starts while the previous row is still printing (a
-    // message box of the print runs its own event loop): the timer waits.
-    if (inTick_)
-        return;
-    timer_->stop();
-    if (!running_)
-        return;
-    if (next_ >= rows_() + 1) {
-        stop();
-        emit completed();
-        return;
-    }
-    inTick_ = true;
+    return timed_->running();
+}
+
+bool BatchRun::printNext()
+{
+    if (next_ >= rows_() + 1)
+        return false;
     const QStringList cells = cells_(next_);
     pv::ChequeEntry entry;
     entry.payee = cells.value(colPayee);
@@ -69,17 +59,17 @@ void BatchRun::tick()
     request.account = account_;
     request.record = record_;
     const pv::PrintResult r = pv::printCheque(pv::chequePrinter(), account_, entry, request);
-    inTick_ = false;
-    if (!running_)
-        return;
+    if (!running())
+        return false;   // stopped while the row printed (the window closed)
     if (!r.printed()) {
+        // The rows before it were printed; this one and those after it were not.
         const int row = next_;
         stop();
         emit stopped(row, r.reason);
-        return;
+        return false;
     }
     ++next_;
-    timer_->start();
+    return true;
 }
 
 } // namespace pv::batches

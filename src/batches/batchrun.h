@@ -14,7 +14,7 @@
 class QTimer;
 
 namespace pv {
-class ChequePrintRun;
+class TimedPrintRun;
 }
 
 namespace pv::batches {
@@ -31,11 +31,9 @@ public:
     bool start(qint64 account, bool record, QWidget* owner);
     // Ends the run at once, printing nothing more.
     void stop();
-    bool running() const { return running_; }
+    bool running() const;
     // The row the next tick prints.
     int next() const { return next_; }
-
-    void tick();
 
 signals:
     // The run printed every row.
@@ -44,14 +42,14 @@ signals:
     void stopped(int row, const QString& reason);
 
 private:
-    QTimer* timer_;
+    // One row of the run; false once every row is printed or one was not.
+    bool printNext();
+
     std::function<int()> rows_;
     std::function<QStringList(int)> cells_;
-    std::unique_ptr<pv::ChequePrintRun> run_;
+    std::unique_ptr<pv::TimedPrintRun> timed_;
     qint64 account_ = 0;
     bool record_ = false;
-    bool running_ = false;
-    bool inTick_ = false;
     int next_ = 0;
 };
 

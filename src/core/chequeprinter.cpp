@@ -63,6 +63,11 @@ std::function<ChequePrinter&()>& source()
 
 } // namespace
 
+QString designModeText()
+{
+    return QStringLiteral("The Form is in Design Mode.Cannot Continue");
+}
+
 ChequePrinter& chequePrinter()
 {
     static NoChequeWindow none;

@@ -120,6 +120,10 @@ private:
 PrintResult printCheque(ChequePrinter& printer, qint64 accAutokey, const ChequeEntry& entry,
                         const PrintRequest& request);
 
+// What a window that prints through the cheque window says when the layout
+// designer is on.
+QString designModeText();
+
 // The cheque window, loaded on first use. Without an installed source every
 // step is refused ("No cheque window.").
 ChequePrinter& chequePrinter();

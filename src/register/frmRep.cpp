@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "chequewindow/registeropener.h"
+#include "core/chequeprinter.h"
 #include "chequewindow/voucherwindows.h"
 #include "core/chequestore.h"
 #include "core/connection.h"
@@ -16,9 +17,11 @@
 #include "core/selectedaccount.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "core/timedprintrun.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "register/chequeentry.h"
 #include "register/exportgrid.h"
 
 namespace {
@@ -171,6 +174,7 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     cmd11 = onTab(new QPushButton(QStringLiteral("Refresh"), pages[2]), "cmd11", 8760, 1140, 1455, 375);
     Command11 = onTab(new QPushButton(QStringLiteral("Select All"), pages[2]), "Command11", 8760, 780, 1455, 375);
     Command13 = onTab(new QPushButton(QStringLiteral("Deselect All"), pages[2]), "Command13", 10200, 780, 1455, 375);
+    Command10 = onTab(new QPushButton(QStringLiteral("Print Selected"), pages[2]), "Command10", 10200, 1140, 1455, 375);
     // Find
     txtCno = onTab(new QLineEdit(pages[3]), "txtCno", 2520, 1020, 1335, 315);
     txtCno->setAlignment(Qt::AlignRight);
@@ -217,6 +221,16 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     Command3->setToolTip(QStringLiteral("Delete Cheques"));
     Command9 = place(new QPushButton(QStringLiteral("To Excel"), Picture1), "Command9", 8000, 180, 1400, 375);
     Command6 = place(new QPushButton(QStringLiteral("Command6"), this), "Command6", 0, 6360, 15, 195);
+    Command8 = place(new QPushButton(QStringLiteral("Edit"), Picture1), "Command8", 6600, 180, 1400, 375);
+    Command8->setToolTip(QStringLiteral("Edit Details"));
+    Command5 = place(new QPushButton(QStringLiteral("Cheque Entry"), Picture1), "Command5", 5200, 180, 1400, 375);
+    Command5->setToolTip(QStringLiteral("Enter Witten Cheques "));
+    Command1 = place(new QPushButton(QStringLiteral("Dep./Rec Chq"), Picture1), "Command1", 3800, 180, 1400, 375);
+    Command1->hide();
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    printRun_ = std::make_unique<pv::TimedPrintRun>(Timer2, [this] { return Timer2_Timer(); }, [this] { reprintDone(); });
     // The voucher windows' openers; kept out of sight.
     Command12 = place(new QPushButton(QStringLiteral("Create PV"), Picture1), "Command12", 6600, 180, 1400, 375);
     Command2 = place(new QPushButton(QStringLiteral("Create RV"), Picture1), "Command2", 6600, 480, 1400, 375);
@@ -234,6 +248,11 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
     connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
     connect(FG, &pv::Grid::gridClicked, this, [this] { FG_Click(); });
+    connect(FG, &pv::Grid::gridDoubleClicked, this, [this] { FG_DblClick(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     connect(FrameTab1, &QTabWidget::currentChanged, this, [this] { FrameTab1_Click(); });
     // Day Wise
@@ -270,6 +289,8 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     for (QComboBox* box : {Combo1, Combo2, Combo3, Combo4, pcmbBank, PcmbParty})
         pv::installTypeAhead(box);
 }
+
+frmRep::~frmRep() = default;
 
 void frmRep::Form_Load()
 {
@@ -336,6 +357,7 @@ void frmRep::Form_Activate()
 void frmRep::Form_Unload(bool& cancel)
 {
     (void)cancel;
+    printRun_->stop();
     pv::saveGridWidths(FG, QStringLiteral("frmRep"));
 }
 
@@ -600,7 +622,7 @@ void frmRep::Form_Resize()
         lblRef->move(lblRef->x(), pv::twipsToPx(H - 1700));
     Image1->resize(width(), Image1->height());
     int left = W - 1400 - 250;
-    for (QPushButton* b : {Command4, Command3, Command9}) {
+    for (QPushButton* b : {Command4, Command3, Command9, Command8, Command5}) {
         b->move(pv::twipsToPx(left), b->y());
         left -= 1400;
     }
@@ -687,6 +709,123 @@ void frmRep::refreshShownTab()
 void frmRep::Command9_Click()
 {
     pv::exportToExcel(*FG, QStringLiteral("Cheque List"), true, true, this);
+}
+
+// ---------------------------------------------------------------- reprint
+
+void frmRep::Command10_Click()
+{
+    if (pv::dlg::msgBox(QStringLiteral("Do you want to print the selected "), pv::dlg::Buttons::YesNo, {},
+                        pv::dlg::Icon::Question, this)
+        != pv::dlg::Answer::Yes)
+        return;
+    printRow = 1;
+    notPrinted_.clear();
+    printRun_->start(pv::chequePrinter());
+}
+
+bool frmRep::printing() const
+{
+    return printRun_->running();
+}
+
+bool frmRep::Timer2_Timer()
+{
+    if (printRow >= FG->rows())
+        return false;
+    const int row = printRow++;
+    FG->setRow(row);
+    FG->setCol(colNo);
+    if (!isMarked(row))
+        return true;
+    const QString bank = FG->textMatrix(row, colBank);
+    const QString which = QStringLiteral("%1. %2 %3 %4").arg(FG->textMatrix(row, colNo), FG->textMatrix(row, colNumber),
+                                                             bank, FG->textMatrix(row, colParty));
+    pv::ChequePrinter& printer = pv::chequePrinter();
+    if (printer.inDesignMode()) {
+        pv::dlg::msgBox(pv::designModeText(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        notPrinted_ << which + QStringLiteral(": ") + pv::designModeText();
+        return true;
+    }
+    const QString key = FG->textMatrix(row, colKey);
+    // The row's own account: a label changed since the cheque was stored
+    // names no account any more.
+    const QVariant stored = pv::db::scalar(
+        pv::db::mainCon(), QStringLiteral("SELECT AccAutokey FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+        {key.toLongLong(), pv::session().curCompAutokey});
+    const qint64 account = stored.isValid() && !stored.isNull() ? stored.toLongLong() : pv::getAccAutokey(bank);
+    pv::ChequeEntry entry;
+    entry.payee = FG->textMatrix(row, colParty);
+    entry.date = QDate::fromString(FG->textMatrix(row, colChequeDate), QStringLiteral("dd-MM-yyyy"));
+    if (!cellValue(FG->textMatrix(row, colIssued)).isZero())
+        entry.amount = FG->textMatrix(row, colIssued);
+    entry.reference = FG->textMatrix(row, colRef);
+    const pv::PrintResult r = pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
+    if (!r.printed()) {
+        notPrinted_ << which + QStringLiteral(": ") + r.reason;
+        return true;
+    }
+    // Only a cheque that printed becomes "Printed"; a row deleted meanwhile
+    // is left alone.
+    if (!pv::db::exec(pv::db::mainCon(),
+                      QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND compAutokey = ?"),
+                      {QStringLiteral("Printed"), key.toLongLong(), pv::session().curCompAutokey}))
+        notPrinted_ << which + QStringLiteral(": printed, but not set to \"Printed\": ")
+                           + pv::db::mainCon().lastError();
+    return true;
+}
+
+void frmRep::reprintDone()
+{
+    cmd11_Click();
+    if (!notPrinted_.isEmpty())
+        pv::dlg::msgBox(QStringLiteral("These cheques were not printed:\n") + notPrinted_.join(QLatin1Char('\n')),
+                        pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+}
+
+// ---------------------------------------------------------------- entry windows
+
+void frmRep::Command8_Click()
+{
+    if (pv::session().curUserType == QLatin1String("User")) {
+        pv::dlg::msgBox(QStringLiteral("Access Denied                           "), pv::dlg::Buttons::Ok, {},
+                        pv::dlg::Icon::None, this);
+        return;
+    }
+    const int row = FG->row();
+    if (row < 2 || row >= FG->rows())
+        return;
+    const QString key = FG->textMatrix(row, colKey);
+    if (key.isEmpty())
+        return;
+    if (!cellValue(FG->textMatrix(row, colReceived)).isZero())
+        pv::form<frmRecieve>().edit(key, this);
+    else
+        pv::form<frmAdj>().edit(key, this);
+}
+
+void frmRep::FG_DblClick()
+{
+    if (FG->row() >= 2)
+        Command8_Click();
+}
+
+void frmRep::Command5_Click()
+{
+    const bool open = pv::Forms::isLoaded<frmAdj>();
+    frmAdj& w = pv::form<frmAdj>();
+    // A window open on a row of the register stays on it, its date too.
+    if (open && !w.Label4->text().isEmpty()) {
+        w.showModeless(this);
+        return;
+    }
+    w.dts->setDate(dt->date());
+    w.showModal(this);
+}
+
+void frmRep::Command1_Click()
+{
+    pv::form<frmRecieve>().showModeless(this);
 }
 
 bool frmRep::voucherRefusedHere()

@@ -10,16 +10,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVector>
+#include <memory>
 
 #include "platform/grid.h"
 #include "platform/window.h"
 #include "register/registerquery.h"
 
+namespace pv {
+class TimedPrintRun;
+}
+
 class frmRep : public pv::Window {
     Q_OBJECT
 public:
     frmRep();
+    ~frmRep() override;
 
     void Form_Load() override;
     void Form_Activate() override;
@@ -46,6 +53,16 @@ public:
     void Command13_Click();
     void Command3_Click();
     void Command9_Click();
+    // Reprinting the marked rows, one grid row per tick of Timer2.
+    void Command10_Click();
+    bool Timer2_Timer();   // false when the last row was examined
+    bool printing() const;
+    // Opening a row in its entry window, a new issued cheque, and the
+    // received cheque window without a row.
+    void Command8_Click();
+    void FG_DblClick();
+    void Command5_Click();
+    void Command1_Click();
     // The payment voucher of the selected issued cheque, the receipt
     // voucher of the selected received cheque.
     void Command12_Click();
@@ -81,6 +98,7 @@ public:
     QPushButton* cmd11;
     QPushButton* Command11;    // "Select All"
     QPushButton* Command13;    // "Deselect All"
+    QPushButton* Command10;    // "Print Selected"
     // Find
     QLineEdit* txtCno;
     QPushButton* cmbFind;
@@ -103,6 +121,12 @@ public:
     QPushButton* Command3;     // "&Delete"
     QPushButton* Command9;     // "To Excel"
     QPushButton* Command6;     // closes the window too
+    QPushButton* Command8;     // "Edit"
+    QPushButton* Command5;     // "Cheque Entry"
+    QPushButton* Command1;     // "Dep./Rec Chq", hidden
+    QTimer* Timer2;            // the reprint's tick
+    // The next grid row the reprint examines.
+    int printRow = 0;
     QPushButton* Command12;    // "Create PV", hidden
     QPushButton* Command2;     // "Create RV", hidden
 
@@ -129,6 +153,12 @@ private:
     // A reminder list opens no voucher (with the message why).
     bool voucherRefusedHere();
 
+    // Ends a reprint run: the Prepared tab refreshed, the rows that did not
+    // print named.
+    void reprintDone();
+
+    std::unique_ptr<pv::TimedPrintRun> printRun_;
+    QStringList notPrinted_;
     bool loading_ = false;
     bool refreshing_ = false;
     std::optional<Tab> pending_;

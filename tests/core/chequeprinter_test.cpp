@@ -1,9 +1,13 @@
 // The print request interface as callers use it, against the recording
 // double: the order of the steps, the first refusal ending a print, runs,
-// and a program without a cheque window.
+// a program without a cheque window, and runs paced by a timer.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/chequeprinter.h"
+#include "core/timedprintrun.h"
 #include "recordingchequeprinter.h"
 
 using pvtest::RecordingChequePrinter;
@@ -101,4 +105,80 @@ TEST(ChequePrinter, ARunCoversEveryChequePrintedWhileItLives)
     for (const auto& c : p.printed)
         EXPECT_TRUE(c.inRun);
     EXPECT_FALSE(p.printed[0].entry.number == std::nullopt);
+}
+
+// A run paced by a timer: steps in order, one at a time even when a step
+// runs an event loop of its own (as a message box does), the print run open
+// for the steps and closed before the end is reported.
+TEST(TimedPrintRun, StepsOneAtATimeAndEndsOnce)
+{
+    RecordingChequePrinter printer;
+    QTimer timer;
+    timer.setInterval(0);
+    int steps = 0, nested = 0, depth = 0, finished = 0;
+    std::vector<int> openDuringSteps;
+    pv::TimedPrintRun run(
+        &timer,
+        [&] {
+            ++steps;
+            ++depth;
+            nested = std::max(nested, depth);
+            openDuringSteps.push_back(printer.openRuns());
+            // a message box's own event loop, long enough for many ticks
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 20)
+                QCoreApplication::processEvents();
+            --depth;
+            return steps < 3;
+        },
+        [&] {
+            ++finished;
+            EXPECT_EQ(printer.openRuns(), 0) << "the preview is closed first";
+        });
+    run.start(printer);
+    EXPECT_TRUE(run.running());
+    QTRY_VERIFY(!run.running());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(openDuringSteps, std::vector<int>({1, 1, 1}));
+    EXPECT_EQ(printer.runsBegun, 1);
+}
+
+TEST(TimedPrintRun, StoppingInAStepEndsWithoutTheEndAndStartingAgainRestarts)
+{
+    RecordingChequePrinter printer;
+    QTimer timer;
+    timer.setInterval(0);
+    int steps = 0, finished = 0;
+    std::function<bool()> during;
+    pv::TimedPrintRun run(&timer, [&] { ++steps; return during(); }, [&] { ++finished; });
+
+    pv::TimedPrintRun* self = &run;
+    during = [self] { self->stop(); return true; };
+    run.start(printer);
+    QTRY_VERIFY(!run.running());
+    QTest::qWait(20);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(printer.openRuns(), 0);
+
+    // started again inside a step: the run goes on in a new print run
+    steps = 0;
+    bool restarted = false;
+    during = [&] {
+        if (!restarted) {
+            restarted = true;
+            run.start(printer);
+        }
+        return steps < 4;
+    };
+    run.start(printer);
+    QTRY_VERIFY(!run.running());
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(printer.runsBegun, 3);
+    EXPECT_EQ(printer.openRuns(), 0);
 }

@@ -14,10 +14,10 @@
 #include "oracleinterface/frmVelmor.h"
 #include "oracleinterface/frmVelmorTrack.h"
 #include "platform/spreadsheet.h"
-#include "window_driving.h"
+#include "userinput.h"
 
 using fitest::FinanceTest;
-using namespace fitest;
+using namespace pvtest;
 using pv::dlg::Answer;
 using T = frmVelmorTrack;
 namespace fi = pv::finance;

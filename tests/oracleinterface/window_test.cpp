@@ -15,14 +15,20 @@
 #include "oracleinterface/frmRejected.h"
 #include "oracleinterface/frmVelmor.h"
 #include "recordingchequeprinter.h"
-#include "window_driving.h"
+#include "userinput.h"
 
 using fitest::FinanceTest;
-using namespace fitest;
 using pv::dlg::Answer;
 namespace fi = pv::finance;
 
 namespace {
+
+using pvtest::clickCell;
+using pvtest::doubleClickCell;
+using pvtest::flushDeletes;
+using pvtest::typeInto;
+using pvtest::click;
+using pvtest::column;
 
 struct LocalRow {
     qint64 id, registrationId;

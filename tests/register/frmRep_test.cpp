@@ -1,5 +1,7 @@
 // The register window: each tab's rows, brought-forward row, balances and
-// totals to the digit over a small register, as a user filters it.
+// totals to the digit over a small register, as a user filters it; its
+// actions (marks, reprint, delete, edit, export) and the issued and received
+// cheque windows they open.
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -17,9 +19,20 @@
 #include "register/frmRep.h"
 #include "scripted_dialogs.h"
 #include "programdb.h"
+#include "recordingchequeprinter.h"
+#include "register/chequeentry.h"
 #include "testenv.h"
+#include "userinput.h"
 
 using namespace pv;
+
+// Texts in failures as text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -459,6 +472,626 @@ TEST_F(RegisterTest, LanguageFilesCoverTheWindow)
     frmRep& w = form<frmRep>();
     for (const char* file : {"English_lng.ini", "Arabic_lng.ini"})
         pvtest::expectLanguageSection(w, QString::fromLatin1(file), {QStringLiteral("lblRef"), QStringLiteral("Command6")});
+}
+
+// ---------------------------------------------------------------- actions
+
+// A register row as stored.
+struct Stored {
+    qint64 acc = 0;
+    QString party, bank, ref, status, sec;
+    QDate odate, cdate;
+    QString amt, amtRec;
+    qint64 cno = 0, user = 0, comp = 0;
+};
+
+Stored stored(qint64 key)
+{
+    db::RecordSet rs(db::mainCon());
+    EXPECT_TRUE(rs.open("SELECT AccAutokey, party, bank, ref, status, sec, odate, cdate, amt, amtRec, cno, "
+                        "userAutokey, compAutokey FROM tblChequeDet WHERE CAutokey = ?",
+                        {key}));
+    Stored s;
+    if (rs.eof())
+        return s;
+    s.acc = rs.integer("AccAutokey");
+    s.party = rs.text("party");
+    s.bank = rs.text("bank");
+    s.ref = rs.text("ref");
+    s.status = rs.text("status");
+    s.sec = rs.text("sec").trimmed();
+    s.odate = rs.date("odate");
+    s.cdate = rs.date("cdate");
+    s.amt = rs.money("amt").toString(4);
+    s.amtRec = rs.money("amtRec").toString(4);
+    s.cno = rs.integer("cno");
+    s.user = rs.integer("userAutokey");
+    s.comp = rs.integer("compAutokey");
+    return s;
+}
+
+QString statusOf(qint64 key)
+{
+    return stored(key).status;
+}
+
+int gridRowOf(const frmRep& w, qint64 key)
+{
+    for (int r = 2; r < w.FG->rows(); ++r)
+        if (w.FG->textMatrix(r, 0) == QString::number(key))
+            return r;
+    return -1;
+}
+
+void showWindow(QWidget& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+}
+
+// The register shown on its Interval tab over the fixture's last four days:
+// rows 1 brought forward, 2 received c2, 3 issued c3, 4 c4, 5 c5, then the
+// total (for an administrator).
+frmRep& lastDays()
+{
+    frmRep& w = form<frmRep>();
+    showWindow(w);
+    w.dt1->setDate(D.addDays(-3));
+    w.dt2->setDate(D);
+    return w;
+}
+
+int chequeCount()
+{
+    return db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet").toInt();
+}
+
+// The Prepared tab of one entry day, every account and status, as a user
+// sets it.
+void showPrepared(frmRep& w, const QDate& day)
+{
+    QTest::mouseClick(w.FrameTab1->tabBar(), Qt::LeftButton, {}, w.FrameTab1->tabBar()->tabRect(2).center());
+    w.PDt->setDate(day);
+    pvtest::typeInto(w.pcmbBank, "All");
+    pvtest::typeInto(w.cmbStat, "All");
+    QTest::mouseClick(w.cmd11, Qt::LeftButton);
+}
+
+TEST_F(RegisterTest, PrintSelectedReprintsTheMarkedRowsAndSetsOnlyThePrintedOnes)
+{
+    // stored under the account's former label: printed on the account all the same
+    const qint64 c6 = cheque(qnb, "OLD-2", "Gamma", D, D, "75", "0", "Prepared", admin, 15);
+    ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblChequeDet SET ref = ? WHERE CAutokey = ?", {"Rent March", c3}));
+    enum class Fault { None, AccountRefused, FirstPrintFails, DesignMode };
+    const struct {
+        const char* name;
+        Fault fault;
+    } cases[] = {{"both print", Fault::None},
+                 {"the second account has no design", Fault::AccountRefused},
+                 {"the first print fails", Fault::FirstPrintFails},
+                 {"the designer is on", Fault::DesignMode}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblChequeDet SET status = 'Prepared' WHERE CAutokey IN (?, ?)",
+                             {c3, c6}));
+        pvtest::RecordingChequePrinter printer;
+        frmRep& w = form<frmRep>();
+        showWindow(w);
+        showPrepared(w, D);
+        const int r3 = gridRowOf(w, c3), r6 = gridRowOf(w, c6);
+        ASSERT_GT(r3, 0);
+        ASSERT_GT(r6, 0);
+        // the rows as the grid lists them: the first one printed first
+        const qint64 first = r3 < r6 ? c3 : c6;
+        pvtest::clickCell(w.FG, r3, 3);
+        pvtest::clickCell(w.FG, r6, 3);
+        ASSERT_TRUE(w.isMarked(r3));
+        ASSERT_TRUE(w.isMarked(r6));
+        const auto line = [&](qint64 key, const QString& why) {
+            const int r = gridRowOf(w, key);
+            return QStringLiteral("%1. %2 %3 %4: %5")
+                .arg(w.FG->textMatrix(r, 1), w.FG->textMatrix(r, 6), w.FG->textMatrix(r, 5), w.FG->textMatrix(r, 3), why);
+        };
+        const qint64 second = first == c3 ? c6 : c3;
+        std::vector<qint64> failed;
+        QString why;
+        switch (c.fault) {
+        case Fault::None:
+            break;
+        case Fault::AccountRefused:
+            why = "QNB-2 has no cheque design.";
+            printer.refusedAccounts[qnb] = why;
+            failed = {c6};
+            break;
+        case Fault::FirstPrintFails:
+            why = "The printer is out of paper.";
+            printer.printResults.push_back(PrintResult::failed(why));
+            failed = {first};
+            break;
+        case Fault::DesignMode:
+            why = "The Form is in Design Mode.Cannot Continue";
+            printer.designMode = true;
+            failed = {first, second};
+            break;
+        }
+        QStringList notPrinted;
+        std::vector<qint64> printedKeys;
+        for (qint64 key : {first, second}) {
+            if (std::find(failed.begin(), failed.end(), key) != failed.end())
+                notPrinted << line(key, why);
+            else
+                printedKeys.push_back(key);
+        }
+        w.Timer2->setInterval(0);
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+        EXPECT_TRUE(w.printing());
+        QTRY_VERIFY(!w.printing());
+        EXPECT_EQ(printer.runsBegun, 1);
+        EXPECT_EQ(printer.openRuns(), 0) << "the preview closes with the run";
+
+        // Printed rows only, each on its own account, as a reprint that
+        // records nothing and leaves the number to the cheque window.
+        ASSERT_EQ(printer.printed.size(), printedKeys.size());
+        for (size_t i = 0; i < printedKeys.size(); ++i) {
+            const auto& p = printer.printed[i];
+            const bool isC3 = printedKeys[i] == c3;
+            EXPECT_EQ(p.account, isC3 ? nbk : qnb);
+            EXPECT_EQ(p.request.account, isC3 ? nbk : qnb);
+            EXPECT_TRUE(p.request.reprint);
+            EXPECT_FALSE(p.request.record);
+            EXPECT_TRUE(p.inRun);
+            EXPECT_EQ(p.entry.payee, isC3 ? "Alpha" : "Gamma");
+            EXPECT_EQ(p.entry.date, D);
+            EXPECT_EQ(p.entry.amount, isC3 ? "250.50" : "75.00");
+            EXPECT_EQ(p.entry.reference, isC3 ? "Rent March" : "");
+            EXPECT_FALSE(p.entry.number.has_value());
+        }
+        if (c.fault == Fault::DesignMode) {
+            EXPECT_TRUE(printer.callsOf(pvtest::RecordingChequePrinter::Call::Kind::SelectAccount).empty());
+        }
+
+        for (qint64 key : {c3, c6}) {
+            const bool wasPrinted = std::find(printedKeys.begin(), printedKeys.end(), key) != printedKeys.end();
+            EXPECT_EQ(statusOf(key), wasPrinted ? "Printed" : "Prepared") << key;
+            // the Prepared tab shown afresh, without marks
+            const int r = gridRowOf(w, key);
+            ASSERT_GT(r, 0);
+            EXPECT_EQ(w.FG->textMatrix(r, 12), wasPrinted ? "Printed" : "Prepared");
+            EXPECT_FALSE(w.isMarked(r));
+        }
+        EXPECT_EQ(statusOf(c4), "Printed");
+        EXPECT_EQ(statusOf(c5), "Printed");
+        QStringList expected{"Do you want to print the selected "};
+        if (c.fault == Fault::DesignMode)
+            expected << "The Form is in Design Mode.Cannot Continue" << "The Form is in Design Mode.Cannot Continue";
+        if (!notPrinted.isEmpty())
+            expected << "These cheques were not printed:\n" + notPrinted.join('\n');
+        EXPECT_EQ(pvtest::dialogs().texts(), expected);
+        Forms::unload<frmRep>();
+    }
+}
+
+TEST_F(RegisterTest, PrintSelectedAnsweredNoStartsNothing)
+{
+    pvtest::RecordingChequePrinter printer;
+    frmRep& w = form<frmRep>();
+    showWindow(w);
+    showPrepared(w, D);
+    QTest::mouseClick(w.Command11, Qt::LeftButton);
+    pvtest::dialogs().answers = {dlg::Answer::No};
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    EXPECT_FALSE(w.printing());
+    EXPECT_TRUE(printer.calls.empty());
+}
+
+TEST_F(RegisterTest, EditOpensTheRowInItsWindowForEveryUserButAUser)
+{
+    const struct {
+        const char* type;
+        bool opens;
+    } users[] = {{"User", false}, {"CRM", true}, {"Finance", true}, {"Admin", true}};
+    for (const auto& u : users) {
+        SCOPED_TRACE(u.type);
+        logIn(clerk, "CLERK", u.type);
+        frmRep& w = lastDays();
+        const int issued = gridRowOf(w, c3), received = gridRowOf(w, c2);
+        ASSERT_GT(issued, 0);
+        ASSERT_GT(received, 0);
+        pvtest::dialogs().clear();
+        pvtest::doubleClickCell(w.FG, issued, 3);
+        EXPECT_EQ(Forms::isLoaded<frmAdj>(), u.opens);
+        EXPECT_FALSE(Forms::isLoaded<frmRecieve>());
+        if (!u.opens) {
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList({"Access Denied                           "}));
+            Forms::unload<frmRep>();
+            continue;
+        }
+        EXPECT_EQ(form<frmAdj>().Combo1->currentText(), "Alpha");
+        pvtest::clickCell(w.FG, received, 3);
+        QTest::mouseClick(w.Command8, Qt::LeftButton);
+        ASSERT_TRUE(Forms::isLoaded<frmRecieve>());
+        EXPECT_EQ(form<frmRecieve>().Combo1->currentText(), "Beta");
+        EXPECT_EQ(form<frmRecieve>().Combo2->currentText(), "QNB-2") << "the account's label of today";
+        // The total and the brought-forward rows open nothing.
+        Forms::unload<frmAdj>();
+        Forms::unload<frmRecieve>();
+        for (int row : {1, w.FG->rows() - 2}) {
+            pvtest::clickCell(w.FG, row, 3);
+            QTest::mouseClick(w.Command8, Qt::LeftButton);
+        }
+        EXPECT_FALSE(Forms::isLoaded<frmAdj>());
+        EXPECT_FALSE(Forms::isLoaded<frmRecieve>());
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
+        Forms::unload<frmRep>();
+    }
+}
+
+TEST_F(RegisterTest, AnEditedIssuedChequeKeepsItsEntryDateUserAndCompany)
+{
+    // c3 was entered by the clerk; the administrator corrects it.
+    frmRep& w = lastDays();
+    pvtest::clickCell(w.FG, 3, 3);
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    frmAdj& e = form<frmAdj>();
+    EXPECT_EQ(e.Combo2->currentText(), "NBK-1");
+    EXPECT_EQ(e.dts->date(), D);
+    EXPECT_EQ(e.TxtCno->text(), "000012");
+    EXPECT_EQ(e.Text1->text(), "250.50");
+    EXPECT_EQ(e.cmbStatus->currentText(), "Prepared");
+    EXPECT_FALSE(e.chkSec->isChecked());
+
+    pvtest::typeInto(e.Combo1, "Beta");
+    pvtest::typeInto(e.TxtCno, "77");
+    QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+    EXPECT_EQ(e.TxtCno->text(), "000077");
+    pvtest::typeInto(e.Text1, "300.456");
+    QTest::keyClick(e.Text1, Qt::Key_Tab);
+    EXPECT_EQ(e.Text1->text(), "300.46");
+    // What was typed survives a visit to the register.
+    showWindow(w);
+    showWindow(e);
+    EXPECT_EQ(e.Combo1->currentText(), "Beta");
+    EXPECT_EQ(e.Text1->text(), "300.46");
+
+    e.cmbStatus->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);   // "Issued", two above "Prepared"
+    e.txtRef->setFocus();
+    QTest::keyClicks(e.txtRef, "Fixed");
+    QTest::mouseClick(e.chkSec, Qt::LeftButton);
+    EXPECT_EQ(e.dts->date(), QDate(2000, 1, 1)) << "a security cheque without date";
+    QTest::mouseClick(e.chkSec, Qt::LeftButton);
+    EXPECT_EQ(e.dts->date(), QDate(2000, 1, 1)) << "unticking leaves the date";
+    QTest::mouseClick(e.chkSec, Qt::LeftButton);
+    // Enter in the status box saves, and the saved edit closes the window.
+    e.cmbStatus->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    pvtest::flushDeletes();
+    EXPECT_FALSE(Forms::isLoaded<frmAdj>());
+
+    const Stored s = stored(c3);
+    EXPECT_EQ(s.party, "Beta");
+    EXPECT_EQ(s.cno, 77);
+    EXPECT_EQ(s.amt, "300.4600");
+    EXPECT_EQ(s.status, "Issued");
+    EXPECT_EQ(s.ref, "Fixed");
+    EXPECT_EQ(s.sec, "1");
+    EXPECT_EQ(s.cdate, QDate(2000, 1, 1));
+    EXPECT_EQ(s.acc, nbk);
+    EXPECT_EQ(s.bank, "NBK-1");
+    EXPECT_EQ(s.odate, D);
+    EXPECT_EQ(s.user, clerk);
+    EXPECT_EQ(s.comp, comp);
+    EXPECT_EQ(s.amtRec, "0.0000");
+    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+}
+
+// "Cheque Entry" opens the issued cheque window modal; `fill` is what the
+// user does in it.
+void chequeEntry(frmRep& w, const std::function<void(frmAdj&)>& fill)
+{
+    Window::setModalDriver([&](Window& m) {
+        auto* e = qobject_cast<frmAdj*>(&m);
+        ASSERT_NE(e, nullptr);
+        showWindow(*e);
+        fill(*e);
+    });
+    QTest::mouseClick(w.Command5, Qt::LeftButton);
+    Window::setModalDriver({});
+}
+
+TEST_F(RegisterTest, ChequeEntryStoresHandWrittenChequesAndAsksAboutATakenNumber)
+{
+    frmRep& w = form<frmRep>();
+    showWindow(w);
+    showTab(w, 0);
+    w.dt->setDate(QDate(2026, 3, 5));
+    showTab(w, 1);   // the Day Wise date, whatever tab is shown
+    const int before = chequeCount();
+
+    // Number 12 is an issued cheque of NBK-1 (c3) and a received one of QNB-2 (c2).
+    const struct {
+        const char* bank;
+        const char* number;
+        std::optional<dlg::Answer> question;   // asked, and the answer
+        const char* amount;                     // as the box shows it when left
+        const char* storedAmount;
+    } cases[] = {
+        {"NBK-1", "12", dlg::Answer::No, "1500.00", nullptr},
+        {"NBK-1", "12", dlg::Answer::Yes, "1500.00", "1500.0000"},
+        {"QNB-2", "12", std::nullopt, "1500.000", "1500.0000"},
+        {"NBK-1", "", std::nullopt, "1500.00", "1500.0000"},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bank) + " number " + c.number);
+        pvtest::dialogs().clear();
+        if (c.question)
+            pvtest::dialogs().answers = {*c.question};
+        chequeEntry(w, [&](frmAdj& e) {
+            EXPECT_EQ(e.dts->date(), QDate(2026, 3, 5));
+            EXPECT_TRUE(e.Label4->text().isEmpty());
+            pvtest::typeInto(e.Combo2, c.bank);
+            choose(e.Combo2, c.bank);
+            pvtest::typeInto(e.Combo1, "Delta Supplies");
+            pvtest::typeInto(e.TxtCno, c.number);
+            QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+            pvtest::typeInto(e.Text1, "1500");
+            QTest::keyClick(e.Text1, Qt::Key_Tab);
+            EXPECT_EQ(e.Text1->text(), c.amount);
+            e.cmbStatus->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);   // "Printed"
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Enter saves
+            EXPECT_EQ(e.Label3->text(), c.storedAmount ? "Last Added : 1500.00" : "");
+            EXPECT_EQ(e.Text1->text(), c.storedAmount ? "" : c.amount);
+            EXPECT_EQ(e.Combo2->currentText(), c.bank) << "the bank stays for the next cheque";
+            QTest::mouseClick(e.Command2, Qt::LeftButton);
+        });
+        EXPECT_EQ(pvtest::dialogs().texts(), c.question ? QStringList{form<frmAdj>().lbl3->text()} : QStringList{});
+        Forms::unload<frmAdj>();
+        if (c.storedAmount)
+            ++added;
+        ASSERT_EQ(chequeCount(), before + added);
+        if (!c.storedAmount)
+            continue;
+        const qint64 key = db::scalar(db::mainCon(), "SELECT max(CAutokey) FROM tblChequeDet").toLongLong();
+        const Stored s = stored(key);
+        EXPECT_EQ(s.acc, QString(c.bank) == "NBK-1" ? nbk : qnb);
+        EXPECT_EQ(s.bank, c.bank);
+        EXPECT_EQ(s.cno, QString(c.number).toLongLong()) << "a confirmed number is stored as typed";
+        EXPECT_EQ(s.amt, c.storedAmount);
+        EXPECT_EQ(s.amtRec, "0.0000");
+        EXPECT_EQ(s.party, "Delta Supplies");
+        EXPECT_EQ(s.status, "Printed");
+        EXPECT_EQ(s.cdate, QDate(2026, 3, 5));
+        EXPECT_EQ(s.odate, QDate::currentDate());
+        EXPECT_EQ(s.user, admin);
+        EXPECT_EQ(s.comp, comp);
+        EXPECT_EQ(s.sec, "0");
+    }
+    EXPECT_EQ(session().regDec, 100) << "the last account chosen sets the register's decimals";
+}
+
+TEST_F(RegisterTest, ChequeEntryRefusesWhatCannotBeStored)
+{
+    frmRep& w = form<frmRep>();
+    showWindow(w);
+    const int before = chequeCount();
+    chequeEntry(w, [&](frmAdj& e) {
+        pvtest::dialogs().clear();
+        // no status
+        pvtest::typeInto(e.Combo2, "NBK-1");
+        QTest::mouseClick(e.Command1, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().lastText(), e.lbl2->text());
+        // a status, but no amount
+        e.cmbStatus->setCurrentIndex(1);
+        QTest::mouseClick(e.Command1, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().lastText(), "Enter valid Details                               ");
+        // an amount, but no bank
+        pvtest::typeInto(e.Combo2, "");
+        pvtest::typeInto(e.Text1, "10");
+        QTest::mouseClick(e.Command1, Qt::LeftButton);
+        EXPECT_EQ(e.Text1->text(), "10.00");
+        EXPECT_EQ(pvtest::dialogs().lastText(), "Enter valid Details                               ");
+        // a bank that names no account
+        pvtest::typeInto(e.Combo2, "Nowhere Bank");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(pvtest::dialogs().lastText(), e.lbl1->text());
+        EXPECT_EQ(QApplication::focusWidget(), e.Combo2) << "back into the bank box";
+        EXPECT_EQ(pvtest::dialogs().texts().size(), 4);
+        // what the amount and number boxes make of letters
+        pvtest::typeInto(e.Combo2, "NBK-1");
+        pvtest::typeInto(e.Text1, "ten");
+        QTest::keyClick(e.Text1, Qt::Key_Tab);
+        EXPECT_EQ(e.Text1->text(), "0.00");
+        pvtest::typeInto(e.TxtCno, "1a");
+        QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+        EXPECT_EQ(e.TxtCno->text(), "0");
+        QTest::mouseClick(e.Command2, Qt::LeftButton);
+    });
+    EXPECT_EQ(chequeCount(), before);
+}
+
+TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
+{
+    frmRep& w = form<frmRep>();
+    showWindow(w);
+    const int before = chequeCount();
+    for (const bool design : {true, false}) {
+        SCOPED_TRACE(design ? "designer on" : "designer off");
+        pvtest::RecordingChequePrinter printer;
+        printer.designMode = design;
+        pvtest::dialogs().clear();
+        chequeEntry(w, [&](frmAdj& e) {
+            // nothing entered: nothing happens
+            QTest::mouseClick(e.Command4, Qt::LeftButton);
+            EXPECT_TRUE(Forms::isLoaded<frmAdj>());
+            pvtest::typeInto(e.Combo2, "QNB-2");
+            choose(e.Combo2, "QNB-2");
+            pvtest::typeInto(e.Combo1, "Gamma");
+            pvtest::typeInto(e.TxtCno, "321");
+            QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+            pvtest::typeInto(e.Text1, "42.5");
+            QTest::keyClick(e.Text1, Qt::Key_Tab);
+            e.txtRef->setFocus();
+            QTest::keyClicks(e.txtRef, "Deposit");
+            QTest::mouseClick(e.Command4, Qt::LeftButton);
+        });
+        pvtest::flushDeletes();
+        if (design) {
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList({"The Form is in Design Mode.Cannot Continue"}));
+            EXPECT_TRUE(printer.calls.empty());
+            Forms::unload<frmAdj>();
+            continue;
+        }
+        EXPECT_FALSE(Forms::isLoaded<frmAdj>()) << "the window closes before the print";
+        ASSERT_EQ(printer.printed.size(), 1u);
+        const auto& p = printer.printed[0];
+        EXPECT_EQ(p.account, qnb);
+        EXPECT_TRUE(p.request.reprint);
+        EXPECT_FALSE(p.request.record);
+        EXPECT_EQ(p.entry.payee, "Gamma");
+        EXPECT_EQ(p.entry.amount, "42.500");
+        EXPECT_EQ(p.entry.reference, "Deposit");
+        EXPECT_EQ(p.entry.number, 321);
+        EXPECT_EQ(p.entry.date, w.dt->date());
+    }
+    EXPECT_EQ(chequeCount(), before);
+}
+
+TEST_F(RegisterTest, ChequeEntryBringsUpTheWindowOpenOnARow)
+{
+    frmRep& w = lastDays();
+    pvtest::doubleClickCell(w.FG, 3, 3);
+    frmAdj& e = form<frmAdj>();
+    ASSERT_EQ(e.Label4->text(), k(c3));
+    Window::setModalDriver([](Window& m) { ADD_FAILURE() << "opened modal: " << m.objectName().toStdString(); });
+    QTest::mouseClick(w.Command5, Qt::LeftButton);
+    Window::setModalDriver({});
+    EXPECT_EQ(&form<frmAdj>(), &e);
+    EXPECT_EQ(e.Label4->text(), k(c3));
+    EXPECT_EQ(e.dts->date(), D) << "still the row's date";
+    // Edit on another row moves the window to that row.
+    pvtest::doubleClickCell(w.FG, 4, 3);
+    EXPECT_EQ(e.Label4->text(), k(c4));
+    EXPECT_EQ(e.Combo1->currentText(), "Gamma");
+    EXPECT_EQ(e.Text1->text(), "10.005") << "three decimals for QNB-2";
+}
+
+TEST_F(RegisterTest, AReceivedChequeIsSavedWithItsAmountAndKeepsItsEntryDate)
+{
+    frmRep& w = lastDays();
+    pvtest::doubleClickCell(w.FG, 2, 3);
+    frmRecieve& e = form<frmRecieve>();
+    EXPECT_EQ(e.windowTitle(), "Cheque Receive ");
+    EXPECT_EQ(e.Text1->text(), "50.125") << "the account's three decimals";
+    EXPECT_EQ(e.cmbStatus->currentText(), "Received");
+    EXPECT_EQ(e.chkSec, nullptr);
+    EXPECT_FALSE(e.Command4->isVisible());
+
+    // The amount box refuses a word, nothing and a zero.
+    const struct {
+        const char* typed;
+        const char* onLeaving;    // message when the box is left, if any
+        const char* onSaving;
+    } refusals[] = {
+        {"", nullptr, "Enter valid Details                               "},
+        {"many", "Enter a valid amount", "Enter valid Details                               "},
+        {"0", "Cannot be Zero value", "Cannot be Zero value"},
+        {"0.0001", "Cannot be Zero value", "Cannot be Zero value"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.typed);
+        pvtest::dialogs().clear();
+        pvtest::typeInto(e.Text1, r.typed);
+        QTest::keyClick(e.Text1, Qt::Key_Tab);
+        EXPECT_EQ(e.Text1->text(), r.typed) << "kept for the user to mend";
+        QTest::mouseClick(e.Command1, Qt::LeftButton);
+        QStringList expected;
+        if (r.onLeaving)
+            expected << r.onLeaving;
+        expected << r.onSaving;
+        EXPECT_EQ(pvtest::dialogs().texts(), expected);
+        ASSERT_TRUE(Forms::isLoaded<frmRecieve>());
+        EXPECT_EQ(stored(c2).amtRec, "50.1250");
+    }
+    pvtest::dialogs().clear();
+    pvtest::typeInto(e.Text1, "5");
+    QTest::keyClick(e.Text1, Qt::Key_Tab);
+    EXPECT_EQ(e.Text1->text(), "05.000");
+    pvtest::typeInto(e.Text1, "2500.1234");
+    QTest::keyClick(e.Text1, Qt::Key_Tab);
+    EXPECT_EQ(e.Text1->text(), "2500.123");
+    e.cmbStatus->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);   // "Cancelled"
+    pvtest::typeInto(e.Combo1, "Beta Trading");
+    QTest::mouseClick(e.Command1, Qt::LeftButton);
+    pvtest::flushDeletes();
+    EXPECT_FALSE(Forms::isLoaded<frmRecieve>());
+    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    const Stored s = stored(c2);
+    EXPECT_EQ(s.amtRec, "2500.1230");
+    EXPECT_EQ(s.amt, "0.0000");
+    EXPECT_EQ(s.status, "Cancelled");
+    EXPECT_EQ(s.party, "Beta Trading");
+    EXPECT_EQ(s.odate, D.addDays(-3)) << "the entry date stays";
+    EXPECT_EQ(s.user, clerk);
+    EXPECT_EQ(s.sec, "0");
+    EXPECT_EQ(s.bank, "QNB-2");
+    EXPECT_EQ(s.acc, qnb);
+}
+
+TEST_F(RegisterTest, AReceivedChequeWithoutAStatusInItsListAsksForOne)
+{
+    // a received row marked "Printed" by mistake
+    ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?", {c2}));
+    frmRep& w = lastDays();
+    pvtest::doubleClickCell(w.FG, 2, 3);
+    frmRecieve& e = form<frmRecieve>();
+    EXPECT_EQ(e.cmbStatus->currentText(), "");
+    pvtest::dialogs().clear();
+    QTest::mouseClick(e.Command1, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList({" Cannot save Please select a Status"}));
+    EXPECT_EQ(statusOf(c2), "Printed");
+}
+
+TEST_F(RegisterTest, TheReceivedChequeWindowAddsNewReceivedCheques)
+{
+    frmRecieve& e = form<frmRecieve>();
+    showWindow(e);
+    EXPECT_EQ(e.dts->date(), QDate::currentDate());
+    pvtest::typeInto(e.Combo2, "Nowhere");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Enter a valid bank name");
+    pvtest::typeInto(e.Combo2, "QNB-2");
+    pvtest::typeInto(e.Combo1, "Gamma");
+    pvtest::typeInto(e.Text1, "12.3456");
+    QTest::keyClick(e.Text1, Qt::Key_Tab);
+    e.cmbStatus->setCurrentIndex(1);
+    QTest::mouseClick(e.Command1, Qt::LeftButton);
+    EXPECT_EQ(e.Label3->text(), "Last Added : 12.35");
+    EXPECT_EQ(e.Text1->text(), "");
+    EXPECT_EQ(e.TxtCno->text(), "0");
+    const qint64 key = db::scalar(db::mainCon(), "SELECT max(CAutokey) FROM tblChequeDet").toLongLong();
+    const Stored s = stored(key);
+    EXPECT_EQ(s.acc, qnb);
+    EXPECT_EQ(s.amtRec, "12.3460");
+    EXPECT_EQ(s.amt, "0.0000");
+    EXPECT_EQ(s.status, "Received");
+    EXPECT_EQ(s.cno, 0);
+    EXPECT_EQ(s.user, admin);
+    EXPECT_EQ(s.odate, QDate::currentDate());
+}
+
+TEST_F(RegisterTest, LanguageFilesCoverTheEntryWindows)
+{
+    for (const char* file : {"English_lng.ini", "Arabic_lng.ini"}) {
+        pvtest::expectLanguageSection(form<frmAdj>(), QString::fromLatin1(file));
+        pvtest::expectLanguageSection(form<frmRecieve>(), QString::fromLatin1(file));
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// Driving the interface windows as a user does: clicks and double clicks on
-// grid cells, typing into the box that has the focus, and what a grid column
-// shows.
+// A user's hand on a window: clicks on grid cells and typing into boxes, the
+// keys going to the widget that has the focus; and the windows closed meanwhile
+// deleted.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 
 #include "platform/grid.h"
 
-namespace fitest {
+namespace pvtest {
 
 inline QPoint centreOf(pv::Grid* g, int r, int c)
 {
@@ -31,14 +31,7 @@ inline void doubleClickCell(pv::Grid* g, int r, int c)
     QTest::mouseRelease(g->view()->viewport(), Qt::LeftButton, {}, centreOf(g, r, c));
 }
 
-inline void click(QAbstractButton* b)
-{
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 // Replaces a box's text as a user does: focus, rub out, type.
-// Keys to the widget that has the focus once the combo box is chosen, as a
-// user's keys arrive.
 inline void typeInto(QComboBox* box, const QString& text)
 {
     QApplication::setActiveWindow(box->window());
@@ -60,11 +53,12 @@ inline void typeInto(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
 }
 
-inline void flushDeletes()
+inline void click(QAbstractButton* b)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// The texts of a grid column below its heading row.
 inline QStringList column(const pv::Grid* g, int c)
 {
     QStringList out;
@@ -73,4 +67,10 @@ inline QStringList column(const pv::Grid* g, int c)
     return out;
 }
 
-} // namespace fitest
+// Windows unloaded with deleteLater are gone.
+inline void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace pvtest

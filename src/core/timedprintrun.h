@@ -1,0 +1,46 @@
+#pragma once
+// A print run paced by a window's timer: one step per tick, the cheque
+// window's print run open from the first step to the last, so the PDF
+// printer writes one file and the preview closes when the run ends.
+//
+// A step that shows a message (or prints, which may) runs its own event
+// loop; the timer is stopped for the length of a step, so the next tick
+// never starts inside the previous one and rows are handled in order, each
+// once.
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "core/chequeprinter.h"
+
+namespace pv {
+
+class TimedPrintRun {
+public:
+    // `step` handles one tick and answers whether the run goes on; `finished`
+    // runs after a run that ended by itself (its last step answered false),
+    // once the print run is closed.
+    TimedPrintRun(QTimer* timer, std::function<bool()> step, std::function<void()> finished = {});
+    ~TimedPrintRun();
+    TimedPrintRun(const TimedPrintRun&) = delete;
+    TimedPrintRun& operator=(const TimedPrintRun&) = delete;
+
+    // Starts the run on the printer; a run going on starts again.
+    void start(ChequePrinter& printer);
+    // Ends the run without `finished` (the window closes, the user stops it).
+    void stop();
+    bool running() const { return running_; }
+
+private:
+    void tick();
+
+    QTimer* timer_;
+    QMetaObject::Connection ticks_;
+    std::function<bool()> step_;
+    std::function<void()> finished_;
+    std::unique_ptr<ChequePrintRun> run_;
+    bool running_ = false;
+    bool inStep_ = false;
+};
+
+} // namespace pv

@@ -1,0 +1,510 @@
+#include "register/chequeentry.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "core/cancelbutton.h"
+#include "core/chequeprinter.h"
+#include "core/chequestore.h"
+#include "core/connection.h"
+#include "core/controlhelpers.h"
+#include "core/lang.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "core/theme.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "register/registerquery.h"
+
+namespace {
+
+constexpr int windowWidth = 6840;
+constexpr int windowHeight = 4935;
+constexpr int stripHeight = 615;
+
+template <class W>
+W* place(W* w, const char* name, int left, int top, int width, int height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(pv::twipsRect(left, top, width, height));
+    return w;
+}
+
+QComboBox* listBox(QWidget* parent, const char* name, int top)
+{
+    auto* box = place(new QComboBox(parent), name, 2160, top, 4335, 315);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    return box;
+}
+
+// Focus that moves to a popup (the date picker's calendar, a list) or to
+// another window has not left the field.
+bool leftTheField(const QEvent* e)
+{
+    const Qt::FocusReason why = static_cast<const QFocusEvent*>(e)->reason();
+    return why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason;
+}
+
+// The items of a list, "All" left out, in the box's sorted order.
+void fillSorted(QComboBox* box, QStringList items)
+{
+    items.removeAll(pv::reg::allText());
+    std::stable_sort(items.begin(), items.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QSignalBlocker quiet(box);
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+void setBoxText(QComboBox* box, const QString& text)
+{
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    box->setEditText(text);
+}
+
+// A received amount shows at least two digits before the point (5 reads 05.00).
+QString receivedText(pv::Currency c, int decimals)
+{
+    QString t = c.rounded(decimals).toString(decimals);
+    const int sign = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const int point = t.indexOf(QLatin1Char('.'));
+    if ((point < 0 ? t.size() : point) - sign < 2)
+        t.insert(sign, QLatin1Char('0'));
+    return t;
+}
+
+QString numberText(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+const QDate undatedSecurity(2000, 1, 1);
+
+} // namespace
+
+ChequeEntryWindow::ChequeEntryWindow(const QString& name, Kind kind) : Window(name), kind_(kind)
+{
+    const bool issued = kind == Kind::Issued;
+    setWindowTitle(issued ? QStringLiteral("Cheque Issued") : QStringLiteral("Cheque Receive "));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(pv::twipsToPx(windowWidth), pv::twipsToPx(windowHeight));
+    setFont(pv::fonts::makeFont(QStringLiteral("Tahoma"), 8.25));
+    setAutoFillBackground(true);
+    pv::setBackgroundColor(this, issued ? QColor(Qt::white) : QColor(0xE0, 0xE0, 0xE0));
+
+    const char* captions[] = {issued ? "Bank Name" : "Deposit to Bank ", "Cheque Date",
+                              issued ? "Pay Against" : "Received From", "Cheque Number", "Ref.", "Amout", "Status"};
+    const int tops[] = {240, 660, 1080, 1500, 1920, 2760, 3180};
+    for (int i = 0; i < 7; ++i) {
+        Label1[i] = place(new QLabel(QString::fromLatin1(captions[i]), this), "Label1", 240, tops[i], 1815, 255);
+        pv::setControlIndex(Label1[i], i);
+    }
+    Combo2 = listBox(this, "Combo2", 240);
+    dts = place(new QDateEdit(this), "dts", 2160, 660, 1935, 315);
+    dts->setCalendarPopup(true);
+    Combo1 = listBox(this, "Combo1", 1080);
+    TxtCno = place(new QLineEdit(this), "TxtCno", 2160, 1500, 1935, 315);
+    txtRef = place(new QPlainTextEdit(this), "txtRef", 2160, 1920, 4335, 735);
+    txtRef->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtRef->setTabChangesFocus(true);
+    Text1 = place(new QLineEdit(this), "Text1", 2160, 2760, 1935, 315);
+    Text1->setAlignment(Qt::AlignRight);
+    QFont bold = Text1->font();
+    bold.setBold(true);
+    Text1->setFont(bold);
+    cmbStatus = place(new QComboBox(this), "cmbStatus", 2160, 3180, 1935, 315);
+    cmbStatus->addItems(issued ? QStringList{QString(), "Printed", "Cancelled", "Issued", "Cleared", "Prepared"}
+                               : QStringList{QString(), "Received", "Cancelled", "Deposited", "Cleared"});
+    if (issued)
+        chkSec = place(new QCheckBox(QStringLiteral("Security Cheque"), this), "chkSec", 2160, 3600, 2535, 255);
+    Label3 = place(new QLabel(this), "Label3", 4200, 3180, 2535, 315);
+    Label4 = place(new QLabel(this), "Label4", 0, 0, 15, 15);
+    Label4->hide();
+    if (issued) {
+        lbl1 = place(new QLabel(QStringLiteral("Select a bank account from the list."), this), "lbl1", 0, 0, 15, 15);
+        lbl2 = place(new QLabel(QStringLiteral("Select the cheque's status."), this), "lbl2", 0, 0, 15, 15);
+        lbl3 = place(new QLabel(QStringLiteral("This account has an issued cheque of this number already. Save "
+                                               "this one under the same number?"),
+                                this),
+                     "lbl3", 0, 0, 15, 15);
+        for (QLabel* l : {lbl1, lbl2, lbl3})
+            l->hide();
+    }
+
+    Picture1 = place(new QFrame(this), "Picture1", 0, windowHeight - stripHeight, windowWidth, stripHeight);
+    Picture1->setAutoFillBackground(true);
+    Image1 = place(new QFrame(Picture1), "Image1", 0, 0, windowWidth, 45);
+    Image1->setFrameShape(QFrame::HLine);
+    Command4 = place(new QPushButton(QStringLiteral("Print Cheque"), Picture1), "Command4", 240, 120, 1455, 375);
+    Command1 = place(new QPushButton(QStringLiteral("&Save"), Picture1), "Command1", 3720, 120, 1455, 375);
+    Command2 = place(new QPushButton(QStringLiteral("Close"), Picture1), "Command2", 5220, 120, 1455, 375);
+    if (!issued)
+        Command4->hide();
+    pv::setCancelButton(this, Command2);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
+    if (chkSec)
+        connect(chkSec, &QCheckBox::clicked, this, [this] { chkSec_Click(); });
+    pv::installTypeAhead(Combo1);
+    if (issued)
+        pv::installTypeAhead(Combo2);
+    for (QObject* o : std::initializer_list<QObject*>{Combo2, Text1, TxtCno, cmbStatus})
+        o->installEventFilter(this);
+
+    setTabOrder(Combo2, dts);
+    setTabOrder(dts, Combo1);
+    setTabOrder(Combo1, TxtCno);
+    setTabOrder(TxtCno, txtRef);
+    setTabOrder(txtRef, Text1);
+    setTabOrder(Text1, cmbStatus);
+    if (chkSec)
+        setTabOrder(cmbStatus, chkSec);
+}
+
+frmAdj::frmAdj() : ChequeEntryWindow(QStringLiteral("frmAdj"), Kind::Issued) {}
+frmRecieve::frmRecieve() : ChequeEntryWindow(QStringLiteral("frmRecieve"), Kind::Received) {}
+
+void ChequeEntryWindow::Form_Load()
+{
+    if (kind_ == Kind::Received)
+        dts->setDate(QDate::currentDate());
+    pv::openMainConnection();
+    adcmb1();
+    adcmb2();
+    dts->setDisplayFormat(pv::session().stdDateFormat);
+}
+
+void ChequeEntryWindow::Form_Activate()
+{
+    const pv::SessionState& s = pv::session();
+    pv::applyTheme(*this, Picture1, s.curTheme);
+    pv::applyLanguage(s.uiLanguageIndex, *this);
+    const QString key = Label4->text();
+    if (!key.isEmpty() && key != loadedKey_)
+        getData();
+    if (chkSec)
+        pv::setBackgroundColor(chkSec, palette().color(backgroundRole()));
+}
+
+void ChequeEntryWindow::edit(const QString& key, QWidget* owner)
+{
+    Label4->setText(key);
+    showModeless(owner);
+    if (key != loadedKey_)
+        getData();
+}
+
+void ChequeEntryWindow::showEvent(QShowEvent* e)
+{
+    Window::showEvent(e);
+    // The issued cheque window stands over the register, the received one
+    // in the middle of the screen.
+    if (QWidget* owner = parentWidget(); owner && kind_ == Kind::Issued)
+        move(owner->geometry().center() - rect().center());
+    else if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void ChequeEntryWindow::adcmb1()
+{
+    QString error;
+    fillSorted(Combo1, pv::reg::payeeNames(pv::db::mainCon(), pv::session().curCompAutokey, &error));
+}
+
+void ChequeEntryWindow::adcmb2()
+{
+    QString error;
+    fillSorted(Combo2, pv::reg::accountLabels(pv::db::mainCon(), pv::session().curCompAutokey, &error));
+}
+
+void ChequeEntryWindow::say(const QString& text)
+{
+    pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+}
+
+bool ChequeEntryWindow::askYes(const QString& text)
+{
+    return pv::dlg::msgBox(text, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question, this) == pv::dlg::Answer::Yes;
+}
+
+int ChequeEntryWindow::decimals() const
+{
+    const int subUnits = kind_ == Kind::Issued ? pv::session().regDec : pv::reg::subUnitsOf(Combo2->currentText());
+    return subUnits == 1000 ? 3 : 2;
+}
+
+std::optional<pv::Currency> ChequeEntryWindow::amount() const
+{
+    return pv::Currency::parse(Text1->text());
+}
+
+qint64 ChequeEntryWindow::number() const
+{
+    return pv::reg::chequeNumberOf(TxtCno->text()).value_or(0);
+}
+
+void ChequeEntryWindow::getData()
+{
+    const QString key = Label4->text();
+    loadedKey_ = key;
+    pv::db::RecordSet rs(pv::db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, bank, ref, amtRec, cno, status, sec "
+                                "FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+                 {key.toLongLong(), pv::session().curCompAutokey})
+        || rs.eof())
+        return;
+    // The account by its key: a label changed since the cheque was stored
+    // would name no account, and saving would lose the row's account.
+    const QString label = pv::getAccBank(rs.integer("AccAutokey"));
+    setBoxText(Combo2, label.isEmpty() && kind_ == Kind::Received ? rs.text("bank") : label);
+    Combo2_Click();
+    dts->setDate(rs.date("cdate"));
+    setBoxText(Combo1, rs.text("party"));
+    TxtCno->setText(numberText(rs.integer("cno")));
+    const int d = decimals();
+    Text1->setText(rs.money(kind_ == Kind::Issued ? "amt" : "amtRec").rounded(d).toString(d));
+    txtRef->setPlainText(rs.text("ref"));
+    const int status = cmbStatus->findText(rs.text("status"), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (status >= 0)
+        cmbStatus->setCurrentIndex(status);
+    if (chkSec) {
+        const bool wasTicked = chkSec->isChecked();
+        chkSec->setChecked(rs.text("sec").trimmed().toInt() != 0);
+        if (chkSec->isChecked() && !wasTicked)
+            chkSec_Click();
+    }
+}
+
+void ChequeEntryWindow::chkSec_Click()
+{
+    // A security cheque without a date carries this date.
+    if (chkSec && chkSec->isChecked())
+        dts->setDate(undatedSecurity);
+}
+
+void ChequeEntryWindow::Combo2_Click()
+{
+    if (kind_ == Kind::Received)
+        return;
+    const QString text = Combo2->currentText();
+    pv::session().regDec = text.isEmpty() ? 100 : pv::reg::subUnitsOf(text);
+}
+
+void ChequeEntryWindow::Combo2_LostFocus()
+{
+    const QString text = Combo2->currentText();
+    if (text.isEmpty() || pv::getAccAutokey(text) != 0)
+        return;
+    say(kind_ == Kind::Issued ? lbl1->text() : QStringLiteral("Enter a valid bank name"));
+    Combo2->setFocus();
+}
+
+void ChequeEntryWindow::Text1_LostFocus()
+{
+    const auto value = amount();
+    const int d = decimals();
+    if (kind_ == Kind::Issued) {
+        Text1->setText(value ? value->rounded(d).toString(d) : pv::Currency().toString(2));
+        return;
+    }
+    // A received cheque has an amount: a word or a zero is pointed out, and
+    // the box keeps what was typed for the user to mend.
+    if (Text1->text().trimmed().isEmpty())
+        return;
+    if (!value) {
+        say(QStringLiteral("Enter a valid amount"));
+        return;
+    }
+    if (value->rounded(d).isZero()) {
+        say(QStringLiteral("Cannot be Zero value"));
+        return;
+    }
+    Text1->setText(receivedText(*value, d));
+}
+
+void ChequeEntryWindow::TxtCno_LostFocus()
+{
+    const auto n = pv::reg::chequeNumberOf(TxtCno->text());
+    TxtCno->setText(n ? numberText(*n) : QStringLiteral("0"));
+}
+
+void ChequeEntryWindow::clr()
+{
+    TxtCno->setText(QStringLiteral("0"));
+    Text1->clear();
+}
+
+void ChequeEntryWindow::Command1_Click()
+{
+    if (cmbStatus->currentText().isEmpty()) {
+        say(kind_ == Kind::Issued ? lbl2->text() : QStringLiteral(" Cannot save Please select a Status"));
+        return;
+    }
+    const auto value = amount();
+    if (Combo2->currentText().isEmpty() || !value) {
+        say(QStringLiteral("Enter valid Details                               "));
+        return;
+    }
+    if (kind_ == Kind::Received && value->rounded(decimals()).isZero()) {
+        say(QStringLiteral("Cannot be Zero value"));
+        return;
+    }
+    if (!Label4->text().isEmpty()) {
+        if (updateDet())
+            pv::Forms::unloadWindow(this);
+        return;
+    }
+    const QString added = QStringLiteral("Last Added : ") + value->rounded(2).toString(2);
+    if (addNew()) {
+        Label3->setText(added);
+        clr();
+    }
+}
+
+bool ChequeEntryWindow::updateDet()
+{
+    pv::db::Connection& con = pv::db::mainCon();
+    const QString bank = Combo2->currentText();
+    const qint64 account = pv::getAccAutokey(bank);
+    const pv::Currency value = amount()->rounded(decimals());
+    const bool issued = kind_ == Kind::Issued;
+    const qint64 key = Label4->text().toLongLong();
+    pv::store::AccountLock lock(con, account);
+    QString error = lock.error();
+    if (lock.ok()) {
+        // The entry date, the company and the user who entered the cheque
+        // stay as they were; so does the other kind's amount of an issued row.
+        pv::db::Values values{{QStringLiteral("AccAutokey"), account},
+                              {QStringLiteral("party"), Combo1->currentText()},
+                              {QStringLiteral("cdate"), dts->date()},
+                              {QStringLiteral("amt"), pv::db::moneyValue(con, issued ? value : pv::Currency())},
+                              {QStringLiteral("bank"), bank},
+                              {QStringLiteral("ref"), txtRef->toPlainText()},
+                              {QStringLiteral("cno"), number()},
+                              {QStringLiteral("status"), cmbStatus->currentText()}};
+        if (issued)
+            values.push_back({QStringLiteral("sec"), chkSec->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
+        else
+            values.push_back({QStringLiteral("amtRec"), pv::db::moneyValue(con, value)});
+        const QVariant there = pv::db::scalar(
+            con, QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+            {key, pv::session().curCompAutokey});
+        if (!there.isValid()) {
+            error = con.lastError();
+        } else if (there.toLongLong() == 0) {
+            say(QStringLiteral("This cheque is no longer in the register: nothing was saved."));
+            return false;
+        } else if (!pv::db::update(con, QStringLiteral("tblChequeDet"), values,
+                                   QStringLiteral("CAutokey = ? AND compAutokey = ?"),
+                                   {key, pv::session().curCompAutokey})) {
+            error = con.lastError();
+        } else if (lock.commit()) {
+            return true;
+        } else {
+            error = lock.error();
+        }
+    }
+    pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+    return false;
+}
+
+bool ChequeEntryWindow::addNew()
+{
+    pv::db::Connection& con = pv::db::mainCon();
+    const pv::SessionState& s = pv::session();
+    const bool issued = kind_ == Kind::Issued;
+    const pv::Currency value = amount()->rounded(decimals());
+    pv::store::ChequeRow row;
+    row.accAutokey = pv::getAccAutokey(Combo2->currentText());
+    row.compAutokey = s.curCompAutokey;
+    row.party = Combo1->currentText();
+    row.odate = QDate::currentDate();
+    row.cdate = dts->date();
+    row.amt = issued ? value : pv::Currency();
+    row.amtRec = issued ? pv::Currency() : value;
+    row.bank = Combo2->currentText();
+    row.ref = txtRef->toPlainText();
+    row.cno = number();
+    row.userAutokey = s.curUserAutokey;
+    row.status = cmbStatus->currentText();
+    row.sec = chkSec && chkSec->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (issued) {
+        // Only an issued cheque of the same number on this account asks;
+        // one confirmed is stored under the number typed.
+        const QVariant same = pv::db::scalar(
+            con,
+            QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE compAutokey = ? AND AccAutokey = ? AND cno = ? "
+                           "AND COALESCE(amtRec, 0) = 0"),
+            {row.compAutokey, row.accAutokey, row.cno});
+        if (!same.isValid()) {
+            pv::dlg::msgBox(con.lastError(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+            return false;
+        }
+        if (same.toLongLong() > 0 && !askYes(lbl3->text()))
+            return false;
+    }
+    const pv::store::StoreResult r = pv::store::storeCheque(con, row, pv::store::Numbering::Reuse);
+    if (!r.stored()) {
+        pv::dlg::msgBox(r.error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+        return false;
+    }
+    return true;
+}
+
+void ChequeEntryWindow::Command2_Click()
+{
+    pv::Forms::unloadWindow(this);
+}
+
+void ChequeEntryWindow::Command4_Click()
+{
+    const QString bank = Combo2->currentText();
+    if (txtRef->toPlainText().isEmpty() && Combo1->currentText().isEmpty() && bank.isEmpty())
+        return;
+    pv::ChequePrinter& printer = pv::chequePrinter();
+    if (printer.inDesignMode()) {
+        say(pv::designModeText());
+        return;
+    }
+    const qint64 account = pv::getAccAutokey(bank);
+    pv::ChequeEntry entry;
+    entry.payee = Combo1->currentText();
+    entry.date = dts->date();
+    entry.amount = Text1->text();
+    entry.reference = txtRef->toPlainText();
+    entry.number = pv::reg::chequeNumberOf(TxtCno->text());
+    // The cheque is only printed; "&Save" is what stores it.
+    pv::Forms::unloadWindow(this);
+    pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
+}
+
+bool ChequeEntryWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut && leftTheField(e)) {
+        if (watched == Combo2)
+            Combo2_LostFocus();
+        else if (watched == Text1)
+            Text1_LostFocus();
+        else if (watched == TxtCno)
+            TxtCno_LostFocus();
+    } else if (watched == cmbStatus && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Command1_Click();
+            return true;
+        }
+    }
+    return Window::eventFilter(watched, e);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The cheque entry windows of the register: "Cheque Issued" (frmAdj), where
+// a cheque written by hand is entered or an issued cheque of the register is
+// corrected, and its twin "Cheque Receive " (frmRecieve) for received
+// cheques. Both are opened by the register; a key in the hidden Label4 means
+// the window edits that row, no key that it adds new cheques.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <optional>
+
+#include "platform/currency.h"
+#include "platform/window.h"
+
+class ChequeEntryWindow : public pv::Window {
+    Q_OBJECT
+public:
+    enum class Kind { Issued, Received };
+    Kind kind() const { return kind_; }
+
+    void Form_Load() override;
+    void Form_Activate() override;
+
+    // Opens the window on a row of the register, modeless and owned by the
+    // register; a window open on another row moves to this one.
+    void edit(const QString& key, QWidget* owner);
+
+    // Loads the row named by Label4.
+    void getData();
+    // The payee and account lists: the register's, without "All".
+    void adcmb1();
+    void adcmb2();
+    // Clears the number and the amount after a new cheque is stored.
+    void clr();
+
+    void Combo2_Click();
+    void Combo2_LostFocus();
+    void Text1_LostFocus();
+    void TxtCno_LostFocus();
+    void chkSec_Click();
+    void Command1_Click();   // "&Save"
+    void Command2_Click();   // "Close"
+    void Command4_Click();   // "Print Cheque"
+
+    QLabel* Label1[7];       // the field captions
+    QComboBox* Combo2;       // account
+    QDateEdit* dts;          // cheque date
+    QComboBox* Combo1;       // payee / drawer
+    QLineEdit* TxtCno;
+    QPlainTextEdit* txtRef;
+    QLineEdit* Text1;        // amount
+    QComboBox* cmbStatus;
+    QCheckBox* chkSec = nullptr;   // issued cheques only
+    QLabel* Label3;          // "Last Added : " ...
+    QLabel* Label4;          // the key of the row edited; empty for new cheques
+    // Message texts of the issued cheque window (language file).
+    QLabel* lbl1 = nullptr;  // a bank that names no account
+    QLabel* lbl2 = nullptr;  // no status chosen
+    QLabel* lbl3 = nullptr;  // the number is used already
+    QFrame* Picture1;
+    QFrame* Image1;
+    QPushButton* Command4;   // "Print Cheque"
+    QPushButton* Command1;   // "&Save"
+    QPushButton* Command2;   // "Close"
+
+protected:
+    ChequeEntryWindow(const QString& name, Kind kind);
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void say(const QString& text);
+    bool askYes(const QString& text);
+    // Decimals of the amount: the register's for issued cheques, the
+    // account's own for received ones.
+    int decimals() const;
+    // The amount box's value when it holds a number.
+    std::optional<pv::Currency> amount() const;
+    qint64 number() const;
+    // Stores the edited row; false when nothing was stored (the user was told).
+    bool updateDet();
+    // Stores a new row; false when nothing was stored (the user was told).
+    bool addNew();
+
+    Kind kind_;
+    // The key whose row the fields hold: the row is loaded once per
+    // opening, so what the user typed survives a switch to another window.
+    QString loadedKey_;
+};
+
+class frmAdj final : public ChequeEntryWindow {
+    Q_OBJECT
+public:
+    frmAdj();
+};
+
+class frmRecieve final : public ChequeEntryWindow {
+    Q_OBJECT
+public:
+    frmRecieve();
+};
