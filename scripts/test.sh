@@ -7,24 +7,6 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 bash scripts/build.sh
 
-PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
-PGDIR=$(mktemp -d /tmp/plumavex-pg.XXXXXX)
-PGPORT=${PLUMAVEX_PG_PORT:-55432}
-RUNAS=()
-if [ "$(id -u)" -eq 0 ]; then
-  id plumavex-test >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin plumavex-test
-  chown plumavex-test "$PGDIR"
-  RUNAS=(runuser -u plumavex-test --)
-fi
-cleanup() {
-  "${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$PGDIR/data" -m immediate stop >/dev/null 2>&1 || true
-  rm -rf "$PGDIR"
-}
-trap cleanup EXIT
-"${RUNAS[@]}" "$PGBIN/initdb" -D "$PGDIR/data" -U pvtest -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
-"${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/log" -w \
-  -o "-c listen_addresses=127.0.0.1 -c port=$PGPORT -c unix_socket_directories=$PGDIR -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null
-
-export PLUMAVEX_TEST_PG="127.0.0.1:$PGPORT:pvtest"
+source scripts/pgcluster.sh
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"

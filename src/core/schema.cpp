@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QSqlError>
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "core/catalogueseed.h"
 #include "core/password.h"
@@ -443,6 +445,14 @@ bool writeVersion(Connection& con, int version, QString& error)
         && run(con, QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(versionTable), {version}, error);
 }
 
+QString unreadableVersionMessage()
+{
+    return QStringLiteral("This database's version table (%1) holds no version this program can read, so it "
+                          "cannot tell which updates the database has had. The database has not been changed; "
+                          "restore it from a backup.")
+        .arg(versionTable);
+}
+
 QString newerMessage(int stored)
 {
     return QStringLiteral("This database was last updated by a newer version of Plumavex (database version %1; "
@@ -514,18 +524,44 @@ int currentVersion()
     return migrations().back().version;
 }
 
-int storedVersion(Connection& con)
+std::optional<int> storedVersion(Connection& con)
 {
     if (!tableExists(con, versionTable))
         return 0;
-    return db::scalar(con, QStringLiteral("SELECT max(version) FROM %1").arg(versionTable)).toInt();
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT version FROM %1").arg(versionTable)))
+        return std::nullopt;
+    // The program writes one whole number from 1. SQLite keeps whatever text
+    // was put in the column as text, so only a value the driver hands back
+    // as an integer counts.
+    std::optional<int> highest;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QVariant v = rs.field(0);
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            break;
+        default:
+            return std::nullopt;
+        }
+        const qlonglong n = v.toLongLong();
+        if (n < 1 || n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        highest = std::max(highest.value_or(0), int(n));
+    }
+    return highest;
 }
 
 Result ensure(Connection& con)
 {
     if (!con.isOpen())
         return {false, QStringLiteral("The database connection is not open.")};
-    int stored = storedVersion(con);
+    std::optional<int> read = storedVersion(con);
+    if (!read)
+        return {false, unreadableVersionMessage()};
+    int stored = *read;
     if (stored > currentVersion())
         return {false, newerMessage(stored)};
     for (const Migration& m : migrations()) {
@@ -540,7 +576,10 @@ Result ensure(Connection& con)
         if (con.engine() == Engine::Postgres
             && !run(con, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x506c756d), error))
             return {false, error};
-        stored = storedVersion(con);
+        read = storedVersion(con);
+        if (!read)
+            return {false, unreadableVersionMessage()};
+        stored = *read;
         if (stored > currentVersion())
             return {false, newerMessage(stored)};
         if (m.version <= stored)

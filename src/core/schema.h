@@ -52,8 +52,11 @@ QString createTableStatement(const Table& t, db::Engine engine);
 
 // The schema version this program writes and understands.
 int currentVersion();
-// The version stored in the database; 0 when it has no version table yet.
-int storedVersion(db::Connection& con);
+// The version stored in the database; 0 when it has no version table yet;
+// nothing when the table cannot be read, is empty or holds anything but whole
+// numbers from 1 (migrating such a database from the start would run the
+// first steps over tables that are already there).
+std::optional<int> storedVersion(db::Connection& con);
 
 struct Result {
     bool ok = false;

@@ -195,6 +195,11 @@ void Forms::unloadAll()
     for (auto& [type, w] : m) {
         if (w) {
             w->unloading_ = true;
+            // Hidden first, so that the focus leaves its controls while the
+            // window is still whole: a control losing the focus may call
+            // back into the window, which its destructor has already taken
+            // apart by the time the toolkit hides it.
+            w->hide();
             delete w.data();
         }
     }

@@ -144,21 +144,39 @@ TEST_F(ConnectionTest, TestConnectionUsesPathTxtNotTheBoxes)
     EXPECT_TRUE(db::mainCon().isOpen());
 }
 
-TEST_F(ConnectionTest, NewerDatabaseIsRefusedWithItsReason)
+TEST_F(ConnectionTest, DatabaseWithAVersionItCannotUseIsRefusedWithItsReason)
 {
-    pvtest::TempDatabase tdb;
-    {
-        db::Connection c("newer");
-        ASSERT_TRUE(c.open(tdb.connInfo()));
-        ASSERT_TRUE(db::exec(c, "CREATE TABLE tblSchemaVersion (version INTEGER NOT NULL)"));
-        ASSERT_TRUE(db::exec(c, "INSERT INTO tblSchemaVersion (version) VALUES (99)"));
+    struct Case {
+        const char* name;
+        const char* column;   // text can only be stored in a text column on PostgreSQL
+        const char* version;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"made by a newer program", "INTEGER", "99", "newer version"},
+        {"a version that is not a number", "TEXT", "'99x'", "no version this program can read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().messages.clear();
+        pvtest::TempDatabase tdb;
+        {
+            db::Connection con("newer");
+            ASSERT_TRUE(con.open(tdb.connInfo()));
+            const QString column = pvtest::onPostgres() ? QString(c.column) : QStringLiteral("INTEGER");
+            ASSERT_TRUE(db::exec(con, QStringLiteral("CREATE TABLE tblSchemaVersion (version %1 NOT NULL)").arg(column)));
+            ASSERT_TRUE(db::exec(con, QStringLiteral("INSERT INTO tblSchemaVersion (version) VALUES (%1)").arg(c.version)));
+        }
+        usePathLine(tdb.pathLine());
+        EXPECT_FALSE(openMainConnection());
+        EXPECT_FALSE(db::mainCon().isOpen());
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains(c.reason)) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_FALSE(Forms::isLoaded<frmSQL>());
+        db::Connection check("newer");
+        ASSERT_TRUE(check.open(tdb.connInfo()));
+        EXPECT_FALSE(schema::tableExists(check, "tblCompMain"));
     }
-    usePathLine(tdb.pathLine());
-    EXPECT_FALSE(openMainConnection());
-    EXPECT_FALSE(db::mainCon().isOpen());
-    ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
-    EXPECT_TRUE(pvtest::dialogs().lastText().contains("newer version")) << pvtest::dialogs().lastText().toStdString();
-    EXPECT_FALSE(Forms::isLoaded<frmSQL>());
 }
 
 TEST_F(ConnectionTest, PictureDatabaseBesideTheLocalFile)

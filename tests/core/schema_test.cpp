@@ -151,6 +151,45 @@ TEST_F(SchemaTest, NewerDatabaseIsRefusedUntouched)
     EXPECT_EQ(schema::storedVersion(con), schema::currentVersion() + 1);
 }
 
+TEST_F(SchemaTest, UnreadableStoredVersionIsRefusedUntouched)
+{
+    // Each case fills a version table the program did not write. Text and
+    // fractions need a column that takes them on PostgreSQL; SQLite keeps
+    // them as they are in the program's own integer column.
+    struct Case {
+        const char* name;
+        const char* column;   // on PostgreSQL
+        QStringList values;   // SQL literals, one row each
+    };
+    const Case cases[] = {
+        {"a number with a letter", "TEXT", {"'99x'"}},
+        {"no row", "INTEGER", {}},
+        {"zero", "INTEGER", {"0"}},
+        {"below zero", "INTEGER", {"-3"}},
+        {"a fraction", "NUMERIC", {"2.5"}},
+        {"a good row beside a bad one", "TEXT", {"'1'", "'1 2'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::TempDatabase fresh;
+        Connection other("schema_test_unreadable");
+        ASSERT_TRUE(other.open(fresh.connInfo())) << other.lastError().toStdString();
+        const QString column = pvtest::onPostgres() ? QString(c.column) : QStringLiteral("INTEGER");
+        ASSERT_TRUE(db::exec(other, QStringLiteral("CREATE TABLE tblSchemaVersion (version %1 NOT NULL)").arg(column)));
+        for (const QString& v : c.values)
+            ASSERT_TRUE(db::exec(other, "INSERT INTO tblSchemaVersion (version) VALUES (" + v + ")"));
+
+        EXPECT_FALSE(schema::storedVersion(other).has_value());
+        const schema::Result r = schema::ensure(other);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains("tblSchemaVersion")) << r.message.toStdString();
+        EXPECT_FALSE(schema::tableExists(other, "tblCompMain"));
+        EXPECT_FALSE(schema::tableExists(other, "tblLogin"));
+        EXPECT_EQ(db::scalar(other, "SELECT count(*) FROM tblSchemaVersion").toInt(), c.values.size());
+        other.close();
+    }
+}
+
 TEST_F(SchemaTest, FailedMigrationLeavesNothingBehind)
 {
     // A stray tblLogin that cannot take the first user makes the baseline fail

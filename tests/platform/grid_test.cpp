@@ -9,6 +9,7 @@
 
 #include "platform/grid.h"
 #include "platform/window.h"
+#include "testenv.h"
 
 using pv::Grid;
 using pv::GridAlign;
@@ -533,7 +534,7 @@ TEST(Grid, AMillionRowsFillQuickly)
     g.setRedraw(true);
     QCoreApplication::processEvents();
     const qint64 filled = t.elapsed();
-    EXPECT_LT(filled, 10'000) << "filling took " << filled << " ms";
+    EXPECT_LT(filled, 10'000 * pvtest::timeScale) << "filling took " << filled << " ms";
     std::printf("[ measured ] 1,000,000 rows x 3 cells filled and shown in %lld ms\n", static_cast<long long>(filled));
 
     EXPECT_EQ(g.view()->model()->rowCount(), n + 1);
@@ -541,7 +542,7 @@ TEST(Grid, AMillionRowsFillQuickly)
     EXPECT_TRUE(g.setTopRow(n - 5));
     g.setRow(n);
     g.repaint();
-    EXPECT_LT(t.elapsed(), 2'000);
+    EXPECT_LT(t.elapsed(), 2'000 * pvtest::timeScale);
     EXPECT_GE(g.topRow(), n - 40);
     EXPECT_EQ(g.text(), QString::number(n));
     EXPECT_EQ(g.view()->rowAt(g.view()->viewport()->height() - 2) >= n - 1, true);

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,7 +37,59 @@ public:
     int loads = 0;
 };
 
+class FocusWatcher : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut)
+            emit left();
+        return QObject::eventFilter(o, e);
+    }
+signals:
+    void left();
+};
+
+// A window whose part reacts when its text box loses the focus, as a grid's
+// cell editor tells its window that the total changed.
+class frmFocusProbe : public pv::Window {
+public:
+    frmFocusProbe() : Window("frmFocusProbe")
+    {
+        auto* watcher = new FocusWatcher(this);
+        Text1->installEventFilter(watcher);
+        connect(watcher, &FocusWatcher::left, this, &frmFocusProbe::Text1_LostFocus);
+    }
+    ~frmFocusProbe() override { whole = false; }
+    void Text1_LostFocus() { lostFocusWhileWhole = whole; ++lostFocus; }
+
+    QLineEdit* Text1 = new QLineEdit(this);
+    static inline bool whole = false;
+    static inline bool lostFocusWhileWhole = false;
+    static inline int lostFocus = 0;
+};
+
 } // namespace
+
+TEST(Window, UnloadingEveryWindowLetsItSeeItsFocusGoWhileItIsWhole)
+{
+    // The program's exit (and every test's end) unloads all windows at once;
+    // a window destroyed while showing would see its text box lose the focus
+    // only after its own part was gone.
+    frmFocusProbe& w = pv::form<frmFocusProbe>();
+    frmFocusProbe::whole = true;
+    frmFocusProbe::lostFocus = 0;
+    w.showModeless();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Text1->setFocus();
+    ASSERT_TRUE(w.Text1->hasFocus());
+    pv::Forms::unloadAll();
+    EXPECT_FALSE(pv::Forms::isLoaded<frmFocusProbe>());
+    EXPECT_EQ(frmFocusProbe::lostFocus, 1);
+    EXPECT_TRUE(frmFocusProbe::lostFocusWhileWhole);
+}
 
 TEST(Window, DefaultInstanceLoadsOnceAndUnloadMakesANewOne)
 {
@@ -88,3 +141,5 @@ TEST(Twips, Conversion)
     EXPECT_EQ(pv::pxToTwips(3), 45);
     EXPECT_EQ(pv::twipsRect(150, 300, 1500, 15), QRect(10, 20, 100, 1));
 }
+
+#include "window_test.moc"
