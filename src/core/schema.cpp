@@ -516,6 +516,22 @@ bool registerTotals(Connection& con, QString& error)
     return true;
 }
 
+// Migration 10: the finance review's queries run on a save (a row found by
+// its registration ID and instalment) and when the tracking window opens
+// (registrations with unposted rows, confirmed or of any status).
+bool interfaceReviewIndexes(Connection& con, QString& error)
+{
+    const std::pair<const char*, QStringList> indexes[] = {
+        {"ixInterfaceReview", {"REGISTRATION_ID", "INSTALLMENT_NO"}},
+        {"ixInterfaceUnposted", {"INTERFACE_FLAG", "REGISTRATION_NO"}},
+        {"ixInterfaceStatus", {"STATUS", "INTERFACE_FLAG", "REGISTRATION_NO"}},
+    };
+    for (const auto& [name, columns] : indexes)
+        if (!createIndex(con, QLatin1String(name), QStringLiteral("XX_CHEQUE_INTERFACE"), columns, false, error))
+            return false;
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -531,7 +547,8 @@ const QVector<Migration>& migrations()
                                       {6, registerTabIndexes},
                                       {7, voucherKeys},
                                       {8, interfaceInstalmentKey},
-                                      {9, registerTotals}};
+                                      {9, registerTotals},
+                                      {10, interfaceReviewIndexes}};
     return m;
 }
 

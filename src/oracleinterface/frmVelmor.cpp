@@ -13,6 +13,7 @@
 #include "oracleinterface/financelink.h"
 #include "oracleinterface/frmDedit.h"
 #include "oracleinterface/frmRejected.h"
+#include "oracleinterface/frmVelmorTrack.h"
 #include "oracleinterface/interfacecontrols.h"
 #include "oracleinterface/numbertext.h"
 #include "platform/db.h"
@@ -32,17 +33,6 @@ const QString dateFormat = QStringLiteral("dd-MM-yyyy");
 const QColor markColour(0, 0, 255);
 const QColor white(255, 255, 255);
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, double points = 8.25)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(true);
-    b->setFont(f);
-    return b;
-}
-
 } // namespace
 
 frmVelmor::frmVelmor() : pv::Window(QStringLiteral("frmVelmor"))
@@ -55,7 +45,7 @@ frmVelmor::frmVelmor() : pv::Window(QStringLiteral("frmVelmor"))
     Label1_0->setGeometry(twipsRect(240, 240, 1500, 255));
     Text1 = fi::makeTextBox(this, "Text1");
     Text1->setGeometry(twipsRect(1800, 180, 1900, 345));
-    Command1 = button(this, "Command1", QStringLiteral("Find"));
+    Command1 = fi::makeButton(this, "Command1", QStringLiteral("Find"));
     Command1->setGeometry(twipsRect(3780, 160, 1095, 375));
     cmbSource = new QComboBox(this);
     cmbSource->setObjectName(QStringLiteral("cmbSource"));
@@ -105,19 +95,19 @@ frmVelmor::frmVelmor() : pv::Window(QStringLiteral("frmVelmor"))
     txtStart = fi::makeTextBox(this, "txtStart", QStringLiteral("000001"), true);
     txtStart->setGeometry(twipsRect(6780, 1620, 1200, 315));
 
-    Command2 = button(this, "Command2", QStringLiteral("Update List"));
+    Command2 = fi::makeButton(this, "Command2", QStringLiteral("Update List"));
     Command2->setGeometry(twipsRect(240, 2160, 1400, 375));
-    Command5 = button(this, "Command5", QStringLiteral("Select All"));
+    Command5 = fi::makeButton(this, "Command5", QStringLiteral("Select All"));
     Command5->setGeometry(twipsRect(1700, 2160, 1300, 375));
-    Command6 = button(this, "Command6", QStringLiteral("Select None"));
+    Command6 = fi::makeButton(this, "Command6", QStringLiteral("Select None"));
     Command6->setGeometry(twipsRect(3060, 2160, 1300, 375));
-    Command3 = button(this, "Command3", QStringLiteral("Print Selected"));
+    Command3 = fi::makeButton(this, "Command3", QStringLiteral("Print Selected"));
     Command3->setToolTip(QStringLiteral("Prints Selected List"));
     Command3->setGeometry(twipsRect(4420, 2160, 1500, 375));
-    Command8 = button(this, "Command8", QStringLiteral("Mark as Printed"), 6.75);
+    Command8 = fi::makeButton(this, "Command8", QStringLiteral("Mark as Printed"), 6.75);
     Command8->setToolTip(QStringLiteral("Makes Selected List as Printed"));
     Command8->setGeometry(twipsRect(5980, 2160, 1500, 375));
-    Command9 = button(this, "Command9", QStringLiteral("Mark as Not Printed"), 6.75);
+    Command9 = fi::makeButton(this, "Command9", QStringLiteral("Mark as Not Printed"), 6.75);
     Command9->setToolTip(QStringLiteral("Makes Selected List as No"));
     Command9->setGeometry(twipsRect(7540, 2160, 1700, 375));
 
@@ -139,7 +129,7 @@ frmVelmor::frmVelmor() : pv::Window(QStringLiteral("frmVelmor"))
     Label4->setCursor(Qt::PointingHandCursor);
     Label4->setGeometry(twipsRect(240, 240, 3600, 420));
     Label4->installEventFilter(this);
-    Command10 = button(Picture1, "Command10", QStringLiteral("Refresh Chq No"));
+    Command10 = fi::makeButton(Picture1, "Command10", QStringLiteral("Refresh Chq No"));
     Command10->setGeometry(twipsRect(4080, 240, 1700, 420));
     Frame2 = new QGroupBox(QStringLiteral("CRM"), Picture1);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -149,9 +139,9 @@ frmVelmor::frmVelmor() : pv::Window(QStringLiteral("frmVelmor"))
     chkConfirm->setObjectName(QStringLiteral("chkConfirm"));
     chkConfirm->setAutoFillBackground(true);
     chkConfirm->setGeometry(twipsRect(120, 360, 1200, 315));
-    Command7 = button(Frame2, "Command7", QStringLiteral("Save"));
+    Command7 = fi::makeButton(Frame2, "Command7", QStringLiteral("Save"));
     Command7->setGeometry(twipsRect(1440, 300, 1400, 420));
-    Command4 = button(Frame2, "Command4", QStringLiteral("Draft"));
+    Command4 = fi::makeButton(Frame2, "Command4", QStringLiteral("Draft"));
     Command4->setGeometry(twipsRect(3000, 300, 1400, 420));
 
     List1 = new QListWidget(this);
@@ -210,10 +200,7 @@ void frmVelmor::Form_Unload(bool& cancel)
 
 bool frmVelmor::crmOnly()
 {
-    if (pv::session().curUserType == QLatin1String("CRM"))
-        return true;
-    pv::dlg::msgBox(QStringLiteral("Access denied  "));
-    return false;
+    return fi::userIsOfType(QStringLiteral("CRM"));
 }
 
 // ---- The listing
@@ -310,10 +297,7 @@ bool frmVelmor::chkID(qint64 registration, const QString& instalment)
 void frmVelmor::countConf()
 {
     const int n = fi::rejectedCount(pv::db::mainCon());
-    pv::setBackgroundColor(Label4, n > 0 ? QColor(255, 0, 0) : QColor(0, 255, 0));
-    QPalette p = Label4->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    Label4->setPalette(p);
+    fi::paintCounter(Label4, n > 0);
     Label4->setText(QStringLiteral("  Rejected Entries ") + QString::number(n));
 }
 
@@ -590,6 +574,10 @@ namespace pv::finance {
 
 void openFromLauncher(QWidget* launcher)
 {
+    if (pv::session().curUserType == QLatin1String("Finance")) {
+        pv::form<frmVelmorTrack>().showModeless(launcher);
+        return;
+    }
     if (pv::session().curUserType != QLatin1String("CRM"))
         return;
     if (pv::form<frmMain>().Label6->text().isEmpty()) {

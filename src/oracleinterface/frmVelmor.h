@@ -120,7 +120,8 @@ private:
 namespace pv::finance {
 // The launcher's "Batch Printing" tile: for a "CRM" user the import window,
 // modeless and owned by the launcher, once the cheque window shows an
-// account ("Select a bank" before); for other types nothing yet.
+// account ("Select a bank" before); for a "Finance" user the tracking
+// window, owned by the launcher; for other types nothing.
 void openFromLauncher(QWidget* launcher);
 // Installs openFromLauncher as the launcher's hook.
 void installInterfaceWindows();

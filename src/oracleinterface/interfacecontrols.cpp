@@ -1,6 +1,11 @@
 #include "oracleinterface/interfacecontrols.h"
 
+#include <QScreen>
+
 #include "chequewindow/frmMain.h"
+#include "core/controlhelpers.h"
+#include "core/session.h"
+#include "platform/dialogs.h"
 
 namespace pv::finance {
 
@@ -11,6 +16,17 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, int
     if (index >= 0)
         setControlIndex(l, index);
     return l;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, double points)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(true);
+    b->setFont(f);
+    return b;
 }
 
 QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, bool centred)
@@ -38,6 +54,28 @@ void layOutGrid(Grid& g, int headingHeight, std::initializer_list<GridColumn> co
         g.setTextMatrix(0, c++, QString::fromLatin1(col.heading));
     }
     g.setRedraw(true);
+}
+
+void paintCounter(QLabel* label, bool waiting)
+{
+    setBackgroundColor(label, waiting ? QColor(255, 0, 0) : QColor(0, 255, 0));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(p);
+}
+
+bool userIsOfType(const QString& type)
+{
+    if (session().curUserType == type)
+        return true;
+    dlg::msgBox(QStringLiteral("Access denied  "));
+    return false;
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (const QScreen* s = window->screen())
+        window->move(s->availableGeometry().center() - window->rect().center());
 }
 
 void copyChequeWindowPayees(QComboBox* box)

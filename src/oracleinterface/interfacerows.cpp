@@ -9,11 +9,6 @@ namespace {
 
 const QString table = QStringLiteral("XX_CHEQUE_INTERFACE");
 
-QVariant textOrNull(const QString& s)
-{
-    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
-}
-
 QVariant dateValue(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
@@ -85,6 +80,11 @@ SaveResult notStarted(db::Connection& local)
 }
 
 } // namespace
+
+QVariant textOrNull(const QString& s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
 
 std::optional<qint64> registrationNumber(const QString& typed)
 {

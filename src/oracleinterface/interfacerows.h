@@ -41,6 +41,9 @@ struct Listing {
     QVector<Instalment> rows;
 };
 
+// A text column's value: an empty text is stored as a null.
+QVariant textOrNull(const QString& s);
+
 // The registration number as typed, when it reads as a whole number.
 std::optional<qint64> registrationNumber(const QString& typed);
 

@@ -9,6 +9,7 @@
 #include "chequewindow/designrecord.h"
 #include "core/chequestore.h"
 #include "core/schema.h"
+#include "plannercheck.h"
 #include "testenv.h"
 
 using namespace pv;
@@ -225,14 +226,8 @@ TEST_F(ChequeStore, TotalsBeyondWhatTheProgramHoldsAreRefused)
 
 TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)
 {
-    struct Query {
-        const char* what;
-        const char* sql;
-        QVariantList params;
-        const char* table;
-    };
     const QDate d(2026, 3, 10);
-    const QVector<Query> queries{
+    const QVector<pvtest::IndexedQuery> queries{
         {"number taken", "SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1", {7, 12},
          "tblChequeDet"},
         {"free number walk",
@@ -254,38 +249,7 @@ TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)
          "SELECT partyname FROM tblPartyName WHERE active = '1' AND (compAutokey = ? OR compAutokey = 0)", {1},
          "tblPartyName"},
     };
-    const bool pg = con().engine() == db::Engine::Postgres;
-    // PostgreSQL would rightly scan tables this small: asked to avoid scans,
-    // it still scans when no index serves the query.
-    if (pg) {
-        ASSERT_TRUE(db::exec(con(), "SET enable_seqscan = off"));
-    }
-    for (const Query& q : queries) {
-        QString plan;
-        db::RecordSet rs(con());
-        if (pg) {
-            // EXPLAIN takes no bound values: the test's own literals go in.
-            QString sql = QString::fromLatin1(q.sql);
-            for (const QVariant& v : q.params) {
-                const QString literal = v.typeId() == QMetaType::QDate
-                    ? "'" + v.toDate().toString(Qt::ISODate) + "'"
-                    : v.typeId() == QMetaType::QString ? "'" + v.toString() + "'" : v.toString();
-                sql.replace(sql.indexOf('?'), 1, literal);
-            }
-            ASSERT_TRUE(rs.open("EXPLAIN " + sql)) << rs.lastError().toStdString();
-        } else {
-            ASSERT_TRUE(rs.open(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params)) << rs.lastError().toStdString();
-        }
-        for (; !rs.eof(); rs.moveNext())
-            plan += rs.text(rs.fieldCount() - 1) + "\n";
-        const QString table = QString::fromLatin1(q.table);
-        const bool scans = pg ? plan.contains("Seq Scan on " + table.toLower(), Qt::CaseInsensitive)
-                              : plan.contains(QRegularExpression("(^|\\n)SCAN " + table + "( |\\n|$)",
-                                                                 QRegularExpression::CaseInsensitiveOption));
-        EXPECT_FALSE(scans) << q.what << ":\n" << plan.toStdString();
-    }
-    if (pg)
-        db::exec(con(), "RESET enable_seqscan");
+    pvtest::expectIndexed(con(), queries);
 }
 
 TEST_F(ChequeStore, TwoFirstDesignStoresLeaveOneDesignAndOneSettingsRow)

@@ -5,6 +5,7 @@
 
 #include "finance_fixture.h"
 #include "oracleinterface/interfacerows.h"
+#include "plannercheck.h"
 
 namespace fi = pv::finance;
 using fitest::FinanceTest;
@@ -138,4 +139,23 @@ TEST_F(FinanceTest, ADraftNeverDoublesAnInstalmentAndRefusesOneConfirmedMeanwhil
     // The unique key holds even against a statement that skips the check.
     EXPECT_FALSE(pv::db::exec(con(), "INSERT INTO XX_CHEQUE_INTERFACE (REGISTRATION_NO, INSTALLMENT_NO, STATUS) "
                                      "VALUES (5001, '2', 0)"));
+}
+
+TEST_F(FinanceTest, TheReviewsQueriesUseAnIndex)
+{
+    pvtest::expectIndexed(
+        con(),
+        {{"a registration's rows in a view, and those posting reads",
+          "SELECT * FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? AND STATUS = ? AND INTERFACE_FLAG = ?", {6001, 1, 0},
+          "XX_CHEQUE_INTERFACE"},
+         {"the row a review is saved on",
+          "SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_ID = ? AND INSTALLMENT_NO = ?", {17, "1"},
+          "XX_CHEQUE_INTERFACE"},
+         {"the pending counter",
+          "SELECT count(DISTINCT REGISTRATION_NO) FROM XX_CHEQUE_INTERFACE WHERE INTERFACE_FLAG = ? AND STATUS = ?", {0, 1},
+          "XX_CHEQUE_INTERFACE"},
+         {"the pending list",
+          "SELECT REGISTRATION_NO, count(*) FROM XX_CHEQUE_INTERFACE WHERE INTERFACE_FLAG = ? GROUP BY REGISTRATION_NO "
+          "ORDER BY REGISTRATION_NO",
+          {0}, "XX_CHEQUE_INTERFACE"}});
 }

@@ -27,19 +27,8 @@ using pvtest::clickCell;
 using pvtest::doubleClickCell;
 using pvtest::flushDeletes;
 using pvtest::typeInto;
-
-void click(QAbstractButton* b)
-{
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-QStringList column(const pv::Grid* g, int c)
-{
-    QStringList out;
-    for (int r = 1; r < g->rows(); ++r)
-        out << g->textMatrix(r, c);
-    return out;
-}
+using pvtest::click;
+using pvtest::column;
 
 struct LocalRow {
     qint64 id, registrationId;
@@ -435,7 +424,8 @@ TEST_F(ImportWindowTest, EveryActionIsForTheCrmUser)
 TEST_F(ImportWindowTest, TheBatchTileOpensTheWindowForACrmUserOnTheChequeWindowsAccount)
 {
     frmMdi& launcher = pv::form<frmMdi>();
-    // Other types: nothing yet; a CRM user needs the cheque window's account.
+    // Other types: nothing here (a finance user gets the tracking window); a
+    // CRM user needs the cheque window's account.
     for (const char* type : {"Admin", "User", "Finance"}) {
         pv::session().curUserType = type;
         QTest::mouseClick(launcher.Image0, Qt::LeftButton);

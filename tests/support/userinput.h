@@ -2,6 +2,7 @@
 // A user's hand on a window: clicks on grid cells and typing into boxes, the
 // keys going to the widget that has the focus; and the windows closed meanwhile
 // deleted.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -50,6 +51,20 @@ inline void typeInto(QLineEdit* box, const QString& text)
     for (qsizetype n = box->text().size(); n > 0; --n)
         QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
+}
+
+inline void click(QAbstractButton* b)
+{
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The texts of a grid column below its heading row.
+inline QStringList column(const pv::Grid* g, int c)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, c);
+    return out;
 }
 
 // Windows unloaded with deleteLater are gone.

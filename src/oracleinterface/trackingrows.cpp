@@ -1,0 +1,141 @@
+#include "oracleinterface/trackingrows.h"
+
+namespace pv::finance {
+
+TrackListing trackingListing(db::Connection& local, const QString& registration, TrackView view)
+{
+    TrackListing l;
+    const std::optional<qint64> reg = registrationNumber(registration);
+    if (!reg)
+        return l;   // no local row can match it
+    QString where = QStringLiteral("x.REGISTRATION_NO = ? AND x.STATUS = ?");
+    QVariantList params{*reg, int(view == TrackView::Rejected ? Rejected : Confirmed)};
+    if (view != TrackView::Rejected) {
+        where += QStringLiteral(" AND x.INTERFACE_FLAG = ?");
+        params << (view == TrackView::Posted ? 1 : 0);
+    }
+    db::RecordSet rs(local);
+    // Outer joins: a row whose user has been removed is still listed.
+    if (!rs.open(QStringLiteral("SELECT x.REGISTRATION_ID, x.REGISTRATION_NO, x.INSTALLMENT_NO, x.CHEQUE_AMOUNT, "
+                                "x.CHEQUE_DATE, x.CHEQUE_NUMBER, x.CUSTOMER_BANK, x.CHQ_PRINTED_FLAG, x.INTERFACE_FLAG, "
+                                "c.username1, x.crmDate, f.username1, x.finDate, x.PAID_BY, x.STATUS "
+                                "FROM XX_CHEQUE_INTERFACE x "
+                                "LEFT JOIN tblLogin c ON c.UserAutokey = x.crmID "
+                                "LEFT JOIN tblLogin f ON f.UserAutokey = x.finID "
+                                "WHERE ") + where + QStringLiteral(" ORDER BY x.ID"),
+                 params)) {
+        l.ok = false;
+        l.error = rs.lastError();
+        return l;
+    }
+    for (; !rs.eof(); rs.moveNext()) {
+        TrackedRow r;
+        r.registrationId = rs.integer(0);
+        r.registration = rs.integer(1);
+        r.instalment = rs.text(2);
+        r.amount = rs.money(3);
+        r.date = rs.date(4);
+        r.chequeNo = rs.text(5);
+        r.bank = rs.text(6);
+        r.printedFlag = rs.text(7);
+        r.posted = rs.text(8);
+        r.crmUser = rs.text(9);
+        r.crmDate = rs.date(10);
+        r.finUser = rs.text(11);
+        r.finDate = rs.date(12);
+        r.paidBy = rs.text(13);
+        r.status = int(rs.integer(14));
+        l.rows.push_back(r);
+    }
+    return l;
+}
+
+std::optional<int> storeReviews(db::Connection& local, const QVector<Review>& reviews, qint64 user, const QDate& today,
+                                QString* error)
+{
+    const auto fail = [&]() -> std::optional<int> {
+        if (error)
+            *error = local.lastError();
+        return std::nullopt;
+    };
+    db::Transaction tx(local);
+    if (!tx.ok())
+        return fail();
+    int written = 0;
+    for (const Review& r : reviews) {
+        db::Values values{{QStringLiteral("CHEQUE_NUMBER"), textOrNull(r.chequeNo)},
+                          {QStringLiteral("CUSTOMER_BANK"), textOrNull(r.bank)},
+                          {QStringLiteral("CHQ_PRINTED_FLAG"), textOrNull(r.printedFlag)},
+                          {QStringLiteral("finID"), user},
+                          {QStringLiteral("finDate"), today}};
+        if (r.statusText == QLatin1String("Rejected"))
+            values.push_back({QStringLiteral("STATUS"), int(Rejected)});
+        else if (r.statusText == QLatin1String("Confirmed"))
+            values.push_back({QStringLiteral("STATUS"), int(Confirmed)});
+        const QVariant held = db::scalar(
+            local, QStringLiteral("SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_ID = ? AND INSTALLMENT_NO = ?"),
+            {r.registrationId, r.instalment});
+        if (!held.isValid())
+            return fail();
+        if (held.toInt() == 0)
+            continue;
+        if (!db::update(local, QStringLiteral("XX_CHEQUE_INTERFACE"), values,
+                        QStringLiteral("REGISTRATION_ID = ? AND INSTALLMENT_NO = ?"), {r.registrationId, r.instalment}))
+            return fail();
+        ++written;
+    }
+    if (!tx.commit())
+        return fail();
+    return written;
+}
+
+int pendingRegistrationCount(db::Connection& local)
+{
+    return db::scalar(local,
+                      QStringLiteral("SELECT count(DISTINCT REGISTRATION_NO) FROM XX_CHEQUE_INTERFACE "
+                                     "WHERE INTERFACE_FLAG = ? AND STATUS = ?"),
+                      {0, int(Confirmed)})
+        .toInt();
+}
+
+QVector<std::pair<QString, int>> unpostedRegistrations(db::Connection& local)
+{
+    QVector<std::pair<QString, int>> out;
+    db::RecordSet rs(local);
+    if (!rs.open(QStringLiteral("SELECT REGISTRATION_NO, count(*) FROM XX_CHEQUE_INTERFACE WHERE INTERFACE_FLAG = ? "
+                                "GROUP BY REGISTRATION_NO ORDER BY REGISTRATION_NO"),
+                 {0}))
+        return out;
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back({rs.text(0), int(rs.integer(1))});
+    return out;
+}
+
+std::optional<bool> registrationHeld(db::Connection& local, const QString& registration, QString* error)
+{
+    const std::optional<qint64> reg = registrationNumber(registration);
+    if (!reg)
+        return false;
+    const QVariant n =
+        db::scalar(local, QStringLiteral("SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"), {*reg});
+    if (!n.isValid()) {
+        if (error)
+            *error = local.lastError();
+        return std::nullopt;
+    }
+    return n.toInt() > 0;
+}
+
+bool clearRegistration(db::Connection& local, const QString& registration, QString* error)
+{
+    const std::optional<qint64> reg = registrationNumber(registration);
+    if (!reg)
+        return true;
+    if (db::exec(local, QStringLiteral("DELETE FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"), {*reg}))
+        return true;
+    if (error)
+        *error = local.lastError();
+    return false;
+}
+
+} // namespace pv::finance

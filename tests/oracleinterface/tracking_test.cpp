@@ -1,0 +1,720 @@
+// The tracking window driven as the finance user drives it, on a fresh main
+// database holding a CRM user's confirmed, rejected and posted rows, and a
+// finance database reached through ODBC: the three views, the row editor and
+// Save, posting (and its refusals and failures), the pending counter and
+// list, the export, and who may do what.
+#include <QDir>
+
+#include "core/frmMdi.h"
+#include "core/interfacewindows.h"
+#include "finance_fixture.h"
+#include "languagecheck.h"
+#include "oracleinterface/frmDEdit1.h"
+#include "oracleinterface/frmPending.h"
+#include "oracleinterface/frmVelmor.h"
+#include "oracleinterface/frmVelmorTrack.h"
+#include "platform/spreadsheet.h"
+#include "userinput.h"
+
+using fitest::FinanceTest;
+using namespace pvtest;
+using pv::dlg::Answer;
+using T = frmVelmorTrack;
+namespace fi = pv::finance;
+
+namespace {
+
+const QString today = QDate::currentDate().toString("dd-MM-yyyy");
+
+// The finance system's instalments of registration 6001 (and one of 6002):
+// those the local copy holds confirmed (1, 2, 3), rejected (4) or posted
+// before (5), and some it never held.
+const QVector<fitest::FinanceRow> financeInstalments{
+    {6001, "1", "100", "2026-05-01", "N"},
+    {6001, "2", "200", "2026-06-01", ""},
+    {6001, "3", "300", "2026-07-01", "", true},
+    {6001, "4", "400", "2026-08-01", "N"},
+    {6001, "5", "500", "2026-09-01", "N"},
+    {6001, "6", "600", "2026-10-01", "Y"},
+    {6001, "7", "700", "2026-11-01", "", true},
+    {6001, "8", "800", "2026-12-01", "N"},
+    {6001, "10", "1000", "2027-01-01", "X"},
+    {6002, "1", "50", "2026-05-01", "N"},
+};
+
+// A local row's review columns.
+struct Reviewed {
+    QString instalment, chequeNo, flag;
+    int status, interfaceFlag;
+    qint64 finId;
+    QDate finDate;
+};
+
+} // namespace
+
+class TrackingTest : public FinanceTest {
+protected:
+    void SetUp() override
+    {
+        FinanceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        crmUser = user("crm1");
+        earlierFinUser = user("fin0");
+        finUser = user("fin1");
+        pv::session().curUserType = "Finance";
+        pv::session().curUserAutokey = qint16(finUser);
+        pv::session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
+        addFinanceRows(financeInstalments);
+
+        // Confirmed by the CRM user; instalment 2's user has been removed
+        // since, instalment 9 is not in the finance system.
+        addRow(6001, "1", fi::Confirmed, 0, "000101", "Y", crmUser);
+        addRow(6001, "2", fi::Confirmed, 0, "000102", "Y", 55);
+        addRow(6001, "3", fi::Confirmed, 0, "000103", "N", crmUser);
+        addRow(6001, "9", fi::Confirmed, 0, "000109", "Y", crmUser);
+        addRow(6001, "4", fi::Rejected, 0, "000104", "Y", crmUser, finUser);
+        addRow(6001, "5", fi::Confirmed, 1, "000105", "Y", crmUser, earlierFinUser);
+        addRow(6002, "1", fi::Confirmed, 0, "000201", "Y", crmUser);
+        addRow(6003, "1", fi::Draft, 0, "000301", "Y", crmUser);
+        addRow(6003, "2", fi::Draft, 0, "000302", "Y", crmUser);
+    }
+    void TearDown() override
+    {
+        pv::setInterfaceWindowOpener({});
+        FinanceTest::TearDown();
+    }
+
+    static qint64 user(const char* name)
+    {
+        return pv::db::insert(con(), "tblLogin", {{"compAutokey", 1}, {"username1", QString::fromLatin1(name)},
+                                                  {"usertype", "Finance"}, {"active", "1"}},
+                              "UserAutokey")
+            .toLongLong();
+    }
+
+    // A local row as the CRM user's confirmation (and a finance review, when
+    // a finance user is given) left it.
+    static void addRow(int registration, const QString& instalment, int status, int interfaceFlag,
+                       const QString& chequeNo, const QString& flag, qint64 crmId, qint64 finId = 0)
+    {
+        const qint64 id = pv::db::insert(con(), "XX_CHEQUE_INTERFACE",
+                                         {{"REGISTRATION_ID", 0},
+                                          {"REGISTRATION_NO", registration},
+                                          {"INSTALLMENT_NO", instalment},
+                                          {"CHEQUE_AMOUNT", pv::db::moneyValue(con(), pv::Currency::fromUnits(1000000))},
+                                          {"CHEQUE_DATE", QDate(2026, 5, 1)},
+                                          {"CHEQUE_NUMBER", chequeNo},
+                                          {"CUSTOMER_BANK", "Bank A"},
+                                          {"CHQ_PRINTED_FLAG", flag},
+                                          {"INTERFACE_FLAG", interfaceFlag},
+                                          {"crmID", crmId},
+                                          {"crmDate", QDate(2026, 4, 20)},
+                                          {"PAID_BY", "Desk " + instalment},
+                                          {"STATUS", status},
+                                          {"PAYEE_NAME", "Someone"}},
+                                         "ID")
+                               .toLongLong();
+        ASSERT_GT(id, 0) << con().lastError().toStdString();
+        pv::db::Values review{{"REGISTRATION_ID", id}};
+        if (finId != 0)
+            review << std::pair<QString, QVariant>("finID", finId) << std::pair<QString, QVariant>("finDate", QDate(2026, 4, 25));
+        ASSERT_TRUE(pv::db::update(con(), "XX_CHEQUE_INTERFACE", review, "ID = ?", {id}));
+    }
+
+    static QVector<Reviewed> reviewed(int registration)
+    {
+        QVector<Reviewed> out;
+        pv::db::RecordSet rs(con());
+        EXPECT_TRUE(rs.open("SELECT INSTALLMENT_NO, CHEQUE_NUMBER, CHQ_PRINTED_FLAG, STATUS, INTERFACE_FLAG, finID, finDate "
+                            "FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? ORDER BY ID",
+                            {registration}));
+        for (; !rs.eof(); rs.moveNext())
+            out.push_back({rs.text(0), rs.text(1), rs.text(2), int(rs.integer(3)), int(rs.integer(4)), rs.integer(5),
+                           rs.date(6)});
+        return out;
+    }
+
+    static Reviewed reviewOf(int registration, const QString& instalment)
+    {
+        for (const Reviewed& r : reviewed(registration))
+            if (r.instalment == instalment)
+                return r;
+        ADD_FAILURE() << "no local row " << instalment.toStdString();
+        return {};
+    }
+
+    // The finance table, one text per row: registration, instalment, flag,
+    // number, bank, paid by ("-" for a null).
+    QStringList financeTable()
+    {
+        pv::db::Connection c("finance_check");
+        EXPECT_TRUE(c.open(finance.connInfo()));
+        pv::db::RecordSet rs(c);
+        EXPECT_TRUE(rs.open("SELECT REGISTRATION_NO, INSTALLMENT_NO, CHQ_PRINTED_FLAG, CHEQUE_NUMBER, CUSTOMER_BANK, PAID_BY "
+                            "FROM XX_CHEQUE_INTERFACE ORDER BY REGISTRATION_NO, INSTALLMENT_NO"));
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < 6; ++i)
+                cells << (rs.field(i).isNull() ? QStringLiteral("-") : rs.text(i));
+            out << cells.join('|');
+        }
+        return out;
+    }
+
+    QString financeRow(int registration, const QString& instalment)
+    {
+        const QString prefix = QStringLiteral("%1|%2|").arg(registration).arg(instalment);
+        for (const QString& row : financeTable())
+            if (row.startsWith(prefix))
+                return row.mid(prefix.size());
+        return "missing";
+    }
+
+    T& open()
+    {
+        T& w = pv::form<T>();
+        w.showModeless();
+        return w;
+    }
+
+    // Picks an entry of a list box as a user does: the box has the focus,
+    // the arrow keys walk to the entry.
+    static void pick(QComboBox* box, const QString& text)
+    {
+        const int target = box->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        QApplication::setActiveWindow(box->window());
+        box->setFocus();
+        QWidget* focused = QApplication::focusWidget();
+        while (box->currentIndex() != target) {
+            const int was = box->currentIndex();
+            QTest::keyClick(focused, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(box->currentIndex(), was) << "the keys do not move the box";
+        }
+    }
+
+    static void chooseView(T& w, const QString& view) { pick(w.cmbStatus, view); }
+
+    static void find(T& w, const QString& registration)
+    {
+        typeInto(w.Text1, registration);
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+    }
+
+    static void save(T& w, Answer answer = Answer::Yes)
+    {
+        dialogs().answers = {answer};
+        click(w.Command3);
+    }
+
+    // The confirmed rows of 6001 listed, saved as they stand and "Confirm"
+    // ticked: ready to post.
+    T& reviewedAndConfirmed()
+    {
+        T& w = open();
+        typeInto(w.Text1, "6001");
+        chooseView(w, "Confirmed");
+        save(w);
+        click(w.Check1);
+        return w;
+    }
+
+    static void post(T& w)
+    {
+        dialogs().clear();
+        click(w.Command4);
+    }
+
+    // Opens the row editor on a grid row.
+    static frmDEdit1& edit(T& w, int row)
+    {
+        doubleClickCell(w.FG, row, T::Amount);
+        EXPECT_TRUE(pv::Forms::isLoaded<frmDEdit1>());
+        return pv::form<frmDEdit1>();
+    }
+
+    qint64 crmUser = 0, earlierFinUser = 0, finUser = 0;
+};
+
+TEST_F(TrackingTest, TheTileOpensTheWindowForAFinanceUserWithNoViewAndTheCounter)
+{
+    fi::installInterfaceWindows();
+    frmMdi& launcher = pv::form<frmMdi>();
+    QTest::mouseClick(launcher.Image0, Qt::LeftButton);
+    ASSERT_TRUE(pv::Forms::isLoaded<T>());
+    T& w = pv::form<T>();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.parentWidget(), &launcher);
+    EXPECT_FALSE(pv::Forms::isLoaded<frmVelmor>());
+    EXPECT_EQ(w.windowTitle(), "Track Cheques");
+    EXPECT_EQ(w.Command4->text(), "Post ");
+    EXPECT_FALSE(w.Command4->isEnabled());
+    EXPECT_TRUE(w.Command3->isEnabled());
+    EXPECT_EQ(w.cmbStatus->currentIndex(), -1);
+    EXPECT_EQ(w.FG->rows(), 1);
+    EXPECT_EQ(w.FG->cols(), 16);
+    // Registrations, not rows: 6001 with three waiting, 6002 with one.
+    EXPECT_EQ(w.Label2->text(), " Pending Posting 2");
+    EXPECT_EQ(w.Label2->palette().color(w.Label2->backgroundRole()), QColor(255, 0, 0));
+    EXPECT_TRUE(w.Command5->isHidden());
+    EXPECT_TRUE(w.Command7->isHidden());
+
+    // Enter in an empty box does nothing; Find says what is missing and
+    // puts the focus there.
+    QApplication::setActiveWindow(&w);
+    w.Command1->setFocus();
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    EXPECT_TRUE(dialogs().messages.isEmpty());
+    click(w.Command1);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Enter a registration number"});
+    EXPECT_TRUE(w.Text1->hasFocus());
+    // A number but no view lists nothing and says nothing.
+    dialogs().clear();
+    find(w, "6001");
+    EXPECT_EQ(w.FG->rows(), 1);
+    EXPECT_TRUE(dialogs().messages.isEmpty());
+
+    // Resized, the list and the search strip keep 500 twips from the right
+    // edge and Close and Save stay at the right.
+    w.showNormal();
+    w.resize(pv::twipsToPx(12000), pv::twipsToPx(6000));
+    EXPECT_EQ(w.FG->width(), w.Frame1->width());
+    EXPECT_NEAR(w.Frame1->width(), pv::twipsToPx(12000 - 500), 1);
+    EXPECT_NEAR(w.FG->height(), pv::twipsToPx(6000 - 2600), 1);
+    EXPECT_NEAR(w.Command2->geometry().right() + 1, w.width() - pv::twipsToPx(300), 1);
+    EXPECT_LT(w.Command3->geometry().right(), w.Command2->x());
+
+    // Escape closes it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_FALSE(pv::Forms::isLoaded<T>());
+
+    for (const QString file : {"English_lng.ini", "Arabic_lng.ini"}) {
+        pv::session().uiLanguageIndex = file.startsWith("Arabic") ? 1 : 0;
+        pvtest::expectLanguageSection(pv::form<T>(), file, {"Label2"});
+        pvtest::expectLanguageSection(pv::form<frmDEdit1>(), file);
+        pvtest::expectLanguageSection(pv::form<frmPending>(), file);
+        pv::Forms::unloadAll();
+    }
+}
+
+TEST_F(TrackingTest, EachViewListsItsRowsWithBothUsersAndSetsTheButtons)
+{
+    T& w = open();
+    typeInto(w.Text1, "6001");
+    struct Case {
+        QString view;
+        QStringList instalments;
+        bool save, post;
+    };
+    for (const Case& c : {Case{"Posted", {"5"}, false, false}, Case{"Rejected", {"4"}, true, false},
+                          Case{"Confirmed", {"1", "2", "3", "9"}, true, true}}) {
+        SCOPED_TRACE(c.view.toStdString());
+        chooseView(w, c.view);
+        EXPECT_EQ(column(w.FG, T::Instalment), c.instalments);
+        EXPECT_EQ(w.Command3->isEnabled(), c.save);
+        EXPECT_EQ(w.Command4->isEnabled(), c.post);
+        // Enter keeps the states, found or not.
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        EXPECT_EQ(w.Command3->isEnabled(), c.save);
+        EXPECT_EQ(w.Command4->isEnabled(), c.post);
+        if (c.view == "Posted") {
+            EXPECT_EQ(w.FG->textMatrix(1, T::Posted), "1");
+            EXPECT_EQ(w.FG->textMatrix(1, T::Status), "Confirmed");
+            EXPECT_EQ(w.FG->textMatrix(1, T::FinUser), "fin0");
+        }
+        if (c.view == "Rejected") {
+            EXPECT_EQ(w.FG->textMatrix(1, T::Status), "Rejected");
+            EXPECT_EQ(w.FG->textMatrix(1, T::FinUser), "fin1");
+            EXPECT_EQ(w.FG->textMatrix(1, T::FinDate), "25-04-2026");
+        }
+    }
+    // A confirmed row in full; the one whose CRM user is gone is listed with
+    // an empty name.
+    const qint64 id = pv::db::scalar(con(), "SELECT ID FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = 6001 AND "
+                                            "INSTALLMENT_NO = '1'")
+                          .toLongLong();
+    QStringList row;
+    for (int c = 0; c < 16; ++c)
+        row << w.FG->textMatrix(1, c);
+    EXPECT_EQ(row, QStringList({QString::number(id), "6001", "1", "100.00", "01-05-2026", "000101", "Bank A", "Y", "0",
+                                "crm1", "20-04-2026", "", "", "Desk 1", "Confirmed", ""}));
+    EXPECT_EQ(w.FG->textMatrix(2, T::CrmUser), "");
+    EXPECT_EQ(w.FG->textMatrix(2, T::CrmDate), "20-04-2026");
+
+    // Editing the number empties the list at once.
+    QTest::keyClicks(w.Text1, "1");
+    EXPECT_EQ(w.FG->rows(), 1);
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    EXPECT_EQ(w.FG->rows(), 1) << "no registration 60011";
+    EXPECT_TRUE(w.Command4->isEnabled());
+    // A number that is not a whole number finds nothing either.
+    find(w, "60O1");
+    EXPECT_EQ(w.FG->rows(), 1);
+    EXPECT_TRUE(dialogs().messages.isEmpty()) << dialogs().texts().join("|").toStdString();
+}
+
+TEST_F(TrackingTest, TheRowEditorFillsTheGridAndSaveStoresOnlyWhatChanged)
+{
+    // Rows 1 to 3 reviewed before by another finance user; 9 never.
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET finID = ?, finDate = ? WHERE REGISTRATION_NO = 6001 "
+                                    "AND INSTALLMENT_NO IN ('1', '2', '3')",
+                             {earlierFinUser, QDate(2026, 4, 25)}));
+    T& w = open();
+    typeInto(w.Text1, "6001");
+    chooseView(w, "Confirmed");
+    ASSERT_EQ(w.FG->rows(), 5);
+
+    doubleClickCell(w.FG, 0, T::Amount);
+    EXPECT_FALSE(pv::Forms::isLoaded<frmDEdit1>()) << "the heading row opens nothing";
+
+    frmDEdit1& e = edit(w, 2);
+    EXPECT_EQ(e.Text1->text(), "000102");
+    EXPECT_EQ(e.Text2->text(), "Bank A");
+    EXPECT_TRUE(e.chkPrinted->isChecked());
+    EXPECT_EQ(e.cmbStatus->currentText(), "Confirmed");
+    EXPECT_FALSE(e.cmbStatus->isEditable()) << "only the two reviews are offered";
+    EXPECT_EQ(e.cmbStatus->count(), 2);
+    // A number stays as typed; anything else is emptied when left.
+    struct Typed {
+        QString text, kept;
+    };
+    for (const Typed& t : {Typed{"12a", ""}, Typed{"77", "77"}, Typed{"0077", "0077"}}) {
+        typeInto(e.Text1, t.text);
+        QTest::keyClick(e.Text1, Qt::Key_Tab);
+        EXPECT_EQ(e.Text1->text(), t.kept) << t.text.toStdString();
+    }
+    QTest::keyClick(&e, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_FALSE(pv::Forms::isLoaded<frmDEdit1>());
+    EXPECT_EQ(w.FG->textMatrix(2, T::ChequeNo), "000102") << "Escape writes nothing";
+
+    const auto rejectRow2 = [&] {
+        frmDEdit1& ed = edit(w, 2);
+        typeInto(ed.Text1, "77");
+        click(ed.chkPrinted);
+        pick(ed.cmbStatus, "Rejected");
+        click(ed.Command1);
+        flushDeletes();
+    };
+    rejectRow2();
+    EXPECT_EQ(w.FG->textMatrix(2, T::ChequeNo), "77");
+    EXPECT_EQ(w.FG->textMatrix(2, T::Printed), "N");
+    EXPECT_EQ(w.FG->textMatrix(2, T::Status), "Rejected");
+    EXPECT_TRUE(w.hasUnsavedEdits());
+
+    // OK writes into the row selected when it is pressed.
+    frmDEdit1& other = edit(w, 1);
+    typeInto(other.Text2, "Bank B");
+    clickCell(w.FG, 3, T::Amount);
+    click(other.Command1);
+    flushDeletes();
+    EXPECT_EQ(w.FG->textMatrix(3, T::Bank), "Bank B");
+    EXPECT_EQ(w.FG->textMatrix(1, T::Bank), "Bank A");
+
+    // No: nothing stored, the edits go.
+    save(w, Answer::No);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Do you want to update the changes"});
+    EXPECT_EQ(reviewOf(6001, "2").chequeNo, "000102");
+    EXPECT_EQ(w.FG->textMatrix(2, T::ChequeNo), "000102");
+    EXPECT_FALSE(w.hasUnsavedEdits());
+
+    rejectRow2();
+    save(w);
+    EXPECT_EQ(column(w.FG, T::Instalment), QStringList({"1", "3", "9"})) << "the rejected row left the view";
+    const Reviewed two = reviewOf(6001, "2");
+    EXPECT_EQ(two.chequeNo, "77");
+    EXPECT_EQ(two.flag, "N");
+    EXPECT_EQ(two.status, fi::Rejected);
+    EXPECT_EQ(two.finId, finUser);
+    EXPECT_EQ(two.finDate, QDate::currentDate());
+    // Unchanged rows keep their reviewer; the row nobody had reviewed is
+    // stamped by this save.
+    for (const char* unchanged : {"1", "3"}) {
+        EXPECT_EQ(reviewOf(6001, unchanged).finId, earlierFinUser) << unchanged;
+        EXPECT_EQ(reviewOf(6001, unchanged).finDate, QDate(2026, 4, 25)) << unchanged;
+    }
+    EXPECT_EQ(reviewOf(6001, "9").finId, finUser);
+    EXPECT_EQ(w.FG->textMatrix(3, T::FinUser), "fin1");
+    EXPECT_EQ(w.FG->textMatrix(3, T::FinDate), today);
+
+    // Confirmed again from the rejected view, it comes back.
+    chooseView(w, "Rejected");
+    ASSERT_EQ(column(w.FG, T::Instalment), QStringList({"2", "4"}));
+    frmDEdit1& back = edit(w, 1);
+    pick(back.cmbStatus, "Confirmed");
+    click(back.Command1);
+    flushDeletes();
+    save(w);
+    EXPECT_EQ(column(w.FG, T::Instalment), QStringList({"4"}));
+    EXPECT_EQ(reviewOf(6001, "2").status, fi::Confirmed);
+}
+
+TEST_F(TrackingTest, PostingWritesTheStoredRegistrationAndASecondPostingChangesNothing)
+{
+    T& w = open();
+    typeInto(w.Text1, "6001");
+    chooseView(w, "Confirmed");
+    ASSERT_EQ(w.FG->rows(), 5);
+    const QStringList before = financeTable();
+
+    // Not reviewed yet: refused before the confirm box is looked at.
+    click(w.Command4);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Please save this and post"});
+    save(w);
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Please confirm before posting"});
+    click(w.Check1);
+
+    // An edit not saved would not be posted: refused.
+    frmDEdit1& e = edit(w, 1);
+    typeInto(e.Text1, "555");
+    click(e.Command1);
+    flushDeletes();
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Save the changes before posting"});
+    EXPECT_EQ(financeTable(), before);
+
+    QTest::keyClick(w.Text1, Qt::Key_Return);   // the edit is dropped
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
+                                             "Not in the finance system, left unposted: instalment 9"});
+    EXPECT_FALSE(w.Command4->isEnabled()) << "until the next Find";
+    EXPECT_EQ(w.FG->rows(), 5) << "the list is not read again";
+
+    struct Expect {
+        QString instalment, row;
+    };
+    const QVector<Expect> posted{
+        {"1", "Y|000101|Bank A|Desk 1"},
+        {"2", "Y|000102|Bank A|Desk 2"},
+        {"3", "N|000103|Bank A|Desk 3"},   // printed "N" is posted as "N"
+        {"4", "X|-|-|-"},                  // rejected here: withdrawn
+        {"5", "N|-|-|-"},                  // posted before: kept
+        {"6", "Y|-|-|-"},
+        {"7", "-|-|-|-"},                  // no flag: left alone
+        {"8", "X|-|-|-"},                  // never taken over: withdrawn
+        {"10", "X|-|-|-"},
+    };
+    for (const Expect& x : posted)
+        EXPECT_EQ(financeRow(6001, x.instalment), x.row) << "instalment " << x.instalment.toStdString();
+    EXPECT_EQ(financeRow(6002, "1"), "N|-|-|-");
+    for (const Reviewed& r : reviewed(6001))
+        EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+    EXPECT_EQ(reviewOf(6002, "1").interfaceFlag, 0);
+
+    // Listed again: only the instalment the finance system lacks waits.
+    const QStringList afterFirst = financeTable();
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    EXPECT_EQ(column(w.FG, T::Instalment), QStringList({"9"}));
+    EXPECT_TRUE(w.Command4->isEnabled());
+    post(w);
+    EXPECT_EQ(dialogs().texts(),
+              QStringList{"Nothing was posted.\nNot in the finance system, left unposted: instalment 9"});
+    EXPECT_EQ(financeTable(), afterFirst);
+    chooseView(w, "Posted");
+    EXPECT_EQ(column(w.FG, T::Instalment), QStringList({"1", "2", "3", "5"}));
+}
+
+TEST_F(TrackingTest, APostingThatFailsLeavesTheFinanceTableAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+    };
+    const QVector<Case> cases{
+        {"an instalment's update refused part way",
+         [&] {
+             // The finance table refuses one cheque number, after the
+             // withdrawals and instalment 1 have been written.
+             pv::db::Connection setup("finance_setup");
+             ASSERT_TRUE(setup.open(finance.connInfo()));
+             ASSERT_TRUE(pv::db::exec(setup, "DROP TABLE XX_CHEQUE_INTERFACE"));
+             ASSERT_TRUE(pv::db::exec(setup,
+                 "CREATE TABLE XX_CHEQUE_INTERFACE (REGISTRATION_NO INTEGER, INSTALLMENT_NO VARCHAR(20), "
+                 "CHEQUE_AMOUNT NUMERIC(14,2), CHEQUE_DATE DATE, CHQ_PRINTED_FLAG VARCHAR(1), "
+                 "CHEQUE_NUMBER VARCHAR(20) CHECK (CHEQUE_NUMBER <> '000102'), CUSTOMER_BANK VARCHAR(100), "
+                 "PAID_BY VARCHAR(100))"))
+                 << setup.lastError().toStdString();
+             setup.close();
+             addFinanceRows(financeInstalments);
+         }},
+        {"the finance database not reached", [&] { writeOrPath("NoSuchSource;fin;pw\r\n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakIt();
+        const QStringList before = financeTable();
+        T& w = reviewedAndConfirmed();
+        post(w);
+        ASSERT_EQ(dialogs().messages.size(), 1);
+        EXPECT_FALSE(dialogs().lastText().contains("successfully")) << dialogs().lastText().toStdString();
+        EXPECT_FALSE(dialogs().lastText().contains("pw")) << "the password is never shown";
+        EXPECT_EQ(financeTable(), before);
+        for (const Reviewed& r : reviewed(6001))
+            EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+        EXPECT_TRUE(w.Command4->isEnabled()) << "the user may try again";
+        pv::Forms::unloadAll();
+        flushDeletes();
+    }
+}
+
+TEST_F(TrackingTest, TheCounterCountsRegistrationsAndTheListTakesTheWindowToOne)
+{
+    T& w = open();
+    QTest::mouseClick(w.Label2, Qt::LeftButton);
+    ASSERT_TRUE(pv::Forms::isLoaded<frmPending>());
+    frmPending& list = pv::form<frmPending>();
+    EXPECT_EQ(list.windowTitle(), "Pending Records");
+    EXPECT_EQ(list.FG->rows(), 4);
+    // Unposted rows of any status: drafts and rejected rows count too.
+    QStringList rows;
+    for (int r = 1; r < list.FG->rows(); ++r)
+        rows << list.FG->textMatrix(r, 0) + "|" + list.FG->textMatrix(r, 1) + "|" + list.FG->textMatrix(r, 2);
+    EXPECT_EQ(rows, QStringList({"1|6001|5", "2|6002|1", "3|6003|2"}));
+
+    // A registration of drafts only: the confirmed view is empty, ready.
+    doubleClickCell(list.FG, 3, 1);
+    flushDeletes();
+    EXPECT_FALSE(pv::Forms::isLoaded<frmPending>());
+    EXPECT_EQ(w.Text1->text(), "6003");
+    EXPECT_EQ(w.cmbStatus->currentText(), "Confirmed");
+    EXPECT_EQ(w.FG->rows(), 1);
+    EXPECT_TRUE(w.Command3->isEnabled());
+    EXPECT_TRUE(w.Command4->isEnabled());
+
+    // Picked while the view is already shown, it lists again.
+    QTest::mouseClick(w.Label2, Qt::LeftButton);
+    doubleClickCell(pv::form<frmPending>().FG, 2, 1);
+    flushDeletes();
+    EXPECT_EQ(w.Text1->text(), "6002");
+    EXPECT_EQ(column(w.FG, T::Instalment), QStringList({"1"}));
+
+    // Nothing waiting: green and empty, the list only its headings.
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = 1"));
+    pv::Forms::unload<T>();
+    T& again = open();
+    EXPECT_EQ(again.Label2->text(), "");
+    EXPECT_EQ(again.Label2->palette().color(again.Label2->backgroundRole()), QColor(0, 255, 0));
+    QTest::mouseClick(again.Label2, Qt::LeftButton);
+    EXPECT_EQ(pv::form<frmPending>().FG->rows(), 1);
+}
+
+TEST_F(TrackingTest, ToExcelWritesTheList)
+{
+    T& w = open();
+    typeInto(w.Text1, "6001");
+    chooseView(w, "Confirmed");
+    const QString path = QDir(pvtest::tempDir()).filePath("List.xlsx");
+    QStringList opened;
+    const auto old = pv::sheet::setOpenHandler([&opened](const QString& p) {
+        opened << p;
+        return true;
+    });
+    dialogs().files.push_back(path);
+    click(w.Command6);
+    pv::sheet::setOpenHandler(old);
+    EXPECT_EQ(opened, QStringList{path});
+    QString error;
+    const auto book = pv::sheet::Workbook::open(path, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(book->sheetNames(), QStringList{"List"});
+    const auto table = book->usedRange("List");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows, 5);
+    int instalmentCol = -1;
+    for (int c = 0; c < table->cols; ++c)
+        if (pv::sheet::valueText(table->at(0, c)) == "Installment#")
+            instalmentCol = c;
+    ASSERT_GE(instalmentCol, 0);
+    EXPECT_EQ(pv::sheet::valueText(table->at(4, instalmentCol)), "9");
+    EXPECT_EQ(pv::sheet::valueText(table->at(1, instalmentCol + 3)), "000101");
+}
+
+TEST_F(TrackingTest, EveryActionChecksTheUsersTypeAndClearingIsForAnAdministrator)
+{
+    T& w = reviewedAndConfirmed();
+    const QStringList before = financeTable();
+
+    pv::session().curUserType = "User";
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+    };
+    for (const Action& a : {Action{"Find", [&] { click(w.Command1); }},
+                            Action{"Save", [&] { save(w); }},
+                            Action{"the row editor", [&] { doubleClickCell(w.FG, 1, T::Amount); }},
+                            Action{"Post", [&] { click(w.Command4); }},
+                            Action{"To Excel", [&] { click(w.Command6); }},
+                            Action{"the pending list", [&] { QTest::mouseClick(w.Label2, Qt::LeftButton); }},
+                            Action{"Enable Reprint", [&] { w.Command5->click(); }}}) {
+        dialogs().clear();
+        a.run();
+        EXPECT_EQ(dialogs().texts(), QStringList{"Access denied  "}) << a.name;
+        dialogs().answers.clear();
+    }
+    EXPECT_EQ(w.FG->rows(), 5);
+    EXPECT_FALSE(pv::Forms::isLoaded<frmPending>());
+    EXPECT_FALSE(pv::Forms::isLoaded<frmDEdit1>());
+    EXPECT_EQ(financeTable(), before);
+
+    // The hidden clearing: not even for the finance user.
+    pv::session().curUserType = "Finance";
+    dialogs().clear();
+    w.Command5->click();
+    EXPECT_EQ(dialogs().texts(), QStringList{"Access denied  "});
+    EXPECT_EQ(reviewed(6001).size(), 6);
+
+    pv::session().curUserType = "Admin";
+    typeInto(w.Text1, "7777");
+    dialogs().clear();
+    w.Command5->click();
+    EXPECT_EQ(dialogs().texts(), QStringList{"No Records found"});
+    typeInto(w.Text1, "6001");
+    dialogs().clear();
+    dialogs().answers = {Answer::No};
+    w.Command5->click();
+    EXPECT_EQ(reviewed(6001).size(), 6) << "No deletes nothing";
+    dialogs().answers = {Answer::Yes};
+    w.Command5->click();
+    EXPECT_EQ(reviewed(6001).size(), 0);
+    EXPECT_EQ(reviewed(6002).size(), 1);
+    EXPECT_EQ(financeTable(), before) << "the finance system is not touched";
+}
+
+TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAgainMarksIt)
+{
+    // The local copy refuses the posted flag for a while.
+    const QStringList refuse = pvtest::onPostgres()
+        ? QStringList{"CREATE FUNCTION refuse_posted() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'posted flag refused'; "
+                      "END $$ LANGUAGE plpgsql",
+                      "CREATE TRIGGER refuse_posted BEFORE UPDATE ON XX_CHEQUE_INTERFACE FOR EACH ROW "
+                      "WHEN (NEW.INTERFACE_FLAG = 1) EXECUTE FUNCTION refuse_posted()"}
+        : QStringList{"CREATE TRIGGER refuse_posted BEFORE UPDATE OF INTERFACE_FLAG ON XX_CHEQUE_INTERFACE "
+                      "WHEN NEW.INTERFACE_FLAG = 1 BEGIN SELECT RAISE(ABORT, 'posted flag refused'); END"};
+    for (const QString& sql : refuse)
+        ASSERT_TRUE(pv::db::exec(con(), sql)) << con().lastError().toStdString();
+
+    T& w = reviewedAndConfirmed();
+    post(w);
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Written to the finance system (instalments 1, 2, 3), but the local "
+                                                "rows could not be marked as posted: "))
+        << dialogs().lastText().toStdString();
+    EXPECT_TRUE(dialogs().lastText().contains("posted flag refused"));
+    EXPECT_TRUE(w.Command4->isEnabled());
+    const QStringList written = financeTable();
+    EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
+    for (const Reviewed& r : reviewed(6001))
+        EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+
+    ASSERT_TRUE(pv::db::exec(con(), pvtest::onPostgres() ? "DROP TRIGGER refuse_posted ON XX_CHEQUE_INTERFACE"
+                                                         : "DROP TRIGGER refuse_posted"));
+    post(w);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully\nPosted: instalments 1, 2, 3"));
+    EXPECT_EQ(financeTable(), written) << "the same values again, nothing withdrawn that was posted";
+    for (const Reviewed& r : reviewed(6001))
+        EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+}
