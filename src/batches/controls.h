@@ -16,11 +16,13 @@
 
 namespace pv::batches {
 
+using pv::place;
+
+// An element of a control array.
 template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height, int index = -1)
+W* place(W* w, const char* name, int left, int top, int width, int height, int index)
 {
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
+    pv::place(w, name, left, top, width, height);
     if (index >= 0)
         pv::setControlIndex(w, index);
     return w;

@@ -16,13 +16,7 @@ using namespace pv::batches;
 
 namespace {
 
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    return w;
-}
+using pv::place;
 
 // Enter in the amount box is the same as "&Enter".
 class EnterFilter : public QObject {

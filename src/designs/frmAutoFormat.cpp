@@ -10,7 +10,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 
-using pv::masterdata::place;
+using pv::place;
 
 namespace {
 

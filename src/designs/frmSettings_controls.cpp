@@ -7,13 +7,7 @@
 
 namespace {
 
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    return w;
-}
+using pv::place;
 
 QLabel* caption(QWidget* parent, QLabel** array, const char* name, int index, const QString& text, int left, int top,
                 int width)

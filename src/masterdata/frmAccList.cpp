@@ -22,7 +22,7 @@
 
 namespace {
 
-using pv::masterdata::place;
+using pv::place;
 
 enum Column { colKey, colNumber, colCode, colBank, colAccNo, colActive, colSpare, colLast, columnCount };
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using pv::masterdata::place;
+using pv::place;
 
 QLabel* arrayLabel(QWidget* parent, const char* name, int index, const char* caption, int left, int top, bool bold)
 {

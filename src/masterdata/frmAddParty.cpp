@@ -12,7 +12,7 @@
 
 namespace {
 
-using pv::masterdata::place;
+using pv::place;
 using pv::masterdata::tell;
 
 } // namespace

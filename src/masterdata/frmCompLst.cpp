@@ -15,7 +15,7 @@
 
 namespace {
 
-using pv::masterdata::place;
+using pv::place;
 using pv::masterdata::tell;
 using pv::rights::Command;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using pv::masterdata::place;
+using pv::place;
 using pv::masterdata::tell;
 using pv::rights::Command;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using pv::masterdata::place;
+using pv::place;
 using pv::masterdata::tell;
 
 QLineEdit* passwordBox(QWidget* parent, const char* name, const char* tip, int top)

@@ -17,7 +17,7 @@
 
 namespace {
 
-using pv::masterdata::place;
+using pv::place;
 using pv::masterdata::tell;
 
 enum Column { colKey, colNumber, colName, colActive, colSpare, columnCount };

@@ -8,13 +8,6 @@
 
 namespace pv::masterdata {
 
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(twipsRect(left, top, width, height));
-    return w;
-}
 
 // A message with an OK button only, no icon: the windows' answers and the
 // text of a failing statement.

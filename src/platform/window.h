@@ -24,6 +24,16 @@ inline QRect twipsRect(double left, double top, double width, double height)
     return QRect(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
 }
 
+// Names a control (the key its language-file caption and theme colour are
+// found by) and places it in twips within its parent.
+template <class W>
+W* place(W* w, const char* name, int left, int top, int width, int height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(twipsRect(left, top, width, height));
+    return w;
+}
+
 // Control arrays: the elements share the array's object name and carry
 // their element number.
 void setControlIndex(QObject* control, int index);

@@ -25,13 +25,7 @@ constexpr int windowWidth = 6840;
 constexpr int windowHeight = 4935;
 constexpr int stripHeight = 615;
 
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    return w;
-}
+using pv::place;
 
 QComboBox* listBox(QWidget* parent, const char* name, int top)
 {

@@ -37,13 +37,7 @@ enum Column {
 // The tab control's pages hold their controls below the row of tabs.
 constexpr int tabRowTwips = 360;
 
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(pv::twipsRect(left, top, width, height));
-    return w;
-}
+using pv::place;
 
 template <class W>
 W* onTab(W* w, const char* name, int left, int top, int width, int height)

@@ -10,14 +10,8 @@
 
 namespace pv::vouchers {
 
-// A control named and placed in twips within its parent.
-template <class W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(twipsRect(left, top, width, height));
-    return w;
-}
+using pv::place;
+
 
 inline QFont designFont(const char* face, double points, bool bold = false)
 {
