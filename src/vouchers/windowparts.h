@@ -12,7 +12,6 @@ namespace pv::vouchers {
 
 using pv::place;
 
-
 inline QFont designFont(const char* face, double points, bool bold = false)
 {
     return fonts::makeFont(QString::fromLatin1(face), points, bold);
