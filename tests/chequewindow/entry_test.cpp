@@ -39,6 +39,7 @@
 #include "qstringprint.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
+#include "userinput.h"
 
 using namespace pv;
 using namespace pv::cheque;
@@ -596,12 +597,12 @@ TEST_F(EntryTest, TheEnterKeyChain)
     EXPECT_EQ(w.Text3->toPlainText(), "INV") << "Enter moves on without a line break";
 
     // An empty payee keeps the focus with the lbl1 message.
-    QTest::keyClick(w.Combo1->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(pvtest::focusOn(w.Combo1), Qt::Key_Return);
     EXPECT_EQ(texts(), QStringList{lbl1Text});
     EXPECT_TRUE(w.Combo1->hasFocus() || w.Combo1->lineEdit()->hasFocus());
 
     w.Combo1->setEditText("Acme");
-    QTest::keyClick(w.Combo1->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(pvtest::focusOn(w.Combo1), Qt::Key_Return);
     EXPECT_TRUE(w.dt->hasFocus());
     pvtest::dialogs().clear();
     QTest::keyClick(w.dt, Qt::Key_Return);

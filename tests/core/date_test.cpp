@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "program_fixture.h"
 #include "scripted_dialogs.h"
+#include "userinput.h"
 
 using namespace pv;
 using pvtest::dialogs;
@@ -82,8 +83,7 @@ TEST_F(DateFormat, StoresTheFormatForTheAccountAndAsTheDefault)
         EXPECT_EQ(dialogs().texts(), k.messages);
         EXPECT_EQ(w.Combo1->currentText(), k.shown);
         if (!k.typed.isEmpty()) {
-            w.Combo1->lineEdit()->clear();
-            QTest::keyClicks(w.Combo1->lineEdit(), k.typed);
+            pvtest::typeInto(w.Combo1, k.typed);
         }
         if (k.change)
             QTest::mouseClick(w.Command1, Qt::LeftButton);

@@ -16,6 +16,7 @@
 #include "platform/jetfile.h"
 #include "platform/settings.h"
 #include "scripted_dialogs.h"
+#include "userinput.h"
 
 using namespace pv;
 using pvtest::dialogs;
@@ -561,11 +562,9 @@ TEST_F(UpgradeTest, HotSpotOpensCopyToServerOnTheChosenFile)
 
     // The upgrade window connecting again leaves the copy window's file open.
     click(w.Command2);
-    copy.cmbBank->setFocus();
-    QTest::keyClicks(copy.cmbBank->lineEdit(), QStringLiteral("Northgate Bank"));
+    pvtest::typeInto(copy.cmbBank, QStringLiteral("Northgate Bank"));
     choose(copy.lstP, QStringLiteral("Laser Centre Feed"));
-    copy.cmbPBank->setFocus();
-    QTest::keyClicks(copy.cmbPBank->lineEdit(), QStringLiteral("Northgate leaf"));
+    pvtest::typeInto(copy.cmbPBank, QStringLiteral("Northgate leaf"));
     dialogs().clear();
     QTest::mouseClick(copy.Command1, Qt::LeftButton);
     EXPECT_EQ(dialogs().texts(), QStringList{"Design Copied Successfully "});

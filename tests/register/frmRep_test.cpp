@@ -332,9 +332,7 @@ TEST_F(RegisterTest, PreparedAndSecurityTabs)
                        }))
         << rows(w).join('\n').toStdString();
     // a payee of that name in lower case is no "All"
-    w.cmbSComp->setFocus();
-    w.cmbSComp->lineEdit()->selectAll();
-    QTest::keyClicks(w.cmbSComp->lineEdit(), "all");
+    pvtest::typeInto(w.cmbSComp, "all");
     EXPECT_EQ(w.FG->rows(), 4);
 }
 

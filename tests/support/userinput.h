@@ -31,12 +31,19 @@ inline void doubleClickCell(pv::Grid* g, int r, int c)
     QTest::mouseRelease(g->view()->viewport(), Qt::LeftButton, {}, centreOf(g, r, c));
 }
 
+// Puts the focus on a control of the active window; answers the widget that
+// then has it (an editable box's text field), where a user's keys arrive.
+inline QWidget* focusOn(QWidget* w)
+{
+    QApplication::setActiveWindow(w->window());
+    w->setFocus();
+    return QApplication::focusWidget();
+}
+
 // Replaces a box's text as a user does: focus, rub out, type.
 inline void typeInto(QComboBox* box, const QString& text)
 {
-    QApplication::setActiveWindow(box->window());
-    box->setFocus();
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = focusOn(box);
     QTest::keyClick(focused, Qt::Key_End);
     for (qsizetype n = box->currentText().size(); n > 0; --n)
         QTest::keyClick(focused, Qt::Key_Backspace);
