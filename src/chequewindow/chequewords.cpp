@@ -45,9 +45,6 @@ std::optional<QString> plainFigures(const QString& figures, const QString& symbo
     return plain;
 }
 
-// The largest whole part an amount may have: fourteen digits.
-const Currency largestAmount = Currency::fromWhole(99999999999999) + *Currency::parse(QStringLiteral("0.9999"));
-
 // A number too long for the amount type still reads as a number, so that it
 // is refused as too large rather than as not numeric.
 bool looksLikeNumber(const QString& s)
@@ -72,6 +69,18 @@ std::optional<Currency> figuresAmount(const QString& figures, const QString& sym
 {
     const std::optional<QString> plain = plainFigures(figures, symbol);
     return plain ? Currency::parse(*plain) : std::nullopt;
+}
+
+bool figuresTooLarge(const QString& figures, const QString& symbol)
+{
+    const std::optional<QString> plain = plainFigures(figures, symbol);
+    return plain && !Currency::parse(*plain) && looksLikeNumber(*plain);
+}
+
+Currency largestAmount()
+{
+    // Fourteen whole digits and four decimals.
+    return Currency::fromUnits(999999999999999999);
 }
 
 Currency leadingAmount(const QString& figures, const QString& symbol)
@@ -121,7 +130,7 @@ WordsOutcome composeWords(const QString& figuresText, const WordsStyle& style)
     if (amount <= Currency{})
         return {std::nullopt, amountNotPositive()};
     // Rounding may carry the amount past the largest one it can hold.
-    if (amount > largestAmount)
+    if (amount > largestAmount())
         return {std::nullopt, amountTooLarge()};
 
     const QString plain = amount.toString(decimals);

@@ -40,6 +40,12 @@ int decimalsOf(const QString& subUnits);
 // " .      " around the point) read as their amount. Nothing when what
 // remains is not a number.
 std::optional<Currency> figuresAmount(const QString& figures, const QString& symbol);
+// Whether figures that figuresAmount refuses are a number all the same, one
+// with more whole digits than an amount holds (too large rather than not
+// numeric).
+bool figuresTooLarge(const QString& figures, const QString& symbol);
+// The largest amount: fourteen whole digits.
+Currency largestAmount();
 
 // The amount of the figures box for the running total: as figuresAmount, but
 // the number at the start of what remains, 0 when it does not start with one.

@@ -91,6 +91,7 @@ std::optional<pv::Refusal> frmMain::runWords()
 pv::PrintResult frmMain::print(const pv::PrintRequest& request)
 {
     // The number put by the request belongs to this cheque only.
+    const bool numberPut = requestNumber_.has_value();
     requestNumber_.reset();
     if (designing)
         return pv::PrintResult::refused(designModeText);
@@ -126,10 +127,15 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
 
     using Record = pv::printing::CopyRequest::Record;
     copyToPreview();
-    return pv::form<frmPrevew>().startPrint({.record = request.record ? Record::Yes : Record::No,
-                                             .lastCopy = false,
-                                             .reprint = request.reprint,
-                                             .unloadAfter = request.unloadPreview});
+    const pv::PrintResult printed = pv::form<frmPrevew>().startPrint({.record = request.record ? Record::Yes : Record::No,
+                                                                      .lastCopy = false,
+                                                                      .reprint = request.reprint,
+                                                                      .unloadAfter = request.unloadPreview});
+    // The entry is cleared for the next cheque, which is not this one: the
+    // number box proposes the account's next number, not the one printed.
+    if (printed.printed() && numberPut)
+        GetNewNo();
+    return printed;
 }
 
 std::shared_ptr<void> frmMain::beginRun()

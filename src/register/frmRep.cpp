@@ -622,12 +622,17 @@ void frmRep::doCal()
     const bool shown = FG->redraw();
     FG->setRedraw(false);
     for (int r = 1; r <= last && fits; ++r) {
-        const Currency in = cellValue(FG->textView(r, colReceived));
-        const Currency out = cellValue(FG->textView(r, colIssued));
-        add(balance, pv::store::add(balance, in));
-        add(balance, pv::store::subtract(balance, out));
-        add(received, pv::store::add(received, in));
-        add(issued, pv::store::add(issued, out));
+        // A cell beyond what an amount reads is beyond the total too.
+        const std::optional<Currency> in = cellAmount(FG->textView(r, colReceived));
+        const std::optional<Currency> out = cellAmount(FG->textView(r, colIssued));
+        if (!in || !out) {
+            fits = false;
+            break;
+        }
+        add(balance, pv::store::add(balance, *in));
+        add(balance, pv::store::subtract(balance, *out));
+        add(received, pv::store::add(received, *in));
+        add(issued, pv::store::add(issued, *out));
         FG->setTextMatrixView(r, colBalance, text.total(balance));
     }
     const int total = last + 1;

@@ -285,7 +285,7 @@ QString totalText(Currency c)
     return c.toGroupedString(3);
 }
 
-Currency cellValue(QStringView text)
+std::optional<Currency> cellAmount(QStringView text)
 {
     // The number at the start: blanks, a sign, digits and separators, a
     // point and digits; whatever follows is not read.
@@ -295,13 +295,25 @@ Currency cellValue(QStringView text)
         ++i;
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
         ++i;
-    while (i < n && (text[i].isDigit() || text[i] == QLatin1Char(',')))
+    bool digits = false;
+    while (i < n && (text[i].isDigit() || text[i] == QLatin1Char(','))) {
+        digits = digits || text[i].isDigit();
         ++i;
+    }
     if (i < n && text[i] == QLatin1Char('.'))
         ++i;
-    while (i < n && text[i].isDigit())
+    while (i < n && text[i].isDigit()) {
+        digits = true;
         ++i;
-    return Currency::parse(text.left(i)).value_or(Currency{});
+    }
+    if (!digits)
+        return Currency{};
+    return Currency::parse(text.left(i));
+}
+
+Currency cellValue(QStringView text)
+{
+    return cellAmount(text).value_or(Currency{});
 }
 
 namespace {

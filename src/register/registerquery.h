@@ -124,6 +124,10 @@ QString amountText(Currency c, int subUnits);
 QString totalText(Currency c);
 // A cell's value: the number at the start of its text, 0 when empty or none.
 Currency cellValue(QStringView text);
+// The same, but nothing when that number is beyond what an amount reads
+// (a cell showing an amount rounded up past fourteen whole digits), so that
+// a total does not leave it out.
+std::optional<Currency> cellAmount(QStringView text);
 
 // The users the user box lists: the current company's, each name once, in
 // ascending order.

@@ -312,31 +312,45 @@ void VoucherWindow::getDetails()
 
 void VoucherWindow::getTot()
 {
-    const pv::Currency total = grid_->total();
-    if (isPayment(kind_))
-        lblTotal->setText(thousandSubUnits() ? total.toGroupedString(3) : total.toString(2));
+    const std::optional<pv::Currency> total = grid_->shownTotal(this);
+    if (!total)
+        lblTotal->clear();
+    else if (isPayment(kind_))
+        lblTotal->setText(thousandSubUnits() ? total->toGroupedString(3) : total->toString(2));
     else
-        lblTotal->setText(total.toString(2));
+        lblTotal->setText(total->toString(2));
 }
 
 void VoucherWindow::cmd_Click()
 {
     grid_->closeEditor();
     const std::optional<pv::Currency> amount = readAmount(txtAmount->text());
-    if (!amount || amount->isZero() || amount->isNegative()) {
-        message(this, QStringLiteral("Cannot Save. Amount is Zero."));
+    if (!amount) {
+        message(this, txtAmount->text().trimmed().isEmpty() ? *savedAmountRefusal({})
+                                                            : amountTextRefusal(txtAmount->text()));
+        return;
+    }
+    if (const std::optional<QString> why = savedAmountRefusal(*amount)) {
+        message(this, *why);
         return;
     }
     const bool pay = isPayment(kind_);
     // A receipt leaves out the lines without an amount; one that is no
     // number is refused rather than stored as something else.
-    if (!pay && grid_->firstBadAmount()) {
-        message(this, QStringLiteral("Cannot Save. Amount Should be numeric"));
+    if (!pay) {
+        if (const std::optional<BadAmount> bad = grid_->firstBadAmount()) {
+            message(this, lineAmountRefusal(*bad));
+            return;
+        }
+    }
+    const std::optional<qint64> number = typedNumber(txtNo->text(), 1);
+    if (!number) {
+        message(this, voucherNumberRefusal());
         return;
     }
     tmpVno = 0;
     Header header;
-    header.number = leadingNumber(txtNo->text());
+    header.number = *number;
     header.bank = lblBank->text();
     header.descr = txtDesc->toPlainText();
     header.cno = leadingNumber(lblCno->text());

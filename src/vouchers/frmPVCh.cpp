@@ -230,9 +230,52 @@ void frmPVCh::addBank()
 
 void frmPVCh::getTot()
 {
-    const QString total = grid_->total().toString(amountDecimals());
-    lblTotal->setText(total);
-    txtAmount->setText(total);
+    const std::optional<pv::Currency> total = grid_->shownTotal(this);
+    if (!total) {
+        // Nothing the lines do not add up to is shown, or saved.
+        lblTotal->clear();
+        txtAmount->clear();
+        return;
+    }
+    if (storedAmount_ && linesWhenStored_ != total)
+        storedAmount_.reset();
+    const int decimals = amountDecimals();
+    lblTotal->setText(total->toString(decimals));
+    txtAmount->setText(storedAmount_.value_or(*total).toString(decimals));
+}
+
+void frmPVCh::keepAmount(pv::Currency amount)
+{
+    storedAmount_ = amount;
+    linesWhenStored_ = grid_->total();
+    getTot();
+}
+
+std::optional<pv::Currency> frmPVCh::amountToSave(QString& refusal) const
+{
+    if (const std::optional<BadAmount> bad = grid_->firstBadAmount(amountDecimals())) {
+        refusal = lineAmountRefusal(*bad);
+        return std::nullopt;
+    }
+    const std::optional<pv::Currency> total = grid_->total();
+    if (!total) {
+        refusal = totalTooLargeText();
+        return std::nullopt;
+    }
+    // Lines that carry amounts add up to the voucher's amount; lines without
+    // any leave the stored amount standing.
+    const pv::Currency amount = storedAmount_.value_or(*total);
+    if (!total->isZero() && *total != amount) {
+        const int decimals = amountDecimals();
+        refusal = QStringLiteral("Cannot Save. The lines add up to %1, not to the voucher's amount %2.")
+                      .arg(total->toGroupedString(decimals), amount.toGroupedString(decimals));
+        return std::nullopt;
+    }
+    if (const std::optional<QString> why = savedAmountRefusal(amount)) {
+        refusal = *why;
+        return std::nullopt;
+    }
+    return amount;
 }
 
 void frmPVCh::getData()
@@ -246,8 +289,8 @@ void frmPVCh::getData()
     lblDate->setDate(row->cdate);
     lblBank->setCurrentText(pv::getAccBank(row->accAutokey));
     txtPay->setCurrentText(row->party);
-    txtAmount->setText(row->amt.toString(3));
     txtBeing->setText(row->ref);
+    keepAmount(row->amt);
 }
 
 void frmPVCh::getDetails()
@@ -257,7 +300,10 @@ void frmPVCh::getDetails()
     if (v) {
         const Header& h = v->header;
         txtNo->setText(numberText(h.number));
-        lblBank->setCurrentText(h.bank);
+        // A voucher written in the payment voucher window names the bank,
+        // not the account: the cheque's account (from getData) stays.
+        if (pv::getAccAutokey(h.bank) != 0 || lblBank->currentText().isEmpty())
+            lblBank->setCurrentText(h.bank);
         txtDesc->setPlainText(h.descr);
         lblCNo->setText(chequeNumberText(h.cno));
         txtBeing->setText(h.ref);
@@ -265,28 +311,35 @@ void frmPVCh::getDetails()
         lblDate->setDate(h.cdate);
         dt->setDate(h.vdate);
         Command5->setEnabled(true);
-        grid_->fill(v->lines, 3);
+        grid_->fill(v->lines, amountDecimals());
+        // The amount saved with the voucher, whatever its lines add up to.
+        keepAmount(h.amount);
     } else if (error.isEmpty()) {
-        grid_->fill(loadLines(pv::db::mainCon(), Kind::Payment, chequeKey()), 3);
+        grid_->fill(loadLines(pv::db::mainCon(), Kind::Payment, chequeKey()), amountDecimals());
     }
-    // The amount is the lines' total, as the window keeps it.
-    getTot();
 }
 
 void frmPVCh::cmd_Click()
 {
     grid_->closeEditor();
-    const std::optional<pv::Currency> amount = readAmount(txtAmount->text());
-    if (!amount || amount->isZero() || amount->isNegative()) {
-        message(this, QStringLiteral("Cannot Save. Amount is Zero."));
+    QString refusal;
+    const std::optional<pv::Currency> amount = amountToSave(refusal);
+    if (!amount) {
+        message(this, refusal);
         return;
     }
     if (lblBank->currentText().isEmpty() || txtPay->currentText().isEmpty()) {
         message(this, QStringLiteral("Please select bank name and Party Name"));
         return;
     }
-    if (grid_->firstBadAmount()) {
-        message(this, QStringLiteral("Cannot Save. Amount Should be numeric"));
+    const std::optional<qint64> voucherNumber = typedNumber(txtNo->text(), 1);
+    if (!voucherNumber) {
+        message(this, voucherNumberRefusal());
+        return;
+    }
+    const std::optional<qint64> chequeNumber = typedNumber(lblCNo->text(), 0);
+    if (!chequeNumber) {
+        message(this, chequeNumberRefusal());
         return;
     }
     const bool isNew = lblRef->text().isEmpty();
@@ -298,10 +351,10 @@ void frmPVCh::cmd_Click()
     cheque.amt = *amount;
     cheque.bank = lblBank->currentText();
     cheque.ref = txtBeing->text();
-    cheque.cno = leadingNumber(lblCNo->text());
+    cheque.cno = *chequeNumber;
     cheque.userAutokey = pv::session().curUserAutokey;
     Header header;
-    header.number = leadingNumber(txtNo->text());
+    header.number = *voucherNumber;
     header.bank = lblBank->currentText();
     header.descr = txtBeing->text();
     header.cno = cheque.cno;
@@ -316,6 +369,11 @@ void frmPVCh::cmd_Click()
             return;
         r = saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, grid_->lines(), true);
     }
+    if (r.amountDiffers) {
+        message(this, QStringLiteral("Cannot Save. The cheque is %1: its amount stays %2, and so must the voucher's.")
+                          .arg(r.chequeStatus, r.chequeAmount.toGroupedString(amountDecimals())));
+        return;
+    }
     if (!r.ok) {
         message(this, QStringLiteral("The cheque and its voucher were not saved:\n") + r.error);
         return;
@@ -323,6 +381,11 @@ void frmPVCh::cmd_Click()
     txtNo->setText(numberText(r.voucherNumber));
     lblRef->setText(QString::number(r.chequeKey));
     lblNew->setText(QString::number(r.chequeKey));
+    keepAmount(*amount);
+    if (r.keptChequeDiffers)
+        message(this, QStringLiteral("The voucher is saved. The cheque is %1: the register keeps its payee, date, "
+                                     "bank and number as they were.")
+                          .arg(r.chequeStatus));
     if (isNew) {
         closePreviewAfterPrint_ = true;
         // "Print Cheque" takes the place of "Paste Excel" in the strip.

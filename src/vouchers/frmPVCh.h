@@ -101,7 +101,15 @@ protected:
 
 private:
     qint64 chequeKey() const;
+    // The amount stored with the cheque or voucher the window shows, held
+    // in txtAmount while the lines add up to what they did when it was
+    // loaded; once they change, the amount follows them.
+    void keepAmount(pv::Currency amount);
+    // The amount Save stores, or why there is none.
+    std::optional<pv::Currency> amountToSave(QString& refusal) const;
     pv::vouchers::VoucherGrid* grid_;
+    std::optional<pv::Currency> storedAmount_;
+    std::optional<pv::Currency> linesWhenStored_;
     // Set by the first save of a new cheque: the preview of the next cheque
     // print closes after it.
     bool closePreviewAfterPrint_ = false;

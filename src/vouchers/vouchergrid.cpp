@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "chequewindow/chequewords.h"
+#include "core/chequestore.h"
+#include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/spreadsheet.h"
 #include "platform/window.h"
@@ -25,7 +28,48 @@ QDate readBillDate(const QString& text)
 
 std::optional<Currency> readAmount(const QString& text)
 {
-    return Currency::parse(text);
+    return cheque::figuresAmount(text, {});
+}
+
+AmountProblem amountProblem(const QString& text)
+{
+    return cheque::figuresTooLarge(text, {}) ? AmountProblem::TooLarge : AmountProblem::NotNumeric;
+}
+
+QString lineAmountRefusal(const BadAmount& bad)
+{
+    switch (bad.problem) {
+    case BadAmount::TooLarge:
+        return QStringLiteral("Cannot Save. The amount of line %1 is larger than an amount can hold.").arg(bad.row);
+    case BadAmount::TooManyDecimals:
+        return QStringLiteral("Cannot Save. The amount of line %1 has more decimals than the bank's sub-units.")
+            .arg(bad.row);
+    case BadAmount::NotNumeric:
+        break;
+    }
+    return QStringLiteral("Cannot Save. Amount Should be numeric");
+}
+
+QString amountTextRefusal(const QString& text)
+{
+    return amountProblem(text) == AmountProblem::TooLarge
+               ? QStringLiteral("Cannot Save. The amount is larger than an amount can hold.")
+               : QStringLiteral("Cannot Save. Amount Should be numeric");
+}
+
+QString totalTooLargeText()
+{
+    return QStringLiteral("The total of the lines is larger than an amount can hold (%1).")
+        .arg(cheque::largestAmount().toGroupedString(4));
+}
+
+std::optional<QString> savedAmountRefusal(Currency amount)
+{
+    if (amount.isZero())
+        return QStringLiteral("Cannot Save. Amount is Zero.");
+    if (amount.isNegative())
+        return QStringLiteral("Cannot Save. Amount should be greater than zero.");
+    return std::nullopt;
 }
 
 VoucherGrid::VoucherGrid(Grid* grid, GridLayout layout, QObject* parent)
@@ -122,7 +166,16 @@ void VoucherGrid::paste(const QString& text)
 QVector<Line> VoucherGrid::lines(bool skipWithoutAmount) const
 {
     QVector<Line> out;
-    for (int r = grid_->fixedRows(); r < grid_->rows(); ++r) {
+    int last = grid_->rows() - 1;
+    const auto blank = [this](int r) {
+        for (int c = ColBill; c <= ColAmount; ++c)
+            if (!grid_->textMatrix(r, c).trimmed().isEmpty())
+                return false;
+        return true;
+    };
+    while (last >= grid_->fixedRows() && blank(last))
+        --last;
+    for (int r = grid_->fixedRows(); r <= last; ++r) {
         const QString amount = grid_->textMatrix(r, ColAmount);
         if (skipWithoutAmount && amount.trimmed().isEmpty())
             continue;
@@ -132,22 +185,50 @@ QVector<Line> VoucherGrid::lines(bool skipWithoutAmount) const
     return out;
 }
 
-std::optional<int> VoucherGrid::firstBadAmount() const
+std::optional<BadAmount> VoucherGrid::firstBadAmount(int decimals) const
 {
     for (int r = grid_->fixedRows(); r < grid_->rows(); ++r) {
         const QString amount = grid_->textMatrix(r, ColAmount);
-        if (!amount.trimmed().isEmpty() && !readAmount(amount))
-            return r;
+        if (amount.trimmed().isEmpty())
+            continue;
+        const std::optional<Currency> a = readAmount(amount);
+        if (!a)
+            return BadAmount{r, amountProblem(amount) == AmountProblem::TooLarge ? BadAmount::TooLarge
+                                                                                 : BadAmount::NotNumeric};
+        if (a->rounded(decimals) != *a)
+            return BadAmount{r, BadAmount::TooManyDecimals};
     }
     return std::nullopt;
 }
 
-Currency VoucherGrid::total() const
+std::optional<Currency> VoucherGrid::total() const
 {
     Currency sum;
-    for (int r = grid_->fixedRows(); r < grid_->rows(); ++r)
-        if (const std::optional<Currency> a = readAmount(grid_->textMatrix(r, ColAmount)))
-            sum += *a;
+    for (int r = grid_->fixedRows(); r < grid_->rows(); ++r) {
+        const QString cell = grid_->textMatrix(r, ColAmount);
+        const std::optional<Currency> a = readAmount(cell);
+        if (!a) {
+            if (amountProblem(cell) == AmountProblem::TooLarge)
+                return std::nullopt;
+            continue;
+        }
+        const std::optional<Currency> next = store::add(sum, *a);
+        if (!next)
+            return std::nullopt;
+        sum = *next;
+    }
+    const Currency largest = cheque::largestAmount();
+    if (sum > largest || sum < Currency{} - largest)
+        return std::nullopt;
+    return sum;
+}
+
+std::optional<Currency> VoucherGrid::shownTotal(QWidget* owner)
+{
+    const std::optional<Currency> sum = total();
+    if (!sum && !tooLargeSaid_)
+        dlg::msgBox(totalTooLargeText(), dlg::Buttons::Ok, {}, dlg::Icon::Exclamation, owner);
+    tooLargeSaid_ = !sum;
     return sum;
 }
 
@@ -218,9 +299,8 @@ void VoucherGrid::addRow()
 void VoucherGrid::removeRow()
 {
     closeEditor();
-    const int r = grid_->rowSel();
-    if (r >= grid_->fixedRows())
-        grid_->removeItem(r);
+    if (grid_->removeItem(grid_->rowSel()))
+        emit totalChanged();
 }
 
 bool VoucherGrid::eventFilter(QObject* watched, QEvent* event)

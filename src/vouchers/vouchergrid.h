@@ -34,9 +34,29 @@ QString billDateText(const QDate& d);
 // The date a cell's text reads as: the program's "dd-MM-yyyy", the
 // desktop's short and long forms and ISO; invalid when none fits.
 QDate readBillDate(const QString& text);
-// The amount a cell's text reads as (digit grouping allowed); nothing when
-// it is not a number.
+// The amount a cell's or box's text reads as, as the cheque window reads
+// its figures: "," only between groups of digits ("1,234.50"; "12,5" is no
+// number), blanks only around the number. Nothing when it is not a number
+// or has more whole digits than an amount holds.
 std::optional<Currency> readAmount(const QString& text);
+// Why an amount text does not read.
+enum class AmountProblem { NotNumeric, TooLarge };
+AmountProblem amountProblem(const QString& text);
+
+// A line amount the voucher cannot store.
+struct BadAmount {
+    int row = 0;
+    enum Problem { NotNumeric, TooLarge, TooManyDecimals } problem = NotNumeric;
+};
+
+// The messages of an amount the voucher windows do not save: a line's
+// amount, an amount typed into a box, the total of the lines beyond what an
+// amount holds, an amount that is zero or negative (nothing for one above
+// zero).
+QString lineAmountRefusal(const BadAmount& bad);
+QString amountTextRefusal(const QString& text);
+QString totalTooLargeText();
+std::optional<QString> savedAmountRefusal(Currency amount);
 
 // The lines of a block copied from a spreadsheet.
 using sheet::pastedRows;
@@ -83,14 +103,22 @@ public:
     // three decimals (a text that is no number is kept as it is).
     void paste(const QString& text);
 
-    // The lines as the grid holds them (every line, an empty one too).
-    // Amount cells that are no number are stored as 0 unless
-    // skipWithoutAmount, which drops a line whose amount cell is empty.
+    // The lines as the grid holds them: every line, an empty one among
+    // them too, but none of the empty lines at the end (Enter past the last
+    // amount leaves one). Amount cells that are no number are stored as 0
+    // unless skipWithoutAmount, which drops a line whose amount cell is
+    // empty.
     QVector<Line> lines(bool skipWithoutAmount = false) const;
-    // The first line whose amount cell holds text that is no number.
-    std::optional<int> firstBadAmount() const;
-    // The sum of the amount cells that read as numbers.
-    Currency total() const;
+    // The first line whose amount cell holds text that is no number, a
+    // number too large for an amount, or (decimals 2 or 3) more decimals
+    // than the account's sub-units.
+    std::optional<BadAmount> firstBadAmount(int decimals = 4) const;
+    // The sum of the amount cells that read as numbers; nothing when a cell
+    // or the sum is beyond what an amount holds.
+    std::optional<Currency> total() const;
+    // The total for the window to show; when it goes beyond what an amount
+    // holds, the user is told once (until it fits again).
+    std::optional<Currency> shownTotal(QWidget* owner);
 
     // Opens the editor over the current cell: a printable character
     // replaces the cell's text, anything else keeps it.
@@ -102,10 +130,12 @@ public:
     void cancelEditor();
 
     void addRow();
+    // The line where the selection ends; the total is shown again.
     void removeRow();
 
 signals:
-    // After an edit was written, a paste or a fill: the window shows the total.
+    // After an edit was written, a paste, a fill or a line removed: the
+    // window shows the total.
     void totalChanged();
 
 protected:
@@ -120,6 +150,7 @@ private:
     int editRow_ = -1;
     int editCol_ = -1;
     bool closing_ = false;
+    bool tooLargeSaid_ = false;
 };
 
 } // namespace pv::vouchers

@@ -36,17 +36,21 @@ QString wordsStyleOf(qint64 account)
 namespace {
 
 // The account's cheque-and-voucher layout with the cheque key, the words
-// style, the exact amount and the cash flag, shown in "Print Voucher".
+// style, the exact amount and the cash flag, shown in "Print Voucher". The
+// amount in words, written in the account's words style as the print form
+// writes it, goes to the layout's "words" label.
 void printByLayout(frmPVCh& w, qint64 chequeKey)
 {
     const qint64 account = getAccAutokey(w.lblBank->currentText());
     const QString style = wordsStyleOf(account);
-    const QString amount = readAmount(w.txtAmount->text()).value_or(Currency{}).toString(4);
+    const Currency amount = readAmount(w.txtAmount->text()).value_or(Currency{});
     std::optional<report::Report> r = report::openReport(
         report::chequeVoucherLayout(account), {},
-        {chequeKey, style, amount, w.CheckCash->isChecked() ? 1 : 0});
+        {chequeKey, style, amount.toString(4), w.CheckCash->isChecked() ? 1 : 0});
     if (!r)
         return;
+    r->setControlProperty(QStringLiteral("ReportFooter.words"), QStringLiteral("Text"),
+                          chequeVoucherWords(amount, w.amountDecimals() == 3, style));
     std::optional<report::Document> pages = report::runReport(*r);
     if (!pages)
         return;

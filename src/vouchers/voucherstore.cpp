@@ -245,24 +245,96 @@ bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* er
     return ok;
 }
 
-ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, const ChequePart& c, Header header,
+bool chequeEditable(const QString& status)
+{
+    const QString s = status.trimmed();
+    return s.isEmpty() || s.compare(QLatin1String("Prepared"), Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+// What a known cheque's row holds of the columns the window edits, and its
+// status.
+struct StoredCheque {
+    ChequePart part;
+    QString status;
+};
+
+std::optional<StoredCheque> storedCheque(db::Connection& con, qint64 chequeKey, QString& error, bool& found)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, bank, ref, cno, status FROM tblChequeDet "
+                                "WHERE CAutokey = ?"),
+                 {chequeKey})) {
+        error = rs.lastError();
+        return std::nullopt;
+    }
+    found = rs.recordCount() > 0;
+    if (!found)
+        return StoredCheque{};
+    StoredCheque c;
+    c.part.accAutokey = rs.integer(0);
+    c.part.party = rs.text(1);
+    c.part.cdate = rs.date(2);
+    c.part.amt = rs.money(3);
+    c.part.bank = rs.text(4);
+    c.part.ref = rs.text(5);
+    c.part.cno = rs.integer(6);
+    c.status = rs.text(7);
+    return c;
+}
+
+} // namespace
+
+ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, const ChequePart& given, Header header,
                                       const QVector<Line>& lines, bool reuseNumber)
 {
     ChequeSaveResult result;
+    ChequePart c = given;
+    // A bank text that names no account never moves a known cheque to
+    // account 0: it keeps its own account (and lock).
+    if (chequeKey != 0 && c.accAutokey == 0) {
+        const QVariant account =
+            db::scalar(con, QStringLiteral("SELECT AccAutokey FROM tblChequeDet WHERE CAutokey = ?"), {chequeKey});
+        if (account.isValid() && !account.isNull())
+            c.accAutokey = account.toLongLong();
+    }
     // Under the account's lock, so that the number tested stays free until
-    // the cheque row holding it is stored.
+    // the cheque row holding it is stored, and the status read is the one
+    // the row keeps until the voucher is stored.
     store::AccountLock lock(con, c.accAutokey);
     if (!lock.ok()) {
         result.error = lock.error();
         return result;
     }
-    // A known cheque keeping its number asks nothing again.
-    if (!reuseNumber && chequeKey != 0) {
-        const QVariant stored =
-            db::scalar(con, QStringLiteral("SELECT cno FROM tblChequeDet WHERE CAutokey = ?"), {chequeKey});
-        reuseNumber = stored.isValid() && !stored.isNull() && stored.toLongLong() == c.cno;
+    bool found = false;
+    std::optional<StoredCheque> stored;
+    if (chequeKey != 0) {
+        stored = storedCheque(con, chequeKey, result.error, found);
+        if (!stored)
+            return result;
     }
-    if (!reuseNumber) {
+    bool writeCheque = chequeKey == 0 || found;
+    if (found && given.accAutokey == 0)
+        c.bank = stored->part.bank;
+    if (found && !chequeEditable(stored->status)) {
+        // Printed, issued, cleared …: what the register holds of it stays.
+        result.chequeStatus = stored->status;
+        result.chequeAmount = stored->part.amt;
+        if (header.amount != stored->part.amt) {
+            result.amountDiffers = true;
+            return result;
+        }
+        const ChequePart& s = stored->part;
+        result.chequeKept = true;
+        result.keptChequeDiffers = c.accAutokey != s.accAutokey || c.party != s.party || c.cdate != s.cdate
+                                   || c.cno != s.cno;
+        writeCheque = false;
+    }
+    // A known cheque keeping its number asks nothing again.
+    if (!reuseNumber && found)
+        reuseNumber = stored->part.cno == c.cno;
+    if (writeCheque && !reuseNumber) {
         db::RecordSet same(con);
         if (!same.open(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? "
                                       "AND CAutokey <> ?"),
@@ -297,12 +369,13 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
             return result;
         }
         chequeKey = key.toLongLong();
-    } else if (!db::update(con, QStringLiteral("tblChequeDet"), edited, QStringLiteral("CAutokey = ?"), {chequeKey})) {
-        // A cheque the register removed meanwhile is not added again: the
-        // voucher is rewritten on its own key.
+    } else if (writeCheque
+               && !db::update(con, QStringLiteral("tblChequeDet"), edited, QStringLiteral("CAutokey = ?"), {chequeKey})) {
         result.error = con.lastError();
         return result;
     }
+    // A cheque the register removed meanwhile is not added again: the
+    // voucher is rewritten on its own key.
     header.chequeKey = chequeKey;
     header.compAutokey = c.compAutokey;
     const SaveResult v = writeVoucher(con, Kind::Payment, header, lines);

@@ -112,19 +112,35 @@ struct ChequePart {
 struct ChequeSaveResult {
     bool ok = false;
     bool numberTaken = false;   // another cheque of the account has the number; nothing stored
+    // The cheque is past "Prepared" (printed, issued, cleared …): its row
+    // stays as it is, only the voucher was stored.
+    bool chequeKept = false;
+    // ... and the window showed other cheque values than the row holds.
+    bool keptChequeDiffers = false;
+    // The voucher's amount is not the kept cheque's: nothing stored.
+    bool amountDiffers = false;
+    QString chequeStatus;   // of a kept cheque
+    Currency chequeAmount;  // of a kept cheque
     qint64 chequeKey = 0;
     qint64 voucherNumber = 0;
     QString error;
 };
 
+// Whether a voucher save may rewrite a cheque of this status: only one that
+// is still being prepared.
+bool chequeEditable(const QString& status);
+
 // Stores a cheque and its payment voucher in one transaction. chequeKey 0:
 // a new cheque row ("Prepared", today's entry date, issued, not a security
-// cheque) and a new voucher. Otherwise the cheque row's edited columns are
-// rewritten (its status, entry date, user and security flag stay) and its
-// voucher is rewritten, or added when it has none. Runs under the account's
-// lock; a cheque number another cheque of the account has is refused
-// (numberTaken) unless the user agreed to use it again. Nothing is stored
-// when any step fails.
+// cheque) and a new voucher. Otherwise, for a cheque still "Prepared", the
+// cheque row's edited columns are rewritten (its status, entry date, user
+// and security flag stay; a bank text that names no account keeps the
+// cheque's account) and its voucher is rewritten, or added when it has none.
+// A cheque past "Prepared" keeps its row whole (chequeKept): only its voucher
+// is stored, and only with the cheque's own amount (else amountDiffers).
+// Runs under the account's lock; a cheque number another cheque of the
+// account has is refused (numberTaken) unless the user agreed to use it
+// again. Nothing is stored when any step fails.
 ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, const ChequePart& cheque,
                                       Header header, const QVector<Line>& lines, bool reuseNumber = false);
 

@@ -36,7 +36,7 @@ QString wholeWords(const QString& whole, const QString& language)
     else if (language == QLatin1String("German"))
         r = wordsInGerman(whole);
     else if (language == QLatin1String("Russian"))
-        r = wordsInRussian(units, {});
+        r = wholeWordsInRussian(units);   // the sub-units follow as figures
     else if (language == QLatin1String("Portuguese"))
         r = wordsInPortuguese(units, {}, {});
     else if (language == QLatin1String("Spanish"))

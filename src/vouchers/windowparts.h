@@ -3,7 +3,10 @@
 // with.
 #include <QFont>
 #include <QString>
+#include <limits>
+#include <optional>
 
+#include "chequewindow/chequeregister.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
@@ -25,6 +28,28 @@ inline qint64 leadingNumber(const QString& text)
     while (end < t.size() && t[end].isDigit())
         ++end;
     return t.left(end).toLongLong();
+}
+
+// A voucher or cheque number typed into a box: the whole text digits
+// (blanks around it aside), from `least` up to what the number columns hold;
+// nothing otherwise.
+inline std::optional<qint64> typedNumber(const QString& text, qint64 least)
+{
+    const std::optional<qint64> n = cheque::chequeNumberOf(text);
+    if (!n || *n < least || *n > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return n;
+}
+
+inline QString voucherNumberRefusal()
+{
+    return QStringLiteral("Cannot Save. Voucher Number Should be a number from 1 to %1")
+        .arg(std::numeric_limits<qint32>::max());
+}
+
+inline QString chequeNumberRefusal()
+{
+    return QStringLiteral("Cannot Save. Cheque# Should be a number from 0 to %1").arg(std::numeric_limits<qint32>::max());
 }
 
 // A cheque number as the voucher windows show it: six digits.

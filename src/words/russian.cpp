@@ -2,6 +2,7 @@
 
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 
 #include "words/pieces.h"
 
@@ -130,15 +131,40 @@ void addWhole(detail::Pieces& out, int64_t w)
     }
 }
 
+// Why the whole part cannot be written; nothing when it can.
+std::optional<Refusal> wholeRefusal(pv::Currency amount)
+{
+    if (amount.isNegative())
+        return Refusal::Negative;
+    if (amount.wholePart() >= wholeLimit)
+        return Refusal::TooLarge;
+    return std::nullopt;
+}
+
+void capitalise(QString& text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+}
+
 } // namespace
+
+WordsResult wholeWordsInRussian(pv::Currency amount)
+{
+    if (const std::optional<Refusal> why = wholeRefusal(amount))
+        return WordsResult::refused(*why);
+    detail::Pieces text;
+    addWhole(text, amount.wholePart());
+    QString out = text.text();
+    capitalise(out);
+    return WordsResult::success(std::move(out));
+}
 
 WordsResult wordsInRussian(pv::Currency amount, const QString& keyword)
 {
-    if (amount.isNegative())
-        return WordsResult::refused(Refusal::Negative);
+    if (const std::optional<Refusal> why = wholeRefusal(amount))
+        return WordsResult::refused(*why);
     const int64_t w = amount.wholePart();
-    if (w >= wholeLimit)
-        return WordsResult::refused(Refusal::TooLarge);
     // Hundredths of the fraction, rounded half to even.
     const int64_t f = amount.fractionUnits();
     int k = int(f / 100);
@@ -160,7 +186,7 @@ WordsResult wordsInRussian(pv::Currency amount, const QString& keyword)
     text.add((k >= 10 && k <= 19) ? nouns.fraction.many : nouns.fraction.of(k % 10));
 
     QString out = text.text();
-    out[0] = out[0].toUpper();
+    capitalise(out);
     return WordsResult::success(std::move(out));
 }
 

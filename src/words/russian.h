@@ -20,4 +20,9 @@ namespace pv::words {
 // (FractionCarries).
 WordsResult wordsInRussian(pv::Currency amount, const QString& keyword);
 
+// The words of the whole units alone, with no nouns and no hundredths
+// ("Сто двадцать три "; nothing for 0): for a text that writes its
+// fraction itself. Refused as above.
+WordsResult wholeWordsInRussian(pv::Currency amount);
+
 } // namespace pv::words

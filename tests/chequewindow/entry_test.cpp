@@ -953,6 +953,24 @@ TEST_F(EntryTest, AfterRequestsTheWindowsOwnPrintAsksAndChecksAsBefore)
     EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
 }
 
+// The cheque-and-voucher window stores its cheque before it prints it
+// through a request that records nothing: the number box then offers the
+// account's next number for the next cheque, not the one just printed.
+TEST_F(EntryTest, AfterARequestTheNumberBoxProposesTheAccountsNextNumber)
+{
+    usePdfPrinter();
+    const qint64 accB = secondAccount();
+    frmMain& w = load();
+    cheque::installChequeWindow();
+    row(QDate::currentDate(), "1234.5", "0", 4321, accB);
+    ASSERT_TRUE(printCheque(chequePrinter(), accB, requestCheque(4321), {.account = accB}).printed());
+    EXPECT_EQ(w.txtCno->text(), "004322");
+    EXPECT_EQ(rows(), 1);
+    // A refused request leaves the window as the request put it.
+    ASSERT_FALSE(printCheque(chequePrinter(), accB, requestCheque(5000, "-5"), {.account = accB}).printed());
+    EXPECT_EQ(w.txtCno->text(), "005000");
+}
+
 TEST_F(EntryTest, ARunOfRequestsIsOnePdfAndClosesThePreviewWhenItEnds)
 {
     const QString pdf = usePdfPrinter();

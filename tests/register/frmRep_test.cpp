@@ -211,6 +211,23 @@ TEST_F(RegisterTest, DayWiseListsTheDayUnderItsBroughtForwardRow)
     EXPECT_EQ(w.FG->textMatrix(1, 7), "");   // nothing before it
 }
 
+// An amount shown with two decimals may round past what an amount reads
+// (99,999,999,999,999.999 shows as 100000000000000.00): the total then says
+// so rather than leaving the row out.
+TEST_F(RegisterTest, ATotalBeyondWhatTheCellsReadIsRefusedVisibly)
+{
+    cheque(nbk, "NBK-1", "Alpha", D, D, "99999999999999.999", "0", "Printed", admin, 20);
+    frmRep& w = form<frmRep>();
+    showTab(w, 0);
+    choose(w.Combo2, "All");
+    pvtest::dialogs().clear();
+    w.dt->setDate(D);
+    EXPECT_TRUE(pvtest::dialogs().texts().contains(store::tooLargeText())) << pvtest::dialogs().texts().join('|').toStdString();
+    const int total = w.FG->rows() - 2;
+    ASSERT_EQ(w.FG->textMatrix(total, 3), "Total");
+    EXPECT_EQ(w.FG->textMatrix(total, 8), "");
+}
+
 TEST_F(RegisterTest, IntervalFiltersTheListButNotTheBroughtForwardRow)
 {
     frmRep& w = form<frmRep>();

@@ -241,8 +241,240 @@ TEST_F(PVChTest, SaveStoresTheChequeAndVoucherOnceAndThenRewritesThem)
     EXPECT_EQ(found.txtNo->text(), "00001");
     EXPECT_EQ(found.txtPay->currentText(), "Payee A");
     EXPECT_EQ(found.lblCNo->text(), "000042");
-    EXPECT_EQ(found.FG->textMatrix(1, 4), "25.000");
+    // The account's two decimals, as the lines were typed.
+    EXPECT_EQ(found.FG->textMatrix(1, 4), "25.00");
     EXPECT_EQ(found.txtAmount->text(), "25.00");
+}
+
+// The amount the user saved is what the window shows and stores: removing a
+// line shows the new total at once, and an empty line left at the end by
+// Enter is not stored.
+TEST_F(PVChTest, RemRowShowsTheNewTotalAndSaveStoresWhatTheLinesAddUpTo)
+{
+    frmPVCh& w = open();
+    chooseBank(w, "HUN-1");
+    w.txtPay->setFocus();
+    type("Payee R");
+    typeInto(w, 1, 4, "100");
+    key(Qt::Key_Return);
+    typeInto(w, 2, 4, "50");
+    key(Qt::Key_Return);
+    ASSERT_EQ(w.FG->rows(), 4);
+    EXPECT_EQ(w.txtAmount->text(), "150.00");
+    clickCell(w, 2, 1);
+    QTest::mouseClick(w.Command7, Qt::LeftButton);
+    EXPECT_EQ(w.lblTotal->text(), "100.00");
+    EXPECT_EQ(w.txtAmount->text(), "100.00");
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    ASSERT_FALSE(w.lblRef->text().isEmpty()) << pvtest::dialogs().lastText().toStdString();
+    const qint64 key = w.lblRef->text().toLongLong();
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open("SELECT amt FROM tblChequeDet WHERE CAutokey = ?", {key}));
+    EXPECT_EQ(rs.money(0), Currency::fromWhole(100));
+    const std::optional<vouchers::Voucher> v = vouchers::loadVoucher(con(), vouchers::Kind::Payment, key);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->header.amount, Currency::fromWhole(100));
+    ASSERT_EQ(v->lines.size(), 1);
+    EXPECT_EQ(v->lines[0].amount, Currency::fromWhole(100));
+}
+
+TEST_F(PVChTest, ATotalBeyondWhatAnAmountHoldsIsRefusedAndNeverStored)
+{
+    frmPVCh& w = open();
+    chooseBank(w, "HUN-1");
+    w.txtPay->setFocus();
+    type("Payee T");
+    QString block;
+    for (int i = 1; i <= 19; ++i)
+        block += QStringLiteral("B%1\t01-02-2026\tItem\t99999999999999\r\n").arg(i);
+    QApplication::clipboard()->setText(block);
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{vouchers::totalTooLargeText()});
+    EXPECT_EQ(w.txtAmount->text(), "");
+    EXPECT_EQ(w.lblTotal->text(), "");
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{vouchers::totalTooLargeText()});
+    EXPECT_TRUE(w.lblRef->text().isEmpty());
+    EXPECT_EQ(count("tblChequeDet"), 1);
+    EXPECT_EQ(count("tblPV"), 0);
+    // Back within range, the total shows again.
+    clickCell(w, 19, 1);
+    for (int i = 0; i < 18; ++i)
+        QTest::mouseClick(w.Command7, Qt::LeftButton);
+    EXPECT_EQ(w.txtAmount->text(), "99999999999999.00");
+}
+
+// What Save refuses, each with its own message, storing nothing.
+TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
+{
+    const auto paste = [](frmPVCh& w, const char* amount) {
+        QApplication::clipboard()->setText(QStringLiteral("B1\t01-02-2026\tItem\t%1\r\n").arg(amount));
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+    };
+    const auto typed = [](frmPVCh& w, const char* amount) {
+        typeInto(w, 1, 4, amount);
+        key(Qt::Key_Return);
+    };
+    const auto box = [](QLineEdit* b, const char* text) {
+        b->setFocus();
+        b->selectAll();
+        type(text);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(frmPVCh&)> arrange;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no amount", [](frmPVCh&) {}, "Cannot Save. Amount is Zero."},
+        {"a negative amount", [&](frmPVCh& w) { typed(w, "-5"); }, "Cannot Save. Amount should be greater than zero."},
+        {"a pasted amount of 15 digits", [&](frmPVCh& w) { paste(w, "123456789012345"); },
+         "Cannot Save. The amount of line 1 is larger than an amount can hold."},
+        {"a pasted amount that is no number", [&](frmPVCh& w) { paste(w, "ten"); },
+         "Cannot Save. Amount Should be numeric"},
+        {"a pasted 12,5", [&](frmPVCh& w) { paste(w, "12,5"); }, "Cannot Save. Amount Should be numeric"},
+        {"more decimals than the bank's sub-units", [&](frmPVCh& w) { typed(w, "10.555"); },
+         "Cannot Save. The amount of line 1 has more decimals than the bank's sub-units."},
+        {"a voucher number of letters",
+         [&](frmPVCh& w) {
+             typed(w, "25");
+             box(w.txtNo, "abc");
+         },
+         "Cannot Save. Voucher Number Should be a number from 1 to 2147483647"},
+        {"voucher number 0",
+         [&](frmPVCh& w) {
+             typed(w, "25");
+             box(w.txtNo, "0");
+         },
+         "Cannot Save. Voucher Number Should be a number from 1 to 2147483647"},
+        {"a voucher number beyond the column",
+         [&](frmPVCh& w) {
+             typed(w, "25");
+             box(w.txtNo, "99999999999");
+         },
+         "Cannot Save. Voucher Number Should be a number from 1 to 2147483647"},
+        {"a cheque number with letters",
+         [&](frmPVCh& w) {
+             typed(w, "25");
+             box(w.lblCNo, "12a");
+         },
+         "Cannot Save. Cheque# Should be a number from 0 to 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPVCh& w = open();
+        chooseBank(w, "HUN-1");
+        w.txtPay->setFocus();
+        type("Payee M");
+        c.arrange(w);
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.cmd, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{c.message});
+        EXPECT_TRUE(w.lblRef->text().isEmpty());
+        EXPECT_EQ(count("tblChequeDet"), 1);
+        EXPECT_EQ(count("tblPV"), 0);
+        Forms::unload<frmPVCh>();
+    }
+
+    // "12,5" is no amount: the editor does not read it as 125.
+    frmPVCh& w = open();
+    typed(w, "12,5");
+    EXPECT_EQ(w.FG->textMatrix(1, 4), "0.00");
+    EXPECT_EQ(w.txtAmount->text(), "0.00");
+    typed(w, "1,234.5");
+    EXPECT_EQ(w.txtAmount->text(), "1234.50");
+}
+
+// A voucher found through the cheque window shows and keeps the amount it
+// was saved with; the cheque of a printed voucher keeps what was printed.
+TEST_F(PVChTest, FindVoucherShowsTheVouchersAmountAndAPrintedChequeKeepsWhatWasPrinted)
+{
+    vouchers::installVoucherWindows();
+    // A printed cheque of 1000.00 whose voucher was written in the payment
+    // voucher window: it names the bank, not the account.
+    const auto printedVoucher = [this](qint64 number, const QVector<vouchers::Line>& lines) {
+        const qint64 key = cheque(hundred, "HUN-1", number, "1000");
+        vouchers::Header h;
+        h.number = number;
+        h.bank = "Bank of HUN-1";
+        h.cno = number;
+        h.amount = Currency::fromWhole(1000);
+        h.party = "Payee";
+        h.ref = "Rent";
+        h.cdate = QDate(2026, 3, 1);
+        h.vdate = QDate(2026, 3, 2);
+        h.chequeKey = key;
+        h.compAutokey = 1;
+        EXPECT_TRUE(vouchers::saveVoucher(con(), vouchers::Kind::Payment, h, lines).ok);
+        return key;
+    };
+    const auto find = [](qint64 key) -> frmPVCh& {
+        Forms::unload<frmPVCh>();
+        cheque::openVoucherOfCheque(nullptr, key);
+        frmPVCh& w = form<frmPVCh>();
+        QApplication::setActiveWindow(&w);
+        w.Form_Activate();
+        return w;
+    };
+    const auto correctPayee = [](frmPVCh& w) {
+        w.txtPay->setFocus();
+        w.txtPay->lineEdit()->selectAll();
+        type("Payee Ltd");
+    };
+    const auto chequeRow = [](qint64 key) {
+        db::RecordSet rs(con());
+        EXPECT_TRUE(rs.open("SELECT amt, AccAutokey, party, status FROM tblChequeDet WHERE CAutokey = ?", {key}));
+        return QStringList{rs.money(0).toString(2), QString::number(rs.integer(1)), rs.text(2), rs.text(3)};
+    };
+    const QStringList printed{"1000.00", QString::number(hundred), "Payee", "Printed"};
+
+    // Lines of 300 and 100.
+    const qint64 first = printedVoucher(60, {{"B1", "01-02-2026", "x", Currency::fromWhole(300)},
+                                             {"B2", "01-02-2026", "y", Currency::fromWhole(100)}});
+    frmPVCh& w = find(first);
+    EXPECT_EQ(w.txtAmount->text(), "1000.00");
+    EXPECT_EQ(w.lblTotal->text(), "400.00");
+    EXPECT_EQ(w.lblBank->currentText(), "HUN-1");
+    correctPayee(w);
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"Cannot Save. The lines add up to 400.00, not to the voucher's amount 1,000.00."});
+    EXPECT_EQ(chequeRow(first), printed);
+    EXPECT_EQ(vouchers::loadVoucher(con(), vouchers::Kind::Payment, first)->header.party, "Payee");
+    // The lines mended, the voucher is stored; the printed cheque stays.
+    typeInto(w, 2, 4, "700");
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtAmount->text(), "1000.00");
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"The voucher is saved. The cheque is Printed: the register keeps its payee, date, bank and "
+                          "number as they were."});
+    EXPECT_EQ(chequeRow(first), printed);
+    std::optional<vouchers::Voucher> v = vouchers::loadVoucher(con(), vouchers::Kind::Payment, first);
+    EXPECT_EQ(v->header.party, "Payee Ltd");
+    EXPECT_EQ(v->header.amount, Currency::fromWhole(1000));
+
+    // Lines without amounts: the voucher's amount stands, on the screen, on
+    // the printed voucher and in the store.
+    const qint64 second = printedVoucher(61, {{"B1", "01-02-2026", "Stationery", Currency{}}});
+    frmPVCh& again = find(second);
+    EXPECT_EQ(again.txtAmount->text(), "1000.00");
+    QTest::mouseClick(again.Command12, Qt::LeftButton);
+    ASSERT_TRUE(Forms::isLoaded<frmRP>());
+    EXPECT_EQ(form<frmRP>().txtWords->text(), " One Thousand  00/100 Only");
+    EXPECT_EQ(form<frmRP>().lblAmt->text(), "1,000.00");
+    Forms::unload<frmRP>();
+    correctPayee(again);
+    pvtest::dialogs().clear();
+    QTest::mouseClick(again.cmd, Qt::LeftButton);
+    EXPECT_EQ(chequeRow(second), (QStringList{"1000.00", QString::number(hundred), "Payee", "Printed"}));
+    v = vouchers::loadVoucher(con(), vouchers::Kind::Payment, second);
+    EXPECT_EQ(v->header.party, "Payee Ltd");
+    EXPECT_EQ(v->header.amount, Currency::fromWhole(1000));
+    cheque::setVoucherOpeners({}, {});
 }
 
 TEST_F(PVChTest, PrintChequeHandsTheWindowsChequeToTheChequeWindowWithoutRecordingIt)
@@ -361,6 +593,8 @@ TEST_F(PVChTest, PrintPVWithCustomVouchersShowsTheAccountsLayout)
     QTest::mouseClick(w.Command12, Qt::LeftButton);
     ASSERT_TRUE(Forms::isLoaded<frmRPV>()) << pvtest::dialogs().lastText().toStdString();
     const QStringList texts = reportTexts(form<frmRPV>().CViewer->document());
+    // The words in the account's style, as the print form writes them.
+    EXPECT_TRUE(texts.contains(" One Thousand Two Hundred Thirty Four  125/1000 Only")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("Payee B")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("Stationery")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("Payment Type : Cash")) << texts.join('|').toStdString();

@@ -315,6 +315,52 @@ TEST_F(VoucherWindowTest, AReceiptStoresOnlyTheLinesWithAnAmountAndKeepsItsTotal
     EXPECT_EQ(form<frmRP2>().lblAmt->text(), "75.25");
 }
 
+// The receipt's amount is typed: each amount it cannot store has its own
+// message; digit grouping reads only between groups of three.
+TEST_F(VoucherWindowTest, AReceiptSaysWhyItRefusesATypedAmountOrNumber)
+{
+    struct Case {
+        const char* amount;
+        const char* number;
+        QString message;   // empty: saved
+        const char* stored = "";
+    };
+    const Case cases[] = {
+        {"", "00001", "Cannot Save. Amount is Zero."},
+        {"0", "00001", "Cannot Save. Amount is Zero."},
+        {"-5", "00001", "Cannot Save. Amount should be greater than zero."},
+        {"123456789012345", "00001", "Cannot Save. The amount is larger than an amount can hold."},
+        {"ten", "00001", "Cannot Save. Amount Should be numeric"},
+        {"12,5", "00001", "Cannot Save. Amount Should be numeric"},
+        {"75.25", "abc", "Cannot Save. Voucher Number Should be a number from 1 to 2147483647"},
+        {"1,234.5", "00001", {}, "1234.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " " + c.number);
+        frmRV& w = open<frmRV>(received);
+        w.txtAmount->setFocus();
+        w.txtAmount->selectAll();
+        type(QString::fromLatin1(c.amount));
+        if (c.amount[0] == '\0')
+            w.txtAmount->clear();
+        w.txtNo->setFocus();
+        w.txtNo->selectAll();
+        type(QString::fromLatin1(c.number));
+        pvtest::dialogs().clear();
+        click(w.cmd);
+        if (c.message.isEmpty()) {
+            EXPECT_FALSE(Forms::isLoaded<frmRV>());
+            db::RecordSet rs(con());
+            ASSERT_TRUE(rs.open("SELECT amount FROM tblRV WHERE chkAutokey = ?", {received}));
+            EXPECT_EQ(rs.money(0), *Currency::parse(QString::fromLatin1(c.stored)));
+        } else {
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{c.message});
+            EXPECT_EQ(count("tblRV"), 0);
+            Forms::unload<frmRV>();
+        }
+    }
+}
+
 TEST_F(VoucherWindowTest, EachWindowKeepsItsGridWidths)
 {
     for (const Kind kind : {Kind::Payment, Kind::Receipt}) {

@@ -146,9 +146,9 @@ TEST_F(VoucherStoreTest, ANewSaveStoresTheChequeAndItsVoucherAndASecondSaveKeeps
     EXPECT_EQ(count("tblPV", "chkAutokey = ?", {first.chequeKey}), 1);
     EXPECT_EQ(count("tblPVDet", "pvauto = ?", {first.chequeKey}), 2);
 
-    // The register moves the cheque on; saving the voucher again keeps that.
+    // The register changes what is its own; saving the voucher again keeps that.
     ASSERT_TRUE(db::exec(con(),
-                         "UPDATE tblChequeDet SET status = 'Cleared', sec = '1', userAutokey = 9, odate = ? "
+                         "UPDATE tblChequeDet SET sec = '1', userAutokey = 9, odate = ? "
                          "WHERE CAutokey = ?",
                          {QDate(2020, 1, 2), first.chequeKey}));
     ChequePart edited = chequePart(acc);
@@ -157,11 +157,12 @@ TEST_F(VoucherStoreTest, ANewSaveStoresTheChequeAndItsVoucherAndASecondSaveKeeps
     const ChequeSaveResult second =
         saveChequeAndVoucher(con(), first.chequeKey, edited, header(0, 1, "5"), {line("C", "5")});
     ASSERT_TRUE(second.ok) << second.error.toStdString();
+    EXPECT_FALSE(second.chequeKept);
     EXPECT_EQ(second.chequeKey, first.chequeKey);
     EXPECT_EQ(count("tblChequeDet"), 1);
     EXPECT_EQ(count("tblPV"), 1);
     ASSERT_TRUE(rs.open("SELECT status, sec, userAutokey, odate, party, amt FROM tblChequeDet", {}));
-    EXPECT_EQ(rs.text(0), "Cleared");
+    EXPECT_EQ(rs.text(0), "Prepared");
     EXPECT_EQ(rs.text(1), "1");
     EXPECT_EQ(rs.integer(2), 9);
     EXPECT_EQ(rs.date(3), QDate(2020, 1, 2));
@@ -171,6 +172,93 @@ TEST_F(VoucherStoreTest, ANewSaveStoresTheChequeAndItsVoucherAndASecondSaveKeeps
     ASSERT_TRUE(v);
     ASSERT_EQ(v->lines.size(), 1);
     EXPECT_EQ(v->lines[0].billno, "C");
+}
+
+// Another desktop prints, issues or clears the cheque while its voucher is
+// open here: a voucher save then stores the voucher only, and only with the
+// cheque's own amount; the cheque keeps every printed fact.
+TEST_F(VoucherStoreTest, AChequePastPreparedKeepsItsRowWhenItsVoucherIsSaved)
+{
+    const qint64 acc = account("ACC-1");
+    const qint64 other = account("ACC-2");
+    db::Connection desk("other-desktop");
+    ASSERT_TRUE(desk.open(tdb.connInfo())) << desk.lastError().toStdString();
+    struct Case {
+        const char* status;
+        const char* amount;   // the voucher's, as saved here
+        bool kept;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Prepared", "5", false, false}, {"Printed", "30.25", true, false}, {"Cleared", "30.25", true, false},
+        {"Issued", "30.25", true, false}, {"Cancelled", "30.25", true, false}, {"Printed", "250", true, true},
+        {"Cleared", "30.26", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " " + c.amount);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblPV"));
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblPVDet"));
+        const ChequeSaveResult first = saveChequeAndVoucher(con(), 0, chequePart(acc), header(0, 1, "30.25"),
+                                                            {line("A", "30.25")});
+        ASSERT_TRUE(first.ok) << first.error.toStdString();
+        ASSERT_TRUE(db::exec(desk, "UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?",
+                             {QString::fromLatin1(c.status), first.chequeKey}));
+
+        ChequePart edited = chequePart(other);
+        edited.party = QStringLiteral("New payee");
+        edited.cdate = QDate(2026, 5, 31);
+        edited.cno = 124;
+        edited.amt = *Currency::parse(QString::fromLatin1(c.amount));
+        Header h = header(0, 1, QString::fromLatin1(c.amount));
+        h.party = edited.party;
+        const ChequeSaveResult r =
+            saveChequeAndVoucher(con(), first.chequeKey, edited, h, {line("B", QString::fromLatin1(c.amount))});
+        EXPECT_EQ(r.ok, !c.refused) << r.error.toStdString();
+        EXPECT_EQ(r.amountDiffers, c.refused);
+        EXPECT_EQ(r.chequeKept, c.kept && !c.refused);
+        EXPECT_EQ(r.keptChequeDiffers, c.kept && !c.refused);
+        if (c.kept) {
+            EXPECT_EQ(r.chequeStatus, c.status);
+            EXPECT_EQ(r.chequeAmount, *Currency::parse("30.25"));
+        }
+        db::RecordSet rs(desk);
+        ASSERT_TRUE(rs.open("SELECT AccAutokey, party, cdate, amt, cno, status FROM tblChequeDet WHERE CAutokey = ?",
+                            {first.chequeKey}));
+        ASSERT_EQ(rs.recordCount(), 1);
+        const bool rewritten = !c.kept;
+        EXPECT_EQ(rs.integer(0), rewritten ? other : acc);
+        EXPECT_EQ(rs.text(1), rewritten ? "New payee" : "Landlord");
+        EXPECT_EQ(rs.date(2), rewritten ? QDate(2026, 5, 31) : QDate(2026, 4, 30));
+        EXPECT_EQ(rs.money(3), *Currency::parse(rewritten ? c.amount : "30.25"));
+        EXPECT_EQ(rs.integer(4), rewritten ? 124 : 123);
+        EXPECT_EQ(rs.text(5), c.status);
+        const std::optional<Voucher> v = loadVoucher(desk, Kind::Payment, first.chequeKey);
+        ASSERT_TRUE(v);
+        // The voucher is stored unless refused; a refused save stores nothing.
+        EXPECT_EQ(v->header.party, c.refused ? "Landlord" : "New payee");
+        ASSERT_EQ(v->lines.size(), 1);
+        EXPECT_EQ(v->lines[0].billno, c.refused ? "A" : "B");
+    }
+}
+
+// A bank text that names no account (a voucher written in the payment
+// voucher window holds the bank's name) never moves the cheque to account 0.
+TEST_F(VoucherStoreTest, ABankTextOfNoAccountKeepsTheChequesAccount)
+{
+    const qint64 acc = account("ACC-1");
+    const ChequeSaveResult first = saveChequeAndVoucher(con(), 0, chequePart(acc), header(0, 1), {});
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    ChequePart edited = chequePart(0);
+    edited.bank = QStringLiteral("Bank of ACC-1");
+    edited.party = QStringLiteral("Corrected");
+    const ChequeSaveResult second = saveChequeAndVoucher(con(), first.chequeKey, edited, header(0, 1), {});
+    ASSERT_TRUE(second.ok) << second.error.toStdString();
+    db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open("SELECT AccAutokey, bank, party FROM tblChequeDet WHERE CAutokey = ?", {first.chequeKey}));
+    EXPECT_EQ(rs.integer(0), acc);
+    EXPECT_EQ(rs.text(1), "ACC-1");
+    EXPECT_EQ(rs.text(2), "Corrected");
 }
 
 TEST_F(VoucherStoreTest, ANumberTheAccountUsesIsStoredOnlyWhenTheUserAgrees)

@@ -43,6 +43,9 @@ TEST(VoucherWords, WordsOfAVoucherByLanguage)
         {"12.5", true, "English", " Twelve - 500/1000 ***"},
         {"12.75", false, "Klingon", "- 75/100 ***"},
         {"12", false, "english", "***"},   // the language is compared exactly
+        // the words of the whole units only: the sub-units follow once
+        {"123.50", false, "Russian", "Сто двадцать три - 50/100 ***"},
+        {"2000", false, "Russian", "Две тысячи ***"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(voucherWords(money(c.amount), c.thousand, QString::fromLatin1(c.language)), c.words) << c.amount;
