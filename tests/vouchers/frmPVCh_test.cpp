@@ -316,11 +316,16 @@ TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
         typeInto(w, 1, 4, amount);
         key(Qt::Key_Return);
     };
-    const auto box = [](QLineEdit* b, const char* text) {
-        b->setFocus();
-        b->selectAll();
-        type(text);
+    // An amount of 25 and a number typed into a box.
+    const auto number = [&](QLineEdit* frmPVCh::*box, const char* text) {
+        return [&typed, box, text](frmPVCh& w) {
+            typed(w, "25");
+            (w.*box)->setFocus();
+            (w.*box)->selectAll();
+            type(text);
+        };
     };
+    const QString voucherNumber = "Cannot Save. Voucher Number Should be a number from 1 to 2147483647";
     struct Case {
         const char* name;
         std::function<void(frmPVCh&)> arrange;
@@ -336,29 +341,10 @@ TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
         {"a pasted 12,5", [&](frmPVCh& w) { paste(w, "12,5"); }, "Cannot Save. Amount Should be numeric"},
         {"more decimals than the bank's sub-units", [&](frmPVCh& w) { typed(w, "10.555"); },
          "Cannot Save. The amount of line 1 has more decimals than the bank's sub-units."},
-        {"a voucher number of letters",
-         [&](frmPVCh& w) {
-             typed(w, "25");
-             box(w.txtNo, "abc");
-         },
-         "Cannot Save. Voucher Number Should be a number from 1 to 2147483647"},
-        {"voucher number 0",
-         [&](frmPVCh& w) {
-             typed(w, "25");
-             box(w.txtNo, "0");
-         },
-         "Cannot Save. Voucher Number Should be a number from 1 to 2147483647"},
-        {"a voucher number beyond the column",
-         [&](frmPVCh& w) {
-             typed(w, "25");
-             box(w.txtNo, "99999999999");
-         },
-         "Cannot Save. Voucher Number Should be a number from 1 to 2147483647"},
-        {"a cheque number with letters",
-         [&](frmPVCh& w) {
-             typed(w, "25");
-             box(w.lblCNo, "12a");
-         },
+        {"a voucher number of letters", number(&frmPVCh::txtNo, "abc"), voucherNumber},
+        {"voucher number 0", number(&frmPVCh::txtNo, "0"), voucherNumber},
+        {"a voucher number beyond the column", number(&frmPVCh::txtNo, "99999999999"), voucherNumber},
+        {"a cheque number with letters", number(&frmPVCh::lblCNo, "12a"),
          "Cannot Save. Cheque# Should be a number from 0 to 2147483647"},
     };
     for (const Case& c : cases) {
