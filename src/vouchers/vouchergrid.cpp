@@ -267,7 +267,9 @@ bool VoucherGrid::closeEditor()
     QString text = editor_->toPlainText();
     if (editCol_ == ColDate && !readBillDate(text).isValid())
         text = billDateText(QDate::currentDate());
-    else if (editCol_ == ColAmount && !readAmount(text))
+    // A number too large for an amount stays as typed, to be refused with
+    // its reason rather than turned into nothing.
+    else if (editCol_ == ColAmount && !readAmount(text) && amountProblem(text) == AmountProblem::NotNumeric)
         text = QStringLiteral("0.00");
     grid_->setTextMatrix(editRow_, editCol_, text);
     editor_->hide();

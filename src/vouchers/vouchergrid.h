@@ -6,8 +6,9 @@
 // The editor is closed the same way whatever ends the edit (Enter, the
 // arrows, Tab, a click on another cell or control, the window's Save): a
 // bill date that is not a date becomes today's date, an amount that is not a
-// number becomes "0.00". Only Escape drops the text. The heading row is
-// fixed and never edited.
+// number becomes "0.00" (a number too large for an amount stays, and the
+// window refuses it with its reason). Only Escape drops the text. The
+// heading row is fixed and never edited.
 #include <QObject>
 #include <QString>
 #include <QStringList>

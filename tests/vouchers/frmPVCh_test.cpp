@@ -336,6 +336,8 @@ TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
         {"a negative amount", [&](frmPVCh& w) { typed(w, "-5"); }, "Cannot Save. Amount should be greater than zero."},
         {"a pasted amount of 15 digits", [&](frmPVCh& w) { paste(w, "123456789012345"); },
          "Cannot Save. The amount of line 1 is larger than an amount can hold."},
+        {"a typed amount of 15 digits", [&](frmPVCh& w) { typed(w, "123456789012345"); },
+         "Cannot Save. The amount of line 1 is larger than an amount can hold."},
         {"a pasted amount that is no number", [&](frmPVCh& w) { paste(w, "ten"); },
          "Cannot Save. Amount Should be numeric"},
         {"a pasted 12,5", [&](frmPVCh& w) { paste(w, "12,5"); }, "Cannot Save. Amount Should be numeric"},
