@@ -433,8 +433,9 @@ TEST_F(ReportTest, TheShippedVoucherLayoutsShowAVoucherWithItsLines)
          {"Stored"}},
         {"receipt", report::receiptVoucherLayout(1), {},
          {"Receipt", "From", "00007", "1,234.50", "B-2", "Stored", "000123"}, {"Set"}},
+        // The words are the program's (the voucher print writes them), not the cheque's.
         {"cheque and voucher", report::chequeVoucherLayout(1), {cheque, "E", "1234.567", 0},
-         {"1,234.57", "00007", "Cheque", "000123", "Emirates", "B-1", "Stored"}, {"Cash"}},
+         {"1,234.57", "00007", "Cheque", "000123", "Emirates", "B-1", "Set"}, {"Cash", "Stored"}},
         {"cheque and voucher, cash", report::chequeVoucherLayout(1), {cheque, "E", "1234.5", 1},
          {"Type", "Cash", "1,234.50", "B-1"}, {"000123", "Emirates", "31-12-2024"}},
     };
@@ -446,8 +447,9 @@ TEST_F(ReportTest, TheShippedVoucherLayoutsShowAVoucherWithItsLines)
             // As the voucher windows hand them over: the key as the label shows it.
             EXPECT_TRUE(report->setParameter("chkAuto", "000" + QString::number(cheque)));
             EXPECT_TRUE(report->setControlProperty("PageHeader.Image1", "Picture", logoFile));
-            report->setControlProperty("ReportFooter.words", "Text", "Set words");
         }
+        // The receipt's words are a field of the stored cheque: it takes no text.
+        report->setControlProperty("ReportFooter.words", "Text", "Set words");
         auto doc = report::runReport(*report);
         ASSERT_TRUE(doc.has_value()) << pvtest::dialogs().lastText().toStdString();
         const QVector<PdfPage> pages = printed(*doc);

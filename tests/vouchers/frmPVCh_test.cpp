@@ -431,6 +431,16 @@ TEST_F(PVChTest, FindVoucherShowsTheVouchersAmountAndAPrintedChequeKeepsWhatWasP
               QStringList{"Cannot Save. The lines add up to 400.00, not to the voucher's amount 1,000.00."});
     EXPECT_EQ(chequeRow(first), printed);
     EXPECT_EQ(vouchers::loadVoucher(con(), vouchers::Kind::Payment, first)->header.party, "Payee");
+    // Lines that add up to another amount than the printed cheque's.
+    typeInto(w, 2, 4, "600");
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.txtAmount->text(), "900.00");
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"Cannot Save. The cheque is Printed: its amount stays 1,000.00, and so must the voucher's."});
+    EXPECT_EQ(chequeRow(first), printed);
+    EXPECT_EQ(vouchers::loadVoucher(con(), vouchers::Kind::Payment, first)->header.party, "Payee");
     // The lines mended, the voucher is stored; the printed cheque stays.
     typeInto(w, 2, 4, "700");
     key(Qt::Key_Return);
