@@ -425,34 +425,38 @@ TEST_F(PVChTest, FindVoucherShowsTheVouchersAmountAndAPrintedChequeKeepsWhatWasP
     EXPECT_EQ(w.lblTotal->text(), "400.00");
     EXPECT_EQ(w.lblBank->currentText(), "HUN-1");
     correctPayee(w);
-    pvtest::dialogs().clear();
-    QTest::mouseClick(w.cmd, Qt::LeftButton);
-    EXPECT_EQ(pvtest::dialogs().texts(),
-              QStringList{"Cannot Save. The lines add up to 400.00, not to the voucher's amount 1,000.00."});
-    EXPECT_EQ(chequeRow(first), printed);
-    EXPECT_EQ(vouchers::loadVoucher(con(), vouchers::Kind::Payment, first)->header.party, "Payee");
-    // Lines that add up to another amount than the printed cheque's.
-    typeInto(w, 2, 4, "600");
-    key(Qt::Key_Return);
-    EXPECT_EQ(w.txtAmount->text(), "900.00");
-    pvtest::dialogs().clear();
-    QTest::mouseClick(w.cmd, Qt::LeftButton);
-    EXPECT_EQ(pvtest::dialogs().texts(),
-              QStringList{"Cannot Save. The cheque is Printed: its amount stays 1,000.00, and so must the voucher's."});
-    EXPECT_EQ(chequeRow(first), printed);
-    EXPECT_EQ(vouchers::loadVoucher(con(), vouchers::Kind::Payment, first)->header.party, "Payee");
-    // The lines mended, the voucher is stored; the printed cheque stays.
-    typeInto(w, 2, 4, "700");
-    key(Qt::Key_Return);
-    EXPECT_EQ(w.txtAmount->text(), "1000.00");
-    pvtest::dialogs().clear();
-    QTest::mouseClick(w.cmd, Qt::LeftButton);
-    EXPECT_EQ(pvtest::dialogs().texts(),
-              QStringList{"The voucher is saved. The cheque is Printed: the register keeps its payee, date, bank and "
-                          "number as they were."});
-    EXPECT_EQ(chequeRow(first), printed);
+    // Save after each change of the second line: the stored voucher's payee.
+    struct Step {
+        const char* line2;   // nothing: as loaded
+        const char* amount;
+        QString message;
+        const char* party;
+    };
+    const Step steps[] = {
+        {nullptr, "1000.00", "Cannot Save. The lines add up to 400.00, not to the voucher's amount 1,000.00.", "Payee"},
+        // another amount than the printed cheque's
+        {"600", "900.00", "Cannot Save. The cheque is Printed: its amount stays 1,000.00, and so must the voucher's.",
+         "Payee"},
+        // the lines mended: the voucher is stored, the printed cheque stays
+        {"700", "1000.00",
+         "The voucher is saved. The cheque is Printed: the register keeps its payee, date, bank and number as they "
+         "were.",
+         "Payee Ltd"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.amount);
+        if (step.line2) {
+            typeInto(w, 2, 4, step.line2);
+            key(Qt::Key_Return);
+        }
+        EXPECT_EQ(w.txtAmount->text(), step.amount);
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.cmd, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{step.message});
+        EXPECT_EQ(chequeRow(first), printed);
+        EXPECT_EQ(vouchers::loadVoucher(con(), vouchers::Kind::Payment, first)->header.party, step.party);
+    }
     std::optional<vouchers::Voucher> v = vouchers::loadVoucher(con(), vouchers::Kind::Payment, first);
-    EXPECT_EQ(v->header.party, "Payee Ltd");
     EXPECT_EQ(v->header.amount, Currency::fromWhole(1000));
 
     // Lines without amounts: the voucher's amount stands, on the screen, on
