@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <atomic>
+#include <libpq-fe.h>
 
 #include "core/reportlayout.h"
 #include "platform/currency.h"
@@ -208,6 +211,96 @@ std::optional<BoundQuery> bindQuery(const Layout& layout, const QString& selecti
     }
     bound.sql += sql.mid(from);
     return bound;
+}
+
+namespace {
+
+QString readOnlyName()
+{
+    static std::atomic<quint64> next{0};
+    return QStringLiteral("reportReader%1").arg(++next);
+}
+
+// The statement as Qt's PostgreSQL driver sends it when values are bound:
+// each ? outside '…', "…" and `…` becomes $1, $2, … (the driver's own
+// rule, which knows no other quoting), so that what is parsed here is the
+// very text that runs.
+QString driverText(const QString& sql)
+{
+    QString out;
+    QChar closing;
+    int n = 0;
+    for (const QChar ch : sql) {
+        if (!closing.isNull()) {
+            if (ch == closing)
+                closing = QChar();
+            out += ch;
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+        } else {
+            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`'))
+                closing = ch;
+            out += ch;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like) : con_(readOnlyName())
+{
+    if (like.engine() == db::Engine::Odbc) {
+        error_ = QStringLiteral("a report reads the program's own database only");
+        return;
+    }
+    if (!con_.open(like.connInfo())) {
+        error_ = con_.lastError();
+        return;
+    }
+    if (like.engine() == db::Engine::Postgres) {
+        tx_.emplace(con_);
+        if (!tx_->ok() || !db::exec(con_, QStringLiteral("SET TRANSACTION READ ONLY"))) {
+            error_ = con_.lastError();
+            return;
+        }
+    } else if (!db::exec(con_, QStringLiteral("PRAGMA query_only = ON"))
+               || db::scalar(con_, QStringLiteral("PRAGMA query_only")).toInt() != 1) {
+        error_ = con_.lastError().isEmpty() ? QStringLiteral("the database did not take the query-only mode")
+                                            : con_.lastError();
+        return;
+    }
+    ok_ = true;
+}
+
+bool ReadOnlyConnection::isOneStatement(const QString& sql, bool bound, QString* error)
+{
+    if (con_.engine() != db::Engine::Postgres)
+        return true;
+    const QVariant handle = con_.database().driver()->handle();
+    // The driver's handle names the libpq type by its typedef or its struct.
+    const bool isPg = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0
+                                           || qstrcmp(handle.typeName(), "pg_conn*") == 0);
+    PGconn* pg = isPg ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    if (!pg) {
+        *error = QStringLiteral("the database connection cannot parse the query");
+        return false;
+    }
+    // The unnamed statement of the protocol that takes one statement only.
+    const QByteArray text = (bound ? driverText(sql) : sql).toUtf8();
+    PGresult* r = PQprepare(pg, "", text.constData(), 0, nullptr);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    return ok;
+}
+
+ReadOnlyConnection::~ReadOnlyConnection()
+{
+    // Rolled back (PostgreSQL) before the connection goes.
+    tx_.reset();
+    con_.close();
 }
 
 } // namespace pv::report
