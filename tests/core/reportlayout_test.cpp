@@ -1,4 +1,7 @@
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -262,6 +265,59 @@ TEST(ReportLayout, DamagedLayoutFilesAreRefusedWithFileLineAndReason)
         EXPECT_FALSE(setControlProperty(*r.layout, "Detail.A", "Left", QString::fromLatin1(value), &why)) << value;
         EXPECT_EQ(r.layout->detail.control("A")->left, 0);
     }
+}
+
+// Damaged copies of the shipped layouts: every number in them replaced by a
+// hostile one, and the files cut short at many places. Each copy is refused
+// with its file and line, or lays out pages whose every place is finite.
+TEST(ReportLayout, DamagedCopiesOfTheShippedLayoutsAreRefusedOrLaidOutFinite)
+{
+    const QStringList hostile = {"nan", "inf", "-inf", "1e308", "10000001", "1e-300"};
+    const QRegularExpression number("^(\\w+ = (?:[^,\\n]*, )?)(-?[0-9.]+)", QRegularExpression::MultilineOption);
+    int copies = 0;
+    for (const char* shipped : {"Rpt/rptPV1.pvl", "Rpt/rptRV1.pvl", "Reports/rptChPv1.pvl"}) {
+        const QString file = pvtest::dataDir() + "/" + shipped;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QStringList damaged;
+        for (auto it = number.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            for (const QString& v : hostile)
+                damaged << QString(text).replace(m.capturedStart(2), m.capturedLength(2), v);
+        }
+        for (int cut = 0; cut < text.size(); cut += 101)
+            damaged << text.left(cut);
+        for (const QString& copy : damaged) {
+            ++copies;
+            const LayoutResult r = parseLayout(copy, file);
+            if (!r.layout) {
+                EXPECT_TRUE(r.error.startsWith(QFileInfo(file).fileName() + ", line ")) << r.error.toStdString();
+                continue;
+            }
+            Rows rows;
+            QVector<QVariant> row;
+            for (int b = 0; b < 3; ++b)
+                for (const Control& c : r.layout->bandAt(b)->controls)
+                    if (!c.field.isEmpty() && !rows.columns.contains(c.field)) {
+                        rows.columns << c.field;
+                        row << QVariant(QStringLiteral("12 words to wrap over a few lines of a narrow box"));
+                    }
+            rows.values = {row, row};
+            QString why;
+            const auto doc = layOut(*r.layout, rows, std::vector<QVariant>(r.layout->parameters.size(), QVariant(1)), &why);
+            ASSERT_TRUE(doc) << why.toStdString();
+            EXPECT_TRUE(std::isfinite(doc->width) && std::isfinite(doc->height));
+            for (const Page& page : doc->pages)
+                for (const PageItem& item : page) {
+                    const QRectF& at = item.rect;
+                    ASSERT_TRUE(std::isfinite(at.x()) && std::isfinite(at.y()) && std::isfinite(at.width())
+                                && std::isfinite(at.height()) && std::isfinite(item.lineWidth))
+                        << item.text.toStdString();
+                }
+        }
+    }
+    EXPECT_GT(copies, 500) << copies;
 }
 
 TEST(ReportLayout, AControlPropertyIsSetAsItsKeyWouldBeWritten)
