@@ -221,16 +221,41 @@ QString readOnlyName()
     return QStringLiteral("reportReader%1").arg(++next);
 }
 
-// The statement as Qt's PostgreSQL driver sends it when values are bound:
-// each ? outside '…', "…" and `…` becomes $1, $2, … (the driver's own
-// rule, which knows no other quoting), so that what is parsed here is the
-// very text that runs.
+// The statement as Qt's PostgreSQL driver sends it when values are bound,
+// by the driver's own two passes, which know no quoting but '…', "…" and
+// `…`: each :name (a colon not after a colon, then letters, digits or _)
+// becomes ?, then each ? becomes $1, $2, …; so that what is parsed here is
+// the very text that runs.
 QString driverText(const QString& sql)
 {
-    QString out;
+    auto isAlnum = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    };
+    auto isQuote = [](QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'); };
+    QString positional;
     QChar closing;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql[i];
+        if (!closing.isNull()) {
+            if (ch == closing)
+                closing = QChar();
+            positional += ch;
+        } else if (ch == QLatin1Char(':') && (i == 0 || sql[i - 1] != QLatin1Char(':')) && i + 1 < sql.size()
+                   && isAlnum(sql[i + 1])) {
+            while (i + 1 < sql.size() && isAlnum(sql[i + 1]))
+                ++i;
+            positional += QLatin1Char('?');
+        } else {
+            if (isQuote(ch))
+                closing = ch;
+            positional += ch;
+        }
+    }
+    QString out;
     int n = 0;
-    for (const QChar ch : sql) {
+    closing = QChar();
+    for (const QChar ch : positional) {
         if (!closing.isNull()) {
             if (ch == closing)
                 closing = QChar();
@@ -238,7 +263,7 @@ QString driverText(const QString& sql)
         } else if (ch == QLatin1Char('?')) {
             out += QLatin1Char('$') + QString::number(++n);
         } else {
-            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`'))
+            if (isQuote(ch))
                 closing = ch;
             out += ch;
         }
