@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libqt6svg6
   libsodium-dev libsqlite3-dev libgtest-dev libbenchmark-dev libicu-dev
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
-  postgresql postgresql-contrib poppler-utils qt6-webengine-dev
+  postgresql postgresql-contrib libpq-dev poppler-utils qt6-webengine-dev
   liborcus-dev libfreexl-dev libxlsxwriter-dev mdbtools-dev libglib2.0-dev
   imagemagick   # redraws the seed catalogue's cheque pictures (scripts/draw-catalogue.py)
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-noto-core fonts-wine fonts-urw-base35

@@ -108,10 +108,19 @@ std::optional<Document> Report::run(db::Connection& con)
             refuse(why);
             return std::nullopt;
         }
-        db::RecordSet rs(con);
-        if (!rs.open(bound->sql, bound->values)) {
+        // The guide's promise that a layout's query changes nothing is kept
+        // by the engine, not by reading the query's text.
+        const QString name = QFileInfo(layout_->file).fileName();
+        ReadOnlyConnection reader(con);
+        if (!reader.ok()) {
+            refuse(QStringLiteral("The query of the report layout %1 cannot run: %2").arg(name, reader.error()));
+            return std::nullopt;
+        }
+        db::RecordSet rs(reader.connection());
+        if (!reader.isOneStatement(bound->sql, !bound->values.isEmpty(), &why)
+            || !rs.open(bound->sql, bound->values)) {
             refuse(QStringLiteral("The query of the report layout %1 failed: %2")
-                       .arg(QFileInfo(layout_->file).fileName(), rs.lastError()));
+                       .arg(name, why.isEmpty() ? rs.lastError() : why));
             return std::nullopt;
         }
         for (int i = 0; i < rs.fieldCount(); ++i)

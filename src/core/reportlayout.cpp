@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <QFileInfo>
 #include <QDir>
 #include <QRegularExpression>
@@ -40,7 +41,8 @@ std::optional<double> twips(const QString& text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok || v < 0 || v > 1e7)
+    // "nan" and "inf" read as numbers: a place on the page is a finite one.
+    if (!ok || !std::isfinite(v) || v < 0 || v > 1e7)
         return std::nullopt;
     return v;
 }
@@ -55,7 +57,9 @@ std::optional<print::Font> parseFont(const QString& text)
     if (parts.size() > 1) {
         bool ok = false;
         f.size = parts[1].trimmed().toDouble(&ok);
-        if (!ok || f.size <= 0 || f.size > 400)
+        // Written so that "nan" fails too; below 1 point no line of text
+        // has a height to lay out by.
+        if (!ok || !(f.size >= 1 && f.size <= 400))
             return std::nullopt;
     }
     if (parts.size() > 2) {
@@ -397,6 +401,10 @@ LayoutResult parseLayout(const QString& text, const QString& file)
         s.keyLines.insert(key, lineNo);
     }
     l.query = queryLines.join(QLatin1Char('\n')).trimmed();
+    // An empty or blank file (a copy cut short, a new file never filled in)
+    // is no report: it would print a blank page.
+    if (sections.empty() && !queryLine)
+        return fail(1, QStringLiteral("the file holds no layout: it is empty or blank"));
 
     // The report and its parameters first: the bands are checked against them.
     struct PlacedControl {

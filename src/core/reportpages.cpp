@@ -99,7 +99,9 @@ private:
         const double lineHeight = print::textHeight(c.font);
         const QStringList lines = wrap(s, c.font, c.width);
         // Lines below the box are left out; the first always shows.
-        const int fit = std::max(1, int((c.height + 0.5) / lineHeight));
+        // Counted in doubles: only a count known to fit becomes an int.
+        const double room = lineHeight > 0 ? (c.height + 0.5) / lineHeight : 1;
+        const int fit = room >= double(lines.size()) ? int(lines.size()) : room >= 1 ? int(room) : 1;
         for (int i = 0; i < std::min(fit, int(lines.size())); ++i) {
             const double w = print::textWidth(c.font, lines[i]);
             double x = box.left();

@@ -1,8 +1,10 @@
 #include "designs/upgradecopy.h"
 
+#include <QHash>
 #include <cmath>
 
 #include "chequewindow/chequeregister.h"
+#include "core/chequestore.h"
 #include "platform/settings.h"
 
 namespace pv::designs::upgrade {
@@ -132,14 +134,66 @@ qint64 oldChequeNumber(const QVariant& v)
     return jet::displayText(v).trimmed().toLongLong();
 }
 
+namespace {
+
+// What tells two register rows apart: payee, both dates, both amounts,
+// reference, status and number. The account is the one the copy writes to.
+QStringList chequeKey(const QString& party, const QDate& odate, const QDate& cdate, Currency amt, Currency amtRec,
+                      const QString& ref, const QString& status, qint64 cno)
+{
+    return {party,           odate.toString(Qt::ISODate), cdate.toString(Qt::ISODate), amt.toString(4),
+            amtRec.toString(4), ref, status, QString::number(cno)};
+}
+
+// How many rows of the account's register are that same cheque. The rows of
+// the cheque's day and amount come through the index on (account, cheque
+// date, amount); the other columns are compared here, exactly.
+std::optional<int> registerCopies(db::Connection& con, const cheque::PreparedCheque& c, const QStringList& key,
+                                  QString* error)
+{
+    QString sql = QStringLiteral("SELECT party, odate, cdate, amt, amtRec, ref, status, cno FROM tblChequeDet "
+                                 "WHERE AccAutokey = ? AND ");
+    QVariantList params{c.accAutokey};
+    if (c.chequeDate.isValid()) {
+        sql += QStringLiteral("cdate >= ? AND cdate < ?");
+        params << c.chequeDate << c.chequeDate.addDays(1);
+    } else {
+        sql += QStringLiteral("cdate IS NULL");
+    }
+    sql += QStringLiteral(" AND amt = ?");
+    params << db::moneyValue(con, c.amount);
+    db::RecordSet rs(con);
+    if (!rs.open(sql, params)) {
+        *error = rs.lastError();
+        return std::nullopt;
+    }
+    int n = 0;
+    for (; !rs.eof(); rs.moveNext())
+        if (chequeKey(rs.text(0), rs.date(1), rs.date(2), rs.money(3), rs.money(4), rs.text(5), rs.text(6),
+                      rs.integer(7)) == key)
+            ++n;
+    return n;
+}
+
+} // namespace
+
 CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, const ChequeTarget& target)
 {
+    const QString status = QStringLiteral("Printed");
     CopyResult r;
-    db::Transaction tx(con);
-    if (!tx.ok()) {
-        r.error = con.lastError();
+    // Under the account's lock: two desktops copying the same file into one
+    // account at once copy it once.
+    store::AccountLock lock(con, target.accAutokey);
+    if (!lock.ok()) {
+        r.error = lock.error();
         return r;
     }
+    // An old cheque is one the register holds already when the register has
+    // more rows of its values than the old rows before it that have the same
+    // values: the n-th of n alike old cheques (cash cheques without a number,
+    // say) is copied unless the register has n of them, and a second copy of
+    // the same file finds every one.
+    QHash<QStringList, int> seen;
     for (const jet::Row& old : oldRows) {
         const std::optional<Currency> amount = jet::moneyOf(old.value(det::amount));
         if (!amount) {
@@ -151,42 +205,38 @@ CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, co
         c.bank = target.accBank;
         c.compAutokey = target.compAutokey;
         c.userAutokey = target.userAutokey;
-        c.party = jet::displayText(old.value(det::payee));
+        c.party = jet::displayText(old.value(det::payee)).trimmed();
         c.entryDate = jet::dateOf(old.value(det::entryDate));
         c.chequeDate = jet::dateOf(old.value(det::chequeDate));
         c.amount = *amount;
         c.ref = jet::displayText(old.value(det::ref));
         c.number = oldChequeNumber(old.value(det::number));
 
-        QString sql = QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE AccAutokey = ? AND CNO = ? AND amt = ? AND ");
-        QVariantList params{c.accAutokey, c.number, db::moneyValue(con, c.amount)};
-        if (c.chequeDate.isValid()) {
-            sql += QStringLiteral("cdate = ?");
-            params << c.chequeDate;
-        } else {
-            sql += QStringLiteral("cdate IS NULL");
-        }
-        const QVariant there = db::scalar(con, sql, params);
-        if (!there.isValid()) {
+        const QStringList key =
+            chequeKey(c.party, c.entryDate, c.chequeDate, c.amount, Currency{}, c.ref, status, c.number);
+        QString error;
+        const std::optional<int> there = registerCopies(con, c, key, &error);
+        if (!there) {
             r = {};
-            r.error = con.lastError();
+            r.error = error;
             return r;
         }
-        if (there.toLongLong() > 0) {
+        int& before = seen[key];
+        ++before;
+        if (*there >= before) {
             ++r.skipped;
             continue;
         }
-        QString error;
-        if (!cheque::storeCheque(con, c, QStringLiteral("Printed"), &error)) {
+        if (!cheque::storeCheque(con, c, status, &error)) {
             r = {};
             r.error = error;
             return r;
         }
         ++r.copied;
     }
-    if (!tx.commit()) {
+    if (!lock.commit()) {
         r = {};
-        r.error = con.lastError();
+        r.error = lock.error();
     }
     return r;
 }

@@ -69,8 +69,11 @@ struct ChequeTarget {
 
 // Adds the old cheques to the register as issued, printed cheques of the
 // account: dates and amounts as the file stores them, an empty number as 0.
-// A cheque the account has already (same number, cheque date and amount) is
-// skipped; one without an amount is not copied.
+// An old cheque the account holds already (the same payee, dates, amounts,
+// reference, status and number) is skipped, each old row matched with at most
+// one register row, so alike old cheques are all copied once and a second
+// copy adds nothing; one without an amount is not copied. Runs under the
+// account's lock.
 CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, const ChequeTarget& target);
 // The message that ends "Copy Data".
 QString chequesCopiedText(const CopyResult& r);

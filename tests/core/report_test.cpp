@@ -319,6 +319,68 @@ TEST_F(ReportTest, BadLayoutsAndFailingQueriesShowTheirReasonAndNothingElse)
     EXPECT_EQ(db::scalar(db::mainCon(), "SELECT pvno FROM tblPV").toInt(), 1) << "nothing was written";
 }
 
+// A layout's query may only read, and the database itself holds it to that:
+// whatever the text, a query that would write shows its reason with the
+// layout's name and changes nothing.
+TEST_F(ReportTest, ALayoutsQueryChangesNothingWhateverItsText)
+{
+    const struct {
+        const char* name;
+        const char* query;
+        const char* message;   // after the layout's file name
+    } cases[] = {
+        {"a DELETE after WITH", "WITH x AS (SELECT 1) DELETE FROM tblPV", "The query of the report layout writes.pvl failed: "},
+        {"an UPDATE after WITH", "WITH x AS (SELECT 1) UPDATE tblCompMain SET displayname = 'Renamed'",
+         "The query of the report layout writes.pvl failed: "},
+        {"a DELETE inside WITH", "WITH x AS (DELETE FROM tblPV RETURNING pvno, party, amount, vdate) SELECT * FROM x",
+         "The query of the report layout writes.pvl failed: "},
+        {"SELECT … INTO", "SELECT pvno, party, amount, vdate INTO tblTaken FROM tblPV",
+         "The query of the report layout writes.pvl failed: "},
+        {"setval", "SELECT setval(pg_get_serial_sequence('tblpv', 'pvautokey'), 1000) AS pvno",
+         "The query of the report layout writes.pvl failed: "},
+        {"a plain UPDATE", "UPDATE tblPV SET pvno = 0", "writes.pvl, line 14: the query of a report reads rows"},
+        {"two statements", "SELECT pvno, party, amount, vdate FROM tblPV; DELETE FROM tblPV",
+         "writes.pvl, line 14: the query holds more than one statement"},
+        // Statements the text check cannot see, behind quoting it does not
+        // know, that would end the read-only transaction and write after it.
+        {"statements hidden by dollar quotes", "SELECT $$'$$ AS pvno; COMMIT; DELETE FROM tblPV; SELECT $$'$$ AS pvno",
+         "The query of the report layout writes.pvl failed: "},
+        {"statements hidden by an escaped quote",
+         "SELECT E'\\'' AS pvno WHERE :company = 1; COMMIT; DELETE FROM tblPV; SELECT E'\\'' AS pvno",
+         "The query of the report layout writes.pvl failed: "},
+        {"statements hidden by a quoted name", "SELECT 1 AS [';]; DELETE FROM tblPV; SELECT 1 AS [']",
+         "The query of the report layout writes.pvl failed: "},
+    };
+    voucher(1, 1, "Alpha", "10");
+    voucher(1, 2, "Beta", "20");
+    const QString company = db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain WHERE compAutokey = 1").toString();
+    const QString good = QString::fromUtf8(listLayout).arg("");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        const QString file = writeLayout("writes.pvl", QString(good).replace(QRegularExpression("SELECT[^\\[]*"),
+                                                                             QString::fromUtf8(c.query) + "\n\n"));
+        auto report = report::openReport(file, {}, {1, "Heading"});
+        EXPECT_FALSE(report && report::showReport(*report));
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+        EXPECT_TRUE(pvtest::dialogs().lastText().startsWith(QString::fromUtf8(c.message))) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_FALSE(Forms::isLoaded<frmReport>());
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblPV WHERE pvno IN (1, 2)").toInt(), 2);
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain WHERE compAutokey = 1").toString(), company);
+        EXPECT_FALSE(db::scalar(db::mainCon(), "SELECT count(*) FROM tblTaken").isValid()) << "no table was made";
+    }
+    // The program goes on reading and writing as before: the counter was not
+    // moved, and a reading layout shows its rows.
+    voucher(1, 3, "Gamma", "30");
+    EXPECT_LT(db::scalar(db::mainCon(), "SELECT max(PVAutokey) FROM tblPV").toLongLong(), 1000);
+    pvtest::dialogs().clear();
+    auto report = report::openReport(listLayoutFile(), {}, {1, "Heading"});
+    ASSERT_TRUE(report);
+    auto doc = report::runReport(*report);
+    ASSERT_TRUE(doc) << pvtest::dialogs().lastText().toStdString();
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+}
+
 TEST_F(ReportTest, TheReportWindowShowsThePagesZoomsAndPrints)
 {
     for (int i = 1; i <= 40; ++i)

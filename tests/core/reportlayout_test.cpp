@@ -1,4 +1,7 @@
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -210,6 +213,112 @@ TEST(ReportLayout, RefusesWhatItCannotUseAndSaysWhere)
     }
     const LayoutResult missing = readLayout(QDir(pvtest::tempDir()).filePath("none.pvl"));
     EXPECT_TRUE(missing.error.startsWith("The report layout \"")) << missing.error.toStdString();
+}
+
+// Small damaged layout files, read as the program reads them: each is
+// refused with the file, the line and the reason, and no number that is not
+// a finite place on the page gets as far as the page.
+TEST(ReportLayout, DamagedLayoutFilesAreRefusedWithFileLineAndReason)
+{
+    const QByteArray label = "[Detail.A]\nType = Label\nText = x\nLeft = 0\nTop = 0\nWidth = 100\nHeight = 100\n";
+    auto with = [&](const char* key, const char* value) {
+        QByteArray out = label;
+        return out.replace(QByteArray(key) + " = " + (QByteArray(key) == "Left" || QByteArray(key) == "Top" ? "0" : "100"),
+                           QByteArray(key) + " = " + value);
+    };
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* error;
+    } cases[] = {
+        {"an empty file", "", "line 1: the file holds no layout: it is empty or blank"},
+        {"blank lines", " \r\n\t\n\n", "line 1: the file holds no layout: it is empty or blank"},
+        {"comments only", "# rptPV1\n; nothing yet\n", "line 1: the file holds no layout: it is empty or blank"},
+        {"a left of nan", with("Left", "nan"), "line 1: [Detail.A]: Left must be a number of twips, 0 or more"},
+        {"a top of -nan", with("Top", "-nan"), "line 1: [Detail.A]: Top must be a number of twips, 0 or more"},
+        {"a width of inf", with("Width", "inf"), "line 1: [Detail.A]: Width must be a number of twips, 0 or more"},
+        {"a height beyond a double", with("Height", "1e400"), "line 1: [Detail.A]: Height must be a number of twips"},
+        {"a height beyond the page's measure", with("Height", "10000001"), "line 1: [Detail.A]: Height must be a number"},
+        {"a page width of NaN", "[Report]\nPageWidth = NaN\n", "line 2: \"NaN\" is not a number of twips, 0 or more"},
+        {"a margin of infinity", "[Report]\nTopMargin = infinity\n", "line 2: \"infinity\" is not a number of twips"},
+        {"a band height of nan", "[Detail]\nHeight = nan\n", "line 2: Height must be a number of twips, 0 or more"},
+        {"a line width of nan", "[Detail.L]\nType = Line\nLeft = 0\nTop = 0\nWidth = 100\nHeight = 0\nLineWidth = nan\n",
+         "line 1: [Detail.L]: LineWidth must be a number of twips above 0"},
+        {"a font size of nan", label + "Font = Arial, nan\n", "line 1: [Detail.A]: the font \"Arial, nan\""},
+        {"a font size of inf", label + "Font = Arial, inf\n", "line 1: [Detail.A]: the font \"Arial, inf\""},
+        {"a font too small to lay a line by", label + "Font = Arial, 1e-300\n", "the font \"Arial, 1e-300\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QDir(pvtest::tempDir()).filePath("damaged.pvl");
+        coretest::writeFile(file, c.text);
+        const LayoutResult r = readLayout(file);
+        EXPECT_FALSE(r.layout.has_value());
+        EXPECT_TRUE(r.error.startsWith("damaged.pvl, line ")) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.error))) << r.error.toStdString();
+    }
+    // A caller's value goes through the same test.
+    LayoutResult r = parse(QString::fromUtf8(label));
+    ASSERT_TRUE(r.layout) << r.error.toStdString();
+    QString why;
+    for (const char* value : {"nan", "inf", "-1"}) {
+        EXPECT_FALSE(setControlProperty(*r.layout, "Detail.A", "Left", QString::fromLatin1(value), &why)) << value;
+        EXPECT_EQ(r.layout->detail.control("A")->left, 0);
+    }
+}
+
+// Damaged copies of the shipped layouts: every number in them replaced by a
+// hostile one, and the files cut short at many places. Each copy is refused
+// with its file and line, or lays out pages whose every place is finite.
+TEST(ReportLayout, DamagedCopiesOfTheShippedLayoutsAreRefusedOrLaidOutFinite)
+{
+    const QStringList hostile = {"nan", "-inf", "1e308", "1e-300"};
+    const QRegularExpression number("^(\\w+ = (?:[^,\\n]*, )?)(-?[0-9.]+)", QRegularExpression::MultilineOption);
+    int copies = 0;
+    for (const char* shipped : {"Rpt/rptPV1.pvl", "Rpt/rptRV1.pvl", "Reports/rptChPv1.pvl"}) {
+        const QString file = pvtest::dataDir() + "/" + shipped;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QStringList damaged;
+        // Every number, each one made hostile in a different way in turn.
+        int at = 0;
+        for (auto it = number.globalMatch(text); it.hasNext(); ++at) {
+            const QRegularExpressionMatch m = it.next();
+            damaged << QString(text).replace(m.capturedStart(2), m.capturedLength(2), hostile[at % hostile.size()]);
+        }
+        for (int cut = 0; cut < text.size(); cut += 101)
+            damaged << text.left(cut);
+        for (const QString& copy : damaged) {
+            ++copies;
+            const LayoutResult r = parseLayout(copy, file);
+            if (!r.layout) {
+                EXPECT_TRUE(r.error.startsWith(QFileInfo(file).fileName() + ", line ")) << r.error.toStdString();
+                continue;
+            }
+            Rows rows;
+            QVector<QVariant> row;
+            for (int b = 0; b < 3; ++b)
+                for (const Control& c : r.layout->bandAt(b)->controls)
+                    if (!c.field.isEmpty() && !rows.columns.contains(c.field)) {
+                        rows.columns << c.field;
+                        row << QVariant(QStringLiteral("12 words to wrap over a few lines of a narrow box"));
+                    }
+            rows.values = {row, row};
+            QString why;
+            const auto doc = layOut(*r.layout, rows, std::vector<QVariant>(r.layout->parameters.size(), QVariant(1)), &why);
+            ASSERT_TRUE(doc) << why.toStdString();
+            EXPECT_TRUE(std::isfinite(doc->width) && std::isfinite(doc->height));
+            for (const Page& page : doc->pages)
+                for (const PageItem& item : page) {
+                    const QRectF& at = item.rect;
+                    ASSERT_TRUE(std::isfinite(at.x()) && std::isfinite(at.y()) && std::isfinite(at.width())
+                                && std::isfinite(at.height()) && std::isfinite(item.lineWidth))
+                        << item.text.toStdString();
+                }
+        }
+    }
+    EXPECT_GT(copies, 400) << copies;
 }
 
 TEST(ReportLayout, AControlPropertyIsSetAsItsKeyWouldBeWritten)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QTest>
+#include <QThread>
 
 #include "core/lookups.h"
 #include "core/session.h"
@@ -12,6 +13,7 @@
 #include "designs/upgradecopy.h"
 #include "designs_fixture.h"
 #include "languagecheck.h"
+#include "plannercheck.h"
 #include "programdb.h"
 #include "platform/jetfile.h"
 #include "platform/settings.h"
@@ -292,6 +294,90 @@ TEST_F(UpgradeTest, CopyDataFromAJet3FileKeepsItsArabicText)
     EXPECT_EQ(rs.money("amt"), Currency::fromWhole(101));
     EXPECT_EQ(rs.integer("CNO"), 909);
     EXPECT_EQ(rs.date("cdate"), QDate(2004, 1, 11));
+}
+
+// Cheques that share a date and an amount are different cheques unless every
+// value is the same: two cash cheques without a number to two payees, two
+// alike ones to one payee, two of one number to two payees, on either older
+// format, with one of them copied before.
+TEST_F(UpgradeTest, CopyDataKeepsEveryDistinctCheque)
+{
+    for (const char* file : {"repeats4.mdb", "repeats3.mdb"}) {
+        SCOPED_TRACE(file);
+        const qint64 acc = account(QStringLiteral("Cash ") + QLatin1String(file));
+        // Copied by an earlier run: the second cash cheque.
+        db::insert(con(), QStringLiteral("tblChequeDet"),
+                   {{QStringLiteral("AccAutokey"), acc}, {QStringLiteral("compAutokey"), 1},
+                    {QStringLiteral("party"), QStringLiteral("Basma Stores")}, {QStringLiteral("odate"), QDate(2005, 6, 1)},
+                    {QStringLiteral("cdate"), QDate(2005, 6, 3)}, {QStringLiteral("amt"), db::moneyValue(con(), Currency::fromWhole(250))},
+                    {QStringLiteral("bank"), QStringLiteral("Cash")}, {QStringLiteral("ref"), QString()},
+                    {QStringLiteral("amtRec"), db::moneyValue(con(), Currency{})}, {QStringLiteral("CNO"), 0},
+                    {QStringLiteral("userAutokey"), 1}, {QStringLiteral("status"), QStringLiteral("Printed")},
+                    {QStringLiteral("sec"), QStringLiteral("0")}});
+        frmUpgrade& w = window();
+        connectTo(w, fixture(file), QString());
+        choose(w.cmbBank, QStringLiteral("Cash Bank"));
+        choose(w.cmbBank1, QStringLiteral("Cash ") + QLatin1String(file));
+        ASSERT_EQ(w.FG->rows(), 7);
+        for (const char* run : {"first", "second"}) {
+            SCOPED_TRACE(run);
+            dialogs().clear();
+            dialogs().answers.push_back(dlg::Answer::Yes);
+            click(w.Command4);
+            EXPECT_EQ(dialogs().lastText(), QString::fromLatin1(run) == "first"
+                      ? "Cheques copied: 5\r\nSkipped, already in the register: 1\r\nNot copied, without an amount: 0"
+                      : "Cheques copied: 0\r\nSkipped, already in the register: 6\r\nNot copied, without an amount: 0");
+            const struct { const char* party; int rows; } parties[] = {
+                {"Amir Traders", 1}, {"Basma Stores", 1}, {"Cedar & Sons", 2}, {"Delta Supplies", 1}, {"Fjord Marine", 1}};
+            for (const auto& p : parties)
+                EXPECT_EQ(count(QStringLiteral("tblChequeDet"), QStringLiteral("AccAutokey = ? AND party = ?"),
+                                {acc, QString::fromUtf8(p.party)}),
+                          p.rows)
+                    << p.party;
+            EXPECT_EQ(count(QStringLiteral("tblChequeDet"), QStringLiteral("AccAutokey = ? AND CNO = 301"), {acc}), 2);
+        }
+        Forms::unloadAll();
+    }
+    // The register's rows of a cheque's day and amount are found through an index.
+    pvtest::expectIndexed(con(), {{"rows of a cheque's day and amount",
+                                   "SELECT party, odate, cdate, amt, amtRec, ref, status, cno FROM tblChequeDet "
+                                   "WHERE AccAutokey = ? AND cdate >= ? AND cdate < ? AND amt = ?",
+                                   {1, QDate(2005, 6, 3), QDate(2005, 6, 4), 2500000},
+                                   "tblChequeDet"}});
+}
+
+// Two desktops copying the same old cheques into one account at once copy
+// them once.
+TEST_F(UpgradeTest, TwoDesktopsCopyTheSameChequesOnce)
+{
+    namespace up = designs::upgrade;
+    const qint64 acc = account(QStringLiteral("Main Account"));
+    QVector<jet::Row> rows;
+    for (int i = 0; i < 40; ++i) {
+        jet::Row r(9);
+        r[up::det::payee] = QStringLiteral("Payee %1").arg(i % 3);
+        r[up::det::entryDate] = QDateTime(QDate(2005, 6, 1), QTime());
+        r[up::det::chequeDate] = QDateTime(QDate(2005, 6, 3), QTime());
+        r[up::det::amount] = QVariant::fromValue(Currency::fromWhole(10 + i % 2));
+        rows << r;
+    }
+    const up::ChequeTarget target{acc, QStringLiteral("Main Account"), 1, 1};
+    QVector<QThread*> desks;
+    for (int d = 0; d < 2; ++d)
+        desks << QThread::create([this, d, &rows, &target] {
+            db::Connection own(QStringLiteral("desktop%1").arg(d));
+            ASSERT_TRUE(own.open(tdb.connInfo())) << own.lastError().toStdString();
+            const up::CopyResult r = up::copyCheques(own, rows, target);
+            EXPECT_TRUE(r.ok()) << r.error.toStdString();
+            EXPECT_EQ(r.copied + r.skipped, 40);
+        });
+    for (QThread* t : desks)
+        t->start();
+    for (QThread* t : desks) {
+        t->wait();
+        delete t;
+    }
+    EXPECT_EQ(count(QStringLiteral("tblChequeDet")), 40);
 }
 
 TEST_F(UpgradeTest, CopyCompanyAddsThePayeesTheCompanyLacks)

@@ -8,6 +8,9 @@ older4.mdb    Jet 4, password "old'Pass4", the newer layout: det (10 columns),
 older3.mdb    Jet 3, code page windows-1256, password "old3", the older layout:
               DET, details (36 columns), Settings (7 columns), Company.
 nodetails.mdb Jet 4 without a password, a det table and no details table.
+repeats4.mdb, repeats3.mdb
+              Jet 4 / Jet 3 without a password, bank "Cash Bank": cheques that
+              share date and amount (see repeated_cheques).
 """
 import datetime
 import os
@@ -125,7 +128,34 @@ def nodetails():
     w.write(os.path.join(HERE, 'nodetails.mdb'))
 
 
+def repeated_cheques():
+    """Rows of det that share a cheque date and an amount: two cash cheques
+    without a number to two payees, two alike cheques to one payee, two
+    numbered cheques of one number to two payees, and one that a test copies
+    into the register beforehand."""
+    entry = datetime.datetime(2005, 6, 1, 11, 0)
+    day = datetime.datetime(2005, 6, 3)
+    bank = 'Cash Bank'
+    return [
+        [1, 'Amir Traders', entry, day, 250.0, bank, None, None, None],
+        [2, 'Basma Stores', entry, day, 250.0, bank, None, None, None],
+        [3, 'Cedar & Sons', entry, day, 250.0, bank, 'CASH', None, None],
+        [4, 'Cedar & Sons', entry, day, 250.0, bank, 'CASH', None, None],
+        [5, 'Delta Supplies', entry, day, 250.0, bank, 'INV-7', None, 301],
+        [6, 'Fjord Marine', entry, day, 250.0, bank, 'INV-8', None, 301],
+    ]
+
+
+def repeats(version):
+    w = JetWriter(version)
+    w.add_table('det', det_columns('money' if version == 4 else 'double'), repeated_cheques())
+    w.add_table('details', design_columns(False), [['Cash Bank'] + design_values(1, False)])
+    w.write(os.path.join(HERE, 'repeats%d.mdb' % version))
+
+
 if __name__ == '__main__':
     older4()
     older3()
     nodetails()
+    repeats(4)
+    repeats(3)
