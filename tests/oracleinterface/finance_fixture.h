@@ -109,6 +109,15 @@ protected:
         return finance.connInfo().user.isEmpty() ? QStringLiteral("fin") : finance.connInfo().user;
     }
 
+    // oraCon opened on the test's thread from orpath.txt, for the code below
+    // the windows.
+    void openFinanceHere()
+    {
+        pv::finance::readOraPathFile();
+        const std::optional<QString> error = pv::finance::openFinance(pv::db::oraCon(), pv::finance::oraPath());
+        ASSERT_FALSE(error) << error->toStdString();
+    }
+
     void writeOrPath(const QString& text) { writeText(prog + QStringLiteral("/orpath.txt"), text); }
 
     void addFinanceRows(const QVector<FinanceRow>& rows)

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 
 #include "finance_fixture.h"
+#include "oracleinterface/financecall.h"
 #include "oracleinterface/interfacerows.h"
 #include "plannercheck.h"
 
@@ -20,9 +21,6 @@ void expectNoPassword(const pvtest::ScriptedDialogs& d)
         EXPECT_FALSE(m.text.contains(password)) << m.text.toStdString();
         EXPECT_FALSE(m.title.contains(password));
     }
-    const QSqlDatabase db = pv::db::oraCon().database();
-    EXPECT_FALSE(db.databaseName().contains(password));
-    EXPECT_FALSE(db.connectOptions().contains(password));
 }
 
 } // namespace
@@ -50,10 +48,9 @@ TEST_F(FinanceTest, OrPathFileCases)
         QFile::remove(prog + "/orpath.txt");
         if (c.text)
             writeOrPath(QString::fromLatin1(c.text).replace("@", dsn).replace("%U", financeUser()));
-        EXPECT_EQ(fi::openOracleConnection(), c.opens);
+        EXPECT_EQ(fi::checkFinanceConnection(nullptr), c.opens);
         EXPECT_EQ(fi::oraPath().source, QString::fromLatin1(c.source).replace("@", dsn));
         EXPECT_EQ(fi::oraPath().user, QString::fromLatin1(c.user).replace("%U", financeUser()));
-        EXPECT_EQ(pv::db::oraCon().isOpen(), c.opens);
         const int expected = (c.fileMessage ? 1 : 0) + (c.opens ? 0 : 1);
         ASSERT_EQ(dialogs().messages.size(), expected) << dialogs().texts().join("|").toStdString();
         if (c.fileMessage) {
@@ -68,10 +65,13 @@ TEST_F(FinanceTest, OrPathFileCases)
 TEST_F(FinanceTest, AWrongDataSourceIsReportedWithoutThePassword)
 {
     writeOrPath(QStringLiteral("NoSuchSource;fin;") + password + QStringLiteral("\r\n"));
-    EXPECT_FALSE(fi::openOracleConnection());
+    EXPECT_FALSE(fi::checkFinanceConnection(nullptr));
     ASSERT_EQ(dialogs().messages.size(), 1);
     EXPECT_FALSE(dialogs().messages[0].text.isEmpty());
     expectNoPassword(dialogs());
+    const std::optional<QString> error = fi::openFinance(pv::db::oraCon(), fi::oraPath());
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->contains(password));
     const fi::Listing l = fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("5001"));
     EXPECT_FALSE(l.ok);
 }
@@ -86,7 +86,7 @@ TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
                     {5001, "6", "600", "2026-10-01", "N"},
                     {5002, "1", "999", "2026-05-01", "N"}});
     addLocalRow(5001, "6", fi::Rejected);
-    ASSERT_TRUE(fi::openOracleConnection()) << dialogs().texts().join("|").toStdString();
+    openFinanceHere();
 
     const fi::Listing l = fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("5001"));
     ASSERT_TRUE(l.ok) << l.error.toStdString();

@@ -494,7 +494,7 @@ TEST_F(TrackingTest, PostingWritesTheStoredRegistrationAndASecondPostingChangesN
         {"4", "X|-|-|-"},                  // rejected here: withdrawn
         {"5", "N|-|-|-"},                  // posted before: kept
         {"6", "Y|-|-|-"},
-        {"7", "-|-|-|-"},                  // no flag: left alone
+        {"7", "X|-|-|-"},                  // no flag: as an empty one, withdrawn
         {"8", "X|-|-|-"},                  // never taken over: withdrawn
         {"10", "X|-|-|-"},
     };
