@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -52,10 +53,13 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     progress.setMinimumDuration(showAfterMs);
+    // The box stays up until the work has stopped; Cancel asks it to stop.
+    QObject::disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
         task.cancel();
         progress.setLabelText(QStringLiteral("Cancelling: the finance system is asked to stop..."));
-        progress.setCancelButton(nullptr);
+        if (QPushButton* button = progress.findChild<QPushButton*>())
+            button->setEnabled(false);
     });
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &progress, [&] {

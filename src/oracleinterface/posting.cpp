@@ -123,13 +123,19 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
     }
     const int steps = int(withdraw.size() + plan.rows.size());
     int done = 0;
+    // A statement that failed after Cancel was pressed (the time-out of a
+    // locked row ends it) is the Cancel the user asked for.
+    const auto stopped = [&]() {
+        return task.cancelled() ? failure(PostResult::Outcome::Cancelled, {})
+                                : failure(PostResult::Outcome::Failed, finance.lastError());
+    };
     const auto step = [&]() {
         task.setProgress(++done, steps);
         return !task.cancelled();
     };
     for (const QString& instalment : withdraw) {
         if (!updated(finance, {{QStringLiteral("CHQ_PRINTED_FLAG"), QStringLiteral("X")}}, {registration, instalment}))
-            return failure(PostResult::Outcome::Failed, finance.lastError());
+            return stopped();
         if (!step())
             return failure(PostResult::Outcome::Cancelled, {});
     }
@@ -145,7 +151,7 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
                                               {QStringLiteral("PAID_BY"), textOrNull(r.paidBy)}},
                                              {registration, r.instalment});
         if (!n)
-            return failure(PostResult::Outcome::Failed, finance.lastError());
+            return stopped();
         if (*n > 0)
             result.posted << r.instalment;
         else
