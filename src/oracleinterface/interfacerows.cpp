@@ -233,11 +233,6 @@ Listing withoutLocalRows(db::Connection& local, Listing listing)
     return listing;
 }
 
-Listing financeListing(db::Connection& finance, db::Connection& local, const QString& registration)
-{
-    return withoutLocalRows(local, financeRows(finance, registration));
-}
-
 Listing localListing(db::Connection& local, const QString& registration, Status status)
 {
     const std::optional<qint64> reg = registrationNumber(registration);

@@ -55,8 +55,7 @@ std::optional<qint64> registrationNumber(const QString& typed);
 Listing financeRows(db::Connection& finance, const QString& registration);
 // The listing less the instalments the local copy holds.
 Listing withoutLocalRows(db::Connection& local, Listing listing);
-// Both: what the "Oracle" source lists.
-Listing financeListing(db::Connection& finance, db::Connection& local, const QString& registration);
+
 // The local rows of a registration with this status.
 Listing localListing(db::Connection& local, const QString& registration, Status status);
 

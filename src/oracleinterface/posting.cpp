@@ -1,8 +1,6 @@
 #include "oracleinterface/posting.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <optional>
 
 #include "oracleinterface/financecall.h"
@@ -22,28 +20,14 @@ PostResult failure(PostResult::Outcome outcome, const QString& error)
     return r;
 }
 
-// Runs an update on the finance table; the number of rows it wrote, or
+// Updates the finance row of an instalment; the number of rows written, or
 // nothing with the driver's text in the connection's lastError.
 std::optional<int> updated(db::Connection& finance, const db::Values& values, const QVariantList& where)
 {
-    QStringList sets;
-    QVariantList params;
-    for (const auto& [name, value] : values) {
-        sets << name + QStringLiteral(" = ?");
-        params << value;
-    }
-    params << where;
-    const QString sql = QStringLiteral("UPDATE XX_CHEQUE_INTERFACE SET ") + sets.join(QStringLiteral(", "))
-        + QStringLiteral(" WHERE REGISTRATION_NO = ? AND INSTALLMENT_NO = ?");
-    QSqlQuery q(finance.database());
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < params.size(); ++i)
-        q.bindValue(i, params[i]);
-    if (!ok || !q.exec()) {
-        finance.setLastError(q.lastError().text() + QStringLiteral("\n[") + sql + QLatin1Char(']'));
+    int rows = 0;
+    if (!db::update(finance, table, values, QStringLiteral("REGISTRATION_NO = ? AND INSTALLMENT_NO = ?"), where, &rows))
         return std::nullopt;
-    }
-    return q.numRowsAffected();
+    return rows;
 }
 
 } // namespace

@@ -72,8 +72,16 @@ TEST_F(FinanceTest, AWrongDataSourceIsReportedWithoutThePassword)
     const std::optional<QString> error = fi::openFinance(pv::db::oraCon(), fi::oraPath());
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->contains(password));
-    const fi::Listing l = fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("5001"));
+    const fi::Listing l = fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("5001")));
     EXPECT_FALSE(l.ok);
+
+    // The driver's text is shown as it stands: nothing in it is masked.
+    writeOrPath(QStringLiteral("NoSuchSource;fin;e\r\n"));
+    dialogs().clear();
+    EXPECT_FALSE(fi::checkFinanceConnection(nullptr));
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_FALSE(dialogs().lastText().contains('*')) << dialogs().lastText().toStdString();
+    EXPECT_TRUE(dialogs().lastText().contains("name")) << dialogs().lastText().toStdString();
 }
 
 TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
@@ -88,7 +96,7 @@ TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
     addLocalRow(5001, "6", fi::Rejected);
     openFinanceHere();
 
-    const fi::Listing l = fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("5001"));
+    const fi::Listing l = fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("5001")));
     ASSERT_TRUE(l.ok) << l.error.toStdString();
     EXPECT_EQ(l.total, 4) << "the local instalment counts, but is not listed";
     ASSERT_EQ(l.rows.size(), 3);
@@ -101,8 +109,8 @@ TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
     EXPECT_EQ(l.rows[2].amount.toString(2), "300.50");
     EXPECT_EQ(l.rows[1].date, QDate(2026, 6, 1));
 
-    EXPECT_TRUE(fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("50x1")).rows.isEmpty());
-    EXPECT_TRUE(fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("")).rows.isEmpty());
+    EXPECT_TRUE(fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("50x1"))).rows.isEmpty());
+    EXPECT_TRUE(fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral(""))).rows.isEmpty());
 }
 
 TEST_F(FinanceTest, ADraftNeverDoublesAnInstalmentAndRefusesOneConfirmedMeanwhile)
@@ -195,7 +203,7 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
                                  "CHEQUE_DATE, CHQ_PRINTED_FLAG) VALUES (5001, ?, ?, ?, 'N')",
                                  {c.instalment, c.amount, c.date}))
             << setup.lastError().toStdString();
-        const fi::Listing l = fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("5001"));
+        const fi::Listing l = fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("5001")));
         if (c.amountShown) {
             ASSERT_TRUE(l.ok) << l.error.toStdString();
             ASSERT_EQ(l.rows.size(), 2);
