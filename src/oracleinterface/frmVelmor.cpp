@@ -570,8 +570,8 @@ void frmVelmor::Command7_Click()
     }
     QString message = savedMessage(QStringLiteral("Updated Successfully"), result);
     if (!result.skipped.isEmpty())
-        message += QStringLiteral("\nNot confirmed (not printed, or without cheque number, bank or payee): instalment ")
-            + result.skipped.join(QStringLiteral(", "));
+        message += QStringLiteral("\nNot confirmed (not printed, or without cheque number, bank or payee): ")
+            + fi::instalmentList(result.skipped);
     pv::dlg::msgBox(message);
     Command1_Click();
 }
