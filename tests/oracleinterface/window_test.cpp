@@ -489,7 +489,8 @@ TEST_F(ImportWindowTest, ADraftOrConfirmFromAStaleListingLeavesTheRowsChangedEls
     EXPECT_EQ(column(w.FG, frmVelmor::Instalment), QStringList({"2", "3"}));
 
     // The listing read again; then instalment 3 is confirmed elsewhere.
-    ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET STATUS = 1 WHERE ID = ?", {three}));
+    ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET STATUS = 1, CUSTOMER_BANK = 'Bank Y' WHERE ID = ?",
+                             {three}));
     click(w.chkConfirm);
     dialogs().clear();
     click(w.Command7);
@@ -497,8 +498,7 @@ TEST_F(ImportWindowTest, ADraftOrConfirmFromAStaleListingLeavesTheRowsChangedEls
               QStringList({"Updated Successfully\n" + note + "instalment 3. Find again to see it as it stands."}));
     rows = localRows();
     EXPECT_EQ(rows[1].status, fi::Confirmed);
-    EXPECT_EQ(rows[2].registrationId, three);
-    EXPECT_EQ(rows[2].crmId, 7) << "kept as the other desktop left it";
+    EXPECT_EQ(rows[2].bank, "Bank Y") << "kept as the other desktop left it";
 
     // Nothing left to store: no success is reported.
     ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET STATUS = 0, INTERFACE_FLAG = 0 WHERE ID = ?", {one}));
