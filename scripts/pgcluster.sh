@@ -17,6 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 "${RUNAS[@]}" "$PGBIN/initdb" -D "$PGDIR/data" -U pvtest -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
+# Members of the role pvpassword log in with a password over TCP, so tests
+# can check what a client sends as the password; everyone else is trusted.
+"${RUNAS[@]}" sed -i '1i host all +pvpassword 127.0.0.1/32 scram-sha-256' "$PGDIR/data/pg_hba.conf"
 "${RUNAS[@]}" "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/log" -w \
   -o "-c listen_addresses=127.0.0.1 -c port=$PGPORT -c unix_socket_directories=$PGDIR -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null
 

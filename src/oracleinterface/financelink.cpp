@@ -1,26 +1,38 @@
 #include "oracleinterface/financelink.h"
 
+#include <QSqlDriver>
+#include <sql.h>
+#include <sqlext.h>
+
 #include "core/config.h"
-#include "platform/db.h"
-#include "platform/dialogs.h"
 
 namespace pv::finance {
 
 namespace {
 
-// A password that would end or confuse the driver's key=value login is
-// given braced, as connection-string syntax allows.
-QString driverPassword(const QString& password)
+// A connection-string value in braces, as ODBC lets any value be given: the
+// driver then takes it as it stands. Unbraced, a driver may read ';', '{',
+// '}' and '=' as syntax, and one decodes '%' escapes and '+' in a password.
+QString braced(const QString& value)
 {
-    static const QString special = QStringLiteral(";{}=");
-    bool braced = !password.isEmpty() && (password.front().isSpace() || password.back().isSpace());
-    for (QChar c : password)
-        braced = braced || special.contains(c);
-    if (!braced)
-        return password;
-    QString escaped = password;
+    if (value.isEmpty())
+        return value;
+    QString escaped = value;
     escaped.replace(QLatin1Char('}'), QStringLiteral("}}"));
     return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+// Every statement of the connection gives up after this long; the driver
+// takes it as the default of the statements it allocates.
+void setStatementTimeout(db::Connection& con, int seconds)
+{
+    const QSqlDatabase db = con.database();
+    const QVariant handle = db.driver()->handle();
+    if (db.driverName() != QLatin1String("QODBC") || !handle.isValid())
+        return;
+    SQLHANDLE dbc = *static_cast<const SQLHANDLE*>(handle.data());
+    if (dbc)
+        SQLSetConnectAttr(dbc, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
 }
 
 } // namespace
@@ -31,6 +43,12 @@ OraPath& oraPath()
     return p;
 }
 
+FinanceTimeouts& financeTimeouts()
+{
+    static FinanceTimeouts t;
+    return t;
+}
+
 void readOraPathFile()
 {
     OraPath& p = oraPath();
@@ -38,36 +56,25 @@ void readOraPathFile()
                    QStringLiteral("data source;user;password"));
 }
 
-bool openOracleConnection()
+std::optional<QString> openFinance(db::Connection& con, const OraPath& path)
 {
-    readOraPathFile();
-    const OraPath& p = oraPath();
-    db::ConnectionInfo info;
-    info.engine = db::Engine::Odbc;
-    info.database = p.source;
-    info.user = p.user;
-    info.password = driverPassword(p.password);
-    db::Connection& con = db::oraCon();
-    if (p.source.trimmed().isEmpty()) {
+    if (path.source.trimmed().isEmpty()) {
         // The driver manager would fall back on a default data source.
         con.close();
-        dlg::msgBox(QStringLiteral("No data source is named in orpath.txt."));
-        return false;
+        return QStringLiteral("No data source is named in orpath.txt.");
     }
-    if (con.open(info))
-        return true;
-    dlg::msgBox(withoutPassword(con.lastError()));
-    return false;
-}
-
-QString withoutPassword(const QString& text)
-{
-    const QString& password = oraPath().password;
-    if (password.isEmpty())
-        return text;
-    QString out = text;
-    out.replace(password, QStringLiteral("****"));
-    return out;
+    db::ConnectionInfo info;
+    info.engine = db::Engine::Odbc;
+    info.database = path.source;
+    info.user = path.user;
+    info.password = braced(path.password);
+    info.connectTimeoutSeconds = financeTimeouts().connectSeconds;
+    if (!con.open(info))
+        return con.lastError();
+    // Amounts come as the database's exact decimal text, never a double.
+    con.database().setNumericalPrecisionPolicy(QSql::HighPrecision);
+    setStatementTimeout(con, financeTimeouts().statementSeconds);
+    return std::nullopt;
 }
 
 } // namespace pv::finance

@@ -1,8 +1,12 @@
 #pragma once
 // The finance system's database: orpath.txt beside the program names its
 // data source (an ODBC data source name or a driver connection string), the
-// user and the password; the shared connection oraCon is opened from them.
+// user and the password. Connections to it are opened on the thread that
+// uses them (see financecall.h), each with a statement time-out.
 #include <QString>
+#include <optional>
+
+#include "platform/db.h"
 
 namespace pv::finance {
 
@@ -14,19 +18,24 @@ struct OraPath {
 };
 OraPath& oraPath();
 
+// How long the finance database may take: to accept a connection, and to
+// answer one statement (a row another user holds locked, a server that does
+// not answer) before the statement fails.
+struct FinanceTimeouts {
+    int connectSeconds = 10;
+    int statementSeconds = 30;
+};
+FinanceTimeouts& financeTimeouts();
+
 // Reads the last item of orpath.txt into oraPath(), field by field; a missing
 // file or field stops there with the file message ("Check the orpath.txt
 // file"), the fields already read keeping their new values.
 void readOraPathFile();
 
-// readOraPathFile, then opens oraCon anew from the fields. The password is
-// handed to the driver apart from the data source and is never shown: a
-// failure shows the driver's description with any trace of it removed.
-// True when the connection is open.
-bool openOracleConnection();
-
-// A text with every occurrence of the finance password masked; messages
-// that may carry a driver's text go through it.
-QString withoutPassword(const QString& text);
+// Opens `con` anew on the data source of `path`, on the calling thread, with
+// the statement time-out and amounts read as exact text. Nothing when it is
+// open; otherwise the driver's description of the failure. The password goes
+// to the driver only: it is in no text this returns or keeps.
+std::optional<QString> openFinance(db::Connection& con, const OraPath& path);
 
 } // namespace pv::finance

@@ -10,6 +10,7 @@
 #include "core/lookups.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "oracleinterface/financecall.h"
 #include "oracleinterface/financelink.h"
 #include "oracleinterface/frmDedit.h"
 #include "oracleinterface/frmRejected.h"
@@ -184,7 +185,7 @@ void frmVelmor::Form_Load()
     }
     txtBank->setText(pv::getBankByAccBank(cmbBankSize->currentText()));
     setfg();
-    pv::finance::openOracleConnection();
+    fi::checkFinanceConnection(this);
     cmbSource->setCurrentIndex(0);
     addcomp();
     countConf();
@@ -193,7 +194,11 @@ void frmVelmor::Form_Load()
 
 void frmVelmor::Form_Unload(bool& cancel)
 {
-    (void)cancel;
+    // The finance call in progress reports into this window.
+    if (fi::financeCallRunning()) {
+        cancel = true;
+        return;
+    }
     // A run ends with the window: its printing state goes with it.
     dropRun();
 }
@@ -247,6 +252,7 @@ fi::Instalment frmVelmor::gridRow(int r) const
     row.payee = FG->textMatrix(r, Payee);
     row.printed = FG->textMatrix(r, Printed) == printedText;
     row.paidBy = FG->textMatrix(r, PaidBy);
+    row.stamp = listedStamps_.value(row.key);
     return row;
 }
 
@@ -261,12 +267,13 @@ void frmVelmor::Command1_Click()
         return;
     Command7->setEnabled(true);
     setfg();
+    listedStamps_.clear();
     const QString source = cmbSource->currentText();
     fi::Listing listing;
     QString status;
     if (source == sourceOracle) {
         Command7->setEnabled(false);
-        listing = fi::financeListing(pv::db::oraCon(), pv::db::mainCon(), Text1->text());
+        listing = financeListing(Text1->text());
     } else if (source == sourceDraft || source == sourceRejected) {
         const bool draft = source == sourceDraft;
         status = draft ? QStringLiteral("DRAFT") : QStringLiteral("REJECTED");
@@ -275,18 +282,41 @@ void frmVelmor::Command1_Click()
         return;
     }
     if (!listing.ok) {
-        pv::dlg::msgBox(fi::withoutPassword(listing.error));
+        // What was read before the failure stays listed.
+        for (const fi::Instalment& row : listing.rows)
+            addGridRow(row, status);
+        pv::dlg::msgBox(listing.error);
         return;
     }
     if (listing.total == 0)
         return;
     lblTotal->setText(QString::number(listing.total));
     FG->setRedraw(false);
-    for (const fi::Instalment& row : listing.rows)
+    for (const fi::Instalment& row : listing.rows) {
         addGridRow(row, status);
+        listedStamps_.insert(row.key, row.stamp);
+    }
     FG->setRedraw(true);
     if (source == sourceOracle)
         txtNos->setText(QString::number(listing.rows.size()));
+}
+
+fi::Listing frmVelmor::financeListing(const QString& registration)
+{
+    if (!fi::registrationNumber(registration))
+        return {};   // nothing to ask the finance system
+    fi::readOraPathFile();
+    fi::Listing read;
+    const fi::CallResult call = fi::runOnFinance(
+        this, QStringLiteral("Reading registration %1 from the finance system...").arg(registration.trimmed()),
+        [&](pv::db::Connection& finance, fi::FinanceTask& task) {
+            read = fi::financeRows(finance, registration);
+            if (task.cancelled())
+                read = {false, QStringLiteral("Find cancelled."), 0, {}};
+        });
+    if (call.end != fi::CallEnd::Ran)
+        return {false, call.end == fi::CallEnd::Cancelled ? QStringLiteral("Find cancelled.") : call.error, 0, {}};
+    return fi::withoutLocalRows(pv::db::mainCon(), read);
 }
 
 bool frmVelmor::chkID(qint64 registration, const QString& instalment)
@@ -507,9 +537,17 @@ void frmVelmor::saveData()
             pv::dlg::msgBox(result.error);
             return;
         }
-        pv::dlg::msgBox(QStringLiteral(" Updated Successfully"));
+        pv::dlg::msgBox(savedMessage(QStringLiteral(" Updated Successfully"), result));
     }
     saved_ = true;
+}
+
+QString frmVelmor::savedMessage(const QString& success, const fi::SaveResult& result)
+{
+    if (result.changed.isEmpty())
+        return success;
+    // Nothing stored is no success to report.
+    return (result.saved > 0 ? success + QLatin1Char('\n') : QString()) + fi::changedElsewhereNote(result.changed);
 }
 
 void frmVelmor::Command7_Click()
@@ -530,10 +568,10 @@ void frmVelmor::Command7_Click()
         pv::dlg::msgBox(result.error);
         return;
     }
-    QString message = QStringLiteral("Updated Successfully");
+    QString message = savedMessage(QStringLiteral("Updated Successfully"), result);
     if (!result.skipped.isEmpty())
-        message += QStringLiteral("\nNot confirmed (not printed, or without cheque number, bank or payee): instalment ")
-            + result.skipped.join(QStringLiteral(", "));
+        message += QStringLiteral("\nNot confirmed (not printed, or without cheque number, bank or payee): ")
+            + fi::instalmentList(result.skipped);
     pv::dlg::msgBox(message);
     Command1_Click();
 }

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -109,9 +110,12 @@ private:
     void enableDuringRun(bool idle);
     void endRun();
     void dropRun();
+    pv::finance::Listing financeListing(const QString& registration);
+    static QString savedMessage(const QString& success, const pv::finance::SaveResult& result);
 
     bool saved_ = false;   // the last saveData stored its rows
     qint64 account_ = 0;   // the cheque window's account when the window loaded
+    QHash<qint64, QString> listedStamps_;   // by local key: each row's stored state as the last Find read it
     struct Queued;
     struct PrintRunState;
     std::shared_ptr<PrintRunState> run_;   // shared: its type is complete only in the print run's source

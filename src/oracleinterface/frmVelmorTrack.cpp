@@ -10,6 +10,7 @@
 #include "oracleinterface/frmDEdit1.h"
 #include "oracleinterface/frmPending.h"
 #include "oracleinterface/interfacecontrols.h"
+#include "oracleinterface/financecall.h"
 #include "oracleinterface/posting.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
@@ -45,8 +46,7 @@ QString dateText(const QDate& d)
 
 QString instalments(const QStringList& list)
 {
-    return (list.size() == 1 ? QStringLiteral("instalment ") : QStringLiteral("instalments "))
-        + list.join(QStringLiteral(", "));
+    return fi::instalmentList(list);
 }
 
 } // namespace
@@ -140,6 +140,12 @@ void frmVelmorTrack::Form_Load()
     pv::setBackgroundColor(Check1, strip);
     countConf();
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmVelmorTrack::Form_Unload(bool& cancel)
+{
+    // The posting in progress reports into this window.
+    cancel = fi::financeCallRunning();
 }
 
 bool frmVelmorTrack::financeOnly()
@@ -307,14 +313,17 @@ void frmVelmorTrack::Command3_Click()
                 continue;
             reviews.push_back({FG->textMatrix(r, Key).toLongLong(), FG->textMatrix(r, Instalment),
                                FG->textMatrix(r, ChequeNo), FG->textMatrix(r, Bank), FG->textMatrix(r, Printed),
-                               FG->textMatrix(r, Status)});
+                               FG->textMatrix(r, Status), listed_.value(r - 1).stamp});
         }
-        QString error;
-        if (!fi::storeReviews(pv::db::mainCon(), reviews, pv::session().curUserAutokey, QDate::currentDate(), &error)) {
+        const fi::SaveResult result =
+            fi::storeReviews(pv::db::mainCon(), reviews, pv::session().curUserAutokey, QDate::currentDate());
+        if (!result.ok) {
             // Nothing was stored: the edits stay in the list to be saved again.
-            pv::dlg::msgBox(QStringLiteral("Not saved: ") + error);
+            pv::dlg::msgBox(QStringLiteral("Not saved: ") + result.error);
             return;
         }
+        if (!result.changed.isEmpty())
+            pv::dlg::msgBox(fi::changedElsewhereNote(result.changed));
     }
     Command1_Click();
 }
@@ -353,9 +362,24 @@ void frmVelmorTrack::Command4_Click()
 
 void frmVelmorTrack::oraclePost()
 {
-    if (!fi::openOracleConnection())
-        return;   // it said why
-    const fi::PostResult r = fi::postRegistration(pv::db::oraCon(), pv::db::mainCon(), listedRegistration_);
+    fi::readOraPathFile();
+    fi::PostPlan plan;
+    QString error;
+    fi::PostResult r;
+    r.outcome = fi::planPosting(pv::db::mainCon(), listedRegistration_, plan, &error);
+    r.error = error;
+    if (r.outcome == fi::PostResult::Outcome::Posted) {
+        const fi::CallResult call = fi::runOnFinance(
+            this, QStringLiteral("Posting registration %1 to the finance system...").arg(listedRegistration_),
+            [&](pv::db::Connection& finance, fi::FinanceTask& task) { r = fi::writeToFinance(finance, plan, task); }, 0);
+        if (call.end != fi::CallEnd::Ran) {
+            r = {};
+            r.outcome = call.end == fi::CallEnd::Cancelled ? fi::PostResult::Outcome::Cancelled
+                                                           : fi::PostResult::Outcome::Failed;
+            r.error = call.error;
+        }
+        fi::markPosted(pv::db::mainCon(), listedRegistration_, r);
+    }
     using O = fi::PostResult::Outcome;
     const QString notFound = r.notFound.isEmpty()
         ? QString()
@@ -377,7 +401,10 @@ void frmVelmorTrack::oraclePost()
         pv::dlg::msgBox(QStringLiteral("Please save this and post"));
         break;
     case O::Failed:
-        pv::dlg::msgBox(QStringLiteral("Nothing was posted: ") + fi::withoutPassword(r.error));
+        pv::dlg::msgBox(QStringLiteral("Nothing was posted: ") + r.error);
+        break;
+    case O::Cancelled:
+        pv::dlg::msgBox(QStringLiteral("Posting cancelled: nothing was written to the finance system."));
         break;
     case O::LocalFailed:
         pv::dlg::msgBox(QStringLiteral("Written to the finance system (") + instalments(r.posted)

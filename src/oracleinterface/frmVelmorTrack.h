@@ -44,6 +44,7 @@ public:
     QPushButton* Command2;     // Close
 
     void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
 
     void setfg();
     void countConf();

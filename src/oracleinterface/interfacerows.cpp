@@ -59,6 +59,22 @@ QVariant localCount(db::Connection& local, qint64 registration, const QString& i
                       {registration, instalment});
 }
 
+// The columns whose stored values make a row's stamp.
+const QStringList stampColumns{
+    QStringLiteral("STATUS"),        QStringLiteral("INTERFACE_FLAG"), QStringLiteral("CHEQUE_NUMBER"),
+    QStringLiteral("CUSTOMER_BANK"), QStringLiteral("CHQ_PRINTED_FLAG"), QStringLiteral("PAID_BY"),
+    QStringLiteral("PAYEE_NAME"),    QStringLiteral("CHEQUE_AMOUNT"),  QStringLiteral("CHEQUE_DATE"),
+    QStringLiteral("crmID"),         QStringLiteral("crmDate"),        QStringLiteral("finID"),
+    QStringLiteral("finDate"),
+};
+
+// An amount of the finance system, from the exact text its driver gives
+// (the finance connection asks for text, never a binary double).
+std::optional<pv::Currency> amountOf(const QVariant& v)
+{
+    return db::decimalTextToMoney(db::RecordSet::toText(v));
+}
+
 Listing failed(const QString& error)
 {
     Listing l;
@@ -81,6 +97,56 @@ SaveResult notStarted(db::Connection& local)
 
 } // namespace
 
+QString rowStamp(const db::RecordSet& rs)
+{
+    QStringList values;
+    for (const QString& column : stampColumns) {
+        const QVariant v = rs.field(column);
+        // A null and an empty text differ: another save may have made either.
+        values << (v.isNull() ? QStringLiteral("\u2400") : db::RecordSet::toText(v));
+    }
+    return values.join(QChar(0x1f));
+}
+
+std::optional<Held> heldAsListed(db::Connection& local, const QString& where, const QVariantList& params,
+                                 const QString& stamp)
+{
+    QString sql = QStringLiteral("SELECT ") + stampColumns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM XX_CHEQUE_INTERFACE WHERE ") + where;
+    // SQLite's writer transaction holds the whole file already.
+    if (local.engine() == db::Engine::Postgres)
+        sql += QStringLiteral(" FOR UPDATE");
+    db::RecordSet rs(local);
+    if (!rs.open(sql, params))
+        return std::nullopt;
+    if (rs.eof())
+        return Held::Gone;
+    for (; !rs.eof(); rs.moveNext())
+        if (rowStamp(rs) != stamp)
+            return Held::Changed;
+    return Held::AsListed;
+}
+
+QString instalmentList(const QStringList& instalments)
+{
+    // A message box grows with its text: a long posting must not push its
+    // OK button off the screen.
+    constexpr int shown = 20;
+    const QString head = instalments.size() == 1 ? QStringLiteral("instalment ") : QStringLiteral("instalments ");
+    if (instalments.size() <= shown)
+        return head + instalments.join(QStringLiteral(", "));
+    return head + instalments.mid(0, shown).join(QStringLiteral(", "))
+        + QStringLiteral(" and %1 more (%2 in all)").arg(instalments.size() - shown).arg(instalments.size());
+}
+
+QString changedElsewhereNote(const QStringList& instalments)
+{
+    if (instalments.isEmpty())
+        return {};
+    return QStringLiteral("Changed by someone else since it was listed, left as it is: ") + instalmentList(instalments)
+        + QStringLiteral(". Find again to see it as it stands.");
+}
+
 QVariant textOrNull(const QString& s)
 {
     return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
@@ -95,7 +161,7 @@ std::optional<qint64> registrationNumber(const QString& typed)
     return n;
 }
 
-Listing financeListing(db::Connection& finance, db::Connection& local, const QString& registration)
+Listing financeRows(db::Connection& finance, const QString& registration)
 {
     const std::optional<qint64> reg = registrationNumber(registration);
     if (!reg)
@@ -121,19 +187,50 @@ Listing financeListing(db::Connection& finance, db::Connection& local, const QSt
         }
         row.registration = *number;
         row.instalment = rs.text(QStringLiteral("INSTALLMENT_NO"));
-        row.amount = rs.money(QStringLiteral("CHEQUE_AMOUNT"));
+        // An instalment without its number, amount or date cannot be drafted,
+        // posted back or printed: the listing stops at it.
+        const auto stop = [&](const QString& why) {
+            l.ok = false;
+            l.error = QStringLiteral("Registration %1, instalment %2: %3").arg(row.registration).arg(row.instalment, why);
+            return l;
+        };
+        if (rs.field(QStringLiteral("INSTALLMENT_NO")).isNull())
+            return stop(QStringLiteral("the instalment number is empty in the finance system."));
+        const QVariant amount = rs.field(QStringLiteral("CHEQUE_AMOUNT"));
+        if (amount.isNull())
+            return stop(QStringLiteral("the amount is empty in the finance system."));
+        const std::optional<pv::Currency> exact = amountOf(amount);
+        if (!exact)
+            return stop(QStringLiteral("the amount %1 is not one this program can hold exactly "
+                                       "(at most 922,337,203,685 with four decimals).")
+                            .arg(db::RecordSet::toText(amount)));
+        row.amount = *exact;
+        if (rs.field(QStringLiteral("CHEQUE_DATE")).isNull())
+            return stop(QStringLiteral("the cheque date is empty in the finance system."));
         row.date = rs.date(QStringLiteral("CHEQUE_DATE"));
+        if (!row.date.isValid())
+            return stop(QStringLiteral("the cheque date %1 is not a date.").arg(rs.text(QStringLiteral("CHEQUE_DATE"))));
+        l.rows.push_back(row);
+    }
+    return l;
+}
+
+Listing withoutLocalRows(db::Connection& local, Listing listing)
+{
+    QVector<Instalment> offered;
+    for (const Instalment& row : listing.rows) {
         // A failed look-up must not offer an instalment that may be stored.
         const QVariant held = localCount(local, row.registration, row.instalment);
         if (!held.isValid()) {
-            l.ok = false;
-            l.error = local.lastError();
-            return l;
+            listing.ok = false;
+            listing.error = local.lastError();
+            break;
         }
         if (held.toInt() == 0)
-            l.rows.push_back(row);
+            offered.push_back(row);
     }
-    return l;
+    listing.rows = offered;
+    return listing;
 }
 
 Listing localListing(db::Connection& local, const QString& registration, Status status)
@@ -159,6 +256,7 @@ Listing localListing(db::Connection& local, const QString& registration, Status 
         row.payee = rs.text(QStringLiteral("PAYEE_NAME"));
         row.printed = rs.text(QStringLiteral("CHQ_PRINTED_FLAG")) != QLatin1String("N");
         row.paidBy = rs.text(QStringLiteral("PAID_BY"));
+        row.stamp = rowStamp(rs);
         l.rows.push_back(row);
     }
     return l;
@@ -236,7 +334,7 @@ SaveResult draftFinanceRows(db::Connection& local, const QVector<Instalment>& ro
 SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& rows, Status status, qint64 user,
                             const QDate& today)
 {
-    db::Transaction tx(local);
+    db::Transaction tx(local, db::Transaction::Mode::Writer);
     if (!tx.ok())
         return notStarted(local);
     SaveResult result;
@@ -246,11 +344,17 @@ SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& ro
             result.skipped << r.instalment;
             continue;
         }
-        const QVariant found = db::scalar(local, QStringLiteral("SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE ID = ?"), {r.key});
-        if (!found.isValid())
+        // A row confirmed, rejected, posted or edited elsewhere since the
+        // listing read it keeps what that save wrote.
+        const std::optional<Held> held = heldAsListed(local, QStringLiteral("ID = ?"), {r.key}, r.stamp);
+        if (!held)
             return saveFailed(local.lastError());
-        if (found.toInt() == 0) {
+        if (*held == Held::Gone) {
             missing << r.instalment;
+            continue;
+        }
+        if (*held == Held::Changed) {
+            result.changed << r.instalment;
             continue;
         }
         if (!db::update(local, table, rowValues(local, r, r.key, status, user, today), QStringLiteral("ID = ?"), {r.key}))

@@ -30,6 +30,7 @@ struct Instalment {
     QString payee;
     bool printed = false;
     QString paidBy;
+    QString stamp;   // the stored state the listing read (rowStamp); local rows only
 };
 
 struct Listing {
@@ -48,8 +49,13 @@ QVariant textOrNull(const QString& s);
 std::optional<qint64> registrationNumber(const QString& typed);
 
 // The finance system's instalments of a registration whose printed flag is
-// missing, empty or "N", by instalment, less those the local copy holds.
-Listing financeListing(db::Connection& finance, db::Connection& local, const QString& registration);
+// missing, empty or "N", by instalment. An instalment without its number,
+// amount or date, or with an amount this program cannot hold exactly, stops
+// the listing with an error (the rows before it are kept).
+Listing financeRows(db::Connection& finance, const QString& registration);
+// The listing less the instalments the local copy holds.
+Listing withoutLocalRows(db::Connection& local, Listing listing);
+
 // The local rows of a registration with this status.
 Listing localListing(db::Connection& local, const QString& registration, Status status);
 
@@ -67,16 +73,41 @@ struct SaveResult {
     QString error;
     // Rows left as they were (a confirm names them), as "instalment".
     QStringList skipped;
+    // Rows changed by someone else since they were listed, left as they
+    // are, as "instalment".
+    QStringList changed;
 };
+
+// The stored state of the local row at the record set's current row, as a
+// listing reads it: a save from the listing writes a row only while it still
+// has this stamp. The record set holds the row's columns by name.
+QString rowStamp(const db::RecordSet& rs);
+
+// What a save from a listing found when it came to write a row.
+enum class Held { AsListed, Changed, Gone };
+// Takes the local rows `where` selects for the rest of the transaction (the
+// caller's; a Writer transaction on SQLite) and compares them with the stamp
+// the listing read. Nothing on a database failure.
+std::optional<Held> heldAsListed(db::Connection& local, const QString& where, const QVariantList& params,
+                                 const QString& stamp);
+
+// "instalment 3" or "instalments 1, 2, 3": at most a screenful of them,
+// the rest counted.
+QString instalmentList(const QStringList& instalments);
+
+// The note naming rows that were left as they are because they changed
+// elsewhere; empty when there is none.
+QString changedElsewhereNote(const QStringList& instalments);
 
 // Stores the printed rows of a finance listing as drafts: a new local row for
 // an instalment not held yet, or the rewrite of its local draft. Refused as a
 // whole when an instalment is held locally as anything but an unposted draft.
 SaveResult draftFinanceRows(db::Connection& local, const QVector<Instalment>& rows, qint64 user, const QDate& today);
 
-// Rewrites listed local rows (found by their key) with this status. A
-// confirm takes only the printed rows that have a number, a bank and a payee
-// and names the others in `skipped`.
+// Rewrites listed local rows (found by their key) with this status, each
+// only while it still has the stamp it was listed with (the others are named
+// in `changed`). A confirm takes only the printed rows that have a number, a
+// bank and a payee and names the others in `skipped`.
 SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& rows, Status status, qint64 user,
                             const QDate& today);
 

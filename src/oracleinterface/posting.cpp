@@ -1,22 +1,14 @@
 #include "oracleinterface/posting.h"
 
 #include <QHash>
-#include <QSet>
+#include <optional>
 
+#include "oracleinterface/financecall.h"
 #include "oracleinterface/interfacerows.h"
 
 namespace pv::finance {
 
 namespace {
-
-// An instalment as it goes to the finance table.
-struct ToPost {
-    QString instalment;
-    QString chequeNo;
-    QString bank;
-    QString printedFlag;
-    QString paidBy;
-};
 
 const QString table = QStringLiteral("XX_CHEQUE_INTERFACE");
 
@@ -28,91 +20,143 @@ PostResult failure(PostResult::Outcome outcome, const QString& error)
     return r;
 }
 
+// Updates the finance row of an instalment; the number of rows written, or
+// nothing with the driver's text in the connection's lastError.
+std::optional<int> updated(db::Connection& finance, const db::Values& values, const QVariantList& where)
+{
+    int rows = 0;
+    if (!db::update(finance, table, values, QStringLiteral("REGISTRATION_NO = ? AND INSTALLMENT_NO = ?"), where, &rows))
+        return std::nullopt;
+    return rows;
+}
+
 } // namespace
 
-PostResult postRegistration(db::Connection& finance, db::Connection& local, qint64 registration)
+PostResult::Outcome planPosting(db::Connection& local, qint64 registration, PostPlan& plan, QString* error)
 {
+    plan = {};
+    plan.registration = registration;
     // What is stored counts, not what a window shows.
     db::RecordSet rs(local);
+    const auto failed = [&] {
+        if (error)
+            *error = rs.lastError();
+        plan.rows.clear();
+        return PostResult::Outcome::Failed;
+    };
     if (!rs.open(QStringLiteral("SELECT INSTALLMENT_NO, CHEQUE_NUMBER, CUSTOMER_BANK, CHQ_PRINTED_FLAG, PAID_BY, finID "
                                 "FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? AND STATUS = ? AND INTERFACE_FLAG = ? "
                                 "ORDER BY ID"),
                  {registration, int(Confirmed), 0}))
-        return failure(PostResult::Outcome::Failed, rs.lastError());
-    QVector<ToPost> rows;
-    QHash<QString, int> byInstalment;
+        return failed();
     for (; !rs.eof(); rs.moveNext()) {
-        if (rs.integer(5) == 0)
-            return failure(PostResult::Outcome::Unreviewed, {});
-        byInstalment.insert(rs.text(0), int(rows.size()));
-        rows.push_back({rs.text(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4)});
+        if (rs.integer(5) == 0) {
+            plan.rows.clear();
+            return PostResult::Outcome::Unreviewed;
+        }
+        plan.rows.push_back({rs.text(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4)});
     }
-    if (rows.isEmpty())
-        return failure(PostResult::Outcome::NothingToPost, {});
-
-    // Instalments posted before keep what their posting wrote, whatever
-    // their printed flag.
-    QSet<QString> postedBefore;
+    if (plan.rows.isEmpty())
+        return PostResult::Outcome::NothingToPost;
     if (!rs.open(QStringLiteral("SELECT INSTALLMENT_NO FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? AND INTERFACE_FLAG = ?"),
                  {registration, 1}))
-        return failure(PostResult::Outcome::Failed, rs.lastError());
+        return failed();
     for (; !rs.eof(); rs.moveNext())
-        postedBefore.insert(rs.text(0));
+        plan.postedBefore.insert(rs.text(0));
+    return PostResult::Outcome::Posted;
+}
 
+PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task)
+{
+    QHash<QString, int> byInstalment;
+    for (int i = 0; i < plan.rows.size(); ++i)
+        byInstalment.insert(plan.rows[i].instalment, i);
+    const qint64 registration = plan.registration;
     PostResult result;
-    {
-        db::Transaction tx(finance);
-        if (!tx.ok())
-            return failure(PostResult::Outcome::Failed, finance.lastError());
-        db::RecordSet fin(finance);
-        if (!fin.open(QStringLiteral("SELECT INSTALLMENT_NO, CHQ_PRINTED_FLAG FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"),
-                      {registration}))
-            return failure(PostResult::Outcome::Failed, fin.lastError());
-        QSet<QString> found;
-        QStringList withdraw;
-        for (; !fin.eof(); fin.moveNext()) {
-            const QString instalment = fin.text(0);
-            if (byInstalment.contains(instalment)) {
-                found.insert(instalment);
-                continue;
-            }
-            // A null flag is left alone, as is a printed or withdrawn one.
-            const QVariant flag = fin.field(1);
-            if (flag.isNull() || postedBefore.contains(instalment))
-                continue;
-            const QString f = db::RecordSet::toText(flag);
-            if (f != QLatin1String("Y") && f != QLatin1String("X"))
-                withdraw << instalment;
+    db::Transaction tx(finance);
+    if (!tx.ok())
+        return failure(PostResult::Outcome::Failed, finance.lastError());
+    db::RecordSet fin(finance);
+    if (!fin.open(QStringLiteral("SELECT INSTALLMENT_NO, CHQ_PRINTED_FLAG FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"),
+                  {registration}))
+        return failure(PostResult::Outcome::Failed, fin.lastError());
+    QSet<QString> found;
+    QStringList withdraw;
+    for (; !fin.eof(); fin.moveNext()) {
+        // A row without an instalment number can be neither found nor
+        // written by it.
+        if (fin.field(0).isNull())
+            continue;
+        const QString instalment = fin.text(0);
+        if (byInstalment.contains(instalment)) {
+            found.insert(instalment);
+            continue;
         }
-        if (found.isEmpty()) {
-            for (const ToPost& r : rows)
-                result.notFound << r.instalment;
-            result.outcome = PostResult::Outcome::NothingFound;
-            return result;
-        }
-        const QString where = QStringLiteral("REGISTRATION_NO = ? AND INSTALLMENT_NO = ?");
-        for (const QString& instalment : withdraw)
-            if (!db::update(finance, table, {{QStringLiteral("CHQ_PRINTED_FLAG"), QStringLiteral("X")}}, where,
-                            {registration, instalment}))
-                return failure(PostResult::Outcome::Failed, finance.lastError());
-        for (const ToPost& r : rows) {
-            if (!found.contains(r.instalment)) {
-                result.notFound << r.instalment;
-                continue;
-            }
-            if (!db::update(finance, table,
-                            {{QStringLiteral("CHEQUE_NUMBER"), textOrNull(r.chequeNo)},
-                             {QStringLiteral("CUSTOMER_BANK"), textOrNull(r.bank)},
-                             {QStringLiteral("CHQ_PRINTED_FLAG"), textOrNull(r.printedFlag)},
-                             {QStringLiteral("PAID_BY"), textOrNull(r.paidBy)}},
-                            where, {registration, r.instalment}))
-                return failure(PostResult::Outcome::Failed, finance.lastError());
-            result.posted << r.instalment;
-        }
-        if (!tx.commit())
-            return failure(PostResult::Outcome::Failed, finance.lastError());
+        if (plan.postedBefore.contains(instalment))
+            continue;
+        // A missing flag means "not printed yet" like an empty one or "N".
+        const QString f = fin.text(1);
+        if (f != QLatin1String("Y") && f != QLatin1String("X"))
+            withdraw << instalment;
     }
+    if (found.isEmpty()) {
+        for (const ToPost& r : plan.rows)
+            result.notFound << r.instalment;
+        result.outcome = PostResult::Outcome::NothingFound;
+        return result;
+    }
+    const int steps = int(withdraw.size() + plan.rows.size());
+    int done = 0;
+    // A statement that failed after Cancel was pressed (the time-out of a
+    // locked row ends it) is the Cancel the user asked for.
+    const auto stopped = [&]() {
+        return task.cancelled() ? failure(PostResult::Outcome::Cancelled, {})
+                                : failure(PostResult::Outcome::Failed, finance.lastError());
+    };
+    const auto step = [&]() {
+        task.setProgress(++done, steps);
+        return !task.cancelled();
+    };
+    for (const QString& instalment : withdraw) {
+        if (!updated(finance, {{QStringLiteral("CHQ_PRINTED_FLAG"), QStringLiteral("X")}}, {registration, instalment}))
+            return stopped();
+        if (!step())
+            return failure(PostResult::Outcome::Cancelled, {});
+    }
+    for (const ToPost& r : plan.rows) {
+        if (!found.contains(r.instalment)) {
+            result.notFound << r.instalment;
+            continue;
+        }
+        const std::optional<int> n = updated(finance,
+                                             {{QStringLiteral("CHEQUE_NUMBER"), textOrNull(r.chequeNo)},
+                                              {QStringLiteral("CUSTOMER_BANK"), textOrNull(r.bank)},
+                                              {QStringLiteral("CHQ_PRINTED_FLAG"), textOrNull(r.printedFlag)},
+                                              {QStringLiteral("PAID_BY"), textOrNull(r.paidBy)}},
+                                             {registration, r.instalment});
+        if (!n)
+            return stopped();
+        if (*n > 0)
+            result.posted << r.instalment;
+        else
+            result.notFound << r.instalment;
+        if (!step())
+            return failure(PostResult::Outcome::Cancelled, {});
+    }
+    if (result.posted.isEmpty()) {
+        result.outcome = PostResult::Outcome::NothingFound;
+        return result;
+    }
+    if (!tx.commit())
+        return failure(PostResult::Outcome::Failed, finance.lastError());
+    result.outcome = PostResult::Outcome::Posted;
+    return result;
+}
 
+void markPosted(db::Connection& local, qint64 registration, PostResult& result)
+{
+    if (result.outcome != PostResult::Outcome::Posted)
+        return;
     db::Transaction tx(local);
     bool marked = tx.ok();
     for (const QString& instalment : result.posted) {
@@ -124,10 +168,7 @@ PostResult postRegistration(db::Connection& finance, db::Connection& local, qint
     if (!marked || !tx.commit()) {
         result.outcome = PostResult::Outcome::LocalFailed;
         result.error = local.lastError();
-        return result;
     }
-    result.outcome = PostResult::Outcome::Posted;
-    return result;
 }
 
 } // namespace pv::finance

@@ -3,13 +3,19 @@
 // unposted instalments of the local copy, as stored, are written into the
 // finance table and the registration's instalments that were never posted
 // are withdrawn there with the flag "X", in one transaction; the local rows
-// are marked posted only once that has been committed.
+// are marked posted only once that has been committed. Three steps, since
+// the finance connection lives on a thread of its own (financecall.h): the
+// plan from the local copy, the finance writes, the local marks.
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "platform/db.h"
 
 namespace pv::finance {
+
+class FinanceTask;
 
 struct PostResult {
     enum class Outcome {
@@ -19,6 +25,7 @@ struct PostResult {
         Unreviewed,    // an instalment to post carries no finance review yet: nothing written
         Failed,        // nothing written to the finance table; `error` says why
         LocalFailed,   // written to the finance table, but the local rows could not be marked
+        Cancelled,     // stopped on Cancel before the finance table was committed: nothing written
     };
     Outcome outcome = Outcome::Failed;
     QStringList posted;
@@ -26,6 +33,33 @@ struct PostResult {
     QString error;
 };
 
-PostResult postRegistration(db::Connection& finance, db::Connection& local, qint64 registration);
+// An instalment as it goes to the finance table.
+struct ToPost {
+    QString instalment;
+    QString chequeNo;
+    QString bank;
+    QString printedFlag;
+    QString paidBy;
+};
+
+// What the local copy holds to post for one registration.
+struct PostPlan {
+    qint64 registration = 0;
+    QVector<ToPost> rows;
+    QSet<QString> postedBefore;   // instalments posted earlier keep what that wrote
+};
+
+// Reads the plan; an outcome other than Posted says why there is nothing to
+// write (the plan is then empty).
+PostResult::Outcome planPosting(db::Connection& local, qint64 registration, PostPlan& plan, QString* error);
+
+// Writes the plan into the finance table in one transaction, reporting
+// progress to `task` and stopping (rolled back) on its Cancel. An instalment
+// counts as posted only when its row was written.
+PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task);
+
+// Marks the posted instalments in the local copy (outcome LocalFailed when
+// that fails).
+void markPosted(db::Connection& local, qint64 registration, PostResult& result);
 
 } // namespace pv::finance

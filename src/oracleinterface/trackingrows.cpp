@@ -18,7 +18,7 @@ TrackListing trackingListing(db::Connection& local, const QString& registration,
     // Outer joins: a row whose user has been removed is still listed.
     if (!rs.open(QStringLiteral("SELECT x.REGISTRATION_ID, x.REGISTRATION_NO, x.INSTALLMENT_NO, x.CHEQUE_AMOUNT, "
                                 "x.CHEQUE_DATE, x.CHEQUE_NUMBER, x.CUSTOMER_BANK, x.CHQ_PRINTED_FLAG, x.INTERFACE_FLAG, "
-                                "c.username1, x.crmDate, f.username1, x.finDate, x.PAID_BY, x.STATUS "
+                                "c.username1, x.crmDate, f.username1, x.finDate, x.PAID_BY, x.STATUS, x.PAYEE_NAME, x.crmID, x.finID "
                                 "FROM XX_CHEQUE_INTERFACE x "
                                 "LEFT JOIN tblLogin c ON c.UserAutokey = x.crmID "
                                 "LEFT JOIN tblLogin f ON f.UserAutokey = x.finID "
@@ -45,23 +45,25 @@ TrackListing trackingListing(db::Connection& local, const QString& registration,
         r.finDate = rs.date(12);
         r.paidBy = rs.text(13);
         r.status = int(rs.integer(14));
+        r.stamp = rowStamp(rs);
         l.rows.push_back(r);
     }
     return l;
 }
 
-std::optional<int> storeReviews(db::Connection& local, const QVector<Review>& reviews, qint64 user, const QDate& today,
-                                QString* error)
+SaveResult storeReviews(db::Connection& local, const QVector<Review>& reviews, qint64 user, const QDate& today)
 {
-    const auto fail = [&]() -> std::optional<int> {
-        if (error)
-            *error = local.lastError();
-        return std::nullopt;
+    SaveResult result;
+    const auto fail = [&]() {
+        result.error = local.lastError();
+        result.saved = 0;
+        result.changed.clear();
+        return result;
     };
-    db::Transaction tx(local);
+    db::Transaction tx(local, db::Transaction::Mode::Writer);
     if (!tx.ok())
         return fail();
-    int written = 0;
+    const QString where = QStringLiteral("REGISTRATION_ID = ? AND INSTALLMENT_NO = ?");
     for (const Review& r : reviews) {
         db::Values values{{QStringLiteral("CHEQUE_NUMBER"), textOrNull(r.chequeNo)},
                           {QStringLiteral("CUSTOMER_BANK"), textOrNull(r.bank)},
@@ -72,21 +74,25 @@ std::optional<int> storeReviews(db::Connection& local, const QVector<Review>& re
             values.push_back({QStringLiteral("STATUS"), int(Rejected)});
         else if (r.statusText == QLatin1String("Confirmed"))
             values.push_back({QStringLiteral("STATUS"), int(Confirmed)});
-        const QVariant held = db::scalar(
-            local, QStringLiteral("SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_ID = ? AND INSTALLMENT_NO = ?"),
-            {r.registrationId, r.instalment});
-        if (!held.isValid())
+        // A row posted, re-confirmed or reviewed elsewhere since it was
+        // listed keeps what that save wrote.
+        const std::optional<Held> held = heldAsListed(local, where, {r.registrationId, r.instalment}, r.stamp);
+        if (!held)
             return fail();
-        if (held.toInt() == 0)
+        if (*held == Held::Gone)
             continue;
-        if (!db::update(local, QStringLiteral("XX_CHEQUE_INTERFACE"), values,
-                        QStringLiteral("REGISTRATION_ID = ? AND INSTALLMENT_NO = ?"), {r.registrationId, r.instalment}))
+        if (*held == Held::Changed) {
+            result.changed << r.instalment;
+            continue;
+        }
+        if (!db::update(local, QStringLiteral("XX_CHEQUE_INTERFACE"), values, where, {r.registrationId, r.instalment}))
             return fail();
-        ++written;
+        ++result.saved;
     }
     if (!tx.commit())
         return fail();
-    return written;
+    result.ok = true;
+    return result;
 }
 
 int pendingRegistrationCount(db::Connection& local)

@@ -32,6 +32,7 @@ struct TrackedRow {
     QDate finDate;
     QString paidBy;
     int status = 0;
+    QString stamp;   // the stored state as listed (rowStamp)
 };
 
 struct TrackListing {
@@ -52,14 +53,15 @@ struct Review {
     QString bank;
     QString printedFlag;
     QString statusText;   // "Confirmed", "Rejected"; anything else keeps STATUS
+    QString stamp;        // the row's stamp as listed
 };
 
 // Stores the reviews, each on the local row found by registration ID and
-// instalment (a review whose row is gone is passed over), stamping the
-// finance user and the day; all or nothing. The number of rows written, or
-// nothing with the database's text in `error`.
-std::optional<int> storeReviews(db::Connection& local, const QVector<Review>& reviews, qint64 user, const QDate& today,
-                                QString* error);
+// instalment (a review whose row is gone is passed over, one whose row was
+// changed elsewhere since it was listed is left alone and named in
+// `changed`), stamping the finance user and the day. On a database failure
+// nothing is stored and `error` holds the database's text.
+SaveResult storeReviews(db::Connection& local, const QVector<Review>& reviews, qint64 user, const QDate& today);
 
 // Registrations with confirmed, unposted rows.
 int pendingRegistrationCount(db::Connection& local);

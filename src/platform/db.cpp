@@ -298,7 +298,7 @@ bool RecordSet::updateCurrent(const QString& table, const QString& keyColumn, co
     return true;
 }
 
-bool exec(Connection& con, const QString& sql, const QVariantList& params)
+bool exec(Connection& con, const QString& sql, const QVariantList& params, int* rowsAffected)
 {
     if (!con.isOpen()) {
         con.setLastError(QStringLiteral("The connection is not open.\n[") + sql + QLatin1Char(']'));
@@ -310,6 +310,8 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params)
         con.setLastError(error);
         return false;
     }
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
     return true;
 }
 
@@ -345,7 +347,7 @@ QVariant insert(Connection& con, const QString& table, const Values& values, con
 }
 
 bool update(Connection& con, const QString& table, const Values& values, const QString& where,
-            const QVariantList& whereParams)
+            const QVariantList& whereParams, int* rowsAffected)
 {
     QStringList sets;
     QVariantList params;
@@ -357,7 +359,7 @@ bool update(Connection& con, const QString& table, const Values& values, const Q
     QString sql = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", ")));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    return exec(con, sql, params);
+    return exec(con, sql, params, rowsAffected);
 }
 
 Transaction::Transaction(Connection& con, Mode mode) : con_(con)

@@ -123,8 +123,9 @@ private:
 };
 
 // Runs one statement. On failure the connection's lastError holds the
-// driver's text and the statement.
-bool exec(Connection& con, const QString& sql, const QVariantList& params = {});
+// driver's text and the statement. `rowsAffected`, when given, receives the
+// number of rows the statement wrote.
+bool exec(Connection& con, const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
 // First column of the first row, or an invalid variant.
 QVariant scalar(Connection& con, const QString& sql, const QVariantList& params = {});
 // Inserts one row and returns the new key (keyColumn non-empty) or true-ish 1.
@@ -132,7 +133,7 @@ QVariant scalar(Connection& con, const QString& sql, const QVariantList& params 
 QVariant insert(Connection& con, const QString& table, const Values& values, const QString& keyColumn = {});
 // Updates rows matching `where` (with its own bound parameters after the values).
 bool update(Connection& con, const QString& table, const Values& values, const QString& where,
-            const QVariantList& whereParams = {});
+            const QVariantList& whereParams = {}, int* rowsAffected = nullptr);
 
 // Writes that belong together: rolls back unless commit() was called.
 // A Writer transaction takes SQLite's write lock at its start (BEGIN

@@ -735,9 +735,13 @@ void Grid::setRedraw(bool on)
         return;
     }
     model_->reset();
-    // The reset dropped the view's sizes, hidden fixed rows and spans.
+    // The reset dropped the view's sizes, hidden fixed rows and spans; the
+    // header keeps a column hidden by its index, so every column is shown or
+    // hidden again.
     shownFixedRows_ = 0;
-    shownFixedCols_ = 0;
+    for (int c = 0; c < cols(); ++c)
+        view_->setColumnHidden(c, c < fixedCols());
+    shownFixedCols_ = fixedCols();
     applyLayout();
     view_->setUpdatesEnabled(true);
     repaintCells();

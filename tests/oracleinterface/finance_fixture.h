@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "../designs/designs_fixture.h"
 #include "core/session.h"
@@ -51,12 +52,13 @@ protected:
         ASSERT_TRUE(setup.open(finance.connInfo())) << setup.lastError().toStdString();
         ASSERT_TRUE(pv::db::exec(setup, QStringLiteral(
             "CREATE TABLE XX_CHEQUE_INTERFACE (REGISTRATION_NO INTEGER, INSTALLMENT_NO VARCHAR(20), "
-            "CHEQUE_AMOUNT NUMERIC(14,2), CHEQUE_DATE DATE, CHQ_PRINTED_FLAG VARCHAR(1), CHEQUE_NUMBER VARCHAR(20), "
+            "CHEQUE_AMOUNT NUMERIC(20,2), CHEQUE_DATE DATE, CHQ_PRINTED_FLAG VARCHAR(1), CHEQUE_NUMBER VARCHAR(20), "
             "CUSTOMER_BANK VARCHAR(100), PAID_BY VARCHAR(100))")))
             << setup.lastError().toStdString();
     }
     void TearDown() override
     {
+        pv::finance::financeTimeouts() = {};
         pv::db::oraCon().close();
         qunsetenv("ODBCSYSINI");
         qunsetenv("ODBCINI");
@@ -93,7 +95,9 @@ protected:
                   .arg(dsn, f.host)
                   .arg(f.port)
                   .arg(f.database, f.user)
-            : QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\n").arg(dsn, f.database);
+            // The SQLite driver has no statement time-out; the data source's
+            // own wait for a lock (milliseconds) stands in for it.
+            : QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=2000\n").arg(dsn, f.database);
         QFile ini(dir + QStringLiteral("/odbc.ini"));
         ASSERT_TRUE(ini.open(QIODevice::Append));
         ini.write(source.toUtf8() + "\n");
@@ -103,10 +107,42 @@ protected:
         writeOrPath(QStringLiteral("%1;%2;Zq9={x}pw\r\n").arg(dsn, financeUser()));
     }
 
+    // A data source of the PostgreSQL driver on a server at this port, by
+    // its new name.
+    QString addPostgresSource(int port)
+    {
+        static int sources = 0;
+        const QString name = QStringLiteral("Server%1").arg(++sources);
+        QFile ini(odbcFolder() + QStringLiteral("/odbc.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%2\nDatabase=postgres\n\n")
+                      .arg(name)
+                      .arg(port)
+                      .toUtf8());
+        return name;
+    }
+
+    // A second connection to the main database: another desktop's.
+    static std::unique_ptr<pv::db::Connection> otherDesktop()
+    {
+        auto other = std::make_unique<pv::db::Connection>(QStringLiteral("other_desktop"));
+        EXPECT_TRUE(other->open(pv::db::mainCon().connInfo())) << other->lastError().toStdString();
+        return other;
+    }
+
     // The finance database's user (the test cluster's on PostgreSQL).
     QString financeUser() const
     {
         return finance.connInfo().user.isEmpty() ? QStringLiteral("fin") : finance.connInfo().user;
+    }
+
+    // oraCon opened on the test's thread from orpath.txt, for the code below
+    // the windows.
+    void openFinanceHere()
+    {
+        pv::finance::readOraPathFile();
+        const std::optional<QString> error = pv::finance::openFinance(pv::db::oraCon(), pv::finance::oraPath());
+        ASSERT_FALSE(error) << error->toStdString();
     }
 
     void writeOrPath(const QString& text) { writeText(prog + QStringLiteral("/orpath.txt"), text); }

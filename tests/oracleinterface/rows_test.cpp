@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 
 #include "finance_fixture.h"
+#include "oracleinterface/financecall.h"
 #include "oracleinterface/interfacerows.h"
 #include "plannercheck.h"
 
@@ -20,9 +21,6 @@ void expectNoPassword(const pvtest::ScriptedDialogs& d)
         EXPECT_FALSE(m.text.contains(password)) << m.text.toStdString();
         EXPECT_FALSE(m.title.contains(password));
     }
-    const QSqlDatabase db = pv::db::oraCon().database();
-    EXPECT_FALSE(db.databaseName().contains(password));
-    EXPECT_FALSE(db.connectOptions().contains(password));
 }
 
 } // namespace
@@ -50,10 +48,9 @@ TEST_F(FinanceTest, OrPathFileCases)
         QFile::remove(prog + "/orpath.txt");
         if (c.text)
             writeOrPath(QString::fromLatin1(c.text).replace("@", dsn).replace("%U", financeUser()));
-        EXPECT_EQ(fi::openOracleConnection(), c.opens);
+        EXPECT_EQ(fi::checkFinanceConnection(nullptr), c.opens);
         EXPECT_EQ(fi::oraPath().source, QString::fromLatin1(c.source).replace("@", dsn));
         EXPECT_EQ(fi::oraPath().user, QString::fromLatin1(c.user).replace("%U", financeUser()));
-        EXPECT_EQ(pv::db::oraCon().isOpen(), c.opens);
         const int expected = (c.fileMessage ? 1 : 0) + (c.opens ? 0 : 1);
         ASSERT_EQ(dialogs().messages.size(), expected) << dialogs().texts().join("|").toStdString();
         if (c.fileMessage) {
@@ -68,12 +65,23 @@ TEST_F(FinanceTest, OrPathFileCases)
 TEST_F(FinanceTest, AWrongDataSourceIsReportedWithoutThePassword)
 {
     writeOrPath(QStringLiteral("NoSuchSource;fin;") + password + QStringLiteral("\r\n"));
-    EXPECT_FALSE(fi::openOracleConnection());
+    EXPECT_FALSE(fi::checkFinanceConnection(nullptr));
     ASSERT_EQ(dialogs().messages.size(), 1);
     EXPECT_FALSE(dialogs().messages[0].text.isEmpty());
     expectNoPassword(dialogs());
-    const fi::Listing l = fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("5001"));
+    const std::optional<QString> error = fi::openFinance(pv::db::oraCon(), fi::oraPath());
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->contains(password));
+    const fi::Listing l = fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("5001")));
     EXPECT_FALSE(l.ok);
+
+    // The driver's text is shown as it stands: nothing in it is masked.
+    writeOrPath(QStringLiteral("NoSuchSource;fin;e\r\n"));
+    dialogs().clear();
+    EXPECT_FALSE(fi::checkFinanceConnection(nullptr));
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_FALSE(dialogs().lastText().contains('*')) << dialogs().lastText().toStdString();
+    EXPECT_TRUE(dialogs().lastText().contains("name")) << dialogs().lastText().toStdString();
 }
 
 TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
@@ -86,9 +94,9 @@ TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
                     {5001, "6", "600", "2026-10-01", "N"},
                     {5002, "1", "999", "2026-05-01", "N"}});
     addLocalRow(5001, "6", fi::Rejected);
-    ASSERT_TRUE(fi::openOracleConnection()) << dialogs().texts().join("|").toStdString();
+    openFinanceHere();
 
-    const fi::Listing l = fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("5001"));
+    const fi::Listing l = fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("5001")));
     ASSERT_TRUE(l.ok) << l.error.toStdString();
     EXPECT_EQ(l.total, 4) << "the local instalment counts, but is not listed";
     ASSERT_EQ(l.rows.size(), 3);
@@ -101,8 +109,8 @@ TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
     EXPECT_EQ(l.rows[2].amount.toString(2), "300.50");
     EXPECT_EQ(l.rows[1].date, QDate(2026, 6, 1));
 
-    EXPECT_TRUE(fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("50x1")).rows.isEmpty());
-    EXPECT_TRUE(fi::financeListing(pv::db::oraCon(), con(), QStringLiteral("")).rows.isEmpty());
+    EXPECT_TRUE(fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("50x1"))).rows.isEmpty());
+    EXPECT_TRUE(fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral(""))).rows.isEmpty());
 }
 
 TEST_F(FinanceTest, ADraftNeverDoublesAnInstalmentAndRefusesOneConfirmedMeanwhile)
@@ -158,4 +166,103 @@ TEST_F(FinanceTest, TheReviewsQueriesUseAnIndex)
           "SELECT REGISTRATION_NO, count(*) FROM XX_CHEQUE_INTERFACE WHERE INTERFACE_FLAG = ? GROUP BY REGISTRATION_NO "
           "ORDER BY REGISTRATION_NO",
           {0}, "XX_CHEQUE_INTERFACE"}});
+}
+
+TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
+{
+    struct Case {
+        const char* name;
+        QVariant instalment, amount, date;
+        const char* amountShown;   // nullptr: the listing stops with `error`
+        const char* error;
+        bool beyondSqlite = false;   // SQLite itself keeps 15 significant digits of a NUMERIC
+    };
+    const QVariant none(QMetaType(QMetaType::QString));
+    const QVariant day = QDate(2026, 6, 1);
+    const Case cases[] = {
+        {"a 15-digit amount, to the cent", "2", "1234567890123.45", day, "1234567890123.45", nullptr},
+        {"16 digits, which a double does not keep", "2", "98765432109876.54", day, "98765432109876.54", nullptr, true},
+        {"beyond what an amount holds", "2", "1234567890123456.78", day, nullptr,
+         "Registration 5001, instalment 2: the amount "},
+        {"no instalment number", none, "200", day, nullptr, "the instalment number is empty in the finance system."},
+        {"no amount", "2", none, day, nullptr, "instalment 2: the amount is empty in the finance system."},
+        {"no date", "2", "200", QVariant(QMetaType(QMetaType::QDate)), nullptr,
+         "instalment 2: the cheque date is empty in the finance system."},
+    };
+    openFinanceHere();
+    pv::db::Connection setup(QStringLiteral("finance_cases"));
+    ASSERT_TRUE(setup.open(finance.connInfo()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.beyondSqlite && !pvtest::onPostgres())
+            continue;
+        ASSERT_TRUE(pv::db::exec(setup, "DELETE FROM XX_CHEQUE_INTERFACE"));
+        addFinanceRows({{5001, "1", "100", "2026-05-01", "N"}});
+        ASSERT_TRUE(pv::db::exec(setup,
+                                 "INSERT INTO XX_CHEQUE_INTERFACE (REGISTRATION_NO, INSTALLMENT_NO, CHEQUE_AMOUNT, "
+                                 "CHEQUE_DATE, CHQ_PRINTED_FLAG) VALUES (5001, ?, ?, ?, 'N')",
+                                 {c.instalment, c.amount, c.date}))
+            << setup.lastError().toStdString();
+        const fi::Listing l = fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("5001")));
+        if (c.amountShown) {
+            ASSERT_TRUE(l.ok) << l.error.toStdString();
+            ASSERT_EQ(l.rows.size(), 2);
+            EXPECT_EQ(l.rows[1].amount.toString(2), c.amountShown);
+            continue;
+        }
+        EXPECT_FALSE(l.ok);
+        EXPECT_TRUE(l.error.contains(c.error)) << l.error.toStdString();
+        // The rows read before the one that stops it stay listed (a null
+        // instalment number sorts first on one engine and last on the other).
+        EXPECT_LE(l.rows.size(), 1);
+    }
+}
+
+TEST_F(FinanceTest, HardPasswordsReachTheDriverAsTheyStand)
+{
+    // On PostgreSQL the role must log in with its password; the SQLite driver
+    // takes any.
+    QString user = financeUser();
+    pv::db::Connection admin(QStringLiteral("finance_admin"));
+    ASSERT_TRUE(admin.open(finance.connInfo()));
+    const bool checked = pvtest::onPostgres();
+    if (checked) {
+        user = QStringLiteral("pvpw_%1").arg(QCoreApplication::applicationPid());
+        pv::db::exec(admin, "CREATE ROLE pvpassword NOLOGIN");   // there already when another run made it
+        ASSERT_TRUE(pv::db::exec(admin, QStringLiteral("DROP ROLE IF EXISTS %1").arg(user)));
+        ASSERT_TRUE(pv::db::exec(admin, QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE pvpassword").arg(user)))
+            << admin.lastError().toStdString();
+    }
+    const auto setPassword = [&](const QString& pw) {
+        if (checked) {
+            ASSERT_TRUE(pv::db::exec(admin, QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(user, pw)));
+        }
+    };
+    for (const char* pw : {"p%41ss", "100%", "%zz%", "a+b c", "={x}}pw", "{braced}", " spaced "}) {
+        SCOPED_TRACE(pw);
+        setPassword(QString::fromLatin1(pw));
+        writeOrPath(QStringLiteral("%1;%2;%3\r\n").arg(dsn, user, QString::fromLatin1(pw)));
+        dialogs().clear();
+        EXPECT_TRUE(fi::checkFinanceConnection(nullptr)) << dialogs().texts().join("|").toStdString();
+    }
+    if (checked) {
+        // The passwords above were checked: a wrong one is refused.
+        setPassword(QStringLiteral("p%41ss"));
+        writeOrPath(QStringLiteral("%1;%2;pAss\r\n").arg(dsn, user));
+        dialogs().clear();
+        EXPECT_FALSE(fi::checkFinanceConnection(nullptr));
+        EXPECT_EQ(dialogs().messages.size(), 1);
+        pv::db::exec(admin, QStringLiteral("DROP ROLE %1").arg(user));
+    }
+}
+
+TEST_F(FinanceTest, AListOfInstalmentsStaysAScreenful)
+{
+    QStringList many;
+    for (int i = 1; i <= 2000; ++i)
+        many << QString::number(i);
+    const QString text = fi::instalmentList(many);
+    EXPECT_TRUE(text.startsWith("instalments 1, 2, 3, ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(", 20 and 1980 more (2000 in all)")) << text.toStdString();
+    EXPECT_EQ(fi::instalmentList({"7"}), "instalment 7");
 }

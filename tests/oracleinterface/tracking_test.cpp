@@ -4,9 +4,14 @@
 // Save, posting (and its refusals and failures), the pending counter and
 // list, the export, and who may do what.
 #include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include "core/frmMdi.h"
 #include "core/interfacewindows.h"
+#include "oracleinterface/financelink.h"
 #include "finance_fixture.h"
 #include "languagecheck.h"
 #include "oracleinterface/frmDEdit1.h"
@@ -494,7 +499,7 @@ TEST_F(TrackingTest, PostingWritesTheStoredRegistrationAndASecondPostingChangesN
         {"4", "X|-|-|-"},                  // rejected here: withdrawn
         {"5", "N|-|-|-"},                  // posted before: kept
         {"6", "Y|-|-|-"},
-        {"7", "-|-|-|-"},                  // no flag: left alone
+        {"7", "X|-|-|-"},                  // no flag: as an empty one, withdrawn
         {"8", "X|-|-|-"},                  // never taken over: withdrawn
         {"10", "X|-|-|-"},
     };
@@ -717,4 +722,121 @@ TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAga
     EXPECT_EQ(financeTable(), written) << "the same values again, nothing withdrawn that was posted";
     for (const Reviewed& r : reviewed(6001))
         EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+}
+
+TEST_F(TrackingTest, ASaveFromAStaleListingLeavesTheRowsChangedElsewhereAsTheyAre)
+{
+    T& w = open();
+    typeInto(w.Text1, "6001");
+    chooseView(w, "Confirmed");
+    ASSERT_EQ(column(w.FG, T::Instalment), QStringList({"1", "2", "3", "9"}));
+
+    // Meanwhile, at another desktop, instalment 1 is reviewed and posted and
+    // instalment 2 reviewed with another number.
+    {
+        const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+        ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = 1, finID = ? "
+                                         "WHERE REGISTRATION_NO = 6001 AND INSTALLMENT_NO = '1'",
+                                 {earlierFinUser}));
+        ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET CHEQUE_NUMBER = '000902', finID = ? "
+                                         "WHERE REGISTRATION_NO = 6001 AND INSTALLMENT_NO = '2'",
+                                 {earlierFinUser}));
+    }
+    // Here, from the listing as it was read: 1 rejected, 3 renumbered.
+    frmDEdit1& e1 = edit(w, 1);
+    pick(e1.cmbStatus, "Rejected");
+    click(e1.Command1);
+    flushDeletes();
+    frmDEdit1& e3 = edit(w, 3);
+    typeInto(e3.Text1, "333");
+    click(e3.Command1);
+    flushDeletes();
+    dialogs().clear();
+    save(w);
+    EXPECT_EQ(dialogs().texts(),
+              QStringList({"Do you want to update the changes",
+                           "Changed by someone else since it was listed, left as it is: instalments 1, 2. "
+                           "Find again to see it as it stands."}));
+    const Reviewed one = reviewOf(6001, "1");
+    EXPECT_EQ(one.status, fi::Confirmed) << "a posted row is never rejected";
+    EXPECT_EQ(one.interfaceFlag, 1);
+    EXPECT_EQ(one.finId, earlierFinUser);
+    EXPECT_EQ(reviewOf(6001, "2").chequeNo, "000902");
+    EXPECT_EQ(reviewOf(6001, "3").chequeNo, "333");
+    EXPECT_EQ(reviewOf(6001, "3").finId, finUser);
+    EXPECT_EQ(reviewOf(6001, "9").finId, finUser);
+}
+
+TEST_F(TrackingTest, APostingOnALockedRowEndsAtTheTimeOutAndCanBeCancelledWhileTheWindowRuns)
+{
+    fi::financeTimeouts().statementSeconds = 2;
+    T& w = reviewedAndConfirmed();
+    const QStringList before = financeTable();
+
+    // Another user of the finance system holds instalment 2 locked (SQLite:
+    // the whole file).
+    pv::db::Connection locker("finance_locker");
+    ASSERT_TRUE(locker.open(finance.connInfo()));
+    pv::db::Transaction held(locker, pv::db::Transaction::Mode::Writer);
+    ASSERT_TRUE(pv::db::exec(locker, "UPDATE XX_CHEQUE_INTERFACE SET PAID_BY = 'held' "
+                                     "WHERE REGISTRATION_NO = 6001 AND INSTALLMENT_NO = '2'"))
+        << locker.lastError().toStdString();
+
+    // While the posting waits, the window's events run and a progress box
+    // offers Cancel; `press` presses it.
+    const auto postWatching = [&](bool press) {
+        bool shown = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            auto* box = w.findChild<QProgressDialog*>("financeProgress");
+            if (!box || !box->isVisible() || shown)
+                return;
+            shown = true;
+            if (press) {
+                QPushButton* cancel = box->findChild<QPushButton*>();
+                ASSERT_TRUE(cancel);
+                click(cancel);
+            }
+        });
+        probe.start(100);
+        post(w);
+        EXPECT_TRUE(shown);
+    };
+
+    postWatching(false);
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Nothing was posted: ")) << dialogs().lastText().toStdString();
+    postWatching(true);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Posting cancelled: nothing was written to the finance system."});
+
+    ASSERT_TRUE(held.commit());
+    QStringList expected = before;
+    for (QString& row : expected)
+        if (row.startsWith("6001|2|"))
+            row.replace(QRegularExpression("\\|[^|]*$"), "|held");
+    EXPECT_EQ(financeTable(), expected);
+    for (const Reviewed& r : reviewed(6001))
+        EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+    EXPECT_TRUE(w.Command4->isEnabled()) << "the user may try again";
+}
+
+TEST_F(TrackingTest, AnInstalmentWithoutItsNumberInTheFinanceSystemIsNeverReportedPosted)
+{
+    // The finance row has no instalment number; the local row carries an
+    // empty one.
+    pv::db::Connection setup("finance_nulls");
+    ASSERT_TRUE(setup.open(finance.connInfo()));
+    ASSERT_TRUE(pv::db::exec(setup, "INSERT INTO XX_CHEQUE_INTERFACE (REGISTRATION_NO, INSTALLMENT_NO, CHEQUE_AMOUNT, "
+                                    "CHEQUE_DATE, CHQ_PRINTED_FLAG) VALUES (6004, NULL, 100, ?, 'N')",
+                             {QDate(2026, 5, 1)}));
+    addRow(6004, "", fi::Confirmed, 0, "000401", "Y", crmUser, finUser);
+    T& w = open();
+    typeInto(w.Text1, "6004");
+    chooseView(w, "Confirmed");
+    ASSERT_EQ(w.FG->rows(), 2);
+    click(w.Check1);
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Nothing was posted.\nNot in the finance system, left unposted: instalment "});
+    EXPECT_EQ(reviewOf(6004, "").interfaceFlag, 0);
+    EXPECT_EQ(financeRow(6004, "-"), "N|-|-|-");
 }

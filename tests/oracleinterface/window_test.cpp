@@ -3,6 +3,10 @@
 // listing, numbering and marks, the row editor, drafts and confirmation, the
 // rejected list, and a print run through the recording cheque printer.
 #include <QApplication>
+#include <QProgressDialog>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 
@@ -449,4 +453,105 @@ TEST_F(ImportWindowTest, TheBatchTileOpensTheWindowForACrmUserOnTheChequeWindows
     QTest::mouseClick(launcher.Image0, Qt::LeftButton);
     EXPECT_EQ(&pv::form<frmVelmor>(), &w);
     EXPECT_EQ(w.FG->rows(), 4);
+}
+
+TEST_F(ImportWindowTest, ADraftOrConfirmFromAStaleListingLeavesTheRowsChangedElsewhereAsTheyAre)
+{
+    const qint64 one = addLocalRow(5001, "1", fi::Draft, "000601");
+    const qint64 two = addLocalRow(5001, "2", fi::Draft, "000602");
+    const qint64 three = addLocalRow(5001, "3", fi::Draft, "000603");
+    frmVelmor& w = open();
+    typeInto(w.Text1, "5001");
+    w.cmbSource->setFocus();
+    QTest::keyClick(w.cmbSource, Qt::Key_Down);
+    ASSERT_EQ(w.cmbSource->currentText(), "Draft");
+    ASSERT_EQ(column(w.FG, frmVelmor::Instalment), QStringList({"1", "2", "3"}));
+
+    // Meanwhile, at another desktop, instalment 1 is confirmed and posted
+    // and instalment 2 renumbered.
+    const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+    ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET STATUS = 1, INTERFACE_FLAG = 1 WHERE ID = ?", {one}));
+    ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET CHEQUE_NUMBER = '000999' WHERE ID = ?", {two}));
+
+    const QString note = "Changed by someone else since it was listed, left as it is: ";
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    EXPECT_EQ(dialogs().texts(),
+              QStringList({"Do you want to save", " Updated Successfully\n" + note
+                                                     + "instalments 1, 2. Find again to see it as it stands."}));
+    QVector<LocalRow> rows = localRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].status, fi::Confirmed) << "a posted row is never made a draft again";
+    EXPECT_EQ(rows[0].interfaceFlag, 1);
+    EXPECT_EQ(rows[1].chequeNo, "000999");
+    EXPECT_EQ(rows[2].registrationId, three) << "the unchanged row is drafted";
+    EXPECT_EQ(column(w.FG, frmVelmor::Instalment), QStringList({"2", "3"}));
+
+    // The listing read again; then instalment 3 is confirmed elsewhere.
+    ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET STATUS = 1, CUSTOMER_BANK = 'Bank Y' WHERE ID = ?",
+                             {three}));
+    click(w.chkConfirm);
+    dialogs().clear();
+    click(w.Command7);
+    EXPECT_EQ(dialogs().texts(),
+              QStringList({"Updated Successfully\n" + note + "instalment 3. Find again to see it as it stands."}));
+    rows = localRows();
+    EXPECT_EQ(rows[1].status, fi::Confirmed);
+    EXPECT_EQ(rows[2].bank, "Bank Y") << "kept as the other desktop left it";
+
+    // Nothing left to store: no success is reported.
+    ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET STATUS = 0, INTERFACE_FLAG = 0 WHERE ID = ?", {one}));
+    w.cmbSource->setFocus();
+    QTest::keyClick(w.cmbSource, Qt::Key_Up);
+    QTest::keyClick(w.cmbSource, Qt::Key_Down);
+    ASSERT_EQ(column(w.FG, frmVelmor::Instalment), QStringList({"1"}));
+    ASSERT_TRUE(pv::db::exec(*other, "UPDATE XX_CHEQUE_INTERFACE SET CUSTOMER_BANK = 'Bank Z' WHERE ID = ?", {one}));
+    dialogs().clear();
+    click(w.Command7);
+    EXPECT_EQ(dialogs().texts(), QStringList({note + "instalment 1. Find again to see it as it stands."}));
+}
+
+TEST_F(ImportWindowTest, OpeningOnAFinanceServerThatNeverAnswersKeepsTheWindowRunning)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "the SQLite driver reaches no server";
+    // A server that accepts and then says nothing.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QVector<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held << silent.nextPendingConnection(); });
+    writeOrPath(QStringLiteral("%1;fin;pw\r\n").arg(addPostgresSource(silent.serverPort())));
+    fi::financeTimeouts().connectSeconds = 2;
+
+    bool shown = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = top->findChild<QProgressDialog*>("financeProgress"); box && box->isVisible())
+                shown = true;
+    });
+    probe.start(100);
+    frmVelmor& w = open();
+    probe.stop();
+    EXPECT_TRUE(shown) << "the window's events ran while it connected";
+    EXPECT_FALSE(held.isEmpty()) << "the driver did reach the server";
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_TRUE(dialogs().lastText().contains("timeout")) << dialogs().lastText().toStdString();
+    EXPECT_EQ(w.cmbSource->currentText(), "Oracle");
+}
+
+TEST_F(ImportWindowTest, TheRejectedListShowsItsSerialNumbers)
+{
+    addLocalRow(5001, "3", fi::Rejected, "000050");
+    addLocalRow(5002, "1", fi::Rejected, "000051");
+    frmVelmor& w = open();
+    QTest::mouseClick(w.Label4, Qt::LeftButton);
+    ASSERT_TRUE(pv::Forms::isLoaded<frmRejected>());
+    frmRejected& list = pv::form<frmRejected>();
+    QTableView* view = list.FG->view();
+    EXPECT_FALSE(view->isColumnHidden(0));
+    EXPECT_EQ(view->columnWidth(0), pv::twipsToPx(600));
+    EXPECT_EQ(view->columnViewportPosition(0), 0) << "the first column shown";
+    EXPECT_EQ(column(list.FG, 0), QStringList({"1", "2"}));
 }
