@@ -1,12 +1,18 @@
 #include "core/backup.h"
 
+#include <QCryptographicHash>
+#include <array>
 #include <QDir>
+#include <QMap>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <filesystem>
 #include <sqlite3.h>
+#include <vector>
 
 #include "core/config.h"
 #include "core/connection.h"
@@ -149,6 +155,11 @@ const QString journalSuffix = QStringLiteral(".restore");
 // A backup writes each file under this name in the backup folder first.
 const QString writingSuffix = QStringLiteral(".writing");
 const QByteArray journalHeader = "plumavex restore journal 1";
+// What SQLite names the rollback journal beside a file it writes.
+const QString sqliteJournal = QStringLiteral("-journal");
+// The checksums of a backup's files, beside its first file.
+const QString checksumSuffix = QStringLiteral(".sha256");
+const QByteArray checksumHeader = "plumavex backup checksums 1";
 
 // Copies source into target + suffix (a fresh file); that name, or empty
 // with the reason.
@@ -164,14 +175,109 @@ QString stageCopy(const QString& source, const QString& target, const QString& s
     return staged;
 }
 
-// A journal beside a database file means a program has it open or was
-// stopped in the middle of a change: replacing the file then would tear it.
-QString openJournal(const QString& path)
+// A file in use, taken for replacing: no connection of this program has it
+// open (the program's claim, see db::FileClaim), and no program is reading
+// or writing it (the engine's exclusive lock, held until the file is
+// replaced). Taking the engine's lock plays back a hot journal, as any open
+// does; a journal still there afterwards is not hot (a zeroed header left by
+// a write that was killed), the engine ignores it, and it is removed so that
+// it never lies beside the file put in this one's place.
+class TargetHold {
+public:
+    // False with the reason; `inUse` tells a refusal because another
+    // connection has the file.
+    bool take(const QString& path, bool claim, QString* error, bool* inUse)
+    {
+        if (!QFileInfo::exists(path))
+            return true;
+        const QString shown = QDir::toNativeSeparators(path);
+        if (claim && !claim_.take(path)) {
+            *inUse = true;
+            setError(error, QStringLiteral("%1 is open in Plumavex on this or another desktop.").arg(shown));
+            return false;
+        }
+        if (!openSqlite(lock_, path, SQLITE_OPEN_READWRITE, error))
+            return false;
+        sqlite3_busy_timeout(lock_.db, 2000);
+        const int rc = sqlite3_exec(lock_.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            *inUse = true;
+            setError(error, QStringLiteral("%1 is in use by another program, which is reading or writing it.").arg(shown));
+            return false;
+        }
+        if (rc != SQLITE_OK) {
+            setError(error, QStringLiteral("%1: %2").arg(shown, lock_.error()));
+            return false;
+        }
+        return removeFile(path + sqliteJournal, error);
+    }
+
+private:
+    // Declared first, released last: closing the claim's descriptor must
+    // not drop the engine's lock while it is still meant to be held.
+    db::FileClaim claim_;
+    Sqlite lock_;
+};
+using TargetHolds = std::vector<std::unique_ptr<TargetHold>>;
+
+// Takes every target; false (with the reason) at the first that is refused.
+bool holdTargets(const QStringList& targets, bool claim, TargetHolds& holds, QString* error, bool* inUse)
 {
-    for (const char* suffix : {"-wal", "-journal"})
-        if (QFileInfo::exists(path + QLatin1String(suffix)))
-            return path + QLatin1String(suffix);
-    return {};
+    for (const QString& t : targets) {
+        holds.push_back(std::make_unique<TargetHold>());
+        if (!holds.back()->take(t, claim, error, inUse))
+            return false;
+    }
+    return true;
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return {};
+    return h.result().toHex();
+}
+
+// The checksums of a backup's files by name: [0] this backup's, [1] those
+// of the backup it replaced (its files stay whole until the new ones are
+// renamed over them one by one).
+using ChecksumSets = std::array<QHash<QString, QByteArray>, 2>;
+
+// Nothing when the file is not there; empty sets when it cannot be read.
+std::optional<ChecksumSets> readChecksums(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return std::nullopt;
+    ChecksumSets sets;
+    if (!f.open(QIODevice::ReadOnly))
+        return sets;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.value(0) != checksumHeader)
+        return sets;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split('\t');
+        if (parts.size() == 3 && (parts[0] == "0" || parts[0] == "1"))
+            sets[parts[0] == "1"].insert(QString::fromUtf8(parts[2]), parts[1]);
+    }
+    return sets;
+}
+
+bool writeChecksums(const QString& path, const ChecksumSets& sets, QString* error)
+{
+    QFile f(path);
+    QByteArray text = checksumHeader + '\n';
+    for (int k = 0; k < 2; ++k)
+        for (auto it = sets[k].cbegin(); it != sets[k].cend(); ++it)
+            text += QByteArray::number(k) + '\t' + it.value() + '\t' + it.key().toUtf8() + '\n';
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size() && f.flush()) {
+        f.close();
+        return true;
+    }
+    setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    return false;
 }
 
 // What a restore has done so far, kept on disk so that the next start can
@@ -206,7 +312,9 @@ QString journalPath()
 bool writeJournal(const Journal& j, QString* error)
 {
     QSaveFile f(journalPath());
-    if (f.open(QIODevice::WriteOnly)) {
+    // It names the files to be renamed at the next start: its owner's
+    // alone, whatever the process's file-creation mask.
+    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         QByteArray text = journalHeader + '\n' + stateName(j.state) + '\n';
         for (const Journal::Entry& e : j.files)
             text += (e.existed ? "1\t" : "0\t") + e.target.toUtf8() + '\n';
@@ -248,6 +356,23 @@ std::optional<Journal> readJournal(QString* error)
     if (!j)
         setError(error, QStringLiteral("The restore journal %1 cannot be read.").arg(QDir::toNativeSeparators(journalPath())));
     return j;
+}
+
+// Which set of checksums every file matches (all of this backup's set, or
+// all of the set before it); nothing when neither.
+std::optional<int> matchingSet(const ChecksumSets& sums, const QStringList& paths, const QStringList& names)
+{
+    QVector<QByteArray> actual;
+    for (const QString& p : paths)
+        actual << sha256Of(p);
+    for (int k = 0; k < 2; ++k) {
+        bool all = !sums[k].isEmpty();
+        for (qsizetype i = 0; all && i < paths.size(); ++i)
+            all = !actual[i].isEmpty() && sums[k].value(names[i]) == actual[i];
+        if (all)
+            return k;
+    }
+    return std::nullopt;
 }
 
 enum class Step { Done, Failed, Interrupted };
@@ -296,7 +421,7 @@ bool undo(const Journal& j, QString* error)
                    && !removeFile(e.target, error)) {
             return false;   // a restored copy put where no file was
         }
-        if (!removeFile(staged, error))
+        if (!removeFile(staged, error) || !removeFile(staged + sqliteJournal, error))
             return false;
         if (e.existed && !QFileInfo::exists(e.target)) {
             setError(error, QStringLiteral("%1 and its previous copy %2 are both missing.")
@@ -317,7 +442,8 @@ void removeStrayCopies(const QString& folder, const QString& name, bool onlyBesi
         return;
     const QStringList strays = dir.entryList({name + QStringLiteral(".partial-*"),
                                               name + QStringLiteral(".previous.partial-*"), name + writingSuffix,
-                                              name + stagedSuffix, name + asideSuffix},
+                                              name + writingSuffix + sqliteJournal, name + stagedSuffix,
+                                              name + stagedSuffix + sqliteJournal, name + asideSuffix},
                                              QDir::Files | QDir::Hidden);
     for (const QString& stray : strays)
         QFile::remove(dir.filePath(stray));
@@ -435,29 +561,66 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
     return true;
 }
 
-bool checkColumns(const QString& path, bool mainDatabase, QString* error)
+namespace {
+
+// A schema object of a SQLite database (not one of the engine's own).
+struct SchemaObject {
+    QString type, name, table, sql;
+};
+
+// The statement text as the engine keeps it, with the blanks that do not
+// change its meaning evened out.
+QString normalisedSql(const QString& sql)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    db::Connection con(QStringLiteral("pvBackupColumns"));
-    db::ConnectionInfo connInfo;
-    connInfo.database = path;
-    if (!con.open(connInfo)) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
+    static const QRegularExpression aroundPunctuation(QStringLiteral("\\s*([(),;=])\\s*"));
+    return sql.simplified().replace(aroundPunctuation, QStringLiteral("\\1"));
+}
+
+// By type and name in small letters (the engine's names ignore letter case).
+bool schemaObjects(db::Connection& con, QMap<QString, SchemaObject>& out, QString* error)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
+                                "ESCAPE '\\'"))) {
+        setError(error, rs.lastError());
         return false;
     }
-    QVector<schema::Table> declared;
-    if (mainDatabase) {
-        // A backup of an earlier version is brought up to this one first,
-        // as opening it would.
-        const schema::Result r = schema::ensure(con);
-        if (!r.ok) {
-            setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
-            return false;
-        }
-        declared = schema::mainTables();
-    } else {
-        declared = {schema::imageTable()};
-    }
+    for (; !rs.eof(); rs.moveNext())
+        out.insert(rs.text(0) + QLatin1Char(' ') + rs.text(1).toLower(),
+                   {rs.text(0), rs.text(1), rs.text(2), normalisedSql(rs.text(3))});
+    return true;
+}
+
+// A unique index the program leaves out while the rows it would key are not
+// unique (a database that held such rows before the index came).
+bool keyedRowsRepeat(db::Connection& reference, db::Connection& con, const SchemaObject& index)
+{
+    const QString unique = db::scalar(reference, QStringLiteral("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?"),
+                                      {index.table, index.name})
+                               .toString();
+    if (unique != QLatin1String("1"))
+        return false;
+    QStringList columns;
+    db::RecordSet rs(reference);
+    if (!rs.open(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index.name}))
+        return false;
+    for (; !rs.eof(); rs.moveNext())
+        columns << rs.text(0);
+    return !columns.isEmpty()
+        && db::scalar(con, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1)")
+                               .arg(index.table, columns.join(QStringLiteral(", "))))
+               .toInt()
+        > 0;
+}
+
+// Builds in `reference` what this program makes for a database of the
+// copy's tables at the copy's schema version: the declared tables the copy
+// has, with the declared columns it has (those the start-up probes add may
+// be missing, the rest must be there in their order), then the migrations
+// up to its version, as they ran over such a database.
+bool buildReference(db::Connection& con, db::Connection& reference, bool mainDatabase, const QString& shown, QString* error)
+{
+    const QVector<schema::Table> declared = mainDatabase ? schema::mainTables() : QVector<schema::Table>{schema::imageTable()};
     for (const schema::Table& t : declared) {
         if (!schema::tableExists(con, t.name)) {
             if (probes::mendedAtStartup(t.name, QString()))
@@ -468,19 +631,145 @@ bool checkColumns(const QString& path, bool mainDatabase, QString* error)
         // The windows read columns by position: the stored ones must be the
         // declared ones in their order, but for those the start-up adds.
         const QStringList stored = schema::storedColumns(con, t.name);
+        schema::Table shape{t.name, {}};
         qsizetype k = 0;
         bool fits = true;
         for (const schema::Column& c : t.columns) {
-            if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0)
+            if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0) {
+                shape.columns.push_back(c);
                 ++k;
-            else if (!probes::mendedAtStartup(t.name, c.name))
+            } else if (!probes::mendedAtStartup(t.name, c.name)) {
                 fits = false;
+            }
         }
         if (!fits || k != stored.size()) {
             setError(error, QStringLiteral("%1 is not a database of this program: the table %2 has the columns %3.")
                                 .arg(shown, t.name, stored.join(QStringLiteral(", "))));
             return false;
         }
+        if (!db::exec(reference, schema::createTableStatement(shape, db::Engine::Sqlite))) {
+            setError(error, reference.lastError());
+            return false;
+        }
+    }
+    if (!mainDatabase)
+        return true;
+    const std::optional<int> version = schema::storedVersion(con);
+    const schema::Result r = version ? schema::ensure(reference, *version) : schema::Result{false, con.lastError()};
+    if (!r.ok)
+        setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
+    return r.ok;
+}
+
+// The copy's schema objects are the reference's, nothing more and nothing
+// less, each made by the same statement. An index may be missing where the
+// program leaves it out: on a table the start-up probes made after the
+// migrations had run, or a unique one over rows that repeat.
+bool sameSchema(db::Connection& con, db::Connection& reference, const QString& shown, QString* error)
+{
+    QMap<QString, SchemaObject> have, want;
+    if (!schemaObjects(con, have, error) || !schemaObjects(reference, want, error))
+        return false;
+    const QString notOurs = QStringLiteral("%1 is not a database of this program: ").arg(shown);
+    for (const SchemaObject& o : have)
+        if (!want.contains(o.type + QLatin1Char(' ') + o.name.toLower())) {
+            setError(error, notOurs + QStringLiteral("it has the %1 %2, which this program does not make.").arg(o.type, o.name));
+            return false;
+        }
+    for (const SchemaObject& o : want) {
+        const auto it = have.constFind(o.type + QLatin1Char(' ') + o.name.toLower());
+        if (it == have.constEnd()) {
+            const bool leftOut = o.type == QLatin1String("index")
+                && (probes::mendedAtStartup(o.table, QString()) || keyedRowsRepeat(reference, con, o));
+            if (leftOut)
+                continue;
+            setError(error, notOurs + QStringLiteral("it lacks the %1 %2 that this program makes.").arg(o.type, o.name));
+            return false;
+        }
+        if (it->sql != o.sql || it->table.compare(o.table, Qt::CaseInsensitive) != 0) {
+            setError(error, notOurs + QStringLiteral("its %1 %2 is not the one this program makes:\n%3").arg(o.type, o.name, it->sql));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The amounts of the declared tables are stored as whole numbers of
+// 1/10,000 (see db::moneyValue); anything else reads as 0.
+bool amountsStoredAsAmounts(db::Connection& con, const QString& shown, QString* error)
+{
+    for (const schema::Table& t : schema::mainTables()) {
+        if (!schema::tableExists(con, t.name))
+            continue;
+        const QStringList stored = schema::storedColumns(con, t.name);
+        for (const schema::Column& c : t.columns) {
+            if (c.type != schema::ColumnType::Money || !stored.contains(c.name, Qt::CaseInsensitive))
+                continue;
+            const QVariant bad = db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(%2) NOT IN ('integer', 'null')")
+                                                     .arg(t.name, c.name));
+            if (bad.toInt() != 0 || !bad.isValid()) {
+                setError(error, QStringLiteral("%1 is not a database of this program: %2 amounts of the table %3 (column %4) "
+                                               "are not stored as amounts.")
+                                    .arg(shown)
+                                    .arg(bad.toInt())
+                                    .arg(t.name, c.name));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool adminCanLogIn(db::Connection& con, const QString& shown, QString* error)
+{
+    const int admins = db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = "
+                                                      "l.compAutokey WHERE c.active = '1' AND l.usertype = 'Admin'"))
+                           .toInt();
+    if (admins > 0)
+        return true;
+    setError(error, QStringLiteral("%1 has no company with an Admin user: nobody could log in after the restore.").arg(shown));
+    return false;
+}
+
+} // namespace
+
+bool checkContent(const QString& path, bool mainDatabase, QString* error)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    db::Connection con(QStringLiteral("pvBackupContent"));
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    if (!con.open(connInfo)) {
+        setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
+        return false;
+    }
+    {
+        db::Connection reference(QStringLiteral("pvBackupReference"));
+        db::ConnectionInfo memory;
+        memory.database = QStringLiteral(":memory:");
+        if (!reference.open(memory)) {
+            setError(error, reference.lastError());
+            return false;
+        }
+        if (!buildReference(con, reference, mainDatabase, shown, error) || !sameSchema(con, reference, shown, error))
+            return false;
+    }
+    if (!mainDatabase)
+        return true;
+    // A backup of an earlier version is brought up to this one, as opening
+    // it would; then what is derived from the rest is made anew from it.
+    const schema::Result r = schema::ensure(con);
+    if (!r.ok) {
+        setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
+        return false;
+    }
+    if (!amountsStoredAsAmounts(con, shown, error) || !adminCanLogIn(con, shown, error))
+        return false;
+    db::Transaction tx(con);
+    QString why;
+    if (!tx.ok() || !schema::refillChequeTotals(con, why) || !schema::hashStoredPasswords(con, why) || !tx.commit()) {
+        setError(error, QStringLiteral("%1: %2").arg(shown, why.isEmpty() ? con.lastError() : why));
+        return false;
     }
     return true;
 }
@@ -493,27 +782,46 @@ Outcome backupTo(const QString& folder)
         if (f.required || QFileInfo::exists(f.path))
             files.push_back(f);
     const QDir dir(folder);
+    const QString checksums = dir.filePath(files.front().name + checksumSuffix);
     for (const DbFile& f : files)
         removeStrayCopies(folder, f.name, false);
+    removeStrayCopies(folder, QFileInfo(checksums).fileName(), false);
     QStringList staged;
     auto fail = [&] {
         for (const QString& s : staged)
             QFile::remove(s);
         return out;
     };
+    ChecksumSets sums;
     for (const DbFile& f : files) {
         const QString s = stageCopy(f.path, dir.filePath(f.name), writingSuffix, &out.error);
         if (s.isEmpty())
             return fail();
         staged << s;
+        sums[0].insert(f.name, sha256Of(s));
         if (diesAt(QStringLiteral("backup copied")))
             return out;
     }
-    // The first file names the backup (a restore is started from it): it
-    // leaves first and comes back last, so the folder never shows it beside
-    // files of another backup.
-    if (!removeFile(dir.filePath(files.front().name), &out.error))
+    // The files in the folder stay whole until each new one is renamed over
+    // its previous copy: the checksums they match go along as the earlier
+    // set, so that a backup stopped before its first rename still restores.
+    if (const std::optional<ChecksumSets> previous = readChecksums(checksums)) {
+        QStringList paths, names;
+        for (const DbFile& f : files) {
+            paths << dir.filePath(f.name);
+            names << f.name;
+        }
+        if (const std::optional<int> k = matchingSet(*previous, paths, names))
+            sums[1] = (*previous)[*k];
+    }
+    staged << checksums + writingSuffix;
+    if (!writeChecksums(staged.back(), sums, &out.error) || !renameOver(staged.back(), checksums, &out.error))
         return fail();
+    staged.removeLast();
+    if (diesAt(QStringLiteral("backup checksums written")))
+        return out;
+    // The first file names the backup (a restore is started from it): it is
+    // renamed last.
     for (qsizetype i = files.size() - 1; i >= 0; --i) {
         if (i == 0 && diesAt(QStringLiteral("backup placing")))
             return out;
@@ -525,7 +833,7 @@ Outcome backupTo(const QString& folder)
     return out;
 }
 
-Outcome restoreFrom(const QString& chosen)
+Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUnchecked)
 {
     Outcome out;
     struct Source {
@@ -553,6 +861,7 @@ Outcome restoreFrom(const QString& chosen)
     }
 
     // Everything is checked before anything is touched.
+    QStringList paths, names, targets;
     for (const Source& s : sources) {
         if (sameFile(s.path, s.file.path)) {
             out.error = QStringLiteral("%1 is the file in use.").arg(QDir::toNativeSeparators(s.path));
@@ -560,13 +869,27 @@ Outcome restoreFrom(const QString& chosen)
         }
         if (!checkDatabase(s.path, s.file.tables, &out.error))
             return out;
-        const QString journal = openJournal(s.file.path);
-        if (!journal.isEmpty()) {
-            out.error = QStringLiteral("%1 is in use by another program (%2 exists); nothing was restored.")
-                            .arg(QDir::toNativeSeparators(s.file.path), QDir::toNativeSeparators(journal));
+        paths << s.path;
+        names << s.file.name;
+        targets << s.file.path;
+    }
+    // The checksums written with the backup, beside the file it is named by.
+    const QString checksums = paths.front() + checksumSuffix;
+    if (const std::optional<ChecksumSets> sums = readChecksums(checksums)) {
+        if (!matchingSet(*sums, paths, names)) {
+            out.error = QStringLiteral("The files of this backup do not match the checksums written with it (%1): they "
+                                       "were changed or damaged after the backup, or they are of different backups.")
+                            .arg(QDir::toNativeSeparators(checksums));
             return out;
         }
+    } else if (!(acceptUnchecked && acceptUnchecked())) {
+        out.error = QStringLiteral("The backup has no checksums, and it was not to be restored without them.");
+        return out;
     }
+    // From here until the files are replaced, no other connection has them.
+    TargetHolds holds;
+    if (!holdTargets(targets, true, holds, &out.error, &out.inUse))
+        return out;
 
     Journal j;
     for (const Source& s : sources)
@@ -584,7 +907,7 @@ Outcome restoreFrom(const QString& chosen)
             return giveUp();
         if (diesAt(QStringLiteral("copied")))
             return out;
-        if (!checkColumns(staged, s.file.tables.contains(QStringLiteral("tblCompMain")), &out.error))
+        if (!checkContent(staged, s.file.tables.contains(QStringLiteral("tblCompMain")), &out.error))
             return giveUp();
     }
     j.state = Journal::State::Replacing;
@@ -616,7 +939,15 @@ Recovery recoverInterruptedRestore()
         const std::optional<Journal> j = readJournal(&error);
         bool done = false;
         if (j && j->state == Journal::State::Replacing) {
-            done = carryThrough(*j, &error) == Step::Done;
+            // A file still in place may have a journal beside it that must not
+            // stay beside the restored copy.
+            QStringList targets;
+            for (const Journal::Entry& e : j->files)
+                if (QFileInfo::exists(e.target + stagedSuffix))
+                    targets << e.target;
+            TargetHolds holds;
+            bool inUse = false;
+            done = holdTargets(targets, false, holds, &error, &inUse) && carryThrough(*j, &error) == Step::Done;
             r.kind = Recovery::Kind::Finished;
         }
         if (j && !done) {
