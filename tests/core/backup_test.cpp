@@ -3,7 +3,10 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/backup.h"
 #include "core/connection.h"
@@ -295,6 +298,14 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
          [](const QString& f) { alter(f + "/Quelvar.mdb", {"UPDATE tblLogin SET usertype = 'User'"}); },
          "has no company with an Admin user"},
         {"noise in a picture's bytes", [&](const QString& f) { noiseInPicture(f + "/imData.mdb"); },
+         "do not match the checksums written with it", true},
+        {"damaged checksums",
+         [](const QString& f) {
+             QFile sums(f + "/Quelvar.mdb.sha256");
+             ASSERT_TRUE(sums.open(QIODevice::ReadWrite));
+             const QByteArray text = sums.readAll();
+             ASSERT_TRUE(sums.resize(text.size() / 2));
+         },
          "do not match the checksums written with it", true},
     };
     const QString liveDb = prog + "/Quelvar.mdb", livePictures = prog + "/imData.mdb";
@@ -608,6 +619,52 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
     EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb-journal")) << "not left beside the restored file";
     closeDialog();
     EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+}
+
+// A hot journal (a process killed in the middle of a write, the file
+// holding part of the change) is the engine's to play back: a restore
+// refused after taking the file leaves it whole, with what was committed.
+TEST_F(Backup, AHotJournalBesideTheFileInUseIsPlayedBackNeverDeleted)
+{
+    openWith("Alpha Traders", "picture");
+    ASSERT_TRUE(db::exec(db::mainCon(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                        "INSERT INTO tblPartyName (compAutokey, partyname, active) "
+                                        "SELECT 1, printf('Kept %0500d', i), '1' FROM n"));
+    runBackup(backupDir);
+    closeDialog();
+    db::mainCon().close();
+    db::imgCon().close();
+    alter(backupDir + "/Quelvar.mdb", {"CREATE TRIGGER trForeign AFTER INSERT ON tblLogin BEGIN DELETE FROM tblLogin; END"});
+    ASSERT_TRUE(QFile::remove(backupDir + "/Quelvar.mdb.sha256"));
+
+    const QByteArray live = QFile::encodeName(prog + "/Quelvar.mdb");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Enough changed pages for a small cache to spill into the file,
+        // then the process dies before its commit.
+        sqlite3* db = nullptr;
+        sqlite3_open(live.constData(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 10; BEGIN; UPDATE tblPartyName SET partyname = 'Lost ' || partyname;",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(QFile::exists(prog + "/Quelvar.mdb-journal"));
+    QFile journal(prog + "/Quelvar.mdb-journal");
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    ASSERT_NE(journal.read(1), QByteArray(1, '\0')) << "a hot journal: its header is written";
+    journal.close();
+
+    dialogs().clear();
+    dialogs().answers = {dlg::Answer::Yes};
+    runRestore(backupDir + "/Quelvar.mdb");
+    EXPECT_TRUE(dialogs().lastText().contains("it has the trigger trForeign")) << dialogs().lastText().toStdString();
+    closeDialog();
+    EXPECT_EQ(db::scalar(db::mainCon(), "PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblPartyName WHERE partyname LIKE 'Lost%'").toInt(), 0);
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblPartyName").toInt(), 2001);
 }
 
 // A desktop whose database was replaced under it (a program that took no
