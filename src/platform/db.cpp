@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <optional>
@@ -74,14 +75,20 @@ std::optional<FileId> fileIdentity(const QString& path)
 // connection's claim is seen by the others of the same process too.
 constexpr off_t claimByte = 0x40000000 + 0x1000;
 
-bool lockClaim(int fd, short type)
+enum class Claim { Taken, HeldElsewhere, Unsupported };
+
+Claim lockClaim(int fd, short type)
 {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = claimByte;
     fl.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return Claim::Taken;
+    // A file system without such locks tells nothing: the engine's own lock
+    // is then all there is.
+    return errno == EAGAIN || errno == EACCES ? Claim::HeldElsewhere : Claim::Unsupported;
 }
 
 // One descriptor per file for every connection of the process: closing any
@@ -109,7 +116,7 @@ void holdFile(const QString& path, const FileId& id)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     // A restore claims the file only for the moment it swaps files: a
     // connection opened meanwhile waits for it a little.
-    for (int attempt = 0; fd >= 0 && attempt < 100 && !lockClaim(fd, F_RDLCK); ++attempt)
+    for (int attempt = 0; fd >= 0 && attempt < 100 && lockClaim(fd, F_RDLCK) == Claim::HeldElsewhere; ++attempt)
         ::usleep(20000);
     heldFiles().push_back({id, fd, 1});
 }
@@ -145,7 +152,7 @@ bool FileClaim::take(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (fd_ >= 0) {
-        if (lockClaim(fd_, F_WRLCK))
+        if (lockClaim(fd_, F_WRLCK) != Claim::HeldElsewhere)
             return true;
         release();
         return false;
@@ -160,7 +167,7 @@ bool FileClaim::take(const QString& path)
     fl.l_whence = SEEK_SET;
     fl.l_start = claimByte;
     fl.l_len = 1;
-    const bool free = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
+    const bool free = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK;
     ::close(fd);
     return free;
 }

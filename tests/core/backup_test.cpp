@@ -550,6 +550,48 @@ TEST_F(Backup, ABackupStoppedAnywhereLeavesAWholeBackupOrRefusesTheMix)
     EXPECT_EQ(picture(), "second picture");
 }
 
+// Another desktop: a process that opens the file as the program does and
+// keeps it open until the test lets it go.
+class OtherDesktop {
+public:
+    bool start(const QString& file)
+    {
+        int ready[2], stop[2];
+        if (::pipe(ready) != 0 || ::pipe(stop) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(stop[1]);
+            db::Connection c("pvTestOtherProcess");
+            db::ConnectionInfo connInfo;
+            connInfo.database = file;
+            char opened = c.open(connInfo) ? 1 : 0;
+            (void)!::write(ready[1], &opened, 1);
+            (void)!::read(stop[0], &opened, 1);   // until the test closes its end
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stop[0]);
+        stop_ = stop[1];
+        char opened = 0;
+        const bool told = ::read(ready[0], &opened, 1) == 1;
+        ::close(ready[0]);
+        return pid_ > 0 && told && opened == 1;
+    }
+    ~OtherDesktop()
+    {
+        if (stop_ >= 0)
+            ::close(stop_);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+};
+
 // Another desktop or program with the database open: the restore refuses
 // and names why; a stale journal (a zeroed header after a killed write) is
 // no sign of use, and goes with the file it lay beside.
@@ -560,23 +602,29 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
     openWith("Beta Stores", "current picture");
     db::mainCon().close();
     db::imgCon().close();
+    enum class Other { ThisProcess, OtherProcess, Writer };
     struct Case {
         const char* name;
-        QString file;        // the file in use the other connection has open
-        bool transaction;    // false: this program's connection, idle; true: another program writing
+        QString file;   // the file in use the other connection has open
+        Other other;    // this program's idle connection (in this process or another), or another program writing
         const char* reason;
     };
     const Case cases[] = {
-        {"this program on another desktop", prog + "/Quelvar.mdb", false, "is open in Plumavex"},
-        {"this program's pictures on another desktop", prog + "/imData.mdb", false, "is open in Plumavex"},
-        {"another program writing", prog + "/Quelvar.mdb", true, "is in use by another program"},
+        {"this program on another desktop", prog + "/Quelvar.mdb", Other::OtherProcess, "is open in Plumavex"},
+        {"this program's pictures on another desktop", prog + "/imData.mdb", Other::OtherProcess, "is open in Plumavex"},
+        {"another window of this desktop", prog + "/Quelvar.mdb", Other::ThisProcess, "is open in Plumavex"},
+        {"another program writing", prog + "/Quelvar.mdb", Other::Writer, "is in use by another program"},
     };
     const QString refused = english("frmBackup", "lbl7");
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        const bool transaction = k.other == Other::Writer;
         db::Connection desktop("pvTestOtherDesktop");
+        OtherDesktop otherDesktop;
         QSqlDatabase writer;
-        if (k.transaction) {
+        if (k.other == Other::OtherProcess) {
+            ASSERT_TRUE(otherDesktop.start(k.file));
+        } else if (transaction) {
             writer = QSqlDatabase::addDatabase("QSQLITE", "pvTestWriter");
             writer.setDatabaseName(k.file);
             ASSERT_TRUE(writer.open());
@@ -598,8 +646,8 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
         EXPECT_EQ(hashOf(prog + "/Quelvar.mdb"), before);
         EXPECT_EQ(hashOf(prog + "/imData.mdb"), picturesBefore);
         EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb.restore")) << "no journal of the restore";
-        EXPECT_EQ(QFileInfo::exists(prog + "/Quelvar.mdb-journal"), k.transaction) << "the writer's journal is left to it";
-        if (k.transaction) {
+        EXPECT_EQ(QFileInfo::exists(prog + "/Quelvar.mdb-journal"), transaction) << "the writer's journal is left to it";
+        if (transaction) {
             QSqlQuery q(writer);
             EXPECT_TRUE(q.exec("COMMIT")) << "the other program's work goes on";
             q.finish();
