@@ -205,7 +205,9 @@ public:
             setError(error, QStringLiteral("%1 is in use by another program, which is reading or writing it.").arg(shown));
             return false;
         }
-        if (rc != SQLITE_OK) {
+        // A file in use that is no database (what a restore is for) has no
+        // journal the engine could play back onto it: it goes with the file.
+        if (rc != SQLITE_OK && rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT) {
             setError(error, QStringLiteral("%1: %2").arg(shown, lock_.error()));
             return false;
         }

@@ -667,6 +667,17 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
     EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb-journal")) << "not left beside the restored file";
     closeDialog();
     EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+
+    // A file in use that is no database any more is what a restore is for.
+    db::mainCon().close();
+    coretest::writeFile(prog + "/Quelvar.mdb", QByteArray(8192, 'x'));
+    coretest::writeFile(prog + "/Quelvar.mdb-journal", QByteArray(4096, '\0'));
+    dialogs().clear();
+    runRestore(backupDir + "/Quelvar.mdb");
+    EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2")));
+    EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb-journal"));
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
 }
 
 // A hot journal (a process killed in the middle of a write, the file
