@@ -342,6 +342,71 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
     EXPECT_EQ(picture(), "live picture");
 }
 
+// A backup of an earlier version is this program's own when it is what the
+// program made at that version; it comes back brought up to this version.
+TEST_F(Backup, BackupsOfEarlierSchemaVersionsAreRestoredAndBroughtUpToDate)
+{
+    openWith("Current Payee", "current picture");
+    runBackup(backupDir);
+    closeDialog();
+    db::mainCon().close();
+    db::imgCon().close();
+    // An earlier installation's register: its own tables (a register
+    // without the columns the start-up probes add, no voucher lines), then
+    // brought to a version; the probes made the voucher lines later.
+    auto earlierInstallation = [](db::Connection& old, int version) {
+        for (const char* table : {"tblCompMain", "tblLogin"})
+            ASSERT_TRUE(db::exec(old, schema::createTableStatement(*schema::findTable(table), old.engine())));
+        schema::Table oldRegister = *schema::findTable("tblChequeDet");
+        oldRegister.columns.resize(13);
+        ASSERT_TRUE(db::exec(old, schema::createTableStatement(oldRegister, old.engine())));
+        ASSERT_TRUE(db::exec(old, "INSERT INTO tblCompMain (displayname, active) VALUES ('Old Company', '1')"));
+        ASSERT_TRUE(db::exec(old, "INSERT INTO tblLogin (compAutokey, username1, password1, usertype, active) "
+                                  "VALUES (1, 'ADMIN', 'typed', 'Admin', 'Yes')"));
+        ASSERT_TRUE(schema::ensure(old, version).ok);
+        ASSERT_TRUE(db::exec(old, schema::createTableStatement(*schema::findTable("tblPVDet"), old.engine())));
+    };
+    struct Case {
+        int version;
+        bool earlierInstallation;
+    };
+    for (const Case& k : {Case{1, false}, Case{2, false}, Case{8, false}, Case{schema::currentVersion() - 1, false},
+                          Case{schema::currentVersion(), true}}) {
+        SCOPED_TRACE(testing::Message() << "version " << k.version << (k.earlierInstallation ? ", earlier installation" : ""));
+        const int version = k.version;
+        const QString folder = QDir(pvtest::tempDir()).filePath(QString("version-%1-%2").arg(version).arg(k.earlierInstallation));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(backupDir + "/imData.mdb", folder + "/imData.mdb"));
+        {
+            db::Connection old("pvTestOldVersion");
+            db::ConnectionInfo connInfo;
+            connInfo.database = folder + "/Quelvar.mdb";
+            ASSERT_TRUE(old.open(connInfo));
+            if (k.earlierInstallation)
+                earlierInstallation(old, version);
+            else
+                ASSERT_TRUE(schema::ensure(old, version).ok);
+            ASSERT_EQ(schema::storedVersion(old), version);
+            // Before version 2 amounts were kept as binary fractions.
+            ASSERT_TRUE(db::exec(old, "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, cdate, amt) "
+                                      "VALUES (1, 1, 1, 'Old Payee', '2024-03-01', '2024-03-02', ?)",
+                                 {version < 2 ? QVariant(125.5) : QVariant(1255000)}));
+            old.close();
+        }
+        dialogs().clear();
+        dialogs().answers = {dlg::Answer::Yes};
+        runRestore(folder + "/Quelvar.mdb");
+        EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl2"));
+        closeDialog();
+        ASSERT_TRUE(db::mainCon().isOpen());
+        EXPECT_EQ(schema::storedVersion(db::mainCon()), schema::currentVersion());
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT amt FROM tblChequeDet").toLongLong(), 1255000);
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT sum(amt) FROM tblChequeTotals WHERE byEntry = 0").toLongLong(), 1255000);
+        db::mainCon().close();
+        db::imgCon().close();
+    }
+}
+
 TEST_F(Backup, ABackupWithoutChecksumsIsRestoredOnlyAfterTheQuestion)
 {
     openWith("Alpha Traders", "backed-up picture");
