@@ -207,8 +207,8 @@ public:
         }
         // A file in use that is no database (what a restore is for) has no
         // journal the engine could play back onto it: it goes with the file.
-        if (rc != SQLITE_OK && rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT) {
-            setError(error, QStringLiteral("%1: %2").arg(shown, lock_.error()));
+        if (rc != SQLITE_OK && (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT)) {
+            setError(error, QStringLiteral("%1: %2 (%3)").arg(shown, lock_.error()).arg(rc));
             return false;
         }
         return removeFile(path + sqliteJournal, error);

@@ -728,7 +728,7 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
     coretest::writeFile(prog + "/Quelvar.mdb-journal", QByteArray(4096, '\0'));
     dialogs().clear();
     runRestore(backupDir + "/Quelvar.mdb");
-    EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2")));
+    EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2"))) << dialogs().lastText().toStdString();
     EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb-journal")) << "not left beside the restored file";
     closeDialog();
     EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
@@ -739,7 +739,7 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
     coretest::writeFile(prog + "/Quelvar.mdb-journal", QByteArray(4096, '\0'));
     dialogs().clear();
     runRestore(backupDir + "/Quelvar.mdb");
-    EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2")));
+    EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2"))) << dialogs().lastText().toStdString();
     EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb-journal"));
     closeDialog();
     EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
