@@ -3,8 +3,6 @@
 #include <QCryptographicHash>
 #include <array>
 #include <QDir>
-#include <QMap>
-#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <functional>
@@ -16,7 +14,6 @@
 
 #include "core/config.h"
 #include "core/connection.h"
-#include "core/probes.h"
 #include "core/schema.h"
 
 namespace pv::backup {
@@ -311,22 +308,35 @@ QString journalPath()
     return absolute(getDbPath()) + journalSuffix;
 }
 
+// Files that name what the next start works on are their owner's alone,
+// whatever the process's file-creation mask. The reason when not written.
+std::optional<QString> writePrivateFile(const QString& path, const QByteArray& text)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && f.write(text) == text.size() && f.commit())
+        return std::nullopt;
+    return f.errorString();
+}
+
 bool writeJournal(const Journal& j, QString* error)
 {
-    QSaveFile f(journalPath());
-    // It names the files to be renamed at the next start: its owner's
-    // alone, whatever the process's file-creation mask.
-    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        QByteArray text = journalHeader + '\n' + stateName(j.state) + '\n';
-        for (const Journal::Entry& e : j.files)
-            text += (e.existed ? "1\t" : "0\t") + e.target.toUtf8() + '\n';
-        f.write(text);
-        if (f.commit())
-            return true;
-    }
-    setError(error, QStringLiteral("The restore journal %1 could not be written: %2")
-                        .arg(QDir::toNativeSeparators(journalPath()), f.errorString()));
-    return false;
+    QByteArray text = journalHeader + '\n' + stateName(j.state) + '\n';
+    for (const Journal::Entry& e : j.files)
+        text += (e.existed ? "1\t" : "0\t") + e.target.toUtf8() + '\n';
+    const std::optional<QString> failed = writePrivateFile(journalPath(), text);
+    if (failed)
+        setError(error, QStringLiteral("The restore journal %1 could not be written: %2")
+                            .arg(QDir::toNativeSeparators(journalPath()), *failed));
+    return !failed;
+}
+
+// A backup under way names its folder here, beside the local database
+// file, so that the next start removes what a backup that was stopped left
+// in that folder.
+QString backupMarkPath()
+{
+    return absolute(getDbPath()) + QStringLiteral(".backup");
 }
 
 std::optional<Journal> readJournal(QString* error)
@@ -451,6 +461,16 @@ void removeStrayCopies(const QString& folder, const QString& name, bool onlyBesi
         QFile::remove(dir.filePath(stray));
 }
 
+// What a stopped backup left in its folder: copies being written and
+// their journals.
+void removeBackupStrays(const QString& folder)
+{
+    for (const DbFile& f : localFiles()) {
+        removeStrayCopies(folder, f.name, false);
+        removeStrayCopies(folder, f.name + checksumSuffix, false);
+    }
+}
+
 } // namespace
 
 void setInterruptionHook(std::function<bool(const QString& step)> hook)
@@ -563,219 +583,6 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
     return true;
 }
 
-namespace {
-
-// A schema object of a SQLite database (not one of the engine's own).
-struct SchemaObject {
-    QString type, name, table, sql;
-};
-
-// The statement text as the engine keeps it, with the blanks that do not
-// change its meaning evened out.
-QString normalisedSql(const QString& sql)
-{
-    static const QRegularExpression aroundPunctuation(QStringLiteral("\\s*([(),;=])\\s*"));
-    return sql.simplified().replace(aroundPunctuation, QStringLiteral("\\1"));
-}
-
-// By type and name in small letters (the engine's names ignore letter case).
-bool schemaObjects(db::Connection& con, QMap<QString, SchemaObject>& out, QString* error)
-{
-    db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
-                                "ESCAPE '\\'"))) {
-        setError(error, rs.lastError());
-        return false;
-    }
-    for (; !rs.eof(); rs.moveNext())
-        out.insert(rs.text(0) + QLatin1Char(' ') + rs.text(1).toLower(),
-                   {rs.text(0), rs.text(1), rs.text(2), normalisedSql(rs.text(3))});
-    return true;
-}
-
-// A unique index the program leaves out while the rows it would key are not
-// unique (a database that held such rows before the index came).
-bool keyedRowsRepeat(db::Connection& reference, db::Connection& con, const SchemaObject& index)
-{
-    const QString unique = db::scalar(reference, QStringLiteral("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?"),
-                                      {index.table, index.name})
-                               .toString();
-    if (unique != QLatin1String("1"))
-        return false;
-    QStringList columns;
-    db::RecordSet rs(reference);
-    if (!rs.open(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index.name}))
-        return false;
-    for (; !rs.eof(); rs.moveNext())
-        columns << rs.text(0);
-    return !columns.isEmpty()
-        && db::scalar(con, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1)")
-                               .arg(index.table, columns.join(QStringLiteral(", "))))
-               .toInt()
-        > 0;
-}
-
-// Builds in `reference` what this program makes for a database of the
-// copy's tables at the copy's schema version: the declared tables the copy
-// has, with the declared columns it has (those the start-up probes add may
-// be missing, the rest must be there in their order), then the migrations
-// up to its version, as they ran over such a database.
-bool buildReference(db::Connection& con, db::Connection& reference, bool mainDatabase, const QString& shown, QString* error)
-{
-    const QVector<schema::Table> declared = mainDatabase ? schema::mainTables() : QVector<schema::Table>{schema::imageTable()};
-    for (const schema::Table& t : declared) {
-        if (!schema::tableExists(con, t.name)) {
-            if (probes::mendedAtStartup(t.name, QString()))
-                continue;
-            setError(error, QStringLiteral("%1 is not a database of this program: it has no table %2.").arg(shown, t.name));
-            return false;
-        }
-        // The windows read columns by position: the stored ones must be the
-        // declared ones in their order, but for those the start-up adds.
-        const QStringList stored = schema::storedColumns(con, t.name);
-        schema::Table shape{t.name, {}};
-        qsizetype k = 0;
-        bool fits = true;
-        for (const schema::Column& c : t.columns) {
-            if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0) {
-                shape.columns.push_back(c);
-                ++k;
-            } else if (!probes::mendedAtStartup(t.name, c.name)) {
-                fits = false;
-            }
-        }
-        if (!fits || k != stored.size()) {
-            setError(error, QStringLiteral("%1 is not a database of this program: the table %2 has the columns %3.")
-                                .arg(shown, t.name, stored.join(QStringLiteral(", "))));
-            return false;
-        }
-        if (!db::exec(reference, schema::createTableStatement(shape, db::Engine::Sqlite))) {
-            setError(error, reference.lastError());
-            return false;
-        }
-    }
-    if (!mainDatabase)
-        return true;
-    const std::optional<int> version = schema::storedVersion(con);
-    const schema::Result r = version ? schema::ensure(reference, *version) : schema::Result{false, con.lastError()};
-    if (!r.ok)
-        setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
-    return r.ok;
-}
-
-// The copy's schema objects are the reference's, nothing more and nothing
-// less, each made by the same statement. An index may be missing where the
-// program leaves it out: on a table the start-up probes made after the
-// migrations had run, or a unique one over rows that repeat.
-bool sameSchema(db::Connection& con, db::Connection& reference, const QString& shown, QString* error)
-{
-    QMap<QString, SchemaObject> have, want;
-    if (!schemaObjects(con, have, error) || !schemaObjects(reference, want, error))
-        return false;
-    const QString notOurs = QStringLiteral("%1 is not a database of this program: ").arg(shown);
-    for (const SchemaObject& o : have)
-        if (!want.contains(o.type + QLatin1Char(' ') + o.name.toLower())) {
-            setError(error, notOurs + QStringLiteral("it has the %1 %2, which this program does not make.").arg(o.type, o.name));
-            return false;
-        }
-    for (const SchemaObject& o : want) {
-        const auto it = have.constFind(o.type + QLatin1Char(' ') + o.name.toLower());
-        if (it == have.constEnd()) {
-            const bool leftOut = o.type == QLatin1String("index")
-                && (probes::mendedAtStartup(o.table, QString()) || keyedRowsRepeat(reference, con, o));
-            if (leftOut)
-                continue;
-            setError(error, notOurs + QStringLiteral("it lacks the %1 %2 that this program makes.").arg(o.type, o.name));
-            return false;
-        }
-        if (it->sql != o.sql || it->table.compare(o.table, Qt::CaseInsensitive) != 0) {
-            setError(error, notOurs + QStringLiteral("its %1 %2 is not the one this program makes:\n%3").arg(o.type, o.name, it->sql));
-            return false;
-        }
-    }
-    return true;
-}
-
-// The amounts of the declared tables are stored as whole numbers of
-// 1/10,000 (see db::moneyValue); anything else reads as 0.
-bool amountsStoredAsAmounts(db::Connection& con, const QString& shown, QString* error)
-{
-    for (const schema::Table& t : schema::mainTables()) {
-        if (!schema::tableExists(con, t.name))
-            continue;
-        const QStringList stored = schema::storedColumns(con, t.name);
-        for (const schema::Column& c : t.columns) {
-            if (c.type != schema::ColumnType::Money || !stored.contains(c.name, Qt::CaseInsensitive))
-                continue;
-            const QVariant bad = db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(%2) NOT IN ('integer', 'null')")
-                                                     .arg(t.name, c.name));
-            if (bad.toInt() != 0 || !bad.isValid()) {
-                setError(error, QStringLiteral("%1 is not a database of this program: %2 amounts of the table %3 (column %4) "
-                                               "are not stored as amounts.")
-                                    .arg(shown)
-                                    .arg(bad.toInt())
-                                    .arg(t.name, c.name));
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool adminCanLogIn(db::Connection& con, const QString& shown, QString* error)
-{
-    const int admins = db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = "
-                                                      "l.compAutokey WHERE c.active = '1' AND l.usertype = 'Admin'"))
-                           .toInt();
-    if (admins > 0)
-        return true;
-    setError(error, QStringLiteral("%1 has no company with an Admin user: nobody could log in after the restore.").arg(shown));
-    return false;
-}
-
-} // namespace
-
-bool checkContent(const QString& path, bool mainDatabase, QString* error)
-{
-    const QString shown = QDir::toNativeSeparators(path);
-    db::Connection con(QStringLiteral("pvBackupContent"));
-    db::ConnectionInfo connInfo;
-    connInfo.database = path;
-    if (!con.open(connInfo)) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
-        return false;
-    }
-    {
-        db::Connection reference(QStringLiteral("pvBackupReference"));
-        db::ConnectionInfo memory;
-        memory.database = QStringLiteral(":memory:");
-        if (!reference.open(memory)) {
-            setError(error, reference.lastError());
-            return false;
-        }
-        if (!buildReference(con, reference, mainDatabase, shown, error) || !sameSchema(con, reference, shown, error))
-            return false;
-    }
-    if (!mainDatabase)
-        return true;
-    // A backup of an earlier version is brought up to this one, as opening
-    // it would; then what is derived from the rest is made anew from it.
-    const schema::Result r = schema::ensure(con);
-    if (!r.ok) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
-        return false;
-    }
-    if (!amountsStoredAsAmounts(con, shown, error) || !adminCanLogIn(con, shown, error))
-        return false;
-    db::Transaction tx(con);
-    QString why;
-    if (!tx.ok() || !schema::refillChequeTotals(con, why) || !schema::hashStoredPasswords(con, why) || !tx.commit()) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, why.isEmpty() ? con.lastError() : why));
-        return false;
-    }
-    return true;
-}
-
 Outcome backupTo(const QString& folder)
 {
     Outcome out;
@@ -785,9 +592,18 @@ Outcome backupTo(const QString& folder)
             files.push_back(f);
     const QDir dir(folder);
     const QString checksums = dir.filePath(files.front().name + checksumSuffix);
-    for (const DbFile& f : files)
-        removeStrayCopies(folder, f.name, false);
-    removeStrayCopies(folder, QFileInfo(checksums).fileName(), false);
+    removeBackupStrays(folder);
+    // Without the mark (a data folder this user may not write) only the
+    // next backup into the folder tidies it.
+    writePrivateFile(backupMarkPath(), QDir(folder).absolutePath().toUtf8());
+    struct Mark {
+        bool keep = false;   // a stopped backup leaves it for the next start
+        ~Mark()
+        {
+            if (!keep)
+                QFile::remove(backupMarkPath());
+        }
+    } mark;
     QStringList staged;
     auto fail = [&] {
         for (const QString& s : staged)
@@ -801,8 +617,10 @@ Outcome backupTo(const QString& folder)
             return fail();
         staged << s;
         sums[0].insert(f.name, sha256Of(s));
-        if (diesAt(QStringLiteral("backup copied")))
+        if (diesAt(QStringLiteral("backup copied"))) {
+            mark.keep = true;
             return out;
+        }
     }
     // The files in the folder stay whole until each new one is renamed over
     // its previous copy: the checksums they match go along as the earlier
@@ -820,13 +638,17 @@ Outcome backupTo(const QString& folder)
     if (!writeChecksums(staged.back(), sums, &out.error) || !renameOver(staged.back(), checksums, &out.error))
         return fail();
     staged.removeLast();
-    if (diesAt(QStringLiteral("backup checksums written")))
+    if (diesAt(QStringLiteral("backup checksums written"))) {
+        mark.keep = true;
         return out;
+    }
     // The first file names the backup (a restore is started from it): it is
     // renamed last.
     for (qsizetype i = files.size() - 1; i >= 0; --i) {
-        if (i == 0 && diesAt(QStringLiteral("backup placing")))
+        if (i == 0 && diesAt(QStringLiteral("backup placing"))) {
+            mark.keep = true;
             return out;
+        }
         if (!renameOver(staged[i], dir.filePath(files[i].name), &out.error))
             return fail();
         out.files.prepend(files[i].path);
@@ -979,6 +801,14 @@ Recovery recoverInterruptedRestore()
     }
     for (const DbFile& f : localFiles())
         removeStrayCopies(QFileInfo(f.path).absolutePath(), QFileInfo(f.path).fileName(), true);
+    QFile mark(backupMarkPath());
+    if (mark.open(QIODevice::ReadOnly)) {
+        const QString folder = QString::fromUtf8(mark.readAll());
+        mark.close();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            removeBackupStrays(folder);
+        mark.remove();
+    }
     return r;
 }
 

@@ -580,6 +580,15 @@ TEST_F(Backup, ABackupStoppedAnywhereLeavesAWholeBackupOrRefusesTheMix)
         EXPECT_EQ(hashOf(backupDir + "/imData.mdb"), firstPictures);
         const backup::Outcome out = backup::restoreFrom(backupDir + "/Quelvar.mdb");
         EXPECT_TRUE(out.ok) << out.error.toStdString();
+        // The next start removes the copies the stopped backup was writing
+        // (and their journals) from its folder.
+        coretest::writeFile(backupDir + "/Quelvar.mdb.writing-journal", QByteArray(512, '\0'));
+        ASSERT_FALSE(QDir(backupDir).entryList({"*.writing*"}, QDir::Files).isEmpty());
+        backup::recoverInterruptedRestore();
+        EXPECT_EQ(QDir(backupDir).entryList(QDir::Files, QDir::Name),
+                  (QStringList{"Quelvar.mdb", "Quelvar.mdb.sha256", "imData.mdb"}));
+        EXPECT_EQ(hashOf(backupDir + "/Quelvar.mdb"), firstLocal);
+        EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb.backup"));
     }
     openWith("Beta Stores", "second picture");
     db::mainCon().close();
