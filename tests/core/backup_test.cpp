@@ -412,6 +412,10 @@ TEST_F(Backup, ABackupWithoutChecksumsIsRestoredOnlyAfterTheQuestion)
     openWith("Alpha Traders", "backed-up picture");
     runBackup(backupDir);
     ASSERT_TRUE(QFile::remove(backupDir + "/Quelvar.mdb.sha256"));
+    // Copied by another tool, which wrote every page anew.
+    alter(backupDir + "/Quelvar.mdb", {QString("VACUUM INTO '%1'").arg(backupDir + "/vacuumed.mdb")});
+    ASSERT_TRUE(QFile::remove(backupDir + "/Quelvar.mdb"));
+    ASSERT_TRUE(QFile::rename(backupDir + "/vacuumed.mdb", backupDir + "/Quelvar.mdb"));
     openWith("Beta Stores", "current picture");
     const QString question = english("frmBackup", "lbl8");
     for (const dlg::Answer answer : {dlg::Answer::No, dlg::Answer::Yes}) {
