@@ -219,87 +219,82 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
     };
     struct Case {
         const char* name;
-        std::function<void(const QString& folder)> spoil;
+        const char* file;           // the statements run on this file of the backup
+        QStringList statements;
+        std::function<void(const QString& folder)> spoil;   // or this spoils it
         const char* reason;
         bool keepChecksums = false;   // else the backup comes without them, as an earlier version's
     };
     const Case cases[] = {
-        {"a text file named Quelvar.mdb",
+        {"a text file named Quelvar.mdb", nullptr, {},
          [](const QString& f) { coretest::writeFile(f + "/Quelvar.mdb", "not a database at all, just some words\n"); },
          "is not a database"},
-        {"a database of another program", [&](const QString& f) { foreignSqlite(f + "/Quelvar.mdb"); }, "has no table tblCompMain"},
-        {"pictures of another program", [&](const QString& f) { foreignSqlite(f + "/imData.mdb"); }, "has no table tblimg"},
-        {"a good Quelvar.mdb without its pictures", [](const QString& f) { QFile::remove(f + "/imData.mdb"); }, "does not exist"},
-        {"a database of a newer program", [&](const QString& f) { newerSchema(f + "/Quelvar.mdb"); }, "newer version"},
-        {"a register of other columns",
-         [&](const QString& f) {
-             alter(f + "/Quelvar.mdb", {"DROP TABLE tblChequeDet", "CREATE TABLE tblChequeDet (x TEXT, y TEXT)"});
-         },
-         "the table tblChequeDet has the columns x, y"},
-        {"a schema version that is not a number",
-         [&](const QString& f) {
-             alter(f + "/Quelvar.mdb", {"DELETE FROM tblSchemaVersion", "INSERT INTO tblSchemaVersion (version) VALUES ('99x')"});
-         },
-         "schema version is not a number"},
-        {"no schema version at all",
-         [&](const QString& f) { alter(f + "/Quelvar.mdb", {"DROP TABLE tblSchemaVersion"}); },
-         "has no table tblSchemaVersion"},
-        {"a trigger that zeroes every new cheque",
+        {"a database of another program", nullptr, {}, [&](const QString& f) { foreignSqlite(f + "/Quelvar.mdb"); },
+         "has no table tblCompMain"},
+        {"pictures of another program", nullptr, {}, [&](const QString& f) { foreignSqlite(f + "/imData.mdb"); },
+         "has no table tblimg"},
+        {"a good Quelvar.mdb without its pictures", nullptr, {}, [](const QString& f) { QFile::remove(f + "/imData.mdb"); },
+         "does not exist"},
+        {"a database of a newer program", nullptr, {}, [&](const QString& f) { newerSchema(f + "/Quelvar.mdb"); },
+         "newer version"},
+        {"a register of other columns", "Quelvar.mdb",
+         {"DROP TABLE tblChequeDet",
+          "CREATE TABLE tblChequeDet (x TEXT, y TEXT)"},
+         {}, "the table tblChequeDet has the columns x, y"},
+        {"a schema version that is not a number", "Quelvar.mdb",
+         {"DELETE FROM tblSchemaVersion",
+          "INSERT INTO tblSchemaVersion (version) VALUES ('99x')"},
+         {}, "schema version is not a number"},
+        {"no schema version at all", "Quelvar.mdb",
+         {"DROP TABLE tblSchemaVersion"},
+         {}, "has no table tblSchemaVersion"},
+        {"a trigger that zeroes every new cheque", "Quelvar.mdb",
+         {"CREATE TRIGGER trZero AFTER INSERT ON tblChequeDet BEGIN UPDATE tblChequeDet SET amt = 0 WHERE "
+          "CAutokey = NEW.CAutokey; END"},
+         {}, "it has the trigger trZero, which this program does not make"},
+        {"a trigger on the logins", "Quelvar.mdb",
+         {"CREATE TRIGGER trLogin AFTER UPDATE ON tblLogin BEGIN DELETE FROM tblLogin; END"},
+         {}, "it has the trigger trLogin"},
+        {"a trigger on the pictures", "imData.mdb",
+         {"CREATE TRIGGER trImg AFTER INSERT ON tblimg BEGIN DELETE FROM tblimg; END"},
+         {}, "it has the trigger trImg"},
+        {"a view", "Quelvar.mdb",
+         {"CREATE VIEW vCheques AS SELECT * FROM tblChequeDet"},
+         {}, "it has the view vCheques"},
+        {"a table of another program", "Quelvar.mdb",
+         {"CREATE TABLE tblNotes (x TEXT)"},
+         {}, "it has the table tblNotes"},
+        {"a changed kept total's trigger", "Quelvar.mdb",
+         {"DROP TRIGGER trChequeTotalsInsert",
+          "CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet BEGIN UPDATE tblChequeTotals SET "
+          "amt = amt * 2; END"},
+         {}, "its trigger trChequeTotalsInsert is not the one this program makes"},
+        {"an index missing", "Quelvar.mdb",
+         {"DROP INDEX ixChequeDetNumber"},
+         {}, "it lacks the index ixChequeDetNumber"},
+        {"a check constraint rebuilt into the register", nullptr, {},
          [](const QString& f) {
-             alter(f + "/Quelvar.mdb", {"CREATE TRIGGER trZero AFTER INSERT ON tblChequeDet BEGIN UPDATE tblChequeDet "
-                                        "SET amt = 0 WHERE CAutokey = NEW.CAutokey; END"});
-         },
-         "it has the trigger trZero, which this program does not make"},
-        {"a trigger on the logins",
-         [](const QString& f) {
-             alter(f + "/Quelvar.mdb", {"CREATE TRIGGER trLogin AFTER UPDATE ON tblLogin BEGIN DELETE FROM tblLogin; END"});
-         },
-         "it has the trigger trLogin"},
-        {"a trigger on the pictures",
-         [](const QString& f) {
-             alter(f + "/imData.mdb", {"CREATE TRIGGER trImg AFTER INSERT ON tblimg BEGIN DELETE FROM tblimg; END"});
-         },
-         "it has the trigger trImg"},
-        {"a view", [](const QString& f) { alter(f + "/Quelvar.mdb", {"CREATE VIEW vCheques AS SELECT * FROM tblChequeDet"}); },
-         "it has the view vCheques"},
-        {"a table of another program",
-         [](const QString& f) { alter(f + "/Quelvar.mdb", {"CREATE TABLE tblNotes (x TEXT)"}); }, "it has the table tblNotes"},
-        {"a changed kept total's trigger",
-         [](const QString& f) {
-             alter(f + "/Quelvar.mdb", {"DROP TRIGGER trChequeTotalsInsert",
-                                        "CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet BEGIN "
-                                        "UPDATE tblChequeTotals SET amt = amt * 2; END"});
-         },
-         "its trigger trChequeTotalsInsert is not the one this program makes"},
-        {"an index missing",
-         [](const QString& f) { alter(f + "/Quelvar.mdb", {"DROP INDEX ixChequeDetNumber"}); },
-         "it lacks the index ixChequeDetNumber"},
-        {"a check constraint rebuilt into the register",
-         [](const QString& f) {
-             rebuildRegister(f + "/Quelvar.mdb", [](QString sql) { return sql.replace(QRegularExpression("\\)$"), ", CHECK (amt < 0))"); });
+             rebuildRegister(f + "/Quelvar.mdb",
+                             [](QString sql) { return sql.replace(QRegularExpression("\\)$"), ", CHECK (amt < 0))"); });
          },
          "its table tblChequeDet is not the one this program makes"},
-        {"amounts declared as text",
+        {"amounts declared as text", nullptr, {},
          [](const QString& f) {
              rebuildRegister(f + "/Quelvar.mdb", [](QString sql) { return sql.replace("amt NUMERIC(19,4)", "amt TEXT"); });
          },
          "its table tblChequeDet is not the one this program makes"},
-        {"amounts stored as text",
-         [](const QString& f) {
-             alter(f + "/Quelvar.mdb", {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt) "
-                                        "VALUES (1, 1, 'Payee', '2024-03-01', '1.250,00')"});
-         },
-         "1 amounts of the table tblChequeDet (column amt) are not stored as amounts"},
-        {"no login at all", [](const QString& f) { alter(f + "/Quelvar.mdb", {"DELETE FROM tblLogin"}); },
-         "has no company with an Admin user"},
-        {"no company at all", [](const QString& f) { alter(f + "/Quelvar.mdb", {"DELETE FROM tblCompMain"}); },
-         "has no company with an Admin user"},
-        {"no Admin among the logins",
-         [](const QString& f) { alter(f + "/Quelvar.mdb", {"UPDATE tblLogin SET usertype = 'User'"}); },
-         "has no company with an Admin user"},
-        {"noise in a picture's bytes", [&](const QString& f) { noiseInPicture(f + "/imData.mdb"); },
+        {"amounts stored as text", "Quelvar.mdb",
+         {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt) VALUES (1, 1, 'Payee', "
+          "'2024-03-01', '1.250,00')"},
+         {}, "1 amounts of the table tblChequeDet (column amt) are not stored as amounts"},
+        {"no login at all", "Quelvar.mdb", {"DELETE FROM tblLogin"}, {}, "has no company with an Admin user"},
+        {"no company at all", "Quelvar.mdb", {"DELETE FROM tblCompMain"}, {}, "has no company with an Admin user"},
+        {"no Admin among the logins", "Quelvar.mdb",
+         {"UPDATE tblLogin SET usertype = 'User'"},
+         {}, "has no company with an Admin user"},
+        {"noise in a picture's bytes", nullptr, {}, [&](const QString& f) { noiseInPicture(f + "/imData.mdb"); },
          "do not match the checksums written with it", true},
-        {"damaged checksums",
+        {"damaged checksums", nullptr, {},
          [](const QString& f) {
              QFile sums(f + "/Quelvar.mdb.sha256");
              ASSERT_TRUE(sums.open(QIODevice::ReadWrite));
@@ -319,7 +314,10 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
         if (!k.keepChecksums) {
             ASSERT_TRUE(QFile::remove(folder + "/Quelvar.mdb.sha256"));
         }
-        k.spoil(folder);
+        if (k.spoil)
+            k.spoil(folder);
+        else
+            alter(folder + "/" + k.file, k.statements);
         const QByteArray before = hashOf(liveDb), picturesBefore = hashOf(livePictures);
         dialogs().clear();
         dialogs().answers = {dlg::Answer::Yes};
