@@ -60,7 +60,7 @@ private:
     ConnectionInfo connInfo_;
     QString lastError_;
     // The opened SQLite file's identity (device, inode), held open by the
-    // process while a connection uses it; see inUseElsewhere().
+    // process while a connection uses it; see FileClaim.
     std::optional<std::pair<quint64, quint64>> file_;
 };
 
