@@ -1,16 +1,19 @@
 #include "core/backup.h"
 
+#include <QCryptographicHash>
+#include <array>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <filesystem>
 #include <sqlite3.h>
+#include <vector>
 
 #include "core/config.h"
 #include "core/connection.h"
-#include "core/probes.h"
 #include "core/schema.h"
 
 namespace pv::backup {
@@ -149,6 +152,11 @@ const QString journalSuffix = QStringLiteral(".restore");
 // A backup writes each file under this name in the backup folder first.
 const QString writingSuffix = QStringLiteral(".writing");
 const QByteArray journalHeader = "plumavex restore journal 1";
+// What SQLite names the rollback journal beside a file it writes.
+const QString sqliteJournal = QStringLiteral("-journal");
+// The checksums of a backup's files, beside its first file.
+const QString checksumSuffix = QStringLiteral(".sha256");
+const QByteArray checksumHeader = "plumavex backup checksums 1";
 
 // Copies source into target + suffix (a fresh file); that name, or empty
 // with the reason.
@@ -164,14 +172,111 @@ QString stageCopy(const QString& source, const QString& target, const QString& s
     return staged;
 }
 
-// A journal beside a database file means a program has it open or was
-// stopped in the middle of a change: replacing the file then would tear it.
-QString openJournal(const QString& path)
+// A file in use, taken for replacing: no connection of this program has it
+// open (the program's claim, see db::FileClaim), and no program is reading
+// or writing it (the engine's exclusive lock, held until the file is
+// replaced). Taking the engine's lock plays back a hot journal, as any open
+// does; a journal still there afterwards is not hot (a zeroed header left by
+// a write that was killed), the engine ignores it, and it is removed so that
+// it never lies beside the file put in this one's place.
+class TargetHold {
+public:
+    // False with the reason; `inUse` tells a refusal because another
+    // connection has the file.
+    bool take(const QString& path, bool claim, QString* error, bool* inUse)
+    {
+        if (!QFileInfo::exists(path))
+            return true;
+        const QString shown = QDir::toNativeSeparators(path);
+        if (claim && !claim_.take(path)) {
+            *inUse = true;
+            setError(error, QStringLiteral("%1 is open in Plumavex on this or another desktop.").arg(shown));
+            return false;
+        }
+        if (!openSqlite(lock_, path, SQLITE_OPEN_READWRITE, error))
+            return false;
+        sqlite3_busy_timeout(lock_.db, 2000);
+        const int rc = sqlite3_exec(lock_.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            *inUse = true;
+            setError(error, QStringLiteral("%1 is in use by another program, which is reading or writing it.").arg(shown));
+            return false;
+        }
+        // A file in use that is no database (what a restore is for) has no
+        // journal the engine could play back onto it: it goes with the file.
+        if (rc != SQLITE_OK && (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT)) {
+            setError(error, QStringLiteral("%1: %2 (%3)").arg(shown, lock_.error()).arg(rc));
+            return false;
+        }
+        return removeFile(path + sqliteJournal, error);
+    }
+
+private:
+    // Declared first, released last: closing the claim's descriptor must
+    // not drop the engine's lock while it is still meant to be held.
+    db::FileClaim claim_;
+    Sqlite lock_;
+};
+using TargetHolds = std::vector<std::unique_ptr<TargetHold>>;
+
+// Takes every target; false (with the reason) at the first that is refused.
+bool holdTargets(const QStringList& targets, bool claim, TargetHolds& holds, QString* error, bool* inUse)
 {
-    for (const char* suffix : {"-wal", "-journal"})
-        if (QFileInfo::exists(path + QLatin1String(suffix)))
-            return path + QLatin1String(suffix);
-    return {};
+    for (const QString& t : targets) {
+        holds.push_back(std::make_unique<TargetHold>());
+        if (!holds.back()->take(t, claim, error, inUse))
+            return false;
+    }
+    return true;
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return {};
+    return h.result().toHex();
+}
+
+// The checksums of a backup's files by name: [0] this backup's, [1] those
+// of the backup it replaced (its files stay whole until the new ones are
+// renamed over them one by one).
+using ChecksumSets = std::array<QHash<QString, QByteArray>, 2>;
+
+// Nothing when the file is not there; empty sets when it cannot be read.
+std::optional<ChecksumSets> readChecksums(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return std::nullopt;
+    ChecksumSets sets;
+    if (!f.open(QIODevice::ReadOnly))
+        return sets;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.value(0) != checksumHeader)
+        return sets;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split('\t');
+        if (parts.size() == 3 && (parts[0] == "0" || parts[0] == "1"))
+            sets[parts[0] == "1"].insert(QString::fromUtf8(parts[2]), parts[1]);
+    }
+    return sets;
+}
+
+bool writeChecksums(const QString& path, const ChecksumSets& sets, QString* error)
+{
+    QFile f(path);
+    QByteArray text = checksumHeader + '\n';
+    for (int k = 0; k < 2; ++k)
+        for (auto it = sets[k].cbegin(); it != sets[k].cend(); ++it)
+            text += QByteArray::number(k) + '\t' + it.value() + '\t' + it.key().toUtf8() + '\n';
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size() && f.flush()) {
+        f.close();
+        return true;
+    }
+    setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    return false;
 }
 
 // What a restore has done so far, kept on disk so that the next start can
@@ -203,20 +308,35 @@ QString journalPath()
     return absolute(getDbPath()) + journalSuffix;
 }
 
+// Files that name what the next start works on are their owner's alone,
+// whatever the process's file-creation mask. The reason when not written.
+std::optional<QString> writePrivateFile(const QString& path, const QByteArray& text)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && f.write(text) == text.size() && f.commit())
+        return std::nullopt;
+    return f.errorString();
+}
+
 bool writeJournal(const Journal& j, QString* error)
 {
-    QSaveFile f(journalPath());
-    if (f.open(QIODevice::WriteOnly)) {
-        QByteArray text = journalHeader + '\n' + stateName(j.state) + '\n';
-        for (const Journal::Entry& e : j.files)
-            text += (e.existed ? "1\t" : "0\t") + e.target.toUtf8() + '\n';
-        f.write(text);
-        if (f.commit())
-            return true;
-    }
-    setError(error, QStringLiteral("The restore journal %1 could not be written: %2")
-                        .arg(QDir::toNativeSeparators(journalPath()), f.errorString()));
-    return false;
+    QByteArray text = journalHeader + '\n' + stateName(j.state) + '\n';
+    for (const Journal::Entry& e : j.files)
+        text += (e.existed ? "1\t" : "0\t") + e.target.toUtf8() + '\n';
+    const std::optional<QString> failed = writePrivateFile(journalPath(), text);
+    if (failed)
+        setError(error, QStringLiteral("The restore journal %1 could not be written: %2")
+                            .arg(QDir::toNativeSeparators(journalPath()), *failed));
+    return !failed;
+}
+
+// A backup under way names its folder here, beside the local database
+// file, so that the next start removes what a backup that was stopped left
+// in that folder.
+QString backupMarkPath()
+{
+    return absolute(getDbPath()) + QStringLiteral(".backup");
 }
 
 std::optional<Journal> readJournal(QString* error)
@@ -248,6 +368,23 @@ std::optional<Journal> readJournal(QString* error)
     if (!j)
         setError(error, QStringLiteral("The restore journal %1 cannot be read.").arg(QDir::toNativeSeparators(journalPath())));
     return j;
+}
+
+// Which set of checksums every file matches (all of this backup's set, or
+// all of the set before it); nothing when neither.
+std::optional<int> matchingSet(const ChecksumSets& sums, const QStringList& paths, const QStringList& names)
+{
+    QVector<QByteArray> actual;
+    for (const QString& p : paths)
+        actual << sha256Of(p);
+    for (int k = 0; k < 2; ++k) {
+        bool all = !sums[k].isEmpty();
+        for (qsizetype i = 0; all && i < paths.size(); ++i)
+            all = !actual[i].isEmpty() && sums[k].value(names[i]) == actual[i];
+        if (all)
+            return k;
+    }
+    return std::nullopt;
 }
 
 enum class Step { Done, Failed, Interrupted };
@@ -296,7 +433,7 @@ bool undo(const Journal& j, QString* error)
                    && !removeFile(e.target, error)) {
             return false;   // a restored copy put where no file was
         }
-        if (!removeFile(staged, error))
+        if (!removeFile(staged, error) || !removeFile(staged + sqliteJournal, error))
             return false;
         if (e.existed && !QFileInfo::exists(e.target)) {
             setError(error, QStringLiteral("%1 and its previous copy %2 are both missing.")
@@ -317,10 +454,21 @@ void removeStrayCopies(const QString& folder, const QString& name, bool onlyBesi
         return;
     const QStringList strays = dir.entryList({name + QStringLiteral(".partial-*"),
                                               name + QStringLiteral(".previous.partial-*"), name + writingSuffix,
-                                              name + stagedSuffix, name + asideSuffix},
+                                              name + writingSuffix + sqliteJournal, name + stagedSuffix,
+                                              name + stagedSuffix + sqliteJournal, name + asideSuffix},
                                              QDir::Files | QDir::Hidden);
     for (const QString& stray : strays)
         QFile::remove(dir.filePath(stray));
+}
+
+// What a stopped backup left in its folder: copies being written and
+// their journals.
+void removeBackupStrays(const QString& folder)
+{
+    for (const DbFile& f : localFiles()) {
+        removeStrayCopies(folder, f.name, false);
+        removeStrayCopies(folder, f.name + checksumSuffix, false);
+    }
 }
 
 } // namespace
@@ -435,56 +583,6 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
     return true;
 }
 
-bool checkColumns(const QString& path, bool mainDatabase, QString* error)
-{
-    const QString shown = QDir::toNativeSeparators(path);
-    db::Connection con(QStringLiteral("pvBackupColumns"));
-    db::ConnectionInfo connInfo;
-    connInfo.database = path;
-    if (!con.open(connInfo)) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
-        return false;
-    }
-    QVector<schema::Table> declared;
-    if (mainDatabase) {
-        // A backup of an earlier version is brought up to this one first,
-        // as opening it would.
-        const schema::Result r = schema::ensure(con);
-        if (!r.ok) {
-            setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
-            return false;
-        }
-        declared = schema::mainTables();
-    } else {
-        declared = {schema::imageTable()};
-    }
-    for (const schema::Table& t : declared) {
-        if (!schema::tableExists(con, t.name)) {
-            if (probes::mendedAtStartup(t.name, QString()))
-                continue;
-            setError(error, QStringLiteral("%1 is not a database of this program: it has no table %2.").arg(shown, t.name));
-            return false;
-        }
-        // The windows read columns by position: the stored ones must be the
-        // declared ones in their order, but for those the start-up adds.
-        const QStringList stored = schema::storedColumns(con, t.name);
-        qsizetype k = 0;
-        bool fits = true;
-        for (const schema::Column& c : t.columns) {
-            if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0)
-                ++k;
-            else if (!probes::mendedAtStartup(t.name, c.name))
-                fits = false;
-        }
-        if (!fits || k != stored.size()) {
-            setError(error, QStringLiteral("%1 is not a database of this program: the table %2 has the columns %3.")
-                                .arg(shown, t.name, stored.join(QStringLiteral(", "))));
-            return false;
-        }
-    }
-    return true;
-}
-
 Outcome backupTo(const QString& folder)
 {
     Outcome out;
@@ -493,30 +591,64 @@ Outcome backupTo(const QString& folder)
         if (f.required || QFileInfo::exists(f.path))
             files.push_back(f);
     const QDir dir(folder);
-    for (const DbFile& f : files)
-        removeStrayCopies(folder, f.name, false);
+    const QString checksums = dir.filePath(files.front().name + checksumSuffix);
+    removeBackupStrays(folder);
+    // Without the mark (a data folder this user may not write) only the
+    // next backup into the folder tidies it.
+    writePrivateFile(backupMarkPath(), QDir(folder).absolutePath().toUtf8());
+    struct Mark {
+        bool keep = false;   // a stopped backup leaves it for the next start
+        ~Mark()
+        {
+            if (!keep)
+                QFile::remove(backupMarkPath());
+        }
+    } mark;
     QStringList staged;
     auto fail = [&] {
         for (const QString& s : staged)
             QFile::remove(s);
         return out;
     };
+    ChecksumSets sums;
     for (const DbFile& f : files) {
         const QString s = stageCopy(f.path, dir.filePath(f.name), writingSuffix, &out.error);
         if (s.isEmpty())
             return fail();
         staged << s;
-        if (diesAt(QStringLiteral("backup copied")))
+        sums[0].insert(f.name, sha256Of(s));
+        if (diesAt(QStringLiteral("backup copied"))) {
+            mark.keep = true;
             return out;
+        }
     }
-    // The first file names the backup (a restore is started from it): it
-    // leaves first and comes back last, so the folder never shows it beside
-    // files of another backup.
-    if (!removeFile(dir.filePath(files.front().name), &out.error))
+    // The files in the folder stay whole until each new one is renamed over
+    // its previous copy: the checksums they match go along as the earlier
+    // set, so that a backup stopped before its first rename still restores.
+    if (const std::optional<ChecksumSets> previous = readChecksums(checksums)) {
+        QStringList paths, names;
+        for (const DbFile& f : files) {
+            paths << dir.filePath(f.name);
+            names << f.name;
+        }
+        if (const std::optional<int> k = matchingSet(*previous, paths, names))
+            sums[1] = (*previous)[*k];
+    }
+    staged << checksums + writingSuffix;
+    if (!writeChecksums(staged.back(), sums, &out.error) || !renameOver(staged.back(), checksums, &out.error))
         return fail();
+    staged.removeLast();
+    if (diesAt(QStringLiteral("backup checksums written"))) {
+        mark.keep = true;
+        return out;
+    }
+    // The first file names the backup (a restore is started from it): it is
+    // renamed last.
     for (qsizetype i = files.size() - 1; i >= 0; --i) {
-        if (i == 0 && diesAt(QStringLiteral("backup placing")))
+        if (i == 0 && diesAt(QStringLiteral("backup placing"))) {
+            mark.keep = true;
             return out;
+        }
         if (!renameOver(staged[i], dir.filePath(files[i].name), &out.error))
             return fail();
         out.files.prepend(files[i].path);
@@ -525,7 +657,7 @@ Outcome backupTo(const QString& folder)
     return out;
 }
 
-Outcome restoreFrom(const QString& chosen)
+Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUnchecked)
 {
     Outcome out;
     struct Source {
@@ -553,6 +685,7 @@ Outcome restoreFrom(const QString& chosen)
     }
 
     // Everything is checked before anything is touched.
+    QStringList paths, names, targets;
     for (const Source& s : sources) {
         if (sameFile(s.path, s.file.path)) {
             out.error = QStringLiteral("%1 is the file in use.").arg(QDir::toNativeSeparators(s.path));
@@ -560,13 +693,27 @@ Outcome restoreFrom(const QString& chosen)
         }
         if (!checkDatabase(s.path, s.file.tables, &out.error))
             return out;
-        const QString journal = openJournal(s.file.path);
-        if (!journal.isEmpty()) {
-            out.error = QStringLiteral("%1 is in use by another program (%2 exists); nothing was restored.")
-                            .arg(QDir::toNativeSeparators(s.file.path), QDir::toNativeSeparators(journal));
+        paths << s.path;
+        names << s.file.name;
+        targets << s.file.path;
+    }
+    // The checksums written with the backup, beside the file it is named by.
+    const QString checksums = paths.front() + checksumSuffix;
+    if (const std::optional<ChecksumSets> sums = readChecksums(checksums)) {
+        if (!matchingSet(*sums, paths, names)) {
+            out.error = QStringLiteral("The files of this backup do not match the checksums written with it (%1): they "
+                                       "were changed or damaged after the backup, or they are of different backups.")
+                            .arg(QDir::toNativeSeparators(checksums));
             return out;
         }
+    } else if (!(acceptUnchecked && acceptUnchecked())) {
+        out.error = QStringLiteral("The backup has no checksums, and it was not to be restored without them.");
+        return out;
     }
+    // From here until the files are replaced, no other connection has them.
+    TargetHolds holds;
+    if (!holdTargets(targets, true, holds, &out.error, &out.inUse))
+        return out;
 
     Journal j;
     for (const Source& s : sources)
@@ -584,7 +731,7 @@ Outcome restoreFrom(const QString& chosen)
             return giveUp();
         if (diesAt(QStringLiteral("copied")))
             return out;
-        if (!checkColumns(staged, s.file.tables.contains(QStringLiteral("tblCompMain")), &out.error))
+        if (!checkContent(staged, s.file.tables.contains(QStringLiteral("tblCompMain")), &out.error))
             return giveUp();
     }
     j.state = Journal::State::Replacing;
@@ -616,7 +763,15 @@ Recovery recoverInterruptedRestore()
         const std::optional<Journal> j = readJournal(&error);
         bool done = false;
         if (j && j->state == Journal::State::Replacing) {
-            done = carryThrough(*j, &error) == Step::Done;
+            // A file still in place may have a journal beside it that must not
+            // stay beside the restored copy.
+            QStringList targets;
+            for (const Journal::Entry& e : j->files)
+                if (QFileInfo::exists(e.target + stagedSuffix))
+                    targets << e.target;
+            TargetHolds holds;
+            bool inUse = false;
+            done = holdTargets(targets, false, holds, &error, &inUse) && carryThrough(*j, &error) == Step::Done;
             r.kind = Recovery::Kind::Finished;
         }
         if (j && !done) {
@@ -646,6 +801,14 @@ Recovery recoverInterruptedRestore()
     }
     for (const DbFile& f : localFiles())
         removeStrayCopies(QFileInfo(f.path).absolutePath(), QFileInfo(f.path).fileName(), true);
+    QFile mark(backupMarkPath());
+    if (mark.open(QIODevice::ReadOnly)) {
+        const QString folder = QString::fromUtf8(mark.readAll());
+        mark.close();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            removeBackupStrays(folder);
+        mark.remove();
+    }
     return r;
 }
 

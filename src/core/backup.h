@@ -6,16 +6,22 @@
 // consistent state, and every copy lands under a temporary name beside its
 // target and is renamed over it only once it is complete.
 //
-// A backup is written aside in the chosen folder and made visible when every
-// file is complete: Quelvar.mdb, the file a restore starts from, leaves the
-// folder first and comes back last.
+// A backup writes every file aside in the chosen folder, then the checksums
+// of its files (with those of the backup it replaces), then renames each
+// file over its previous copy, Quelvar.mdb last: whatever stops it, the
+// folder holds whole files, and a restore takes them only when they are one
+// backup's.
 //
-// A restore first checks every file it would bring back (an intact SQLite
-// database holding this system's tables, not newer than this program), and
-// then replaces the files in use all together, keeping a journal beside the
-// local database file: when any step fails, the files in use are left as they
-// were, and when the process dies the next start finishes the restore (its
-// copies were complete) or undoes it (they were not).
+// A restore first checks every file it would bring back (its checksum; an
+// intact SQLite database holding this system's tables, not newer than this
+// program), takes the files in use from every other connection, and then
+// replaces them all together, keeping a journal beside the local database
+// file: when any step fails, the files in use are left as they were, and
+// when the process dies the next start finishes the restore (its copies were
+// complete) or undoes it (they were not). A copy is brought back only when it
+// is this program's own: the tables, columns, indexes, triggers and views
+// the program makes for its schema version and nothing else, amounts stored
+// as the program stores them, a company that an Admin can log in to.
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -45,17 +51,21 @@ bool copyDatabase(const QString& source, const QString& target, QString* error);
 // main database also that its schema is not newer than this program's.
 bool checkDatabase(const QString& path, const QStringList& tables, QString* error);
 
-// For a copy of a database to restore: brings a main database to this
-// program's schema version, then checks that every declared table has its
-// declared columns in their order (the columns the start-up adds may be
-// missing).
-bool checkColumns(const QString& path, bool mainDatabase, QString* error);
+// For a copy of a database to restore (it is changed): compares its schema
+// with the one this program builds for the copy's schema version (the
+// tables, columns and the indexes on them that the start-up probes add may be
+// missing, as in a database of an earlier installation), brings a main
+// database to this program's version, checks its amounts and that an Admin
+// can log in, makes the kept totals anew from the cheques and hashes
+// passwords kept as typed.
+bool checkContent(const QString& path, bool mainDatabase, QString* error);
 
 // Both paths name the same file (after resolving links and relative parts).
 bool sameFile(const QString& a, const QString& b);
 
 struct Outcome {
     bool ok = false;
+    bool inUse = false;  // refused: a file in use is open elsewhere (error says which and why)
     QString error;
     QStringList files;   // the files copied (backup) or replaced (restore), in order
 };
@@ -69,8 +79,10 @@ Outcome backupTo(const QString& folder);
 // imData.mdb is the chosen path with "Quelvar.mdb" replaced by "imData.mdb",
 // another file by its name in the chosen file's folder. With the main
 // database on a server the chosen file may be the imData.mdb, and a
-// Quelvar.mdb that the backup lacks is left alone. All or nothing.
-Outcome restoreFrom(const QString& chosen);
+// Quelvar.mdb that the backup lacks is left alone. All or nothing. A backup
+// without checksums (of an earlier version) is restored only when
+// `acceptUnchecked` answers true.
+Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUnchecked = {});
 
 struct Recovery {
     enum class Kind { None, Finished, Undone, Failed };
@@ -79,7 +91,7 @@ struct Recovery {
 };
 // Run at start, before any database is opened: finishes or undoes a restore
 // that was interrupted, and removes what interrupted backups and restores
-// left beside the files in use. Failed: the files could not be put right,
+// left beside the files in use (their copies and the copies' journals). Failed: the files could not be put right,
 // and no database may be opened.
 Recovery recoverInterruptedRestore();
 

@@ -103,6 +103,10 @@ frmBackup::frmBackup() : pv::Window(QStringLiteral("frmBackup"))
     lbl4 = messageLabel(this, "lbl4", "Choose another folder: this one holds the database files in use.");
     lbl5 = messageLabel(this, "lbl5", "First choose the folder to back up to.");
     lbl6 = messageLabel(this, "lbl6", "Backup completed.");
+    lbl7 = messageLabel(this, "lbl7", "The database is open on another desktop or in another program. Close it there, "
+                                      "then restore again. Nothing was restored.");
+    lbl8 = messageLabel(this, "lbl8", "This backup has no checksums (it was made by an earlier version of the program), "
+                                      "so damage to its files cannot be detected. Restore it anyway?");
 
     connect(Command1, &QPushButton::clicked, this, &frmBackup::Command1_Click);
     pv::setCancelButton(this, Command1);
@@ -189,7 +193,12 @@ void frmBackup::Command3_Click()
     const std::optional<QString> answer = pv::dlg::inputBox(QStringLiteral("Type 'Yes' to Restore "));
     if (!answer || answer->toUpper() != QLatin1String("YES"))
         return;
-    const pv::backup::Outcome out = pv::backup::restoreFrom(source);
+    const pv::backup::Outcome out = pv::backup::restoreFrom(source, [this] { return pv::dlg::ask(lbl8->text()); });
+    if (out.inUse) {
+        pv::dlg::msgBox(lbl7->text() + QStringLiteral("\n\n") + out.error, pv::dlg::Buttons::Ok, QStringLiteral(" "),
+                        pv::dlg::Icon::Exclamation);
+        return;
+    }
     if (!out.ok) {
         pv::dlg::msgBox(out.error + QStringLiteral("\n\nNothing was restored: the files in use are unchanged."),
                         pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);

@@ -36,6 +36,8 @@ public:
     QLabel* lbl4;
     QLabel* lbl5;
     QLabel* lbl6;
+    QLabel* lbl7;   // restore refused: a file in use is open elsewhere
+    QLabel* lbl8;   // the question before restoring a backup without checksums
 
     void Form_Load() override;
     void Form_Unload(bool& cancel) override;

@@ -188,7 +188,7 @@ bool seedCompany(Connection& con, QString& error)
 }
 
 // Passwords that an earlier installation kept as typed are replaced by their hash.
-bool hashStoredPasswords(Connection& con, QString& error)
+bool hashPlainPasswords(Connection& con, QString& error)
 {
     const QStringList cols = storedColumns(con, "tblLogin");
     if (!cols.contains("UserAutokey", Qt::CaseInsensitive) || !cols.contains("password1", Qt::CaseInsensitive))
@@ -235,7 +235,7 @@ bool baseline(Connection& con, QString& error)
     }
     if (createdCompanies && !seedCompany(con, error))
         return false;
-    return empty || hashStoredPasswords(con, error);
+    return empty || hashPlainPasswords(con, error);
 }
 
 // Migration 2: amounts in SQLite files become whole numbers of 1/10,000
@@ -447,6 +447,21 @@ QString totalsTake(Engine engine, const QString& row)
              totalsMonth(engine, row + QStringLiteral(".odate")));
 }
 
+// The statements that fill an empty tblChequeTotals from the cheques.
+QStringList totalsFill(Engine engine)
+{
+    QStringList steps;
+    for (const auto& [byEntry, column] : {std::pair{0, QStringLiteral("c.cdate")}, std::pair{1, QStringLiteral("c.odate")}})
+        steps << QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
+                                "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), COALESCE(SUM(amtRec), 0), "
+                                "COUNT(*) FROM (SELECT c.compAutokey, COALESCE(c.AccAutokey, -1) AS a, "
+                                "COALESCE(c.userAutokey, -1) AS u, %2 AS m, c.amt, c.amtRec FROM tblChequeDet c "
+                                "WHERE %3 IS NOT NULL AND %4) d GROUP BY compAutokey, a, u, m")
+                     .arg(byEntry)
+                     .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")));
+    return steps;
+}
+
 bool registerTotals(Connection& con, QString& error)
 {
     const Engine engine = con.engine();
@@ -472,14 +487,7 @@ bool registerTotals(Connection& con, QString& error)
             // are read in one run.
             .arg(pg ? QString() : QStringLiteral(" WITHOUT ROWID")),
     };
-    for (const auto& [byEntry, column] : {std::pair{0, QStringLiteral("c.cdate")}, std::pair{1, QStringLiteral("c.odate")}})
-        steps << QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
-                                "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), COALESCE(SUM(amtRec), 0), "
-                                "COUNT(*) FROM (SELECT c.compAutokey, COALESCE(c.AccAutokey, -1) AS a, "
-                                "COALESCE(c.userAutokey, -1) AS u, %2 AS m, c.amt, c.amtRec FROM tblChequeDet c "
-                                "WHERE %3 IS NOT NULL AND %4) d GROUP BY compAutokey, a, u, m")
-                     .arg(byEntry)
-                     .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")));
+    steps << totalsFill(engine);
     if (pg) {
         steps << QStringLiteral("CREATE OR REPLACE FUNCTION pv_cheque_totals() RETURNS trigger AS $$ BEGIN "
                                 "IF TG_OP <> 'INSERT' THEN %1; END IF; "
@@ -672,6 +680,11 @@ std::optional<int> storedVersion(Connection& con)
 
 Result ensure(Connection& con)
 {
+    return ensure(con, currentVersion());
+}
+
+Result ensure(Connection& con, int upTo)
+{
     if (!con.isOpen())
         return {false, QStringLiteral("The database connection is not open.")};
     std::optional<int> read = storedVersion(con);
@@ -681,7 +694,7 @@ Result ensure(Connection& con)
     if (stored > currentVersion())
         return {false, newerMessage(stored)};
     for (const Migration& m : migrations()) {
-        if (m.version <= stored)
+        if (m.version <= stored || m.version > upTo)
             continue;
         db::Transaction tx(con);
         if (!tx.ok())
@@ -775,6 +788,23 @@ bool createFirstUser(Connection& con, qint64 compAutokey)
                        {"active", "Yes"},
                        {"edate", QDate::currentDate()}})
         .isValid();
+}
+
+bool hashStoredPasswords(Connection& con, QString& error)
+{
+    return hashPlainPasswords(con, error);
+}
+
+bool refillChequeTotals(Connection& con, QString& error)
+{
+    if (!tableExists(con, QStringLiteral("tblChequeTotals")))
+        return true;
+    if (!run(con, QStringLiteral("DELETE FROM tblChequeTotals"), error))
+        return false;
+    for (const QString& sql : totalsFill(con.engine()))
+        if (!run(con, sql, error))
+            return false;
+    return true;
 }
 
 std::optional<QString> initialPassword()

@@ -67,6 +67,16 @@ struct Result {
 // an older database needs, each in a transaction of its own. A database whose
 // version is newer than this program's is refused.
 Result ensure(db::Connection& con);
+// The same, stopping at the given version (a database built as this
+// program built it at that version, to compare another with).
+Result ensure(db::Connection& con, int upTo);
+
+// Replaces the passwords kept as typed (an earlier installation's) by
+// their hash.
+bool hashStoredPasswords(db::Connection& con, QString& error);
+// Makes the kept register totals (tblChequeTotals) anew from the cheques;
+// nothing to do in a database that has none yet.
+bool refillChequeTotals(db::Connection& con, QString& error);
 
 // Creates tblimg when the picture database lacks it.
 Result ensureImageSchema(db::Connection& con);

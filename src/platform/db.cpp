@@ -1,11 +1,16 @@
 #include "platform/db.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pv::db {
 
@@ -54,7 +59,125 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params,
     return ok;
 }
 
+using FileId = std::pair<quint64, quint64>;
+
+std::optional<FileId> fileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// SQLite locks the bytes from 0x40000000 to 0x40000200 of its file; the
+// program's claim is a byte well beyond them, so the two never meet. Locks
+// of an open file description (not of the process), so that one
+// connection's claim is seen by the others of the same process too.
+constexpr off_t claimByte = 0x40000000 + 0x1000;
+
+enum class Claim { Taken, HeldElsewhere, Unsupported };
+
+Claim lockClaim(int fd, short type)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = claimByte;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return Claim::Taken;
+    // A file system without such locks tells nothing: the engine's own lock
+    // is then all there is.
+    return errno == EAGAIN || errno == EACCES ? Claim::HeldElsewhere : Claim::Unsupported;
+}
+
+// One descriptor per file for every connection of the process: closing any
+// descriptor of a file drops the engine's own per-process locks on it, so
+// a descriptor is closed only with the last connection to its file.
+struct Held {
+    FileId id;
+    int fd;
+    int users;
+};
+
+QVector<Held>& heldFiles()
+{
+    static QVector<Held> held;
+    return held;
+}
+
+void holdFile(const QString& path, const FileId& id)
+{
+    for (Held& h : heldFiles())
+        if (h.id == id) {
+            ++h.users;
+            return;
+        }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // A restore claims the file only for the moment it swaps files: a
+    // connection opened meanwhile waits for it a little.
+    for (int attempt = 0; fd >= 0 && attempt < 100 && lockClaim(fd, F_RDLCK) == Claim::HeldElsewhere; ++attempt)
+        ::usleep(20000);
+    heldFiles().push_back({id, fd, 1});
+}
+
+void releaseFile(const FileId& id)
+{
+    QVector<Held>& held = heldFiles();
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (held[i].id == id && --held[i].users == 0) {
+            if (held[i].fd >= 0)
+                ::close(held[i].fd);
+            held.remove(i);
+            return;
+        }
+}
+
 } // namespace
+
+FileClaim::~FileClaim()
+{
+    release();
+}
+
+bool FileClaim::take(const QString& path)
+{
+    release();
+    const std::optional<FileId> id = fileIdentity(path);
+    if (!id)
+        return true;
+    for (const Held& h : heldFiles())
+        if (h.id == *id)
+            return false;
+    const QByteArray name = QFile::encodeName(path);
+    fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd_ >= 0) {
+        if (lockClaim(fd_, F_WRLCK) != Claim::HeldElsewhere)
+            return true;
+        release();
+        return false;
+    }
+    // A file this user may not write can still be asked whether anyone
+    // holds it open.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = claimByte;
+    fl.l_len = 1;
+    const bool free = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK;
+    ::close(fd);
+    return free;
+}
+
+void FileClaim::release()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
 
 Connection::Connection(QString qtName) : name_(std::move(qtName)) {}
 
@@ -101,20 +224,41 @@ bool Connection::open(const ConnectionInfo& connInfo)
             // Room for the pages of a long register listing, so a second
             // look at it does not read the file again (taken as it is used).
             q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+            file_ = fileIdentity(connInfo.database);
+            if (file_)
+                holdFile(connInfo.database, *file_);
         }
     }
     return true;
 }
 
+void Connection::setLastError(const QString& e)
+{
+    lastError_ = fileReplaced()
+        ? QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
+                         "backup on another desktop, or changed by another program). Nothing more is written to "
+                         "it: close the program and start it again to work with the file now in its place.\n\n%2")
+              .arg(connInfo_.database, e)
+        : e;
+}
+
+bool Connection::fileReplaced() const
+{
+    return file_ && fileIdentity(connInfo_.database) != file_;
+}
+
 void Connection::close()
 {
-    if (!QSqlDatabase::contains(name_))
-        return;
-    {
-        QSqlDatabase d = QSqlDatabase::database(name_, false);
-        d.close();
+    if (QSqlDatabase::contains(name_)) {
+        {
+            QSqlDatabase d = QSqlDatabase::database(name_, false);
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
     }
-    QSqlDatabase::removeDatabase(name_);
+    if (file_)
+        releaseFile(*file_);
+    file_.reset();
 }
 
 bool Connection::isOpen() const

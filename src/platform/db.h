@@ -47,12 +47,39 @@ public:
     const ConnectionInfo& connInfo() const { return connInfo_; }
     QSqlDatabase database() const;
     QString lastError() const { return lastError_; }
-    void setLastError(const QString& e) { lastError_ = e; }
+    // A SQLite file that was replaced since it was opened (a restore on
+    // another desktop) takes no more writes: the engine refuses them, and
+    // the error says why.
+    void setLastError(const QString& e);
+    // True when the SQLite file this connection opened is no longer the
+    // file at its path.
+    bool fileReplaced() const;
 
 private:
     QString name_;
     ConnectionInfo connInfo_;
     QString lastError_;
+    // The opened SQLite file's identity (device, inode), held open by the
+    // process while a connection uses it; see FileClaim.
+    std::optional<std::pair<quint64, quint64>> file_;
+};
+
+// While a connection of this program has a SQLite file open, it holds a
+// shared lock of its own on that file (a byte beyond the engine's lock
+// bytes, released when the process ends however it ends). A program that
+// wants to replace the file takes the same byte exclusively: held, the
+// holder may replace the file; refused, another connection has it open.
+class FileClaim {
+public:
+    FileClaim() = default;
+    ~FileClaim();
+    FileClaim(const FileClaim&) = delete;
+    FileClaim& operator=(const FileClaim&) = delete;
+    // False when a connection of this or another process has the file open.
+    bool take(const QString& path);
+    void release();
+private:
+    int fd_ = -1;
 };
 
 // The shared connections of the process.

@@ -138,7 +138,7 @@ std::unique_ptr<QPrinter> makeDevice(const QString& name, const Printer::Page& f
         // default place is the program's own choice and is made; a folder
         // named in the setting is left as the user has it.
         if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
-            QDir().mkpath(QFileInfo(file).absolutePath());
+            settings::makePrivatePath(QFileInfo(file).absolutePath());
         d->setOutputFileName(file);
         d->setPageSize(first.paper.isValid() ? first.paper : pdfPaper());
     } else {

@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -104,9 +105,7 @@ constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDev
 bool makePrivateRoot()
 {
     const QString folder = root();
-    if (!QDir().mkpath(folder))
-        return false;
-    return QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
+    return makePrivatePath(folder) && QFile::setPermissions(folder, ownerOnly | QFileDevice::ExeOwner);
 }
 
 bool write(const QString& app, const AppFile& f)
@@ -185,6 +184,20 @@ void setRoot(const QString& folder)
 {
     store().root = folder;
     store().apps.clear();
+}
+
+bool makePrivatePath(const QString& folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString parent = QFileInfo(path).path();
+    if (parent == path || !makePrivatePath(parent))
+        return false;
+    // The mode is given at creation (the file-creation mask can only narrow
+    // it): never a moment in which others may enter.
+    return QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        || QFileInfo(path).isDir();
 }
 
 QString root()

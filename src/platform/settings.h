@@ -14,6 +14,12 @@ namespace pv::settings {
 void setRoot(const QString& folder);
 QString root();
 
+// Makes a folder and every missing folder above it readable, writable and
+// enterable by their owner only (0700), whatever the process's file-creation
+// mask. Folders already there are left as they are. False when one cannot
+// be made.
+bool makePrivatePath(const QString& folder);
+
 QString getSetting(const QString& app, const QString& section, const QString& key,
                    const QString& defaultValue = {});
 // Writes through to the file at once. False when the file cannot be written.

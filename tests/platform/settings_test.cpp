@@ -30,7 +30,8 @@ TEST(Settings, NamesCompareWithoutCaseAndPersist)
 TEST(Settings, SealedSecretOpensOnlyWithTheUsersKey)
 {
     const mode_t mask = ::umask(0);   // the loosest mask: the store narrows every file itself
-    setRoot(QDir(pvtest::tempDir()).filePath("store"));
+    // The folders above the store are missing too, as a first run's config folder.
+    setRoot(QDir(pvtest::tempDir()).filePath("config/plumavex/store"));
     const QString secret = "p@ss word";
     QString sealed = sealSecret(secret);
     ASSERT_TRUE(isSealed(sealed));
@@ -44,7 +45,7 @@ TEST(Settings, SealedSecretOpensOnlyWithTheUsersKey)
     // whatever the file-creation mask of the process.
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    for (const char* name : {".sealkey", "quelvar.ini", "."}) {
+    for (const char* name : {".sealkey", "quelvar.ini", ".", "..", "../.."}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(QFileInfo(QDir(root()).filePath(name)).permissions() & others, QFileDevice::Permissions{});
     }
