@@ -183,10 +183,12 @@ TEST_F(RegisterTotalsTest, AnOlderDatabaseGetsItsTotalsOnOpening)
         cheque(i);
     db::Connection& con = db::mainCon();
     const bool pg = con.engine() == db::Engine::Postgres;
-    const QStringList older = pg ? QStringList{"DROP TRIGGER trChequeTotals ON tblChequeDet", "DROP FUNCTION pv_cheque_totals()",
-                                               "DROP TABLE tblChequeTotals"}
+    const QStringList older = pg ? QStringList{"DROP TRIGGER trChequeTotals ON tblChequeDet",
+                                               "DROP TRIGGER trChequeTotalsInsert ON tblChequeDet",
+                                               "DROP FUNCTION pv_cheque_totals()", "DROP TABLE tblChequeTotals"}
                                  : QStringList{"DROP TRIGGER trChequeTotalsInsert", "DROP TRIGGER trChequeTotalsDelete",
-                                               "DROP TRIGGER trChequeTotalsUpdate", "DROP TABLE tblChequeTotals"};
+                                               "DROP TRIGGER trChequeTotalsUpdate", "DROP TABLE tblChequeTotals",
+                                               "DROP TABLE tblChequeTotalsPause"};
     for (const QString& sql : older)
         ASSERT_TRUE(db::exec(con, sql)) << con.lastError().toStdString();
     ASSERT_TRUE(db::exec(con, "UPDATE tblSchemaVersion SET version = 8"));
