@@ -117,7 +117,7 @@ Figures run(db::Connection& con, qint64 rows)
         row.userAutokey = 1;
         row.sec = QStringLiteral("0");
         row.towords = QStringLiteral("Bench words");
-        check(pv::printing::storePrintedCheque(row, store::Numbering::Unused).stored(), "a record was refused");
+        check(pv::printing::storePrintedCheque(con, row, store::Numbering::Unused).stored(), "a record was refused");
         saved += row.amt;
     });
     f.test = measure(runs, [&](int r) {

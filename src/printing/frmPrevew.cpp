@@ -501,7 +501,7 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* tak
     pv::store::Numbering numbering = cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse
                                                                : pv::store::Numbering::Unused;
     const QString status = pv::printing::reservedStatus();
-    pv::store::StoreResult stored = pv::printing::storePrintedCheque(*row, numbering, status);
+    pv::store::StoreResult stored = pv::printing::storePrintedCheque(pv::db::mainCon(), *row, numbering, status);
     if (stored.outcome == pv::store::StoreResult::NumberTaken) {
         if (taken)
             *taken = true;
@@ -511,7 +511,7 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* tak
             *error = pv::printing::numberTakenMeanwhileText(cheque_.chequeNo);
             return std::nullopt;
         }
-        stored = pv::printing::storePrintedCheque(*row, pv::store::Numbering::Reuse, status);
+        stored = pv::printing::storePrintedCheque(pv::db::mainCon(), *row, pv::store::Numbering::Reuse, status);
     }
     if (stored.stored())
         return stored.keys.value(0);

@@ -65,7 +65,8 @@ QString numberTakenMeanwhileText(const QString& number)
     return QStringLiteral("The cheque number %1 was taken by another desktop meanwhile. Nothing was printed.").arg(number);
 }
 
-store::StoreResult storePrintedCheque(const PrintedChequeRow& r, store::Numbering numbering, const QString& status)
+store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRow& r, store::Numbering numbering,
+                                      const QString& status)
 {
     store::ChequeRow row;
     row.accAutokey = r.accAutokey;
@@ -81,7 +82,7 @@ store::StoreResult storePrintedCheque(const PrintedChequeRow& r, store::Numberin
     row.status = status;
     row.sec = r.sec;
     row.towords = r.towords;
-    return store::storeCheque(pv::db::mainCon(), row, numbering);
+    return store::storeCheque(con, row, numbering);
 }
 
 } // namespace pv::printing

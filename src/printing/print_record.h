@@ -48,7 +48,7 @@ QString reservedStatus();
 // a number stored meanwhile by another desktop comes back as NumberTaken
 // (nothing stored); Reuse stores it all the same (a number the user agreed
 // to reuse).
-store::StoreResult storePrintedCheque(const PrintedChequeRow& row, store::Numbering numbering,
+store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRow& row, store::Numbering numbering,
                                       const QString& status = QStringLiteral("Printed"));
 
 // The question asked before paper when the cheque's number was stored by

@@ -9,6 +9,7 @@
 #include "chequewindow/designrecord.h"
 #include "core/chequestore.h"
 #include "core/schema.h"
+#include "desktops.h"
 #include "plannercheck.h"
 #include "testenv.h"
 
@@ -55,23 +56,7 @@ protected:
     // to the test database, as that many desktops would.
     void onDesktops(int desks, const std::function<void(db::Connection&, int)>& work)
     {
-        QVector<QThread*> threads;
-        for (int d = 0; d < desks; ++d) {
-            threads << QThread::create([this, d, &work] {
-                db::Connection own(QStringLiteral("desktop%1").arg(d));
-                if (!own.open(tdb.connInfo())) {
-                    ADD_FAILURE() << own.lastError().toStdString();
-                    return;
-                }
-                work(own, d);
-            });
-        }
-        for (QThread* t : threads)
-            t->start();
-        for (QThread* t : threads) {
-            t->wait();
-            delete t;
-        }
+        pvtest::onDesktops(tdb.connInfo(), desks, work);
     }
 
     int count(const QString& sql, const QVariantList& params = {})

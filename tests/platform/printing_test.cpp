@@ -228,8 +228,9 @@ TEST_F(PdfPrinterTest, AFileNotWrittenToItsEndFailsTheDocument)
     EXPECT_FALSE(p.endDoc());
     EXPECT_TRUE(p.lastError().contains(full)) << p.lastError().toStdString();
 
-    // In a group the file is written to its end on demand; a document that
-    // failed there is left out of the group's next file.
+    // In a group the pages so far are pushed into the open file on demand
+    // (the file is ended when the group ends); a document that failed there
+    // is left out of the group's next file.
     const QString file = QDir(pvtest::tempDir()).filePath("group.pdf");
     {
         pv::print::DocumentGroup g;
@@ -243,10 +244,12 @@ TEST_F(PdfPrinterTest, AFileNotWrittenToItsEndFailsTheDocument)
         p.print("kept");
         EXPECT_TRUE(p.endDoc());
         EXPECT_TRUE(pv::print::finishDocuments(&error));
-        EXPECT_EQ(pvtest::pdfPages(file).size(), 1);
+        const qint64 first = QFileInfo(file).size();
+        EXPECT_GT(first, 0) << "the page is in the file";
         p.print("kept too");
         EXPECT_TRUE(p.endDoc());
         EXPECT_TRUE(pv::print::finishDocuments());
+        EXPECT_GT(QFileInfo(file).size(), first) << "the next page is added, the first not written again";
     }
     const auto pages = pvtest::pdfPages(file);
     ASSERT_EQ(pages.size(), 2);

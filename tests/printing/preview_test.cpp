@@ -414,9 +414,10 @@ TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
         next.payee.text = "Next Payee";
         EXPECT_TRUE(preview(next).startPrint(pvtest::requestCopy(true)).printed());
         EXPECT_EQ(rows(), 1);
-        ASSERT_EQ(pages().size(), 1);
-        EXPECT_NE(pages()[0].find("Next"), nullptr);
     }
+    // The run's file, ended with the run.
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_NE(pages()[0].find("Next"), nullptr);
 }
 
 TEST_F(PreviewTest, MissingSettingsAndThePrinterDialog)
