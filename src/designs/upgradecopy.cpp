@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "chequewindow/chequeregister.h"
+#include "core/chequestore.h"
+#include "core/schema.h"
 #include "platform/settings.h"
 
 namespace pv::designs::upgrade {
@@ -135,11 +137,16 @@ qint64 oldChequeNumber(const QVariant& v)
 CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, const ChequeTarget& target)
 {
     CopyResult r;
-    db::Transaction tx(con);
-    if (!tx.ok()) {
-        r.error = con.lastError();
+    // Under the account's lock, as every write of its register rows; the
+    // kept totals get the copies once per month at the end rather than a
+    // trigger's work per row.
+    store::AccountLock tx(con, target.accAutokey);
+    QString paused;
+    if (!tx.ok() || !schema::pauseKeptTotals(con, true, paused)) {
+        r.error = tx.ok() ? paused : tx.error();
         return r;
     }
+    QVector<qint64> keys;
     for (const jet::Row& old : oldRows) {
         const std::optional<Currency> amount = jet::moneyOf(old.value(det::amount));
         if (!amount) {
@@ -177,16 +184,19 @@ CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, co
             continue;
         }
         QString error;
-        if (!cheque::storeCheque(con, c, QStringLiteral("Printed"), &error)) {
+        const std::optional<qint64> key = cheque::storeCheque(con, c, QStringLiteral("Printed"), &error);
+        if (!key) {
             r = {};
             r.error = error;
             return r;
         }
+        keys << *key;
         ++r.copied;
     }
-    if (!tx.commit()) {
+    QString error;
+    if (!schema::addToKeptTotals(con, keys, error) || !schema::pauseKeptTotals(con, false, error) || !tx.commit()) {
         r = {};
-        r.error = con.lastError();
+        r.error = error.isEmpty() ? con.lastError() : error;
     }
     return r;
 }

@@ -28,7 +28,7 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
         return std::nullopt;
     }
     if (!cheque.amountValue) {
-        *error = QStringLiteral("The amount \"%1\" could not be read: the cheque is not recorded.").arg(cheque.amount.text);
+        *error = QStringLiteral("The amount \"%1\" could not be read: the cheque is not printed.").arg(cheque.amount.text);
         return std::nullopt;
     }
     PrintedChequeRow r;
