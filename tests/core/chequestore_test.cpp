@@ -209,6 +209,19 @@ TEST_F(ChequeStore, TotalsBeyondWhatTheProgramHoldsAreRefused)
     EXPECT_EQ(store::subtract(money("-900000000000000"), money("22337203685477.5809")), std::nullopt);
 }
 
+TEST_F(ChequeStore, ChequeNumbersBeyondThirtyTwoBitsOnBothEngines)
+{
+    // What the entry boxes accept, each engine stores and finds.
+    for (const qint64 n : {qint64(2147483647), qint64(2147483648), qint64(9999999999), qint64(999999999999999999)}) {
+        store::ChequeRow r = cheque(7, n);
+        const StoreResult s = store::storeCheque(con(), r, Numbering::Unused);
+        ASSERT_TRUE(s.stored()) << n << ": " << s.error.toStdString();
+        EXPECT_EQ(store::numberTaken(con(), 7, n), std::optional<bool>(true)) << n;
+        EXPECT_EQ(db::scalar(con(), "SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {s.keys[0]}).toLongLong(), n);
+    }
+    EXPECT_EQ(store::nextNumber(con(), 7), 1000000000000000000LL);
+}
+
 TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)
 {
     const QDate d(2026, 3, 10);

@@ -368,6 +368,19 @@ TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
         flushDeletes();
     }
 
+    // A recorded print request (a batch row) is refused before paper: there
+    // is no one to ask, and the run stops at that row saying why.
+    pvtest::dialogs().clear();
+    QFile::remove(pdf);
+    const pv::PrintResult refused = preview(c).startPrint(pvtest::requestCopy(true));
+    EXPECT_EQ(refused.outcome, pv::PrintResult::Outcome::Refused);
+    EXPECT_EQ(refused.reason, pv::printing::numberTakenMeanwhileText(c.chequeNo));
+    EXPECT_TRUE(refused.reason.contains("Nothing was printed")) << refused.reason.toStdString();
+    EXPECT_FALSE(printed());
+    EXPECT_EQ(rows(), 2);
+    pv::Forms::unload<frmPrevew>();
+    flushDeletes();
+
     // A number the user agreed to at the cheque window is not asked again.
     pvtest::dialogs().clear();
     pvtest::dialogs().answers = {Answer::Yes};
@@ -375,6 +388,7 @@ TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
     press([&]() -> frmPrevew& { frmPrevew& p = preview(c); p.showModeless(); return p; }(), Qt::Key_Return);
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{recordQuestion});
     EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(pvtest::countRows("tblChequeDet", "status = 'Printed'"), 3) << "every recorded row marked printed";
 }
 
 TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
