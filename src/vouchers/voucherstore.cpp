@@ -265,9 +265,10 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
                                       const QVector<Line>& lines, bool reuseNumber)
 {
     ChequeSaveResult result;
-    // Under the account's lock, so that the number tested stays free until
-    // the cheque row holding it is stored.
-    store::AccountLock lock(con, c.accAutokey);
+    // Under the account's lock (and that of the account a known cheque is
+    // moved from), so that the number tested stays free until the cheque
+    // row holding it is stored.
+    store::ChequeLock lock(con, chequeKey, {c.accAutokey});
     if (!lock.ok()) {
         result.error = lock.error();
         return result;

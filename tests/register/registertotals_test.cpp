@@ -44,6 +44,13 @@ protected:
     // companies; some received, some undated security cheques.
     qint64 cheque(int i)
     {
+        QString error;
+        const auto key = store::insertRow(db::mainCon(), chequeRow(i), &error);
+        EXPECT_TRUE(key) << error.toStdString();
+        return key.value_or(0);
+    }
+    store::ChequeRow chequeRow(int i) const
+    {
         store::ChequeRow r;
         r.compAutokey = i % 9 == 8 ? other : comp;
         r.accAutokey = accounts[i % 3];
@@ -56,10 +63,7 @@ protected:
         r.cno = 100 + i;
         r.status = "Printed";
         r.sec = i % 11 == 5 ? "1" : "0";
-        QString error;
-        const auto key = store::insertRow(db::mainCon(), r, &error);
-        EXPECT_TRUE(key) << error.toStdString();
-        return key.value_or(0);
+        return r;
     }
 
     // The sums a brought-forward row shows, read plainly from the cheques.
@@ -214,18 +218,8 @@ TEST_F(RegisterTotalsTest, BulkStoresKeepExactTotalsBesideOtherWriters)
     QVector<qint64> keys;
     for (int i = 0; i < 30; ++i)
         keys << cheque(i);
-    const auto row = [this](int i) {
-        store::ChequeRow r;
-        r.compAutokey = i % 7 == 6 ? other : comp;
-        r.accAutokey = accounts[i % 3];
-        r.userAutokey = users[(i / 3) % 3];
-        r.party = QString("B%1").arg(i % 5);
-        r.odate = first.addDays((i * 11) % 120);
-        r.cdate = i % 13 == 4 ? reg::undatedSecurityDate() : first.addDays((i * 17) % 120);
-        (i % 5 == 2 ? r.amtRec : r.amt) = Currency::fromUnits(2000000 + i * 777);
-        r.status = "Printed";
-        return r;
-    };
+    // Rows numbered by the store (TakeNext).
+    const auto row = [this](int i) { return chequeRow(i + 200); };
     QAtomicInt failures = 0;
     QAtomicInt deleted = 0;
     pvtest::onDesktops(tdb.connInfo(), 2, [&](db::Connection& c, int d) {
@@ -268,6 +262,7 @@ TEST_F(RegisterTotalsTest, BulkStoresKeepExactTotalsBesideOtherWriters)
     rows[1].accAutokey = accounts[0];
     rows[1].cdate = rows[0].cdate = first.addDays(3);
     rows[0].accAutokey = accounts[0];
+    rows[0].compAutokey = rows[1].compAutokey = comp;
     rows[0].amt = Currency::fromUnits(std::numeric_limits<int64_t>::max() - 10);
     rows[1].amt = Currency::fromUnits(100);
     rows[0].amtRec = rows[1].amtRec = Currency{};
