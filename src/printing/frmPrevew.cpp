@@ -498,8 +498,8 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* tak
     // A number the user agreed to reuse is stored as it is. Any other number
     // that another desktop stored since it was proposed is asked about once
     // when the user is there to answer, and refused in a run of requests.
-    pv::store::Numbering numbering = cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse
-                                                               : pv::store::Numbering::Unused;
+    const pv::store::Numbering numbering = cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse
+                                                                     : pv::store::Numbering::Unused;
     const QString status = pv::printing::reservedStatus();
     pv::store::StoreResult stored = pv::printing::storePrintedCheque(pv::db::mainCon(), *row, numbering, status);
     if (stored.outcome == pv::store::StoreResult::NumberTaken) {
