@@ -230,6 +230,15 @@ TEST_F(RegisterWrites, AChequeIsDeletedTogetherWithItsVoucher)
     h.number = 13;
     ASSERT_TRUE(vouchers::saveVoucher(con(), vouchers::Kind::Payment, h, lines).ok);
 
+    // Saved again from a window that shows another voucher's number: the
+    // voucher keeps its own.
+    h.chequeKey = key;
+    h.number = 13;
+    const vouchers::SaveResult again = vouchers::saveVoucher(con(), vouchers::Kind::Payment, h, lines);
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(again.number, 12);
+    EXPECT_EQ(count("SELECT pvno FROM tblPV WHERE chkAutokey = ?", {key}), 12);
+
     const auto vouchers = store::chequeVouchers(con(), key);
     ASSERT_TRUE(vouchers);
     ASSERT_EQ(*vouchers, (QVector<store::ChequeVoucher>{{true, 12}}));
