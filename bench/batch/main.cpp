@@ -9,8 +9,11 @@
 //
 //   bench_batch [rows] [record]
 //
-// With "record" both roads record every cheque (one round only: every
-// recorded cheque finishes the run's PDF file before its row is written).
+// With "record" both roads record every cheque (one round only: the rows
+// stay in the register): each row is taken before its leaf prints and set
+// "Printed" once its page is pushed into the run's open PDF file. Compare
+// the ms per row of a short and a long recorded run, and of an unrecorded
+// one.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>

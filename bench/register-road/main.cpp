@@ -10,6 +10,9 @@
 //   (PostgreSQL also from PLUMAVEX_TEST_PG; without one only SQLite runs)
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -72,7 +75,166 @@ using bench::measure;
 
 struct Figures {
     double save, record, test, next, total;
+    double recordOne, recordTwo;          // ms per recorded cheque, one desktop and two at once
+    double bulkTriggers, bulkKept, bulkBare, bulkStore;   // µs per row of 1,000 rows stored at once
 };
+
+// The print road with its record on `desks` desktops at once, each with its
+// own connection, `perDesk` cheques each: the number proposed, the row taken
+// under the account's lock before paper (a number taken meanwhile proposed
+// anew), the row marked printed. Wall-clock ms per recorded cheque; checks
+// that every printed number has one "Printed" row and no row is left over.
+double printRecordRoad(const db::ConnectionInfo& ci, qint64 acc, int desks, int perDesk)
+{
+    const qint64 before = [&] {
+        db::Connection c(QStringLiteral("count"));
+        c.open(ci);
+        return db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ?"), {acc}).toLongLong();
+    }();
+    QMutex m;
+    QList<qint64> printed;
+    QElapsedTimer clock;
+    clock.start();
+    QVector<QThread*> threads;
+    for (int d = 0; d < desks; ++d)
+        threads << QThread::create([&, d] {
+            db::Connection c(QStringLiteral("desk%1").arg(d));
+            if (!c.open(ci)) {
+                check(false, "a desktop could not connect");
+                return;
+            }
+            for (int i = 0; i < perDesk; ++i) {
+                for (;;) {
+                    pv::printing::PrintedChequeRow row;
+                    row.accAutokey = acc;
+                    row.compAutokey = 1;
+                    row.party = QStringLiteral("Bench payee");
+                    row.odate = row.cdate = QDate::currentDate();
+                    row.amt = Currency::fromUnits(5000 + i);
+                    row.bank = QStringLiteral("BNK-1");
+                    row.userAutokey = 1;
+                    row.cno = store::nextNumber(c, acc).value_or(-1);
+                    const store::StoreResult r = pv::printing::storePrintedCheque(
+                        c, row, store::Numbering::Unused, pv::printing::reservedStatus());
+                    if (r.outcome == store::StoreResult::NumberTaken)
+                        continue;
+                    check(r.stored(), "a record was refused");
+                    if (!r.stored())
+                        return;
+                    {
+                        QMutexLocker lock(&m);
+                        printed << row.cno;
+                    }
+                    check(store::setChequeStatus(c, r.keys[0], 1, QStringLiteral("Printed")), "a row was not marked printed");
+                    break;
+                }
+            }
+        });
+    for (QThread* t : threads)
+        t->start();
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+    const double ms = clock.nsecsElapsed() / 1e6 / (desks * perDesk);
+    db::Connection c(QStringLiteral("count"));
+    c.open(ci);
+    check(QSet<qint64>(printed.begin(), printed.end()).size() == printed.size(), "a number was printed twice");
+    check(db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND status = 'Printed'"),
+                     {acc})
+                  .toLongLong()
+              == before + desks * perDesk,
+          "a printed cheque has no row, or a row no printed cheque");
+    return ms;
+}
+
+// 1,000 rows over twelve months inserted in one transaction on account
+// `acc`, three ways: with the totals' trigger doing its work per row (as
+// before bulk stores paused it), paused with the totals added once per month
+// and kind at the end (what storeCheques does), and paused with no totals
+// kept at all (the floor, taken out again afterwards). µs per row of each,
+// and of the whole store (storeCheques: number test and day-total check per
+// row as well). The kept totals are checked against the cheques.
+void bulkStores(db::Connection& con, qint64 acc, Figures& f)
+{
+    const int n = 1000;
+    const auto rows = [&](qint64 first) {
+        QVector<store::ChequeRow> out;
+        for (int i = 0; i < n; ++i) {
+            store::ChequeRow r;
+            r.accAutokey = acc;
+            r.compAutokey = 1;
+            r.party = QStringLiteral("Bulk");
+            r.odate = r.cdate = QDate(2024, 1, 10).addMonths(i % 12);
+            r.amt = Currency::fromUnits(10000 + i);
+            r.bank = QStringLiteral("BNK-1");
+            r.cno = first + i;
+            r.userAutokey = 1;
+            r.status = QStringLiteral("Printed");
+            out << r;
+        }
+        return out;
+    };
+    QElapsedTimer t;
+    enum Way { Trigger, Kept, Bare };
+    // Five rounds of the three, interleaved; the median of each.
+    std::vector<double> took[3];
+    for (int round = 0; round < 5; ++round)
+    for (const Way way : {Trigger, Kept, Bare}) {
+        const QVector<store::ChequeRow> batch = rows(10000000 * (way + 1) + round * n);
+        QString error;
+        QVector<qint64> keys;
+        t.restart();
+        {
+            store::AccountLock lock(con, acc);
+            if (way != Trigger)
+                check(pv::schema::pauseKeptTotals(con, true, error), "the totals could not be paused");
+            for (const store::ChequeRow& r : batch)
+                keys << store::insertRow(con, r).value_or(0);
+            if (way == Kept)
+                check(pv::schema::addToKeptTotals(con, keys, error), "the totals were not added");
+            if (way != Trigger)
+                check(pv::schema::pauseKeptTotals(con, false, error), "the totals could not be resumed");
+            check(lock.commit(), "the inserts were not committed");
+        }
+        took[way].push_back(t.nsecsElapsed() / 1e3 / n);
+        if (way == Bare) {
+            store::AccountLock lock(con, acc);
+            pv::schema::pauseKeptTotals(con, true, error);
+            db::exec(con, QStringLiteral("DELETE FROM tblChequeDet WHERE AccAutokey = ? AND cno >= 30000000"), {acc});
+            // (deletes keep their trigger: it took the bare rows from totals
+            // that never had them; the month rows are made anew below)
+            db::exec(con, QStringLiteral("DELETE FROM tblChequeTotals WHERE AccAutokey = ?"), {acc});
+            QVector<qint64> all;
+            db::RecordSet rs(con);
+            rs.open(QStringLiteral("SELECT CAutokey FROM tblChequeDet WHERE AccAutokey = ?"), {acc});
+            for (; !rs.eof(); rs.moveNext())
+                all << rs.integer(0);
+            check(pv::schema::addToKeptTotals(con, all, error), "the totals were not made anew");
+            pv::schema::pauseKeptTotals(con, false, error);
+            check(lock.commit(), "the bare rows stayed");
+        }
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    f.bulkTriggers = median(took[Trigger]);
+    f.bulkKept = median(took[Kept]);
+    f.bulkBare = median(took[Bare]);
+    QVector<store::ChequeRow> stored = rows(40000000);
+    t.restart();
+    check(store::storeCheques(con, stored, store::Numbering::Unused).stored(), "the store failed");
+    f.bulkStore = t.nsecsElapsed() / 1e3 / n;
+    check(db::scalar(con, QStringLiteral("SELECT SUM(n) FROM tblChequeTotals WHERE AccAutokey = ? AND byEntry = 0"), {acc})
+                  .toLongLong()
+              == 11 * n,
+          "the kept totals do not count the stored rows");
+    check(store::sumMoney(con, QStringLiteral("SELECT SUM(amt) FROM tblChequeTotals WHERE AccAutokey = ? AND byEntry = 0"),
+                          {acc})
+              == store::sumMoney(con, QStringLiteral("SELECT SUM(amt) FROM tblChequeDet WHERE AccAutokey = ?"), {acc}),
+          "the kept totals are not the cheques' sums");
+}
 
 Figures run(db::Connection& con, qint64 rows)
 {
@@ -117,7 +279,7 @@ Figures run(db::Connection& con, qint64 rows)
         row.userAutokey = 1;
         row.sec = QStringLiteral("0");
         row.towords = QStringLiteral("Bench words");
-        check(pv::printing::storePrintedCheque(row, store::Numbering::Unused).stored(), "a record was refused");
+        check(pv::printing::storePrintedCheque(con, row, store::Numbering::Unused).stored(), "a record was refused");
         saved += row.amt;
     });
     f.test = measure(runs, [&](int r) {
@@ -145,6 +307,12 @@ Figures run(db::Connection& con, qint64 rows)
             firstDayTotal += Currency::fromUnits(1002500 + (i % 50000) * 10000);
     check(store::dayTotal(con, account, firstDay) == std::optional<Currency>(firstDayTotal),
           "the total of a day of the register is not exact");
+
+    // The print record on one desktop and on two at once (accounts of their
+    // own, so the two figures start from the same register).
+    f.recordOne = printRecordRoad(con.connInfo(), 11, 1, 100);
+    f.recordTwo = printRecordRoad(con.connInfo(), 12, 2, 100);
+    bulkStores(con, 13, f);
     return f;
 }
 
@@ -160,7 +328,7 @@ int main(int argc, char** argv)
 
     const std::vector<bench::Engine> engines = bench::engines(QDir(dir.path()), pgServer, QStringLiteral("road"));
 
-    std::printf("%-11s %-22s %12s %12s %7s\n", "engine", "step (median ms)", qPrintable(QString::number(small)),
+    std::printf("%-11s %-26s %12s %12s %7s\n", "engine", "step (median ms)", qPrintable(QString::number(small)),
                 qPrintable(QString::number(large)), "ratio");
     for (const bench::Engine& e : engines) {
         Figures f[2];
@@ -179,9 +347,15 @@ int main(int argc, char** argv)
             {"\"&Save\"", &Figures::save},         {"print record", &Figures::record},
             {"number test", &Figures::test},       {"next number", &Figures::next},
             {"running total", &Figures::total},
+            {"record, 1 desktop", &Figures::recordOne},
+            {"record, 2 desktops", &Figures::recordTwo},
+            {"1000 rows, trigger (us)", &Figures::bulkTriggers},
+            {"1000 rows, monthly (us)", &Figures::bulkKept},
+            {"1000 rows, no totals (us)", &Figures::bulkBare},
+            {"storeCheques 1000 (us)", &Figures::bulkStore},
         };
         for (const auto& [name, m] : steps)
-            std::printf("%-11s %-22s %12.3f %12.3f %7.2f\n", e.name, name, f[0].*m, f[1].*m, f[1].*m / f[0].*m);
+            std::printf("%-11s %-26s %12.3f %12.3f %7.2f\n", e.name, name, f[0].*m, f[1].*m, f[1].*m / f[0].*m);
     }
     std::printf(bench::failed() ? "RESULT: CHECKS FAILED\n" : "RESULT: all checks passed\n");
     return bench::failed() ? 1 : 0;

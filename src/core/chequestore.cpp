@@ -1,7 +1,11 @@
 #include "core/chequestore.h"
 
+#include <QHash>
 #include <algorithm>
 #include <limits>
+#include <tuple>
+
+#include "core/schema.h"
 
 namespace pv::store {
 
@@ -46,12 +50,26 @@ db::Values rowValues(const db::Connection& con, const ChequeRow& r)
     return v;
 }
 
-// Whether the row keeps its account's totals of its cheque date within what
-// a Currency holds.
-bool dayTotalsFit(db::Connection& con, const ChequeRow& r, QString* error)
+// The issued and received totals a store adds to each account and month of
+// cheque dates before the kept totals know them (inserts in bulk).
+struct MonthKey {
+    qint64 company;
+    qint64 account;
+    QDate month;
+    bool operator==(const MonthKey&) const = default;
+};
+size_t qHash(const MonthKey& k, size_t seed = 0)
 {
-    if (!r.cdate.isValid())
-        return true;
+    return ::qHash(k.account, seed) ^ ::qHash(k.month.toJulianDay(), seed) ^ ::qHash(k.company, seed);
+}
+using PendingTotals = QHash<MonthKey, std::pair<Currency, Currency>>;
+
+const QDate undatedSecurity(2000, 1, 1);
+
+// The day's totals of the row's account and date summed from its cheques.
+// (Rows this transaction inserted are among them.)
+bool dayFits(db::Connection& con, const ChequeRow& r, QString* error)
+{
     const QVariantList range{r.accAutokey, r.cdate, r.cdate.addDays(1)};
     const QString where = QStringLiteral(" FROM tblChequeDet WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?");
     for (const auto& [column, amount] : {std::pair{QStringLiteral("amt"), r.amt}, std::pair{QStringLiteral("amtRec"), r.amtRec}}) {
@@ -64,6 +82,54 @@ bool dayTotalsFit(db::Connection& con, const ChequeRow& r, QString* error)
             setError(error, tooLargeText());
             return false;
         }
+    }
+    return true;
+}
+
+// Whether the row keeps its account's totals of its cheque date within what
+// a Currency holds. The kept month totals (tblChequeTotals) bound the day's
+// totals from above (the register holds no negative amounts), so one look-up
+// by key answers a store on a busy day; only a month whose total is near the
+// limit, a negative amount or the undated security date sums the day's
+// cheques. `pending` holds what this store added that the kept totals do not
+// know yet (inserts in bulk).
+bool dayTotalsFit(db::Connection& con, const ChequeRow& r, PendingTotals* pending, QString* error)
+{
+    if (!r.cdate.isValid())
+        return true;
+    const MonthKey key{r.compAutokey, r.accAutokey, QDate(r.cdate.year(), r.cdate.month(), 1)};
+    const std::pair<Currency, Currency> before = pending ? pending->value(key) : std::pair<Currency, Currency>{};
+    bool bounded = r.cdate != undatedSecurity && !r.amt.isNegative() && !r.amtRec.isNegative();
+    if (bounded) {
+        db::RecordSet rs(con);
+        if (!rs.open(QStringLiteral("SELECT SUM(amt), SUM(amtRec) FROM tblChequeTotals WHERE compAutokey = ? AND "
+                                    "byEntry = 0 AND mon = ? AND AccAutokey = ?"),
+                     {r.compAutokey, key.month, r.accAutokey})) {
+            // SQLite's SUM of whole numbers fails beyond 64 bits instead of wrapping.
+            if (!rs.lastError().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive)) {
+                setError(error, rs.lastError());
+                return false;
+            }
+            bounded = false;
+        } else {
+            for (const auto& [column, amount, added] :
+                 {std::tuple{0, r.amt, before.first}, std::tuple{1, r.amtRec, before.second}}) {
+                if (amount.isZero())
+                    continue;
+                const auto kept = rs.recordCount() == 0 || rs.field(column).isNull() ? std::optional<Currency>(Currency{})
+                                                                                     : rs.exactMoney(column);
+                const auto month = kept ? add(*kept, added) : std::nullopt;
+                if (!month || !add(*month, amount))
+                    bounded = false;
+            }
+        }
+    }
+    if (!bounded && !dayFits(con, r, error))
+        return false;
+    if (pending) {
+        auto& [amt, amtRec] = (*pending)[key];
+        amt = add(amt, r.amt).value_or(amt);
+        amtRec = add(amtRec, r.amtRec).value_or(amtRec);
     }
     return true;
 }
@@ -149,6 +215,40 @@ bool AccountLock::commit()
     return true;
 }
 
+ChequeLock::ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also)
+{
+    const auto accountOf = [&]() -> std::optional<std::optional<qint64>> {
+        db::RecordSet rs(con);
+        if (!rs.open(QStringLiteral("SELECT COALESCE(AccAutokey, 0) FROM tblChequeDet WHERE CAutokey = ?"), {chequeKey})) {
+            error_ = rs.lastError();
+            return std::nullopt;
+        }
+        return rs.recordCount() == 0 ? std::optional<qint64>() : std::optional<qint64>(rs.integer(0));
+    };
+    auto before = accountOf();
+    // An account that moves under every look is a fault, not a race to win.
+    for (int attempt = 0; before && attempt < 8; ++attempt) {
+        QVector<qint64> accounts = also;
+        if (*before)
+            accounts << **before;
+        lock_.reset();
+        lock_.emplace(con, accounts);
+        if (!lock_->ok())
+            return;
+        const auto now = accountOf();
+        if (!now)
+            break;
+        if (*now == *before || (!*now)) {
+            account_ = *now;
+            return;
+        }
+        before = now;
+    }
+    lock_.reset();
+    if (error_.isEmpty())
+        error_ = QStringLiteral("The cheque kept moving between accounts while it was being changed.");
+}
+
 // ---------------------------------------------------------------- numbering
 
 std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey, QString* error)
@@ -228,6 +328,12 @@ StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numberin
         result.error = lock.error();
         return result;
     }
+    // Many rows: the kept totals get them once per month at the end
+    // instead of a trigger's work per row.
+    const bool bulk = rows.size() > 1;
+    PendingTotals pending;
+    if (bulk && !schema::pauseKeptTotals(con, true, result.error))
+        return result;
     for (int i = 0; i < rows.size(); ++i) {
         ChequeRow& r = rows[i];
         result.row = i;
@@ -245,12 +351,19 @@ StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numberin
                 return result;
             }
         }
-        if (!dayTotalsFit(con, r, &result.error))
+        if (!dayTotalsFit(con, r, bulk ? &pending : nullptr, &result.error))
             return result;
         const auto key = insertRow(con, r, &result.error);
         if (!key)
             return result;
         result.keys << *key;
+    }
+    result.row = -1;
+    if (bulk
+        && (!schema::addToKeptTotals(con, result.keys, result.error)
+            || !schema::pauseKeptTotals(con, false, result.error))) {
+        result.keys.clear();
+        return result;
     }
     if (!lock.commit()) {
         result.error = lock.error();
@@ -258,7 +371,6 @@ StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numberin
         return result;
     }
     result.outcome = StoreResult::Stored;
-    result.row = -1;
     return result;
 }
 
@@ -278,6 +390,105 @@ StoreResult storeCheque(db::Connection& con, ChequeRow& row, Numbering numbering
     StoreResult r = storeCheques(con, rows, numbering);
     row = rows.front();
     return r;
+}
+
+// ---------------------------------------------------------------- changing and deleting
+
+bool setChequeStatus(db::Connection& con, qint64 chequeKey, qint64 compAutokey, const QString& status, QString* error,
+                     bool* gone)
+{
+    ChequeLock lock(con, chequeKey);
+    if (gone)
+        *gone = lock.ok() && !lock.exists();
+    if (!lock.ok()) {
+        setError(error, lock.error());
+        return false;
+    }
+    if (!lock.exists())
+        return true;
+    if (!db::exec(con, QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND compAutokey = ?"),
+                  {status, chequeKey, compAutokey})
+        || !lock.commit()) {
+        setError(error, con.lastError());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QVector<ChequeVoucher>> chequeVouchers(db::Connection& con, qint64 chequeKey, QString* error)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT 1, pvno FROM tblPV WHERE chkAutokey = ? UNION ALL "
+                                "SELECT 0, rvno FROM tblRV WHERE chkAutokey = ? ORDER BY 1 DESC, 2"),
+                 {chequeKey, chequeKey})) {
+        setError(error, rs.lastError());
+        return std::nullopt;
+    }
+    QVector<ChequeVoucher> out;
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back({rs.integer(0) == 1, rs.integer(1)});
+    return out;
+}
+
+QString deleteWithVouchersQuestion(const QVector<ChequeVoucher>& vouchers)
+{
+    QStringList names;
+    for (const ChequeVoucher& v : vouchers)
+        names << QStringLiteral("%1 voucher No. %2")
+                     .arg(v.payment ? QStringLiteral("payment") : QStringLiteral("receipt"))
+                     .arg(v.number, 5, 10, QLatin1Char('0'));
+    return QStringLiteral("This cheque has the %1, which will be deleted with it.\nDelete the cheque and %2?")
+        .arg(names.join(QStringLiteral(" and the ")),
+             vouchers.size() == 1 ? QStringLiteral("its voucher") : QStringLiteral("its vouchers"));
+}
+
+DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAutokey,
+                          const QVector<ChequeVoucher>& agreed)
+{
+    DeleteResult result;
+    ChequeLock lock(con, chequeKey);
+    if (!lock.ok()) {
+        result.error = lock.error();
+        return result;
+    }
+    const QVariant ours = db::scalar(
+        con, QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+        {chequeKey, compAutokey});
+    if (!ours.isValid()) {
+        result.error = con.lastError();
+        return result;
+    }
+    if (!lock.exists() || ours.toLongLong() == 0) {
+        result.outcome = DeleteResult::Gone;
+        return result;
+    }
+    // Tested inside the lock: a voucher saved since the question was asked
+    // is not deleted unasked.
+    const auto now = chequeVouchers(con, chequeKey, &result.error);
+    if (!now)
+        return result;
+    if (*now != agreed) {
+        result.outcome = DeleteResult::VouchersChanged;
+        result.vouchers = *now;
+        return result;
+    }
+    const QStringList steps{QStringLiteral("DELETE FROM tblPVDet WHERE pvauto = ?"),
+                            QStringLiteral("DELETE FROM tblPV WHERE chkAutokey = ?"),
+                            QStringLiteral("DELETE FROM tblRVDet WHERE rvauto = ?"),
+                            QStringLiteral("DELETE FROM tblRV WHERE chkAutokey = ?"),
+                            QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?")};
+    for (const QString& sql : steps)
+        // An older register gets its voucher lines' tables from the start-up probes.
+        if (schema::tableExists(con, sql.section(QLatin1Char(' '), 2, 2)) && !db::exec(con, sql, {chequeKey})) {
+            result.error = con.lastError();
+            return result;
+        }
+    if (!lock.commit()) {
+        result.error = con.lastError();
+        return result;
+    }
+    result.outcome = DeleteResult::Deleted;
+    return result;
 }
 
 // ---------------------------------------------------------------- totals

@@ -63,6 +63,33 @@ private:
     QString error_;
 };
 
+// The lock of the account a stored cheque belongs to, and of `also` (the
+// account a change moves it to). The cheque's account is read, its lock
+// taken and the account read again inside it until the two agree: an edit
+// on another desktop may move the cheque meanwhile. Every writer holds the
+// locks of all the accounts it touches from its first write to its commit,
+// taken in ascending order of keys (see AccountLock), and takes no other
+// lock of the register before them: two writers never wait for each other
+// the wrong way round.
+class ChequeLock {
+public:
+    ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also = {});
+    ChequeLock(const ChequeLock&) = delete;
+    ChequeLock& operator=(const ChequeLock&) = delete;
+
+    bool ok() const { return lock_ && lock_->ok(); }
+    const QString& error() const { return lock_ && !lock_->error().isEmpty() ? lock_->error() : error_; }
+    // Whether the cheque is in the register (read under the lock).
+    bool exists() const { return account_.has_value(); }
+    qint64 account() const { return account_.value_or(0); }
+    bool commit() { return lock_ && lock_->commit(); }
+
+private:
+    std::optional<AccountLock> lock_;
+    std::optional<qint64> account_;
+    QString error_;
+};
+
 // ---------------------------------------------------------------- numbering
 
 // The number of the account's newest issued cheque (highest CAutokey with
@@ -131,6 +158,40 @@ StoreResult storeCheque(db::Connection& con, ChequeRow& row, Numbering numbering
 // test: for copies of cheques from elsewhere that keep their numbers. An
 // invalid date is stored as empty. The new key, or nothing (*error).
 std::optional<qint64> insertRow(db::Connection& con, const ChequeRow& row, QString* error = nullptr);
+
+// ---------------------------------------------------------------- changing and deleting
+
+// Sets a stored cheque's status under its account's lock (the company's
+// cheque only). False with the reason when it failed; a cheque no longer in
+// the register is left alone (true, *gone set).
+bool setChequeStatus(db::Connection& con, qint64 chequeKey, qint64 compAutokey, const QString& status,
+                     QString* error = nullptr, bool* gone = nullptr);
+
+// A voucher kept with a cheque (tblPV / tblRV by the cheque's key).
+struct ChequeVoucher {
+    bool payment = true;
+    qint64 number = 0;
+    bool operator==(const ChequeVoucher&) const = default;
+};
+// The cheque's vouchers; nothing when the query failed.
+std::optional<QVector<ChequeVoucher>> chequeVouchers(db::Connection& con, qint64 chequeKey, QString* error = nullptr);
+// The question asked before a cheque with vouchers is deleted, naming them.
+QString deleteWithVouchersQuestion(const QVector<ChequeVoucher>& vouchers);
+
+struct DeleteResult {
+    // VouchersChanged: the cheque's vouchers are no longer those the user
+    // agreed to delete with it (one was added or removed meanwhile); nothing
+    // was deleted.
+    enum Outcome { Deleted, Gone, VouchersChanged, Failed } outcome = Failed;
+    QVector<ChequeVoucher> vouchers;   // VouchersChanged: the cheque's vouchers now
+    QString error;
+};
+// Deletes the company's cheque together with its vouchers (headers and
+// lines) in one transaction under the account's lock: the register never
+// keeps a voucher without its cheque. `agreed` are the vouchers the user was
+// told about.
+DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAutokey,
+                          const QVector<ChequeVoucher>& agreed = {});
 
 // ---------------------------------------------------------------- totals
 

@@ -540,6 +540,56 @@ bool interfaceReviewIndexes(Connection& con, QString& error)
     return true;
 }
 
+// Migration 11: one range of cheque numbers on both engines, and bulk
+// inserts that keep the totals without a trigger's work per row.
+// SQLite stores any 64-bit whole number in an INTEGER column; PostgreSQL's
+// INTEGER stops at 2,147,483,647, so its cheque-number columns become
+// BIGINT. The insert trigger of the kept totals now stands aside while the
+// inserting transaction has paused it (pauseKeptTotals): such a transaction
+// adds its rows' sums itself, one statement per kind of date
+// (addToKeptTotals), before it commits. Changes and deletes keep their
+// trigger.
+const QString totalsPauseTable = QStringLiteral("tblChequeTotalsPause");
+const QString totalsPauseSetting = QStringLiteral("pv.kept_totals");
+
+bool registerRange(Connection& con, QString& error)
+{
+    const Engine engine = con.engine();
+    const bool pg = engine == Engine::Postgres;
+    if (pg) {
+        for (const char* table : {"tblChequeDet", "tblPV", "tblRV", "tblBankDetails", "tblPBankDet"})
+            if (tableExists(con, QLatin1String(table))
+                && !run(con, QStringLiteral("ALTER TABLE %1 ALTER COLUMN cno TYPE BIGINT").arg(QLatin1String(table)),
+                        error))
+                return false;
+    }
+    if (!tableExists(con, QStringLiteral("tblChequeTotals")))
+        return true;
+    QStringList steps;
+    if (pg) {
+        const char* const watched = "amt, amtRec, cdate, odate, AccAutokey, userAutokey, compAutokey";
+        steps << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotals ON tblChequeDet")
+              << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert ON tblChequeDet")
+              << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet FOR EACH ROW "
+                                "WHEN (current_setting('%1', true) IS DISTINCT FROM 'paused') "
+                                "EXECUTE FUNCTION pv_cheque_totals()")
+                     .arg(totalsPauseSetting)
+              << QStringLiteral("CREATE TRIGGER trChequeTotals AFTER DELETE OR UPDATE OF %1 ON tblChequeDet "
+                                "FOR EACH ROW EXECUTE FUNCTION pv_cheque_totals()")
+                     .arg(QLatin1String(watched));
+    } else {
+        steps << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (paused INTEGER)").arg(totalsPauseTable)
+              << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert")
+              << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet "
+                                "WHEN NOT EXISTS (SELECT 1 FROM %1) BEGIN %2; END")
+                     .arg(totalsPauseTable, totalsAdd(engine, QStringLiteral("NEW")));
+    }
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -556,7 +606,8 @@ const QVector<Migration>& migrations()
                                       {7, voucherKeys},
                                       {8, interfaceInstalmentKey},
                                       {9, registerTotals},
-                                      {10, interfaceReviewIndexes}};
+                                      {10, interfaceReviewIndexes},
+                                      {11, registerRange}};
     return m;
 }
 
@@ -722,6 +773,48 @@ Result ensure(Connection& con, int upTo)
         stored = m.version;
     }
     return {true, {}};
+}
+
+bool pauseKeptTotals(Connection& con, bool paused, QString& error)
+{
+    if (con.engine() == Engine::Postgres)
+        return run(con, QStringLiteral("SELECT set_config('%1', ?, true)").arg(totalsPauseSetting),
+                   {paused ? QStringLiteral("paused") : QString()}, error);
+    return paused ? run(con, QStringLiteral("INSERT INTO %1 (paused) VALUES (1)").arg(totalsPauseTable), error)
+                  : run(con, QStringLiteral("DELETE FROM %1").arg(totalsPauseTable), error);
+}
+
+bool addToKeptTotals(Connection& con, const QVector<qint64>& chequeKeys, QString& error)
+{
+    const Engine engine = con.engine();
+    // A few hundred keys a statement stays within every engine's limit of
+    // bound values.
+    constexpr qsizetype chunk = 500;
+    for (qsizetype from = 0; from < chequeKeys.size(); from += chunk) {
+        const QVector<qint64> keys = chequeKeys.mid(from, chunk);
+        QVariantList params;
+        for (qint64 k : keys)
+            params << k;
+        const QString marks = QStringList(keys.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        for (const auto& [byEntry, column] :
+             {std::pair{0, QStringLiteral("c.cdate")}, std::pair{1, QStringLiteral("c.odate")}}) {
+            const QString sql =
+                QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
+                               "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), "
+                               "COALESCE(SUM(amtRec), 0), COUNT(*) FROM (SELECT c.compAutokey, "
+                               "COALESCE(c.AccAutokey, -1) AS a, COALESCE(c.userAutokey, -1) AS u, %2 AS m, c.amt, "
+                               "c.amtRec FROM tblChequeDet c WHERE c.CAutokey IN (%5) AND %3 IS NOT NULL AND %4) d "
+                               "WHERE true GROUP BY compAutokey, a, u, m "
+                               "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
+                               "amt = tblChequeTotals.amt + excluded.amt, "
+                               "amtRec = tblChequeTotals.amtRec + excluded.amtRec, n = tblChequeTotals.n + excluded.n")
+                    .arg(byEntry)
+                    .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")), marks);
+            if (!run(con, sql, params, error))
+                return false;
+        }
+    }
+    return true;
 }
 
 Result ensureImageSchema(Connection& con)

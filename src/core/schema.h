@@ -78,6 +78,16 @@ bool hashStoredPasswords(db::Connection& con, QString& error);
 // nothing to do in a database that has none yet.
 bool refillChequeTotals(db::Connection& con, QString& error);
 
+// The kept register totals (tblChequeTotals) of cheques inserted in bulk.
+// Inside a writer's transaction, pauseKeptTotals(true) stops the per-row
+// upkeep of that transaction's inserts (no other connection is affected);
+// the transaction then adds its new rows with addToKeptTotals, one
+// statement per kind of date for a few hundred rows, and resumes
+// (pauseKeptTotals(false)) before it commits. Changes and deletes are kept
+// by the triggers all the time.
+bool pauseKeptTotals(db::Connection& con, bool paused, QString& error);
+bool addToKeptTotals(db::Connection& con, const QVector<qint64>& chequeKeys, QString& error);
+
 // Creates tblimg when the picture database lacks it.
 Result ensureImageSchema(db::Connection& con);
 

@@ -5,6 +5,7 @@
 
 #include "chequewindow/chequeregister.h"
 #include "core/chequestore.h"
+#include "core/schema.h"
 #include "platform/settings.h"
 
 namespace pv::designs::upgrade {
@@ -181,11 +182,14 @@ CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, co
 {
     const QString status = QStringLiteral("Printed");
     CopyResult r;
-    // Under the account's lock: two desktops copying the same file into one
-    // account at once copy it once.
-    store::AccountLock lock(con, target.accAutokey);
-    if (!lock.ok()) {
-        r.error = lock.error();
+    // Under the account's lock, as every write of its register rows: two
+    // desktops copying the same file into one account at once copy it once.
+    // The kept totals get the copies once per month at the end rather than
+    // a trigger's work per row.
+    store::AccountLock tx(con, target.accAutokey);
+    QString paused;
+    if (!tx.ok() || !schema::pauseKeptTotals(con, true, paused)) {
+        r.error = tx.ok() ? paused : tx.error();
         return r;
     }
     // An old cheque is one the register holds already when the register has
@@ -194,6 +198,7 @@ CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, co
     // say) is copied unless the register has n of them, and a second copy of
     // the same file finds every one.
     QHash<QStringList, int> seen;
+    QVector<qint64> keys;
     for (const jet::Row& old : oldRows) {
         const std::optional<Currency> amount = jet::moneyOf(old.value(det::amount));
         if (!amount) {
@@ -227,16 +232,19 @@ CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, co
             ++r.skipped;
             continue;
         }
-        if (!cheque::storeCheque(con, c, status, &error)) {
+        const std::optional<qint64> stored = cheque::storeCheque(con, c, status, &error);
+        if (!stored) {
             r = {};
             r.error = error;
             return r;
         }
+        keys << *stored;
         ++r.copied;
     }
-    if (!lock.commit()) {
+    QString error;
+    if (!schema::addToKeptTotals(con, keys, error) || !schema::pauseKeptTotals(con, false, error) || !tx.commit()) {
         r = {};
-        r.error = lock.error();
+        r.error = error.isEmpty() ? con.lastError() : error;
     }
     return r;
 }

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <unordered_map>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -15,6 +16,7 @@
 #include <span>
 
 #include "platform/fonts.h"
+#include "platform/pdfpagetree.h"
 #include "platform/settings.h"
 #include "platform/window.h"
 
@@ -107,14 +109,19 @@ struct Printer::Page {
 namespace {
 
 // The documents that end on the PDF printer while a group lives: every page
-// is kept, and drawn into the group's file as it comes; a finished file that
-// gets more pages is written again with all of them.
+// is kept, and drawn into the group's file as it comes. The file stays open
+// for the whole group; finishing the documents so far pushes their last page
+// into the file (by beginning the next, empty page) and flushes it, so no
+// page is ever drawn twice. A file that failed is begun again with every
+// page the group kept.
 struct Group {
     int depth = 0;
     std::vector<Printer::Page> pages;
     size_t lastDocument = 0;   // where the pages of the last document begin
-    std::unique_ptr<QPrinter> device;
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<QPdfWriter> device;
     std::unique_ptr<QPainter> painter;
+    bool emptyPageBegun = false;   // the page after the finished ones, still blank
 };
 
 struct State {
@@ -126,6 +133,19 @@ State& state()
 {
     static State s;
     return s;
+}
+
+// The group's PDF writer on its own open file (the writer keeps the file
+// open from the first page to the last).
+std::unique_ptr<QPdfWriter> makeGroupDevice(QFile& file, const Printer::Page& first)
+{
+    auto d = std::make_unique<QPdfWriter>(&file);
+    d->setResolution(1200);
+    d->setTitle(QStringLiteral("Plumavex"));
+    d->setPageSize(first.paper.isValid() ? first.paper : pdfPaper());
+    d->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    d->setPageOrientation(qtOrientation(first.orientation));
+    return d;
 }
 
 std::unique_ptr<QPrinter> makeDevice(const QString& name, const Printer::Page& first)
@@ -200,7 +220,7 @@ void drawPage(QPainter& p, const Printer::Page& page)
 
 // Draws pages onto an open painter; the first page of a fresh device is
 // already begun.
-void drawPages(QPainter& p, QPrinter& device, std::span<const Printer::Page> pages, bool deviceFresh)
+void drawPages(QPainter& p, QPagedPaintDevice& device, std::span<const Printer::Page> pages, bool deviceFresh)
 {
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 || !deviceFresh) {
@@ -462,21 +482,31 @@ bool Printer::endDoc()
         for (Page& page : pages)
             g.pages.push_back(std::move(page));
         if (g.painter) {
-            drawPages(*g.painter, *g.device, std::span(g.pages).subspan(g.lastDocument), false);
+            // The first page goes on the empty page begun when the pages
+            // before it were finished.
+            drawPages(*g.painter, *g.device, std::span(g.pages).subspan(g.lastDocument), g.emptyPageBegun);
+            g.emptyPageBegun = false;
             return true;
         }
         // A new file for the group: every page it has had so far.
-        g.device = makeDevice(device_, g.pages.front());
-        g.painter = std::make_unique<QPainter>();
-        if (!g.painter->begin(g.device.get())) {
-            g.painter.reset();
-            g.device.reset();
-            g.pages.resize(g.lastDocument);
-            error_ = startError(device_);
-            return false;
+        g.file = std::make_unique<QFile>(pdfFile());
+        if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
+            QDir().mkpath(QFileInfo(pdfFile()).absolutePath());
+        if (g.file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            g.device = makeGroupDevice(*g.file, g.pages.front());
+            g.painter = std::make_unique<QPainter>();
+            if (g.painter->begin(g.device.get())) {
+                drawPages(*g.painter, *g.device, g.pages, true);
+                g.emptyPageBegun = false;
+                return true;
+            }
         }
-        drawPages(*g.painter, *g.device, g.pages, true);
-        return true;
+        g.painter.reset();
+        g.device.reset();
+        g.file.reset();
+        g.pages.resize(g.lastDocument);
+        error_ = startError(device_);
+        return false;
     }
 
     auto device = makeDevice(device_, pages.front());
@@ -493,18 +523,43 @@ bool Printer::endDoc()
     return true;
 }
 
+namespace {
+
+// Ends the group's file: the writer writes its fonts, page tree and
+// cross-reference table; an empty page begun last is taken out again.
+bool closeGroupFile(Group& g)
+{
+    if (!g.painter)
+        return true;
+    const QString name = g.file->fileName();
+    bool ok = g.painter->end();
+    g.painter.reset();
+    g.device.reset();
+    ok = ok && g.file->error() == QFileDevice::NoError && g.file->flush();
+    g.file.reset();
+    ok = ok && pdfWritten(name) && (!g.emptyPageBegun || dropLastPdfPage(name));
+    g.emptyPageBegun = false;
+    return ok;
+}
+
+} // namespace
+
 bool finishDocuments(QString* error)
 {
     Group& g = state().group;
-    if (!g.painter)
+    if (!g.painter || g.emptyPageBegun)
         return true;
-    const QString file = g.device->outputFileName();
-    const bool ended = g.painter->end();
+    // The last page is written into the file when the next one begins.
+    if (g.device->newPage() && g.file->error() == QFileDevice::NoError && g.file->flush()) {
+        g.emptyPageBegun = true;
+        return true;
+    }
+    // The last document was not printed: a later file of the group leaves it out.
+    g.painter->end();
     g.painter.reset();
     g.device.reset();
-    if (ended && pdfWritten(file))
-        return true;
-    // The last document was not printed: a later file of the group leaves it out.
+    g.file.reset();
+    g.emptyPageBegun = false;
     g.pages.resize(g.lastDocument);
     if (error)
         *error = unfinishedError(pdfPrinterName());
@@ -555,7 +610,7 @@ DocumentGroup::~DocumentGroup()
     Group& g = state().group;
     if (g.depth == 0 || --g.depth > 0)
         return;
-    finishDocuments();
+    closeGroupFile(g);
     g = Group{};
 }
 
@@ -563,8 +618,7 @@ void reset()
 {
     State& s = state();
     s.current.reset();
-    if (s.group.painter)
-        s.group.painter->end();
+    closeGroupFile(s.group);
     s.group = Group{};
 }
 

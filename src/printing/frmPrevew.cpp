@@ -196,6 +196,7 @@ void frmPrevew::resizeEvent(QResizeEvent* e)
 
 void frmPrevew::fill(const ChequeFields& c)
 {
+    dropReservation();
     cheque_ = c;
     width_ = c.width;
     height_ = c.height;
@@ -397,27 +398,48 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
 
     QString error;
     if (!copyToPrintForm(&error))
-        return fail(error);
+        return fail(error + dropReservation());
     getOrient();
-    if (std::optional<pv::PrintResult> refused = choosePrinter())
+    if (std::optional<pv::PrintResult> refused = choosePrinter()) {
+        dropReservation();
         return *refused;
+    }
+    // A cheque that may be recorded has its register row, with the number
+    // printed on it, before the leaf prints: the number cannot go to
+    // another desktop while the page is out, and a number taken meanwhile
+    // is asked about (or refused) before any paper is used. The copies of
+    // one Enter share the row.
+    if (request.record != Record::No && !reserved_) {
+        if (std::optional<pv::PrintResult> refused = takeRegisterRow(request.record == Record::Ask))
+            return *refused;
+    }
     if (!printPage(&error))
-        return pv::PrintResult::failed(error);
+        return pv::PrintResult::failed(error + dropReservation());
 
     // A cheque the user sees recorded, or cleared from the cheque window for
-    // the next one, has been printed: the PDF printer's file is written to
-    // its end first. Runs that record nothing keep their pages in one file,
+    // the next one, is in the output first (the PDF printer's page is
+    // written out). Runs that record nothing keep their pages in one file,
     // written when the run ends.
     if (request.record != Record::No && !pv::print::finishDocuments(&error))
-        return fail(error);
+        return fail(error + dropReservation());
     bool record = request.record == Record::Yes;
     if (request.record == Record::Ask && request.lastCopy)
         record = pv::dlg::ask(QStringLiteral("Do you want to Record this Details?      "), {}, pv::dlg::Icon::None, this);
     std::optional<qint64> key;
     if (record) {
-        key = ADRC(&error, request.record == Record::Ask);
-        if (!key)
-            return fail(error);
+        key = reserved_;
+        reserved_.reset();
+        QString why;
+        if (!pv::store::setChequeStatus(pv::db::mainCon(), *key, pv::session().curCompAutokey, QStringLiteral("Printed"),
+                                        &why))
+            pv::dlg::msgBox(QStringLiteral("The cheque was printed and is in the register with the status \"%1\"; "
+                                           "it could not be set to \"Printed\":\n%2")
+                                .arg(pv::printing::reservedStatus(), why),
+                            pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+    } else if (request.record == Record::Ask && request.lastCopy) {
+        // Declined: the number is free again.
+        if (const QString left = dropReservation(); !left.isEmpty())
+            pv::dlg::msgBox(left.trimmed(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
     }
 
     if ((request.record == Record::Ask && request.lastCopy) || request.unloadAfter)
@@ -431,7 +453,37 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     return pv::PrintResult::printedCheque(key);
 }
 
-std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken)
+std::optional<pv::PrintResult> frmPrevew::takeRegisterRow(bool askOnTaken)
+{
+    QString error;
+    bool taken = false;
+    const std::optional<qint64> key = ADRC(&error, askOnTaken, &taken);
+    if (key) {
+        reserved_ = key;
+        return std::nullopt;
+    }
+    if (!taken)
+        return fail(error);
+    if (!askOnTaken)
+        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+    return pv::PrintResult::refused(error);
+}
+
+QString frmPrevew::dropReservation()
+{
+    if (!reserved_)
+        return {};
+    const qint64 key = *reserved_;
+    reserved_.reset();
+    const pv::store::DeleteResult r = pv::store::deleteCheque(pv::db::mainCon(), key, pv::session().curCompAutokey);
+    if (r.outcome == pv::store::DeleteResult::Deleted || r.outcome == pv::store::DeleteResult::Gone)
+        return {};
+    return QStringLiteral("\nThe register row taken for this cheque (status \"%1\") could not be removed: %2")
+        .arg(pv::printing::reservedStatus(),
+             r.outcome == pv::store::DeleteResult::VouchersChanged ? QStringLiteral("it has a voucher now.") : r.error);
+}
+
+std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* taken)
 {
     bool ok = true;
     const qint64 accKey = pv::getAccAutokey(cheque_.account, &ok);
@@ -444,26 +496,35 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken)
     if (!row)
         return std::nullopt;
     // A number the user agreed to reuse is stored as it is. Any other number
-    // that another desktop stored since it was proposed is asked about again
+    // that another desktop stored since it was proposed is asked about once
     // when the user is there to answer, and refused in a run of requests.
-    pv::store::Numbering numbering = cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse
-                                                               : pv::store::Numbering::Unused;
-    const QString taken = QStringLiteral("The cheque number %1 is used already: the printed cheque is not recorded.")
-                              .arg(cheque_.chequeNo);
-    for (;;) {
-        const pv::store::StoreResult stored = pv::printing::storePrintedCheque(*row, numbering);
-        if (stored.stored())
-            return stored.keys.value(0);
-        if (stored.outcome == pv::store::StoreResult::Failed) {
-            *error = stored.error;
+    const pv::store::Numbering numbering = cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse
+                                                                     : pv::store::Numbering::Unused;
+    const QString status = pv::printing::reservedStatus();
+    pv::store::StoreResult stored = pv::printing::storePrintedCheque(pv::db::mainCon(), *row, numbering, status);
+    if (stored.outcome == pv::store::StoreResult::NumberTaken) {
+        if (taken)
+            *taken = true;
+        if (!askOnTaken
+            || !pv::dlg::ask(pv::printing::numberTakenMeanwhileQuestion(cheque_.chequeNo), {},
+                             pv::dlg::Icon::Question, this)) {
+            *error = pv::printing::numberTakenMeanwhileText(cheque_.chequeNo);
             return std::nullopt;
         }
-        if (!askOnTaken || !pv::dlg::ask(pv::store::numberTakenQuestion(), {}, pv::dlg::Icon::Question, this)) {
-            *error = taken;
-            return std::nullopt;
-        }
-        numbering = pv::store::Numbering::Reuse;
+        stored = pv::printing::storePrintedCheque(pv::db::mainCon(), *row, pv::store::Numbering::Reuse, status);
     }
+    if (stored.stored())
+        return stored.keys.value(0);
+    if (taken)
+        *taken = false;
+    *error = stored.error;
+    return std::nullopt;
+}
+
+frmPrevew::~frmPrevew()
+{
+    // A row taken for copies that never finished is not left in the register.
+    dropReservation();
 }
 
 void frmPrevew::unloadPreview()

@@ -36,6 +36,7 @@ class frmPrevew : public pv::Window {
     Q_OBJECT
 public:
     frmPrevew();
+    ~frmPrevew() override;
 
     // The cheque printer and the feed mode, read for each copy.
     QString Printr;
@@ -72,11 +73,13 @@ public:
     // nothing is recorded, and the run goes no further.
     pv::PrintResult startPrint(const pv::printing::CopyRequest& request = {});
     void getOrient();
-    // Adds the printed cheque to the register: the new row's key, or nothing
-    // (the reason in *error) when the row could not be stored.
-    // The printed cheque recorded: the new row's key. A number stored meanwhile
-    // by another desktop is asked about again when askOnTaken, else refused.
-    std::optional<qint64> ADRC(QString* error, bool askOnTaken = true);
+    // The print record: takes the register row of the previewed cheque, with
+    // the number printed on it, under the account's lock and before the leaf
+    // prints (status printing::reservedStatus() until the print succeeds).
+    // A number stored meanwhile by another desktop is asked about once when
+    // askOnTaken, else refused (*taken set). The new row's key, or nothing
+    // with the reason in *error.
+    std::optional<qint64> ADRC(QString* error, bool askOnTaken = true, bool* taken = nullptr);
 
     void Form_Load() override;
     void Form_Activate() override;
@@ -97,6 +100,11 @@ private:
     std::optional<pv::PrintResult> choosePrinter();
     bool printPage(QString* error);
     pv::PrintResult fail(const QString& description);
+    // The register row of the cheque before paper (ADRC); a refusal shown.
+    std::optional<pv::PrintResult> takeRegisterRow(bool askOnTaken);
+    // Removes the row taken for a cheque that was not printed or not to be
+    // recorded; what could not be removed, as a line to add to a message.
+    QString dropReservation();
     void unloadPreview();
     void placeBottom();
     void setHintColour(const QColor& c);
@@ -106,4 +114,5 @@ private:
     double height_ = 3525;
     bool hintRed_ = false;
     bool unloading_ = false;
+    std::optional<qint64> reserved_;   // the register row taken for the cheque
 };

@@ -28,7 +28,7 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
         return std::nullopt;
     }
     if (!cheque.amountValue) {
-        *error = QStringLiteral("The amount \"%1\" could not be read: the cheque is not recorded.").arg(cheque.amount.text);
+        *error = QStringLiteral("The amount \"%1\" could not be read: the cheque is not printed.").arg(cheque.amount.text);
         return std::nullopt;
     }
     PrintedChequeRow r;
@@ -48,7 +48,25 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
     return r;
 }
 
-store::StoreResult storePrintedCheque(const PrintedChequeRow& r, store::Numbering numbering)
+QString reservedStatus()
+{
+    return QStringLiteral("Prepared");
+}
+
+QString numberTakenMeanwhileQuestion(const QString& number)
+{
+    return QStringLiteral("The cheque number %1 was taken by another desktop while this cheque was prepared, and "
+                          "nothing has been printed yet.\nPrint it with this number all the same?")
+        .arg(number);
+}
+
+QString numberTakenMeanwhileText(const QString& number)
+{
+    return QStringLiteral("The cheque number %1 was taken by another desktop meanwhile. Nothing was printed.").arg(number);
+}
+
+store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRow& r, store::Numbering numbering,
+                                      const QString& status)
 {
     store::ChequeRow row;
     row.accAutokey = r.accAutokey;
@@ -61,10 +79,10 @@ store::StoreResult storePrintedCheque(const PrintedChequeRow& r, store::Numberin
     row.ref = r.ref;
     row.cno = r.cno;
     row.userAutokey = r.userAutokey;
-    row.status = QStringLiteral("Printed");
+    row.status = status;
     row.sec = r.sec;
     row.towords = r.towords;
-    return store::storeCheque(pv::db::mainCon(), row, numbering);
+    return store::storeCheque(con, row, numbering);
 }
 
 } // namespace pv::printing

@@ -39,11 +39,22 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
                                                  const QString& reference, qint64 accAutokey,
                                                  const SessionState& session, const QDate& today, QString* error);
 
-// Adds the row to tblChequeDet with the status "Printed", through the cheque
-// store under the account's lock. With Numbering::Unused a number stored
-// meanwhile by another desktop comes back as NumberTaken (nothing stored);
-// Reuse stores it all the same (a batch's own numbers, or a number the user
-// agreed to reuse).
-store::StoreResult storePrintedCheque(const PrintedChequeRow& row, store::Numbering numbering);
+// The status of a row taken for a cheque before its leaf prints, until the
+// print is known to have succeeded.
+QString reservedStatus();
+
+// Adds the row to tblChequeDet with `status` ("Printed" unless given),
+// through the cheque store under the account's lock. With Numbering::Unused
+// a number stored meanwhile by another desktop comes back as NumberTaken
+// (nothing stored); Reuse stores it all the same (a number the user agreed
+// to reuse).
+store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRow& row, store::Numbering numbering,
+                                      const QString& status = QStringLiteral("Printed"));
+
+// The question asked before paper when the cheque's number was stored by
+// another desktop since it was proposed.
+QString numberTakenMeanwhileQuestion(const QString& number);
+// The refusal when no one is there to answer it (print requests, batches).
+QString numberTakenMeanwhileText(const QString& number);
 
 } // namespace pv::printing

@@ -375,7 +375,8 @@ bool ChequeEntryWindow::updateDet()
     const pv::Currency value = amount()->rounded(decimals());
     const bool issued = kind_ == Kind::Issued;
     const qint64 key = Label4->text().toLongLong();
-    pv::store::AccountLock lock(con, account);
+    // The locks of the account the cheque is in and of the one it goes to.
+    pv::store::ChequeLock lock(con, key, {account});
     QString error = lock.error();
     if (lock.ok()) {
         // The entry date, the company and the user who entered the cheque
@@ -407,7 +408,7 @@ bool ChequeEntryWindow::updateDet()
         } else if (lock.commit()) {
             return true;
         } else {
-            error = lock.error();
+            error = con.lastError();
         }
     }
     pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);

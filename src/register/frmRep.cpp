@@ -743,17 +743,38 @@ void frmRep::Command3_Click()
     }
     const int row = FG->row();
     const QString key = row >= 2 && row <= FG->rows() - 3 ? FG->textMatrix(row, colKey) : QString();
-    if (!key.isEmpty()) {
-        const QString question = lblMsg->text().trimmed().isEmpty() ? QStringLiteral("Delete the selected cheque?")
-                                                                    : lblMsg->text();
-        if (pv::dlg::msgBox(question, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question, this)
-                == pv::dlg::Answer::Yes
-            && !pv::db::exec(pv::db::mainCon(),
-                             QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
-                             {key.toLongLong(), pv::session().curCompAutokey}))
-            showError(pv::db::mainCon().lastError());
-    }
+    if (!key.isEmpty())
+        deleteCheque(key.toLongLong());
     refreshShownTab();
+}
+
+void frmRep::deleteCheque(qint64 key)
+{
+    pv::db::Connection& con = pv::db::mainCon();
+    QString error;
+    auto vouchers = pv::store::chequeVouchers(con, key, &error);
+    if (!vouchers) {
+        showError(error);
+        return;
+    }
+    // A cheque goes with its vouchers, never leaving one behind: the
+    // question names them. A voucher saved or removed after the question
+    // was answered asks again.
+    for (;;) {
+        const QString question = !vouchers->isEmpty()            ? pv::store::deleteWithVouchersQuestion(*vouchers)
+                                 : lblMsg->text().trimmed().isEmpty() ? QStringLiteral("Delete the selected cheque?")
+                                                                      : lblMsg->text();
+        if (pv::dlg::msgBox(question, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question, this)
+            != pv::dlg::Answer::Yes)
+            return;
+        const pv::store::DeleteResult r = pv::store::deleteCheque(con, key, pv::session().curCompAutokey, *vouchers);
+        if (r.outcome != pv::store::DeleteResult::VouchersChanged) {
+            if (r.outcome == pv::store::DeleteResult::Failed)
+                showError(r.error);
+            return;
+        }
+        vouchers = r.vouchers;
+    }
 }
 
 void frmRep::refreshShownTab()
@@ -828,11 +849,10 @@ bool frmRep::Timer2_Timer()
     }
     // Only a cheque that printed becomes "Printed"; a row deleted meanwhile
     // is left alone.
-    if (!pv::db::exec(pv::db::mainCon(),
-                      QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND compAutokey = ?"),
-                      {QStringLiteral("Printed"), key.toLongLong(), pv::session().curCompAutokey}))
-        notPrinted_ << which + QStringLiteral(": printed, but not set to \"Printed\": ")
-                           + pv::db::mainCon().lastError();
+    QString error;
+    if (!pv::store::setChequeStatus(pv::db::mainCon(), key.toLongLong(), pv::session().curCompAutokey,
+                                    QStringLiteral("Printed"), &error))
+        notPrinted_ << which + QStringLiteral(": printed, but not set to \"Printed\": ") + error;
     return true;
 }
 

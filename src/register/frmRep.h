@@ -142,6 +142,8 @@ private:
     void refresh(Tab tab);
     // The refresh of the tab shown, recognised by its caption.
     void refreshShownTab();
+    // Deletes the cheque with its vouchers after the question (the one that names them).
+    void deleteCheque(qint64 key);
     // An issued cheque row, whose print mark the user may set.
     bool markable(int row) const;
     void runRefresh(Tab tab);

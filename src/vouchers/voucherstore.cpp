@@ -158,9 +158,19 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
 {
     const KindNames& n = names(kind);
     SaveResult result;
+    // The company's vouchers of a kind, one writer at a time on a shared
+    // server (SQLite writers hold the database's write lock already). Taken
+    // after the account's lock the caller holds, never before it; the test
+    // whether the cheque has a voucher comes after both.
+    if (con.engine() == db::Engine::Postgres
+        && !db::exec(con, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
+                     {int(0x50560000 + int(kind)), int(header.compAutokey)})) {
+        result.error = con.lastError();
+        return result;
+    }
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT %1Autokey, compAutokey FROM %2 WHERE chkAutokey = ? ORDER BY %1Autokey")
-                     .arg(n.header.mid(3), n.header),
+    if (!rs.open(QStringLiteral("SELECT %1Autokey, compAutokey, %3 FROM %2 WHERE chkAutokey = ? ORDER BY %1Autokey")
+                     .arg(n.header.mid(3), n.header, n.number),
                  {header.chequeKey})) {
         result.error = rs.lastError();
         return result;
@@ -168,17 +178,11 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
     const bool exists = rs.recordCount() > 0;
     const qint64 rowKey = exists ? rs.integer(0) : 0;
     const qint64 company = exists ? rs.integer(1) : header.compAutokey;
-    qint64 number = header.number;
+    // A voucher saved again keeps the number it was given; a new one takes
+    // the proposal, or the company's next number when the proposal was
+    // taken by another save since it was shown.
+    qint64 number = exists ? rs.integer(2) : header.number;
     if (!exists) {
-        // One new voucher of a company and kind at a time on a shared server
-        // (SQLite writers hold the database's write lock already).
-        if (con.engine() == db::Engine::Postgres
-            && !db::exec(con, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
-                         {int(0x50560000 + int(kind)), int(company)})) {
-            result.error = con.lastError();
-            return result;
-        }
-        // The proposal may have been taken by another save since it was shown.
         const std::optional<bool> taken = numberTaken(con, kind, company, number, 0, &result.error);
         if (!taken)
             return result;
@@ -222,13 +226,24 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
     return result;
 }
 
+namespace {
+QString chequeGoneText()
+{
+    return QStringLiteral("The cheque of this voucher is no longer in the register: the voucher was not saved.");
+}
+} // namespace
+
 SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines)
 {
-    db::Transaction tx(con, db::Transaction::Mode::Writer);
-    if (!tx.ok())
-        return {false, 0, 0, con.lastError()};
+    // Under the lock of the cheque's account, as every write of its rows.
+    store::ChequeLock lock(con, header.chequeKey);
+    if (!lock.ok())
+        return {false, 0, 0, lock.error()};
+    // A voucher is kept with its cheque only: never one without it.
+    if (!lock.exists())
+        return {false, 0, 0, chequeGoneText()};
     SaveResult r = writeVoucher(con, kind, header, lines);
-    if (r.ok && !tx.commit())
+    if (r.ok && !lock.commit())
         return {false, 0, 0, con.lastError()};
     return r;
 }
@@ -236,12 +251,13 @@ SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, con
 bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error)
 {
     const KindNames& n = names(kind);
-    db::Transaction tx(con);
-    const bool ok = tx.ok() && db::exec(con, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(n.lines, n.lineKey), {chequeKey})
+    store::ChequeLock lock(con, chequeKey);
+    const bool ok = lock.ok()
+                    && db::exec(con, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(n.lines, n.lineKey), {chequeKey})
                     && db::exec(con, QStringLiteral("DELETE FROM %1 WHERE chkAutokey = ?").arg(n.header), {chequeKey})
-                    && tx.commit();
+                    && lock.commit();
     if (!ok)
-        setError(error, con.lastError());
+        setError(error, lock.ok() || lock.error().isEmpty() ? con.lastError() : lock.error());
     return ok;
 }
 
@@ -291,18 +307,16 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
 {
     ChequeSaveResult result;
     ChequePart c = given;
-    // A bank text that names no account never moves a known cheque to
-    // account 0: it keeps its own account (and lock).
-    if (chequeKey != 0 && c.accAutokey == 0) {
-        const QVariant account =
-            db::scalar(con, QStringLiteral("SELECT AccAutokey FROM tblChequeDet WHERE CAutokey = ?"), {chequeKey});
-        if (account.isValid() && !account.isNull())
-            c.accAutokey = account.toLongLong();
+    // Under the lock of the account the cheque is stored on (and of the one
+    // the window names), so that the number tested stays free until the
+    // cheque row holding it is stored, and the status read is the one the
+    // row keeps until the voucher is stored.
+    store::ChequeLock lock(con, chequeKey, {c.accAutokey});
+    if (lock.ok() && lock.exists() && c.accAutokey == 0) {
+        // A bank text that names no account never moves a known cheque to
+        // account 0: it keeps its own account.
+        c.accAutokey = lock.account();
     }
-    // Under the account's lock, so that the number tested stays free until
-    // the cheque row holding it is stored, and the status read is the one
-    // the row keeps until the voucher is stored.
-    store::AccountLock lock(con, c.accAutokey);
     if (!lock.ok()) {
         result.error = lock.error();
         return result;

@@ -81,17 +81,23 @@ struct SaveResult {
     QString error;
 };
 
-// Inside an open transaction on `con`: adds the header of header.chequeKey
-// (no header may exist yet) or rewrites it (columns 1 to 9; the cheque and
-// company stay), then replaces the cheque's lines by `lines`. A new header
-// whose number another save has taken since it was proposed gets the
+// Inside an open transaction on `con` that holds the lock of the cheque's
+// account: adds the header of header.chequeKey or, when the cheque has one,
+// rewrites it (columns 2 to 9: the voucher keeps its stored number, cheque
+// and company), then replaces the cheque's lines by `lines`. The test
+// whether the cheque has a voucher runs under the company's voucher lock,
+// so two desktops saving one cheque's voucher make one voucher. A new
+// header whose number another save has taken since it was proposed gets the
 // company's next free number instead.
 SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines);
 
-// writeVoucher in a transaction of its own.
+// writeVoucher in a transaction of its own, under the lock of the cheque's
+// account. A cheque no longer in the register gets no voucher (refused with
+// why).
 SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines);
 
-// Removes the cheque's voucher header and its lines together.
+// Removes the cheque's voucher header and its lines together, under the
+// lock of the cheque's account.
 bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error = nullptr);
 
 // ---- the cheque written together with its payment voucher

@@ -9,6 +9,7 @@
 #include "chequewindow/designrecord.h"
 #include "core/chequestore.h"
 #include "core/schema.h"
+#include "desktops.h"
 #include "plannercheck.h"
 #include "testenv.h"
 
@@ -55,23 +56,7 @@ protected:
     // to the test database, as that many desktops would.
     void onDesktops(int desks, const std::function<void(db::Connection&, int)>& work)
     {
-        QVector<QThread*> threads;
-        for (int d = 0; d < desks; ++d) {
-            threads << QThread::create([this, d, &work] {
-                db::Connection own(QStringLiteral("desktop%1").arg(d));
-                if (!own.open(tdb.connInfo())) {
-                    ADD_FAILURE() << own.lastError().toStdString();
-                    return;
-                }
-                work(own, d);
-            });
-        }
-        for (QThread* t : threads)
-            t->start();
-        for (QThread* t : threads) {
-            t->wait();
-            delete t;
-        }
+        pvtest::onDesktops(tdb.connInfo(), desks, work);
     }
 
     int count(const QString& sql, const QVariantList& params = {})
@@ -222,6 +207,19 @@ TEST_F(ChequeStore, TotalsBeyondWhatTheProgramHoldsAreRefused)
     EXPECT_EQ(store::balance(con(), 8, day, &error), std::nullopt);
     EXPECT_EQ(store::add(money("900000000000000"), money("22337203685477.5808")), std::nullopt);
     EXPECT_EQ(store::subtract(money("-900000000000000"), money("22337203685477.5809")), std::nullopt);
+}
+
+TEST_F(ChequeStore, ChequeNumbersBeyondThirtyTwoBitsOnBothEngines)
+{
+    // What the entry boxes accept, each engine stores and finds.
+    for (const qint64 n : {qint64(2147483647), qint64(2147483648), qint64(9999999999), qint64(999999999999999999)}) {
+        store::ChequeRow r = cheque(7, n);
+        const StoreResult s = store::storeCheque(con(), r, Numbering::Unused);
+        ASSERT_TRUE(s.stored()) << n << ": " << s.error.toStdString();
+        EXPECT_EQ(store::numberTaken(con(), 7, n), std::optional<bool>(true)) << n;
+        EXPECT_EQ(db::scalar(con(), "SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {s.keys[0]}).toLongLong(), n);
+    }
+    EXPECT_EQ(store::nextNumber(con(), 7), 1000000000000000000LL);
 }
 
 TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)

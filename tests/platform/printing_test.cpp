@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pdfcheck.h"
+#include "platform/pdfpagetree.h"
 #include "platform/printing.h"
 #include "platform/settings.h"
 #include "platform/window.h"
@@ -228,8 +229,9 @@ TEST_F(PdfPrinterTest, AFileNotWrittenToItsEndFailsTheDocument)
     EXPECT_FALSE(p.endDoc());
     EXPECT_TRUE(p.lastError().contains(full)) << p.lastError().toStdString();
 
-    // In a group the file is written to its end on demand; a document that
-    // failed there is left out of the group's next file.
+    // In a group the pages so far are pushed into the open file on demand
+    // (the file is ended when the group ends); a document that failed there
+    // is left out of the group's next file.
     const QString file = QDir(pvtest::tempDir()).filePath("group.pdf");
     {
         pv::print::DocumentGroup g;
@@ -243,15 +245,63 @@ TEST_F(PdfPrinterTest, AFileNotWrittenToItsEndFailsTheDocument)
         p.print("kept");
         EXPECT_TRUE(p.endDoc());
         EXPECT_TRUE(pv::print::finishDocuments(&error));
-        EXPECT_EQ(pvtest::pdfPages(file).size(), 1);
+        const qint64 first = QFileInfo(file).size();
+        EXPECT_GT(first, 0) << "the page is in the file";
         p.print("kept too");
         EXPECT_TRUE(p.endDoc());
         EXPECT_TRUE(pv::print::finishDocuments());
+        EXPECT_GT(QFileInfo(file).size(), first) << "the next page is added, the first not written again";
     }
     const auto pages = pvtest::pdfPages(file);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_NE(pages[0].find("kept"), nullptr);
     EXPECT_NE(pages[1].find("too"), nullptr);
+}
+
+TEST_F(PdfPrinterTest, TheGroupsLastEmptyPageIsTakenOutWithoutRewritingTheFile)
+{
+    const QString file = QDir(pvtest::tempDir()).filePath("pages.pdf");
+    pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", file);
+    auto& p = pv::print::printer();
+    {
+        pv::print::DocumentGroup g;
+        for (const char* text : {"first", "second", "third"}) {
+            p.print(text);
+            ASSERT_TRUE(p.endDoc());
+            ASSERT_TRUE(pv::print::finishDocuments());
+        }
+    }
+    const auto pages = pvtest::pdfPages(file);
+    ASSERT_EQ(pages.size(), 3) << "no empty page at the end";
+    EXPECT_NE(pages[2].find("third"), nullptr);
+
+    // Files it was not made for are left exactly as they were.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"no end", good.left(good.size() / 2)},
+        {"a wrong table offset", QByteArray(good).replace(good.lastIndexOf("startxref") + 10, 1, "9")},
+        {"not a PDF", "just some text\nstartxref\n4\n%%EOF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile w(file);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        w.write(c.bytes);
+        w.close();
+        QString error;
+        EXPECT_FALSE(pv::print::dropLastPdfPage(file, &error));
+        EXPECT_TRUE(error.contains("pages.pdf")) << error.toStdString();
+        QFile r(file);
+        ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+        EXPECT_EQ(r.readAll(), c.bytes);
+    }
 }
 
 TEST_F(PdfPrinterTest, TheDefaultFileGoesToTheDocumentsFolderEvenBeforeItExists)

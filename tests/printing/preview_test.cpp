@@ -9,6 +9,7 @@
 
 #include "print_fixture.h"
 #include "printing/frmPrev.h"
+#include "printing/print_record.h"
 
 using pv::dlg::Answer;
 
@@ -294,8 +295,9 @@ TEST_F(PreviewTest, FailedPageIsNeverRecordedAndStopsTheRun)
     }
     EXPECT_FALSE(QFile::exists(bad));
 
-    // A record that cannot be stored: the page is out, the failure shown.
-    // Figures that could not be read are a failure too, never an amount of 0.
+    // A cheque whose record cannot be stored is not printed: its register
+    // row is taken before paper. Figures that could not be read are a
+    // failure too, never an amount of 0.
     setSetting("PdfPrinter", "File", pdf);
     setSetting("Settings", "Orintation", "Landscape");
     struct Unstorable {
@@ -319,10 +321,10 @@ TEST_F(PreviewTest, FailedPageIsNeverRecordedAndStopsTheRun)
         pv::session().printCopies = 1;
         pvtest::dialogs().answers = {Answer::Yes};
         press([&]() -> frmPrevew& { frmPrevew& p = preview(c); p.showModeless(); return p; }(), Qt::Key_Return);
-        EXPECT_TRUE(printed());
+        EXPECT_FALSE(printed());
         EXPECT_EQ(rows(), 0);
-        ASSERT_EQ(pvtest::dialogs().messages.size(), 2);
-        EXPECT_EQ(pvtest::dialogs().messages[1].icon, pv::dlg::Icon::Critical);
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1) << "the failure only: no record question";
+        EXPECT_EQ(pvtest::dialogs().messages[0].icon, pv::dlg::Icon::Critical);
         EXPECT_TRUE(pvtest::dialogs().lastText().contains(u.shown)) << pvtest::dialogs().lastText().toStdString();
         EXPECT_TRUE(previewLoaded());
         EXPECT_EQ(window.cleared, 0);
@@ -342,19 +344,42 @@ TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
     other.status = "Printed";
     ASSERT_TRUE(pv::store::storeCheque(pv::db::mainCon(), other, pv::store::Numbering::Unused).stored());
 
+    // The question comes once, before paper, and says the number was taken
+    // meanwhile: No prints nothing; Yes prints and records the number again.
     struct Case {
         Answer reuse;
         int rows;
-    } cases[] = {{Answer::No, 1}, {Answer::Yes, 2}};
+        bool printed;
+    } cases[] = {{Answer::No, 1, false}, {Answer::Yes, 2, true}};
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.rows);
         pvtest::dialogs().clear();
-        pvtest::dialogs().answers = {Answer::Yes, k.reuse};
+        pvtest::dialogs().answers = {k.reuse, Answer::Yes};
         press([&]() -> frmPrevew& { frmPrevew& p = preview(c); p.showModeless(); return p; }(), Qt::Key_Return);
-        EXPECT_EQ(pvtest::dialogs().texts().value(1), "The given Cheque Number already Exists.....\nContinue?");
+        const QStringList asked = pvtest::dialogs().texts();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked[0], pv::printing::numberTakenMeanwhileQuestion(c.chequeNo));
+        EXPECT_TRUE(asked[0].contains("taken by another desktop")) << asked[0].toStdString();
+        EXPECT_EQ(asked.count(asked[0]), 1) << "asked once";
+        EXPECT_EQ(asked.size(), k.printed ? 2 : 1);
+        EXPECT_EQ(printed(), k.printed);
         EXPECT_EQ(rows(), k.rows);
         pv::Forms::unload<frmPrevew>();
         flushDeletes();
     }
+
+    // A recorded print request (a batch row) is refused before paper: there
+    // is no one to ask, and the run stops at that row saying why.
+    pvtest::dialogs().clear();
+    QFile::remove(pdf);
+    const pv::PrintResult refused = preview(c).startPrint(pvtest::requestCopy(true));
+    EXPECT_EQ(refused.outcome, pv::PrintResult::Outcome::Refused);
+    EXPECT_EQ(refused.reason, pv::printing::numberTakenMeanwhileText(c.chequeNo));
+    EXPECT_TRUE(refused.reason.contains("Nothing was printed")) << refused.reason.toStdString();
+    EXPECT_FALSE(printed());
+    EXPECT_EQ(rows(), 2);
+    pv::Forms::unload<frmPrevew>();
+    flushDeletes();
 
     // A number the user agreed to at the cheque window is not asked again.
     pvtest::dialogs().clear();
@@ -363,6 +388,7 @@ TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
     press([&]() -> frmPrevew& { frmPrevew& p = preview(c); p.showModeless(); return p; }(), Qt::Key_Return);
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{recordQuestion});
     EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(pvtest::countRows("tblChequeDet", "status = 'Printed'"), 3) << "every recorded row marked printed";
 }
 
 TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
@@ -402,9 +428,10 @@ TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
         next.payee.text = "Next Payee";
         EXPECT_TRUE(preview(next).startPrint(pvtest::requestCopy(true)).printed());
         EXPECT_EQ(rows(), 1);
-        ASSERT_EQ(pages().size(), 1);
-        EXPECT_NE(pages()[0].find("Next"), nullptr);
     }
+    // The run's file, ended with the run.
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_NE(pages()[0].find("Next"), nullptr);
 }
 
 TEST_F(PreviewTest, MissingSettingsAndThePrinterDialog)

@@ -436,6 +436,33 @@ TEST_F(RegisterTest, DeleteIsForAdministratorsAndRefreshesTheTab)
     EXPECT_EQ(a.FG->textMatrix(2, 0), k(c3));
 }
 
+TEST_F(RegisterTest, DeletingAChequeWithAVoucherNamesItAndDeletesBoth)
+{
+    // c2 has a payment voucher with its lines.
+    ASSERT_TRUE(db::insert(db::mainCon(), "tblPV", {{"pvno", 31}, {"compAutokey", comp}, {"chkAutokey", c2}}).isValid());
+    for (const char* bill : {"B1", "B2"})
+        ASSERT_TRUE(db::insert(db::mainCon(), "tblPVDet", {{"pvauto", c2}, {"billno", bill}}).isValid());
+    logIn(admin, "Admin", "Admin");
+    frmRep& a = form<frmRep>();
+    a.dt1->setDate(D.addDays(-3));
+    a.dt2->setDate(D);
+    const QString question = "This cheque has the payment voucher No. 00031, which will be deleted with it.\n"
+                             "Delete the cheque and its voucher?";
+    for (const dlg::Answer answer : {dlg::Answer::No, dlg::Answer::Yes}) {
+        clickRow(a, 2);
+        ASSERT_EQ(a.FG->textMatrix(2, 0), k(c2));
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers.push_back(answer);
+        QTest::mouseClick(a.Command3, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{question});
+        const int left = answer == dlg::Answer::Yes ? 0 : 1;
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet WHERE CAutokey = ?", {c2}).toInt(), left);
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblPV WHERE chkAutokey = ?", {c2}).toInt(), left);
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblPVDet WHERE pvauto = ?", {c2}).toInt(), 2 * left);
+    }
+    EXPECT_EQ(a.FG->textMatrix(2, 0), k(c3));
+}
+
 TEST_F(RegisterTest, ToExcelWritesTheGridAsShown)
 {
     frmRep& w = form<frmRep>();

@@ -1,11 +1,14 @@
 // The brought-forward sums of the register read kept monthly totals. They
 // must agree, to the unit, with a plain sum over the cheques after every kind
 // of change, and a database from before the totals gets them on opening.
+#include <QAtomicInt>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "core/chequestore.h"
 #include "core/connection.h"
 #include "core/schema.h"
+#include "desktops.h"
 #include "platform/db.h"
 #include "programdb.h"
 #include "register/registerquery.h"
@@ -41,6 +44,13 @@ protected:
     // companies; some received, some undated security cheques.
     qint64 cheque(int i)
     {
+        QString error;
+        const auto key = store::insertRow(db::mainCon(), chequeRow(i), &error);
+        EXPECT_TRUE(key) << error.toStdString();
+        return key.value_or(0);
+    }
+    store::ChequeRow chequeRow(int i) const
+    {
         store::ChequeRow r;
         r.compAutokey = i % 9 == 8 ? other : comp;
         r.accAutokey = accounts[i % 3];
@@ -53,10 +63,7 @@ protected:
         r.cno = 100 + i;
         r.status = "Printed";
         r.sec = i % 11 == 5 ? "1" : "0";
-        QString error;
-        const auto key = store::insertRow(db::mainCon(), r, &error);
-        EXPECT_TRUE(key) << error.toStdString();
-        return key.value_or(0);
+        return r;
     }
 
     // The sums a brought-forward row shows, read plainly from the cheques.
@@ -183,10 +190,12 @@ TEST_F(RegisterTotalsTest, AnOlderDatabaseGetsItsTotalsOnOpening)
         cheque(i);
     db::Connection& con = db::mainCon();
     const bool pg = con.engine() == db::Engine::Postgres;
-    const QStringList older = pg ? QStringList{"DROP TRIGGER trChequeTotals ON tblChequeDet", "DROP FUNCTION pv_cheque_totals()",
-                                               "DROP TABLE tblChequeTotals"}
+    const QStringList older = pg ? QStringList{"DROP TRIGGER trChequeTotals ON tblChequeDet",
+                                               "DROP TRIGGER trChequeTotalsInsert ON tblChequeDet",
+                                               "DROP FUNCTION pv_cheque_totals()", "DROP TABLE tblChequeTotals"}
                                  : QStringList{"DROP TRIGGER trChequeTotalsInsert", "DROP TRIGGER trChequeTotalsDelete",
-                                               "DROP TRIGGER trChequeTotalsUpdate", "DROP TABLE tblChequeTotals"};
+                                               "DROP TRIGGER trChequeTotalsUpdate", "DROP TABLE tblChequeTotals",
+                                               "DROP TABLE tblChequeTotalsPause"};
     for (const QString& sql : older)
         ASSERT_TRUE(db::exec(con, sql)) << con.lastError().toStdString();
     ASSERT_TRUE(db::exec(con, "UPDATE tblSchemaVersion SET version = 8"));
@@ -199,6 +208,66 @@ TEST_F(RegisterTotalsTest, AnOlderDatabaseGetsItsTotalsOnOpening)
     for (int i = 50; i < 60; ++i)
         cheque(i);
     ASSERT_NO_FATAL_FAILURE(expectTotalsAgree("cheques added after opening"));
+}
+
+// Batch stores keep the totals once per month at the end instead of a
+// trigger's work per row; other desktops save, change and delete cheques of
+// the same accounts at the same time. The totals stay exact.
+TEST_F(RegisterTotalsTest, BulkStoresKeepExactTotalsBesideOtherWriters)
+{
+    QVector<qint64> keys;
+    for (int i = 0; i < 30; ++i)
+        keys << cheque(i);
+    // Rows numbered by the store (TakeNext).
+    const auto row = [this](int i) { return chequeRow(i + 200); };
+    QAtomicInt failures = 0;
+    QAtomicInt deleted = 0;
+    pvtest::onDesktops(tdb.connInfo(), 2, [&](db::Connection& c, int d) {
+        for (int b = 0; b < 15; ++b) {
+            if (d == 0) {
+                // A batch over every account and month.
+                QVector<store::ChequeRow> rows;
+                for (int i = 0; i < 24; ++i)
+                    rows << row(b * 24 + i);
+                if (!store::storeCheques(c, rows, store::Numbering::TakeNext).stored())
+                    failures.fetchAndAddRelaxed(1);
+            } else {
+                // One cheque saved, one changed, one deleted.
+                store::ChequeRow r = row(1000 + b);
+                if (!store::storeCheque(c, r, store::Numbering::TakeNext).stored())
+                    failures.fetchAndAddRelaxed(1);
+                // (The other company's cheques are not ours to delete.)
+                const auto gone = store::deleteCheque(c, keys[b], comp).outcome;
+                if (gone == store::DeleteResult::Failed)
+                    failures.fetchAndAddRelaxed(1);
+                else if (gone == store::DeleteResult::Deleted)
+                    deleted.fetchAndAddRelaxed(1);
+                store::ChequeLock lock(c, keys[15 + b], {accounts[(b + 1) % 3]});
+                if (!lock.ok()
+                    || !db::exec(c, "UPDATE tblChequeDet SET AccAutokey = ?, cdate = ?, amt = ? WHERE CAutokey = ?",
+                                 {accounts[(b + 1) % 3], first.addDays(b * 9), db::moneyValue(c, Currency::fromUnits(b * 31)),
+                                  keys[15 + b]})
+                    || !lock.commit())
+                    failures.fetchAndAddRelaxed(1);
+            }
+        }
+    });
+    EXPECT_EQ(failures.loadRelaxed(), 0);
+    EXPECT_EQ(deleted.loadRelaxed(), 14);
+    EXPECT_EQ(pvtest::countRows("tblChequeDet"), 30 + 15 * 24 + 15 - deleted.loadRelaxed());
+    ASSERT_NO_FATAL_FAILURE(expectTotalsAgree("bulk stores beside other writers"));
+
+    // A batch that fails part way leaves neither rows nor totals behind.
+    QVector<store::ChequeRow> rows{row(5000), row(5001)};
+    rows[1].accAutokey = accounts[0];
+    rows[1].cdate = rows[0].cdate = first.addDays(3);
+    rows[0].accAutokey = accounts[0];
+    rows[0].compAutokey = rows[1].compAutokey = comp;
+    rows[0].amt = Currency::fromUnits(std::numeric_limits<int64_t>::max() - 10);
+    rows[1].amt = Currency::fromUnits(100);
+    rows[0].amtRec = rows[1].amtRec = Currency{};
+    EXPECT_EQ(store::storeCheques(db::mainCon(), rows, store::Numbering::TakeNext).outcome, store::StoreResult::Failed);
+    ASSERT_NO_FATAL_FAILURE(expectTotalsAgree("a refused batch"));
 }
 
 } // namespace

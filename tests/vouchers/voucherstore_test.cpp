@@ -11,8 +11,17 @@ namespace {
 
 class VoucherStoreTest : public pvtest::VoucherTest {
 protected:
+    // The voucher of cheque `chequeKey`, which is put in the register when it
+    // is not there: a voucher is kept only with its cheque.
     static Header header(qint64 chequeKey, qint64 number, const QString& amount = QStringLiteral("12.5"))
     {
+        if (chequeKey > 0 && count("tblChequeDet", "CAutokey = ?", {chequeKey}) == 0) {
+            EXPECT_TRUE(db::insert(con(), "tblChequeDet",
+                                   {{"CAutokey", chequeKey}, {"compAutokey", 1}, {"AccAutokey", 1}, {"cno", chequeKey},
+                                    {"status", "Prepared"}})
+                            .isValid())
+                << con().lastError().toStdString();
+        }
         Header h;
         h.number = number;
         h.bank = QStringLiteral("ACC-1");
