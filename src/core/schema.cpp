@@ -894,6 +894,10 @@ bool refillChequeTotals(Connection& con, QString& error)
         return true;
     if (!run(con, QStringLiteral("DELETE FROM tblChequeTotals"), error))
         return false;
+    // A pause is only ever held inside a writer's transaction; one found in a
+    // stored file would keep every later insert out of the totals.
+    if (tableExists(con, totalsPauseTable) && !run(con, QStringLiteral("DELETE FROM %1").arg(totalsPauseTable), error))
+        return false;
     for (const QString& sql : totalsFill(con.engine()))
         if (!run(con, sql, error))
             return false;

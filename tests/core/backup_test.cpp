@@ -439,7 +439,8 @@ TEST_F(Backup, ARestoreMakesTheKeptTotalsAnewAndHashesPlainPasswords)
     runBackup(backupDir);
     ASSERT_TRUE(QFile::remove(backupDir + "/Quelvar.mdb.sha256"));
     alter(backupDir + "/Quelvar.mdb",
-          {"UPDATE tblChequeTotals SET amt = amt * 100, n = n + 5", "UPDATE tblLogin SET password1 = 'plain secret'"});
+          {"UPDATE tblChequeTotals SET amt = amt * 100, n = n + 5", "UPDATE tblLogin SET password1 = 'plain secret'",
+           "INSERT INTO tblChequeTotalsPause (paused) VALUES (1)"});
     dialogs().answers = {dlg::Answer::Yes};
     runRestore(backupDir + "/Quelvar.mdb");
     EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl2"));
@@ -454,6 +455,11 @@ TEST_F(Backup, ARestoreMakesTheKeptTotalsAnewAndHashesPlainPasswords)
     const QString stored = db::scalar(db::mainCon(), "SELECT password1 FROM tblLogin").toString();
     EXPECT_TRUE(isPasswordHash(stored));
     EXPECT_TRUE(verifyPassword("plain secret", stored));
+    // A pause of the totals' insert trigger stored in the copy is not kept:
+    // the next cheque counts.
+    ASSERT_TRUE(db::exec(db::mainCon(), "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, "
+                                        "cdate, amt) VALUES (1, 1, 1, 'Payee', '2024-03-01', '2024-03-02', 10000)"));
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT sum(amt) FROM tblChequeTotals WHERE byEntry = 0").toLongLong(), 1260000);
 }
 
 // The folder's data files but the two in use: what an interrupted backup or
