@@ -57,6 +57,7 @@ frmAmount::frmAmount() : Window(QStringLiteral("frmAmount"))
     dt->setCalendarPopup(true);
     txtAmt = place(new QLineEdit(QStringLiteral("0.00"), this), "txtAmt", 6720, 360, 1335, 315);
     txtAmt->setAlignment(Qt::AlignRight);
+    pv::selectTextOnFocus(txtAmt);
     Picture1 = place(new QFrame(this), "Picture1", 0, 1680 - 615, 8175, 615);
     Picture1->setAutoFillBackground(true);
     Image1 = place(new QFrame(Picture1), "Image1", 0, 0, 8175, 45);
