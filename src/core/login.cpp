@@ -59,6 +59,30 @@ Lookup findUser(const QString& name, const QString& password, qint64 compAutokey
     return result;
 }
 
+QString emptyPasswordText()
+{
+    return QStringLiteral("A password cannot be empty.");
+}
+
+bool storePassword(qint64 userKey, const QString& password, QString* error)
+{
+    if (password.isEmpty()) {
+        *error = emptyPasswordText();
+        return false;
+    }
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty()) {
+        *error = QStringLiteral("The password could not be hashed.");
+        return false;
+    }
+    if (!db::update(db::mainCon(), QStringLiteral("tblLogin"), {{QStringLiteral("password1"), hash}},
+                    QStringLiteral("UserAutokey = ?"), {userKey})) {
+        *error = db::mainCon().lastError();
+        return false;
+    }
+    return true;
+}
+
 void rememberLogin(bool remember, const QString& user, const QString& password)
 {
     settings::saveSetting(app, section, QStringLiteral("user"), remember ? user : QString());

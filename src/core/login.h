@@ -28,6 +28,12 @@ struct Lookup {
 // whose stored password hash verifies the typed password.
 Lookup findUser(const QString& name, const QString& password, qint64 compAutokey);
 
+// Stores the hash of a new password for the user. An empty password is
+// refused: no user is left without one.
+bool storePassword(qint64 userKey, const QString& password, QString* error);
+// The text of that refusal.
+QString emptyPasswordText();
+
 // Login\rem, Login\user and the sealed Login\pass, as "&Login" leaves them.
 void rememberLogin(bool remember, const QString& user, const QString& password);
 // The remembered password. A plain value left by an earlier installation is
