@@ -242,6 +242,7 @@ void frmLogin::cboLanguage_Click()
     s.uiLanguage = cboLanguage->currentText();
     settings::saveSetting(app, QStringLiteral("Lng"), QStringLiteral("index"), QString::number(index));
     settings::saveSetting(app, QStringLiteral("Lng"), QStringLiteral("langName"), s.uiLanguage);
+    useToolkitTexts(s.uiLanguage);
     applyLanguage(index, *this);
 }
 

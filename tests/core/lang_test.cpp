@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -250,4 +251,24 @@ TEST_F(LanguageFiles, WithoutAFileNothingChanges)
         EXPECT_EQ(w.Command1->text(), "&Designed");
         EXPECT_EQ(w.lbl1->text(), "");
     }
+}
+
+// Message boxes: Arabic buttons where the toolkit's Arabic texts are
+// installed, English again for English.
+TEST(ToolkitTexts, MessageBoxButtonsFollowTheInterfaceLanguage)
+{
+    const auto yesText = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    const QString english = yesText();
+    ASSERT_TRUE(pv::useToolkitTexts("Arabic")) << "the toolkit's Arabic texts are installed by setup-deps";
+    const QString arabic = yesText();
+    EXPECT_NE(arabic, english);
+    EXPECT_TRUE(arabic.contains(QChar(0x0646))) << arabic.toStdString();   // "نعم"
+    EXPECT_FALSE(pv::useToolkitTexts("English"));
+    EXPECT_EQ(yesText(), english);
+    EXPECT_FALSE(pv::useToolkitTexts("Klingon"));
+    EXPECT_EQ(yesText(), english);
 }

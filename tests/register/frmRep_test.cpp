@@ -4,7 +4,9 @@
 // cheque windows they open.
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "chequewindow/frmMain.h"
@@ -387,6 +389,64 @@ TEST_F(RegisterTest, OnlyIssuedChequeRowsTakeAPrintMark)
     EXPECT_TRUE(w.isMarked(3));
 }
 
+TEST_F(RegisterTest, AClickBelowTheLastRowMarksNothingAndEditsNothing)
+{
+    frmRep& w = form<frmRep>();
+    w.show();
+    w.dt1->setDate(D.addDays(-3));
+    w.dt2->setDate(D);
+    ASSERT_EQ(w.FG->rows(), 8);
+    pvtest::clickCell(w.FG, 3, 1);
+    ASSERT_TRUE(w.isMarked(3));
+    QTableView* v = w.FG->view();
+    const QPoint below(pvtest::centreOf(w.FG, 3, 1).x(), v->visualRect(v->model()->index(7, 1)).bottom() + 15);
+    ASSERT_LT(below.y(), v->viewport()->height());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_TRUE(w.isMarked(3));
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_TRUE(w.isMarked(3));
+    EXPECT_FALSE(Forms::isLoaded<frmAdj>());
+    EXPECT_FALSE(Forms::isLoaded<frmRecieve>());
+}
+
+TEST_F(RegisterTest, TheStatusColumnShowsItsLongestStatusAtEverySizeAndAfterARefresh)
+{
+    frmRep& w = form<frmRep>();
+    w.show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(w.FG->font());
+    const auto readable = [&] {
+        const int px = twipsToPx(w.FG->colWidth(12));
+        for (const char* status : {"Printed", "Prepared", "Cancelled", "Deposited", "Received"})
+            if (px < metrics.horizontalAdvance(QString::fromLatin1(status)))
+                return false;
+        return true;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"opened", [] {}},
+        {"refreshed", [&] { w.dt1->setDate(D.addDays(-3)); }},
+        {"status chosen", [&] { choose(w.cmbStatus, "Printed"); }},
+        {"narrowed", [&] { w.resize(w.width() - 200, w.height()); }},
+        {"widened", [&] { w.resize(w.width() + 600, w.height()); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        QApplication::processEvents();
+        EXPECT_TRUE(readable()) << w.FG->colWidth(12);
+    }
+    // Wider, the column takes the room to the grid's right edge.
+    int used = 0;
+    for (int c = 0; c < 12; ++c)
+        used += w.FG->colWidth(c);
+    EXPECT_NEAR(used + w.FG->colWidth(12), pxToTwips(w.FG->view()->viewport()->width()), 30);
+}
+
 TEST_F(RegisterTest, DeleteIsForAdministratorsAndRefreshesTheTab)
 {
     logIn(clerk, "CLERK", "User");
@@ -432,8 +492,18 @@ TEST_F(RegisterTest, ToExcelWritesTheGridAsShown)
     });
     pvtest::dialogs().files.push_back(path);
     QTest::mouseClick(w.Command9, Qt::LeftButton);
-    sheet::setOpenHandler(old);
     EXPECT_EQ(opened, QStringList({path}));
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"The list was saved in " + QDir::toNativeSeparators(path)});
+
+    // A desktop that cannot open it: the same message, no error.
+    const QString second = QDir(pvtest::tempDir()).filePath(QStringLiteral("Again.xlsx"));
+    sheet::setOpenHandler([](const QString&) { return false; });
+    pvtest::dialogs().clear();
+    pvtest::dialogs().files.push_back(second);
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    sheet::setOpenHandler(old);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"The list was saved in " + QDir::toNativeSeparators(second)});
+    EXPECT_TRUE(QFile::exists(second));
     QString error;
     const auto book = sheet::Workbook::open(path, &error);
     ASSERT_TRUE(book) << error.toStdString();
