@@ -447,6 +447,72 @@ TEST_F(RegisterTest, TheStatusColumnShowsItsLongestStatusAtEverySizeAndAfterARef
     EXPECT_NEAR(used + w.FG->colWidth(12), pxToTwips(w.FG->view()->viewport()->width()), 30);
 }
 
+// Every type-ahead box of the register and of the entry windows: Enter
+// closes the list over the fields below with the item typed; Escape in the
+// open list closes the list only.
+TEST_F(RegisterTest, EnterAndEscapeInEveryTypeAheadListCloseTheListOnly)
+{
+    struct Box {
+        const char* name;
+        std::function<QComboBox*()> open;
+        QString typed, item;
+    };
+    const auto onTab = [this](int tab, QComboBox* frmRep::*box) {
+        return [this, tab, box] {
+            frmRep& w = form<frmRep>();
+            w.show();
+            showTab(w, tab);
+            return w.*box;
+        };
+    };
+    const auto entry = [](bool issued, QComboBox* ChequeEntryWindow::*box) {
+        return [issued, box]() -> QComboBox* {
+            ChequeEntryWindow& w = issued ? static_cast<ChequeEntryWindow&>(form<frmAdj>())
+                                          : static_cast<ChequeEntryWindow&>(form<frmRecieve>());
+            w.show();
+            return w.*box;
+        };
+    };
+    const Box boxes[] = {
+        {"frmRep Combo1", onTab(0, &frmRep::Combo1), "Ga", "Gamma"},
+        {"frmRep Combo2", onTab(0, &frmRep::Combo2), "QN", "QNB-2"},
+        {"frmRep Combo3", onTab(1, &frmRep::Combo3), "Be", "Beta"},
+        {"frmRep Combo4", onTab(1, &frmRep::Combo4), "QN", "QNB-2"},
+        {"frmRep PcmbParty", onTab(2, &frmRep::PcmbParty), "Ga", "Gamma"},
+        {"frmRep pcmbBank", onTab(2, &frmRep::pcmbBank), "QN", "QNB-2"},
+        {"frmAdj Combo1", entry(true, &ChequeEntryWindow::Combo1), "Ga", "Gamma"},
+        {"frmAdj Combo2", entry(true, &ChequeEntryWindow::Combo2), "QN", "QNB-2"},
+        {"frmRecieve Combo1", entry(false, &ChequeEntryWindow::Combo1), "Ga", "Gamma"},
+    };
+    const auto focused = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup ? popup->focusWidget() : QApplication::focusWidget();
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.name);
+        QComboBox* box = b.open();
+        ASSERT_GE(box->findText(b.item), 0);
+        pvtest::focusOn(box);
+        QTest::keyClick(focused(), Qt::Key_End);
+        for (qsizetype n = box->currentText().size(); n > 0; --n)
+            QTest::keyClick(focused(), Qt::Key_Backspace);
+        for (QChar c : b.typed)
+            QTest::keyClicks(focused(), QString(c));
+        ASSERT_TRUE(box->view()->isVisible());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        EXPECT_FALSE(box->view()->isVisible());
+        EXPECT_EQ(box->currentText(), b.item);
+
+        QTest::keyClicks(focused(), "x");
+        ASSERT_TRUE(box->view()->isVisible());
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        EXPECT_FALSE(box->view()->isVisible());
+        EXPECT_TRUE(box->window()->isVisible()) << "the window stays open";
+        Forms::unloadAll();
+        pvtest::flushDeletes();
+    }
+}
+
 TEST_F(RegisterTest, DeleteIsForAdministratorsAndRefreshesTheTab)
 {
     logIn(clerk, "CLERK", "User");
