@@ -499,7 +499,7 @@ void BatchWindow::Command9_Click()
 void BatchWindow::Command8_Click()
 {
     chooseWorkbook(*this, *Text1, *Combo1,
-                   QStringLiteral("Text Files (*.xls) (*.xls);;Excel 2007 (*.xlsx) (*.xlsx)"),
+                   QStringLiteral("Text Files (*.xls);;Excel 2007 (*.xlsx)"),
                    QStringLiteral("Cancelled"));
 }
 

@@ -22,7 +22,7 @@ struct User {
 };
 struct Lookup {
     std::optional<User> user;   // nothing: no user of that name and password
-    QString error;              // the query could not run
+    QString error;              // why the query could not run (without the statement)
 };
 // The user of the company whose name matches (without regard to case) and
 // whose stored password hash verifies the typed password.

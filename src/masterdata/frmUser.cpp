@@ -77,6 +77,7 @@ frmUser::frmUser() : Window(QStringLiteral("frmUser"))
 
 void frmUser::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::openMainConnection();

@@ -31,23 +31,27 @@ OraPath& oraPath()
     return p;
 }
 
-void readOraPathFile()
+bool readOraPathFile()
 {
     OraPath& p = oraPath();
-    readFieldsFile(QStringLiteral("orpath.txt"), {&p.source, &p.user, &p.password},
+    return readFieldsFile(QStringLiteral("orpath.txt"), {&p.source, &p.user, &p.password},
                    QStringLiteral("data source;user;password"));
 }
 
 bool openOracleConnection()
 {
-    readOraPathFile();
+    db::Connection& con = db::oraCon();
+    // A file that cannot be read has said so; one message is enough.
+    if (!readOraPathFile()) {
+        con.close();
+        return false;
+    }
     const OraPath& p = oraPath();
     db::ConnectionInfo info;
     info.engine = db::Engine::Odbc;
     info.database = p.source;
     info.user = p.user;
     info.password = driverPassword(p.password);
-    db::Connection& con = db::oraCon();
     if (p.source.trimmed().isEmpty()) {
         // The driver manager would fall back on a default data source.
         con.close();

@@ -16,8 +16,8 @@ OraPath& oraPath();
 
 // Reads the last item of orpath.txt into oraPath(), field by field; a missing
 // file or field stops there with the file message ("Check the orpath.txt
-// file"), the fields already read keeping their new values.
-void readOraPathFile();
+// file"), the fields already read keeping their new values, and false.
+bool readOraPathFile();
 
 // readOraPathFile, then opens oraCon anew from the fields. The password is
 // handed to the driver apart from the data source and is never shown: a

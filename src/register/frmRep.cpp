@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTableView>
 #include <algorithm>
+#include <vector>
 
 #include "chequewindow/registeropener.h"
 #include "core/chequeprinter.h"
@@ -40,6 +41,45 @@ enum Column {
 constexpr int tabRowTwips = 360;
 
 using pv::place;
+
+// A filter page laid out right to left: each control stands as far from
+// the page's right edge as it was placed from its left, and a caption
+// aligned towards its box turns with it. Kept whenever the page is resized.
+class MirroredPage : public QObject {
+public:
+    explicit MirroredPage(QWidget* page) : QObject(page), page_(page)
+    {
+        for (QObject* o : page->children())
+            if (auto* w = qobject_cast<QWidget*>(o)) {
+                placed_.push_back({w, w->x()});
+                if (auto* l = qobject_cast<QLabel*>(w)) {
+                    const Qt::Alignment a = l->alignment();
+                    const Qt::Alignment side = a & Qt::AlignLeft ? Qt::AlignRight : a & Qt::AlignRight ? Qt::AlignLeft : Qt::Alignment();
+                    if (side)
+                        l->setAlignment((a & ~(Qt::AlignLeft | Qt::AlignRight)) | side | Qt::AlignAbsolute);
+                }
+            }
+        page->installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        for (const auto& [w, left] : placed_)
+            w->move(page_->width() - left - w->width(), w->y());
+    }
+
+    QWidget* page_;
+    std::vector<std::pair<QWidget*, int>> placed_;
+};
 
 template <class W>
 W* onTab(W* w, const char* name, int left, int top, int width, int height)
@@ -298,6 +338,12 @@ void frmRep::Form_Load()
     loading_ = true;
     pv::SessionState& s = pv::session();
     pv::applyLanguage(s.uiLanguageIndex, *this);
+    // In Arabic the filters read from the right, as the grid does.
+    if (s.uiLanguage == QLatin1String("Arabic") && FrameTab1->layoutDirection() != Qt::RightToLeft) {
+        FrameTab1->setLayoutDirection(Qt::RightToLeft);
+        for (int t = 0; t < FrameTab1->count(); ++t)
+            new MirroredPage(FrameTab1->widget(t));
+    }
     for (QDateEdit* box : {PDt, dt, dt1, dt2})
         box->setDisplayFormat(s.stdDateFormat);
     FG->setRows(3);

@@ -304,6 +304,21 @@ TEST_F(LoginWindow, AUserWithoutAPasswordChoosesOneBeforeAnythingOpens)
     EXPECT_EQ(login::rememberedPassword(), "tide 4");
 }
 
+TEST_F(LoginWindow, ALoginWithoutADatabaseShowsNoStatement)
+{
+    shipLanguages();
+    frmLogin& w = open();
+    db::mainCon().close();
+    w.Text2->setText("anything");
+    QTest::keyClick(w.Text2, Qt::Key_Return);
+    ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+    const QString text = pvtest::dialogs().lastText();
+    EXPECT_TRUE(text.startsWith("The login cannot be checked: ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("tblLogin", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains("select", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(Forms::isLoaded<frmSplash>());
+}
+
 TEST_F(LoginWindow, RememberLoginDecidesWhatIsStored)
 {
     shipLanguages();

@@ -9,7 +9,12 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "core/frmBackup.h"
+#include "core/frmSQL.h"
 #include "core/lang.h"
+#include "core/programfolder.h"
+#include "languagecheck.h"
+#include "qstringprint.h"
 #include "core/config.h"
 #include "core/session.h"
 #include "platform/window.h"
@@ -271,4 +276,24 @@ TEST(ToolkitTexts, MessageBoxButtonsFollowTheInterfaceLanguage)
     EXPECT_EQ(yesText(), english);
     EXPECT_FALSE(pv::useToolkitTexts("Klingon"));
     EXPECT_EQ(yesText(), english);
+}
+
+// The small windows show their captions whole in both shipped languages.
+TEST(ShippedCaptions, NoCaptionIsCutOff)
+{
+    pv::setProgramFolder(pvtest::dataDir());
+    pv::session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        pv::session().uiLanguageIndex = language;
+        pv::session().uiLanguage = language ? "Arabic" : "English";
+        frmBackup& backup = pv::form<frmBackup>();
+        EXPECT_EQ(pvtest::clippedCaptions(backup), QStringList());
+        if (language == 0) {
+            frmSQL& sql = pv::form<frmSQL>();
+            EXPECT_EQ(pvtest::clippedCaptions(sql), QStringList());
+        }
+        pv::Forms::unloadAll();
+    }
+    pv::setProgramFolder({});
 }

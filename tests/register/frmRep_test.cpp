@@ -601,6 +601,49 @@ TEST_F(RegisterTest, TheChequeWindowsReportsEntryShowsTheOneRegister)
     cheque::setRegisterOpener({});
 }
 
+// In Arabic the filter panel reads from the right like the grid: every
+// page's controls mirrored, no caption over a box, and the grid's texts in
+// Arabic.
+TEST_F(RegisterTest, InArabicTheFiltersAreMirroredWithoutOverlap)
+{
+    session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
+    session().uiLanguageIndex = 1;
+    session().uiLanguage = "Arabic";
+    frmRep& w = form<frmRep>();
+    w.show();
+    w.Form_Activate();
+    QApplication::processEvents();
+    EXPECT_EQ(w.FrameTab1->layoutDirection(), Qt::RightToLeft);
+    // From stands right of To, as the grid's first columns stand right.
+    EXPECT_GT(w.dt1->x(), w.dt2->x());
+    EXPECT_GT(w.Label1[3]->x(), w.dt1->x()) << "the From caption right of its box";
+    for (int t = 0; t < w.FrameTab1->count(); ++t) {
+        showTab(w, t);
+        QWidget* page = w.FrameTab1->widget(t);
+        for (QLabel* caption : page->findChildren<QLabel*>()) {
+            if (!caption->isVisible() || caption->text().isEmpty())
+                continue;
+            SCOPED_TRACE(caption->text().toStdString());
+            const int ink = QFontMetrics(caption->font()).horizontalAdvance(caption->text());
+            QRect text = caption->geometry();
+            if (caption->alignment() & Qt::AlignRight)
+                text.setLeft(text.right() - ink);
+            else
+                text.setWidth(ink);
+            EXPECT_GE(text.left(), 0);
+            EXPECT_LE(text.right(), page->width());
+            for (QWidget* other : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != caption && other->isVisible() && !qobject_cast<QLabel*>(other)) {
+                    EXPECT_FALSE(text.intersects(other->geometry())) << other->objectName().toStdString();
+                }
+            }
+        }
+    }
+    showTab(w, 1);
+    EXPECT_EQ(w.FG->textMatrix(1, 3), QString::fromUtf8("رصيد مرحل"));
+    EXPECT_EQ(w.FG->textMatrix(w.FG->rows() - 2, 3), QString::fromUtf8("المجموع"));
+}
+
 TEST_F(RegisterTest, LanguageFilesCoverTheWindow)
 {
     frmRep& w = form<frmRep>();
