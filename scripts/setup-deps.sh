@@ -9,6 +9,7 @@ PACKAGES=(
   postgresql postgresql-contrib libpq-dev poppler-utils qt6-webengine-dev
   liborcus-dev libfreexl-dev libxlsxwriter-dev mdbtools-dev libglib2.0-dev
   imagemagick   # redraws the seed catalogue's cheque pictures (scripts/draw-catalogue.py)
+  qt6-translations-l10n   # the toolkit's own texts (message-box buttons) in the interface languages
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-noto-core fonts-wine fonts-urw-base35
 )
 missing=()

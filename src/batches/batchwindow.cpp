@@ -75,6 +75,7 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
     cmbBatch->setInsertPolicy(QComboBox::NoInsert);
     txtAmt = place(new QLineEdit(QStringLiteral("0.00"), this), "txtAmt", 2520 + dx, 720, 1935, 315);
     txtAmt->setAlignment(Qt::AlignRight);
+    pv::selectTextOnFocus(txtAmt);
     dt = place(new QDateEdit(this), "dt", 2520 + dx, 1080, 1935, 315);
     dt->setCalendarPopup(true);
     txtRef = place(new QLineEdit(this), "txtRef", 2520 + dx, 1440, 1935, 315);
@@ -498,7 +499,7 @@ void BatchWindow::Command9_Click()
 void BatchWindow::Command8_Click()
 {
     chooseWorkbook(*this, *Text1, *Combo1,
-                   QStringLiteral("Text Files (*.xls) (*.xls);;Excel 2007 (*.xlsx) (*.xlsx)"),
+                   QStringLiteral("Text Files (*.xls);;Excel 2007 (*.xlsx)"),
                    QStringLiteral("Cancelled"));
 }
 

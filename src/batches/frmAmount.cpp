@@ -47,7 +47,17 @@ frmAmount::frmAmount() : Window(QStringLiteral("frmAmount"))
     setFixedSize(pv::twipsToPx(8175), pv::twipsToPx(1680));
     setFont(pv::fonts::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
 
-    Label1 = place(new QLabel(this), "Label1", 240, 60, 7700, 255);
+    struct Caption {
+        const char* text;
+        int left, width;
+    };
+    const Caption captions[] = {{"Pay Against", 240, 3135}, {"Cheque No.", 3480, 1455}, {"Cheque Date", 5040, 1575},
+                                {"Amount", 6720, 1335}};
+    for (int i = 0; i < 4; ++i) {
+        Label1[i] = place(new QLabel(QString::fromLatin1(captions[i].text), this), "Label1", captions[i].left, 60,
+                          captions[i].width, 255);
+        pv::setControlIndex(Label1[i], i);
+    }
     cmbComp = place(new QComboBox(this), "cmbComp", 240, 360, 3135, 315);
     cmbComp->setEditable(true);
     cmbComp->setInsertPolicy(QComboBox::NoInsert);
@@ -57,6 +67,7 @@ frmAmount::frmAmount() : Window(QStringLiteral("frmAmount"))
     dt->setCalendarPopup(true);
     txtAmt = place(new QLineEdit(QStringLiteral("0.00"), this), "txtAmt", 6720, 360, 1335, 315);
     txtAmt->setAlignment(Qt::AlignRight);
+    pv::selectTextOnFocus(txtAmt);
     Picture1 = place(new QFrame(this), "Picture1", 0, 1680 - 615, 8175, 615);
     Picture1->setAutoFillBackground(true);
     Image1 = place(new QFrame(Picture1), "Image1", 0, 0, 8175, 45);
@@ -75,6 +86,7 @@ frmAmount::frmAmount() : Window(QStringLiteral("frmAmount"))
 
 void frmAmount::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     dt->setDisplayFormat(pv::session().stdDateFormat);

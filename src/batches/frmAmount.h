@@ -28,7 +28,7 @@ public:
     void Command1_Click();   // "&Enter"
     void txtCno_LostFocus();
 
-    QLabel* Label1;
+    QLabel* Label1[4];   // one caption over each box: payee, number, date, amount
     QComboBox* cmbComp;
     QLineEdit* txtCno;
     QDateEdit* dt;

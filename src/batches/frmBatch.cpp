@@ -68,6 +68,7 @@ frmBatch::frmBatch() : Window(QStringLiteral("frmBatch"))
 
 void frmBatch::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::openMainConnection();

@@ -309,7 +309,7 @@ void frmManual::Command3_Click()
 
 void frmManual::Command8_Click()
 {
-    chooseWorkbook(*this, *Text1, *Combo1, QStringLiteral("Excel Files (*.xls) (*.xls);;All Files (*.*) (*)"),
+    chooseWorkbook(*this, *Text1, *Combo1, QStringLiteral("Excel Files (*.xls);;All Files (*)"),
                    QStringLiteral("Cancel was pressed"));
     Combo1->setCurrentIndex(-1);
 }

@@ -18,6 +18,7 @@
 #include "core/session.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "printing/print_run.h"
 
 namespace {
 
@@ -115,6 +116,11 @@ void frmMain::dt_KeyDown(int keyCode)
 
 void frmMain::dt_LostFocus()
 {
+    // A print run moves the focus itself, over dates the rows brought: the
+    // questions are for a date the user typed, and a run never waits for
+    // an answer.
+    if (pv::printing::PrintRun::active())
+        return;
     switch (pv::cheque::dateWarning(QDate::currentDate(), dt->date())) {
     case pv::cheque::DateWarning::FarAhead:
         pv::dlg::msgBox(pv::cheque::farAheadText(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
@@ -184,6 +190,8 @@ void frmMain::clearEntry(bool reference, bool secondPayeeLine)
     // The register may have changed (a cheque printed or saved).
     runningTotal_.forget();
     numberConfirmed_.reset();
+    // Today first: the header's day total follows the date box.
+    dt->setDate(QDate::currentDate());
     Combo1->setEditText(QString());
     Text1->clear();
     Text2->clear();
@@ -192,8 +200,8 @@ void frmMain::clearEntry(bool reference, bool secondPayeeLine)
         Text3->clear();
     if (secondPayeeLine)
         txtPay2->clear();
-    dt->setDate(QDate::currentDate());
     chSec->setChecked(false);
+    Text1_Change();
 }
 
 void frmMain::clr1()

@@ -44,6 +44,7 @@ frmSize::frmSize() : Window(QStringLiteral("frmSize"))
 
 void frmSize::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::session().pickedFontSize = 0;
     addSize();

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -61,8 +62,10 @@ public:
         if (e->type() == QEvent::ShortcutOverride) {
             // The open list takes Enter before it is typed, to choose the
             // item it shows: Enter is the type-ahead's, as a typed key.
+            // Escape in the open list is the list's, not the window's
+            // shortcut.
             const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            if (key != Qt::Key_Return && key != Qt::Key_Enter && !(key == Qt::Key_Escape && listOpen()))
                 return false;
             e->accept();
             return true;
@@ -74,25 +77,69 @@ public:
         // Tab and Backtab move the focus as in every other control.
         if (code == 0 || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
             return false;
+        if (code == keyEscape) {
+            // Escape closes the open list only; with the list closed it
+            // reaches the window's cancel button.
+            if (!listOpen())
+                return false;
+            box_->hidePopup();
+            return true;
+        }
         const int passed = typeAheadKey(box_, code);
-        // Escape still closes the open list and reaches the window's cancel button.
-        if (code == keyEscape)
-            return false;
         if (passed == 0)
             return true;
+        // Enter closes the open list as it is: the text stays as typed or
+        // completed, not the item the list last showed, and a click after it
+        // lands where it is aimed. The item typed is chosen, as a click on it
+        // in the list would.
+        if (listOpen()) {
+            box_->hidePopup();
+            const int item = box_->findText(box_->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+            if (item >= 0) {
+                box_->setCurrentIndex(item);
+                emit box_->activated(item);
+            }
+            if (!onKey_)
+                return true;
+        }
         if (!onKey_)
             return false;
-        // Enter in the open list closes it as it is: the text stays as typed
-        // or completed, not the item the list last showed.
-        if (box_->view()->isVisible())
-            box_->hidePopup();
         onKey_(passed);
         return true;
     }
 
 private:
+    bool listOpen() const { return box_->view()->isVisible(); }
+
     QComboBox* box_;
     std::function<void(int)> onKey_;
+};
+
+// A click that gives the box the focus selects its text once the click is
+// done (the press itself places the caret); the keyboard's ways in select
+// it already.
+class SelectOnClick : public QObject {
+public:
+    explicit SelectOnClick(QLineEdit* box) : QObject(box), box_(box) {}
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn) {
+            // The click's press follows its focus.
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason)
+                selectOnRelease_ = true;
+            else
+                box_->selectAll();
+        } else if (e->type() == QEvent::MouseButtonRelease && selectOnRelease_) {
+            selectOnRelease_ = false;
+            QMetaObject::invokeMethod(box_, &QLineEdit::selectAll, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* box_;
+    bool selectOnRelease_ = false;
 };
 
 QString& machineRoot()
@@ -180,6 +227,11 @@ void installTypeAhead(QComboBox* box, std::function<void(int)> onKey)
     box->installEventFilter(filter);
     box->lineEdit()->installEventFilter(filter);
     box->view()->installEventFilter(filter);
+}
+
+void selectTextOnFocus(QLineEdit* box)
+{
+    box->installEventFilter(new SelectOnClick(box));
 }
 
 void setComboRows(QComboBox* box, int rows, int droppedWidthTwips)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QComboBox;
+class QLineEdit;
 
 namespace pv {
 class Grid;
@@ -27,6 +28,10 @@ void showDropDown(QComboBox* box);
 // typeAheadKey; the codes it lets through go to `onKey`, the window's own
 // key handling (Enter).
 void installTypeAhead(QComboBox* box, std::function<void(int)> onKey = {});
+
+// The box's whole text is selected when it takes the focus, by a click too,
+// so that what is typed replaces it.
+void selectTextOnFocus(QLineEdit* box);
 
 // The number of rows the box's list shows, and the list's width in twips
 // (0: unchanged).

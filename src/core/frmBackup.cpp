@@ -57,7 +57,7 @@ frmBackup::frmBackup() : pv::Window(QStringLiteral("frmBackup"))
         auto* e = new QLineEdit(parent);
         e->setObjectName(QLatin1String(name));
         e->setReadOnly(true);
-        e->setGeometry(twipsRect(1200, 270, 3255, 315));
+        e->setGeometry(twipsRect(1200, 270, 2475, 315));
         return e;
     };
     auto caption = [](QWidget* parent, const char* name, const char* text) {
@@ -72,16 +72,16 @@ frmBackup::frmBackup() : pv::Window(QStringLiteral("frmBackup"))
     Frame2->setGeometry(twipsRect(120, 60, 6240, 780));
     Label2 = caption(Frame2, "Label2", "Backup To");
     Text2 = pathBox(Frame2, "Text2");
-    Command5 = button(Frame2, "Command5", "Browse", twipsRect(4560, 255, 735, 345));
-    Command4 = button(Frame2, "Command4", "Backup", twipsRect(5355, 255, 780, 345));
+    Command5 = button(Frame2, "Command5", "Browse", twipsRect(3780, 255, 1035, 345));
+    Command4 = button(Frame2, "Command4", "Backup", twipsRect(4860, 255, 1305, 345));
 
     Frame1 = new QGroupBox(QStringLiteral("Restore"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipsRect(120, 900, 6240, 780));
     Label1 = caption(Frame1, "Label1", "Restore From");
     Text1 = pathBox(Frame1, "Text1");
-    Command2 = button(Frame1, "Command2", "Browse", twipsRect(4560, 255, 735, 345));
-    Command3 = button(Frame1, "Command3", "Restore", twipsRect(5355, 255, 780, 345));
+    Command2 = button(Frame1, "Command2", "Browse", twipsRect(3780, 255, 1035, 345));
+    Command3 = button(Frame1, "Command3", "Restore", twipsRect(4860, 255, 1305, 345));
 
     lblServer = new QLabel(QStringLiteral("The shared data lives on the database server: the server's own backup "
                                           "covers it. These files hold the pictures and the local data."),

@@ -63,6 +63,7 @@ frmDate::frmDate() : pv::Window(QStringLiteral("frmDate"))
 
 void frmDate::Form_Load()
 {
+    pv::centreOnScreen(this);
     const pv::SessionState& s = pv::session();
     pv::applyLanguage(s.uiLanguageIndex, *this);
     pv::applyTheme(*this, Picture1, s.curTheme);

@@ -77,6 +77,7 @@ frmReg::frmReg() : pv::Window(QStringLiteral("frmReg"))
 
 void frmReg::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     Label8->adjustSize();

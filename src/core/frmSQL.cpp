@@ -24,24 +24,24 @@ frmSQL::frmSQL() : pv::Window(QStringLiteral("frmSQL"))
         Label1[i]->setObjectName(QStringLiteral("Label1"));
         pv::setControlIndex(Label1[i], i);
         Label1[i]->setFont(bold);
-        Label1[i]->setGeometry(twipsRect(0, tops[i], 1335, 285));
+        Label1[i]->setGeometry(twipsRect(0, tops[i], 1560, 285));
     }
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->addItems({QStringLiteral("Windows Authentication"), QStringLiteral("SQL Authentication")});
     Combo1->setFont(listFont);
-    Combo1->setGeometry(twipsRect(1440, 0, 2655, 315));
+    Combo1->setGeometry(twipsRect(1620, 0, 2655, 315));
 
     auto box = [&](const char* name, int top, int width) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setFont(bold);
         e->setStyleSheet(QStringLiteral("QLineEdit { background-color: rgb(191, 191, 191); }"));
-        e->setGeometry(twipsRect(1440, top, width, 285));
+        e->setGeometry(twipsRect(1620, top, width, 285));
         return e;
     };
-    txthost = box("txthost", 360, 5175);
+    txthost = box("txthost", 360, 4995);
     txtData = box("txtData", 720, 2655);
     txtUser = box("txtUser", 1080, 2655);
     txtPass = box("txtPass", 1440, 2655);

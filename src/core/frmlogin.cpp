@@ -130,6 +130,16 @@ frmLogin::frmLogin() : Window(QStringLiteral("frmLogin"))
     lbl2 = make<QLabel>(this, QStringLiteral("lbl2"), 0, 0, 0, 0);
     lbl2->setText(QStringLiteral("Do you want to exit the program?"));
     lbl2->hide();
+    const auto hiddenLabel = [this](const char* name, const char* text) {
+        QLabel* l = make<QLabel>(this, QString::fromLatin1(name), 0, 0, 0, 0);
+        l->setText(QString::fromLatin1(text));
+        l->hide();
+        return l;
+    };
+    lbl3 = hiddenLabel("lbl3", "This user has no password yet. Choose a password:");
+    lbl4 = hiddenLabel("lbl4", "Type the new password again:");
+    lbl5 = hiddenLabel("lbl5", "The new password and its confirmation differ.");
+    lbl6 = hiddenLabel("lbl6", "A password cannot be empty.");
 
     connect(cboLanguage, &QComboBox::currentIndexChanged, this, [this] { cboLanguage_Click(); });
     connect(cmbLst, &QComboBox::editTextChanged, this, [this] { cmbLst_Change(); });
@@ -232,6 +242,7 @@ void frmLogin::cboLanguage_Click()
     s.uiLanguage = cboLanguage->currentText();
     settings::saveSetting(app, QStringLiteral("Lng"), QStringLiteral("index"), QString::number(index));
     settings::saveSetting(app, QStringLiteral("Lng"), QStringLiteral("langName"), s.uiLanguage);
+    useToolkitTexts(s.uiLanguage);
     applyLanguage(index, *this);
 }
 
@@ -276,6 +287,9 @@ void frmLogin::Command1_Click()
         dlg::msgBox(lbl1->text(), dlg::Buttons::Ok, {}, dlg::Icon::None, this);
         return;
     }
+    // A user whose password is empty chooses one before anything opens.
+    if (Text2->text().isEmpty() && !chooseFirstPassword(found.user->key))
+        return;
     if (Check1->isChecked())
         login::rememberLogin(true, Text1->text(), Text2->text());
     hide();
@@ -284,6 +298,34 @@ void frmLogin::Command1_Click()
     s.curUserName = found.user->name;
     s.curUserAutokey = found.user->key;
     form<frmSplash>().showModeless();
+}
+
+bool frmLogin::chooseFirstPassword(qint64 userKey)
+{
+    for (;;) {
+        const std::optional<QString> chosen = dlg::secretBox(lbl3->text(), windowTitle(), this);
+        if (!chosen)
+            return false;
+        if (chosen->isEmpty()) {
+            dlg::msgBox(lbl6->text(), dlg::Buttons::Ok, {}, dlg::Icon::None, this);
+            continue;
+        }
+        const std::optional<QString> again = dlg::secretBox(lbl4->text(), windowTitle(), this);
+        if (!again)
+            return false;
+        if (*again != *chosen) {
+            dlg::msgBox(lbl5->text(), dlg::Buttons::Ok, {}, dlg::Icon::None, this);
+            continue;
+        }
+        QString error;
+        if (!login::storePassword(userKey, *chosen, &error)) {
+            dlg::msgBox(error, dlg::Buttons::Ok, {}, dlg::Icon::Critical, this);
+            return false;
+        }
+        // A remembered login remembers the password now in force.
+        Text2->setText(*chosen);
+        return true;
+    }
 }
 
 void frmLogin::Command2_Click()

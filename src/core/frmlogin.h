@@ -52,6 +52,10 @@ public:
     QLabel* Label3;
     QLabel* lbl1;
     QLabel* lbl2;
+    QLabel* lbl3;   // the new password's prompt, for a user without one
+    QLabel* lbl4;   // its confirmation's prompt
+    QLabel* lbl5;   // the two differ
+    QLabel* lbl6;   // an empty password refused
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -61,6 +65,7 @@ private:
     void Form_Initialize();
     void lookUpCompany(bool picked);
     void setLinkBold(bool bold);
+    bool chooseFirstPassword(qint64 userKey);
 
     bool activating_ = false;
     bool skipActivation_ = false;

@@ -1,8 +1,12 @@
 #include "core/lang.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSignalBlocker>
+#include <QTranslator>
 
 #include "core/config.h"
 #include "core/session.h"
@@ -95,6 +99,35 @@ void applyLanguage(int index, Window& window)
         if (control)
             setCaption(control, readIni(path, section, key, QString()));
     }
+}
+
+bool useToolkitTexts(const QString& languageName)
+{
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    // The language files name their language in English, as the locale
+    // names its language.
+    for (int l = QLocale::AnyLanguage + 1; l <= QLocale::LastLanguage; ++l) {
+        const auto language = QLocale::Language(l);
+        if (QLocale::languageToString(language).compare(languageName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (language == QLocale::English)
+            return false;
+        auto* translator = new QTranslator;
+        if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            delete translator;
+            return false;
+        }
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+        return true;
+    }
+    return false;
 }
 
 } // namespace pv

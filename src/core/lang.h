@@ -27,6 +27,12 @@ bool loadLanguageList(Window& window, QComboBox& box);
 // element are skipped; a missing file, section or entry changes nothing.
 void applyLanguage(int index, Window& window);
 
+// The toolkit's own texts (the buttons of message boxes and the like) in the
+// named interface language ("Arabic"), where its translations are
+// installed; other languages, and a language without them, leave them in
+// English. False when none were found for the language.
+bool useToolkitTexts(const QString& languageName);
+
 // One value of a section, or with a null key the section's key names each
 // followed by '\0'; values and key lists are cut to the 450-character buffer.
 QString readIni(const QString& path, const QString& section, const QString& key, const QString& defaultValue);

@@ -12,6 +12,13 @@ const QString section = QStringLiteral("Login");
 // The hash of a random text nobody knows, made with the same cost as the
 // stored ones.
 const QString unknownUserHash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$NWscAPL/rz5tI+3E24qkdg$TeaVf8ItOvvvvarZC8w7EDdBZ6IO2z2/u602d1O6788");
+// Why a look-up failed, without the statement that failed: the login
+// window shows it to someone not yet known.
+QString reasonOnly(const QString& error)
+{
+    const qsizetype statement = error.indexOf(QStringLiteral("\n["));
+    return statement < 0 ? error : error.left(statement);
+}
 } // namespace
 
 QStringList activeCompanies()
@@ -40,7 +47,7 @@ Lookup findUser(const QString& name, const QString& password, qint64 compAutokey
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("select * from tblLogin where username1 = ? and compAutokey = ?"),
                  {name, compAutokey})) {
-        result.error = rs.lastError();
+        result.error = reasonOnly(rs.lastError());
         return result;
     }
     // Columns in stored order: UserAutokey, compAutokey, username1, password1, usertype.
@@ -57,6 +64,30 @@ Lookup findUser(const QString& name, const QString& password, qint64 compAutokey
     if (!found)
         verifyPassword(password, unknownUserHash);
     return result;
+}
+
+QString emptyPasswordText()
+{
+    return QStringLiteral("A password cannot be empty.");
+}
+
+bool storePassword(qint64 userKey, const QString& password, QString* error)
+{
+    if (password.isEmpty()) {
+        *error = emptyPasswordText();
+        return false;
+    }
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty()) {
+        *error = QStringLiteral("The password could not be hashed.");
+        return false;
+    }
+    if (!db::update(db::mainCon(), QStringLiteral("tblLogin"), {{QStringLiteral("password1"), hash}},
+                    QStringLiteral("UserAutokey = ?"), {userKey})) {
+        *error = db::mainCon().lastError();
+        return false;
+    }
+    return true;
 }
 
 void rememberLogin(bool remember, const QString& user, const QString& password)

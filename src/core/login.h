@@ -22,11 +22,17 @@ struct User {
 };
 struct Lookup {
     std::optional<User> user;   // nothing: no user of that name and password
-    QString error;              // the query could not run
+    QString error;              // why the query could not run (without the statement)
 };
 // The user of the company whose name matches (without regard to case) and
 // whose stored password hash verifies the typed password.
 Lookup findUser(const QString& name, const QString& password, qint64 compAutokey);
+
+// Stores the hash of a new password for the user. An empty password is
+// refused: no user is left without one.
+bool storePassword(qint64 userKey, const QString& password, QString* error);
+// The text of that refusal.
+QString emptyPasswordText();
 
 // Login\rem, Login\user and the sealed Login\pass, as "&Login" leaves them.
 void rememberLogin(bool remember, const QString& user, const QString& password);

@@ -1,5 +1,6 @@
 #include "core/theme.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -12,6 +13,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 #include "core/session.h"
 #include "platform/fonts.h"
@@ -27,15 +31,42 @@ ThemeColour rgb(int r, int g, int b)
     return {QColor(r, g, b), QPalette::NoRole};
 }
 
-// A push button's face is its Button colour; everything else fills with
+// The luminance of a colour as contrast measures use it.
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The text colour a control keeps on a face, unless it cannot be read
+// there: then black or white, whichever stands out more.
+QColor readableOn(const QColor& face, const QColor& text)
+{
+    constexpr double least = 3.0;
+    if (contrast(face, text) >= least)
+        return text;
+    return contrast(face, Qt::black) >= contrast(face, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// A button's face (push, tool, check and option buttons alike) is its
+// Button colour, its text readable on it; everything else fills with
 // Window. Only the control's own roles change, so a frame's or a strip's
 // colour does not spill onto the buttons inside it.
 void setBackground(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
-    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w))
+    if (qobject_cast<QAbstractButton*>(w)) {
         p.setColor(QPalette::Button, c);
+        p.setColor(QPalette::ButtonText, readableOn(c, p.color(QPalette::ButtonText)));
+        p.setColor(QPalette::WindowText, readableOn(c, p.color(QPalette::WindowText)));
+    }
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }

@@ -92,7 +92,7 @@ void resetChequeGrid(pv::Grid& g)
     g.setFixedCols(1);
     g.setRowHeight(0, 350);
     g.setBackColorBkg(Qt::white);
-    const int widths[9] = {1, 700, 1900, 1200, 1100, 1300, 800, 1300, -1};
+    const int widths[9] = {1, 700, 1900, 1300, 1300, 1300, 1000, 1300, -1};
     const char* headings[9] = {"", "S N", "Pay Against", "Entry Date", "Cheque Date", "Bank Name", "Cheque#", "Amount", ""};
     for (int c = 0; c < 9; ++c) {
         if (widths[c] >= 0)
@@ -137,21 +137,21 @@ frmUpgrade::frmUpgrade() : pv::Window(QStringLiteral("frmUpgrade"))
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipsRect(120, 60, 9390, 2940));
     Label1 = label(Frame1, "Label1", QStringLiteral("Old Database"));
-    Label1->setGeometry(twipsRect(120, 330, 1215, 255));
+    Label1->setGeometry(twipsRect(120, 330, 1695, 255));
     txtPath = new QLineEdit(Frame1);
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setReadOnly(true);
-    txtPath->setGeometry(twipsRect(1380, 285, 7215, 315));
+    txtPath->setGeometry(twipsRect(1860, 285, 6735, 315));
     Command1 = button(Frame1, "Command1", QStringLiteral(">>"));
     Command1->setGeometry(twipsRect(8655, 270, 615, 345));
     Label2_1 = label(Frame1, "Label2", QStringLiteral("Password"), 1);
-    Label2_1->setGeometry(twipsRect(120, 750, 1215, 255));
+    Label2_1->setGeometry(twipsRect(120, 750, 1695, 255));
     txtPass = new QLineEdit(Frame1);
     txtPass->setObjectName(QStringLiteral("txtPass"));
     txtPass->setEchoMode(QLineEdit::Password);
-    txtPass->setGeometry(twipsRect(1380, 705, 2295, 315));
+    txtPass->setGeometry(twipsRect(1860, 705, 1995, 315));
     Command2 = button(Frame1, "Command2", QStringLiteral("Connect"));
-    Command2->setGeometry(twipsRect(3735, 675, 1215, 375));
+    Command2->setGeometry(twipsRect(3915, 675, 1155, 375));
     Label2_0 = label(Frame1, "Label2", QStringLiteral("Bank Name"), 0);
     Label2_0->setGeometry(twipsRect(5160, 750, 1095, 255));
     cmbBank = new QComboBox(Frame1);
@@ -165,10 +165,10 @@ frmUpgrade::frmUpgrade() : pv::Window(QStringLiteral("frmUpgrade"))
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(twipsRect(120, 3060, 9390, 2880));
     Label2_2 = label(Frame2, "Label2", QStringLiteral("New Bank Name"), 2);
-    Label2_2->setGeometry(twipsRect(120, 330, 1215, 255));
+    Label2_2->setGeometry(twipsRect(120, 330, 1695, 255));
     cmbBank1 = new QComboBox(Frame2);
     cmbBank1->setObjectName(QStringLiteral("cmbBank1"));
-    cmbBank1->setGeometry(twipsRect(1380, 285, 3015, 315));
+    cmbBank1->setGeometry(twipsRect(1860, 285, 3015, 315));
     FG1 = chequeGrid(Frame2, "FG1");
     FG1->setGeometry(twipsRect(120, 720, 9150, 2040));
 
@@ -183,13 +183,13 @@ frmUpgrade::frmUpgrade() : pv::Window(QStringLiteral("frmUpgrade"))
     Image1 = label(Picture1, "Image1", QString());
     Image1->setGeometry(twipsRect(0, 0, 9630, 30));
     Command6 = button(Picture1, "Command6", QStringLiteral("Copy Company"));
-    Command6->setGeometry(twipsRect(3840, 120, 1335, 375));
+    Command6->setGeometry(twipsRect(3360, 120, 1455, 375));
     Command5 = button(Picture1, "Command5", QStringLiteral("Copy Design"));
-    Command5->setGeometry(twipsRect(5235, 120, 1335, 375));
+    Command5->setGeometry(twipsRect(4875, 120, 1455, 375));
     Command4 = button(Picture1, "Command4", QStringLiteral("Copy Data"));
-    Command4->setGeometry(twipsRect(6630, 120, 1335, 375));
+    Command4->setGeometry(twipsRect(6390, 120, 1455, 375));
     Command3 = button(Picture1, "Command3", QStringLiteral("&Close"));
-    Command3->setGeometry(twipsRect(8025, 120, 1335, 375));
+    Command3->setGeometry(twipsRect(7905, 120, 1455, 375));
 
     connect(Command1, &QPushButton::clicked, this, &frmUpgrade::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmUpgrade::Command2_Click);
@@ -228,7 +228,7 @@ void frmUpgrade::Form_Activate()
 
 void frmUpgrade::Command1_Click()
 {
-    const QString file = pv::dlg::provider().openFile(this, {}, {}, QStringLiteral("(*.mdb) (*.mdb)"));
+    const QString file = pv::dlg::provider().openFile(this, {}, {}, QStringLiteral("(*.mdb)"));
     if (!file.isEmpty())
         txtPath->setText(file);
 }

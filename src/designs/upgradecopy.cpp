@@ -90,9 +90,11 @@ RowLookup OlderSource::settings(const QString& name)
 
 QString configuredPassword()
 {
+    // The older version's own database password, unless a site sets another.
+    static const QString olderVersionPassword = QStringLiteral("krelp947");
     const QString stored = settings::getSetting(app, section, QStringLiteral("password"));
     if (stored.isEmpty())
-        return {};
+        return olderVersionPassword;
     if (settings::isSealed(stored))
         return settings::unsealSecret(stored).value_or(QString());
     settings::saveSetting(app, section, QStringLiteral("password"), settings::sealSecret(stored));

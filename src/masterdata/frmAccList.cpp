@@ -73,6 +73,7 @@ frmAccList::frmAccList() : Window(QStringLiteral("frmAccList"))
 
 void frmAccList::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::openMainConnection();

@@ -83,6 +83,7 @@ frmAccount::frmAccount() : Window(QStringLiteral("frmAccount"))
 
 void frmAccount::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::openMainConnection();

@@ -50,6 +50,7 @@ frmAddParty::frmAddParty() : Window(QStringLiteral("frmAddParty"))
 
 void frmAddParty::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::openMainConnection();

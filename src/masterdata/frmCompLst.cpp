@@ -51,6 +51,7 @@ frmCompLst::frmCompLst() : Window(QStringLiteral("frmCompLst"))
 
 void frmCompLst::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::openMainConnection();

@@ -93,7 +93,7 @@ void frmImportComp::Command8_Click()
 {
     const QString path = pv::dlg::provider().openFile(
         this, QStringLiteral("Open XLS File"), {},
-        QStringLiteral("Excel Files (*.xls *.xlsx *.ods) (*.xls *.xlsx *.ods);;All Files (*.*) (*)"));
+        QStringLiteral("Excel Files (*.xls *.xlsx *.ods);;All Files (*)"));
     if (path.isEmpty()) {
         tell(QStringLiteral("Cancel was pressed"), this);
         return;

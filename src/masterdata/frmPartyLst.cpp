@@ -73,6 +73,7 @@ frmPartyLst::frmPartyLst() : Window(QStringLiteral("frmPartyLst"))
 
 void frmPartyLst::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::openMainConnection();
     addFG();

@@ -77,6 +77,7 @@ frmUser::frmUser() : Window(QStringLiteral("frmUser"))
 
 void frmUser::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::openMainConnection();
@@ -179,17 +180,17 @@ void frmUser::Command3_Click()
         tell(lbl2->text(), this);
         return;
     }
-    if (pv::dlg::msgBox(QStringLiteral("Do you want to Remove the Selected User"), pv::dlg::Buttons::YesNo, {},
-                        pv::dlg::Icon::Question, this)
-        != pv::dlg::Answer::Yes)
+    // The user selected in the list, whoever "&Edit" loaded before; the
+    // question names him.
+    const QListWidgetItem* item = lstUser->currentItem();
+    if (!item || !item->isSelected())
         return;
-    // The user loaded by "&Edit", else the one selected in the list.
-    qint64 key = 0;
-    if (!lblRef->text().isEmpty())
-        key = lblRef->text().toLongLong();
-    else if (const QListWidgetItem* item = lstUser->currentItem(); item && item->isSelected())
-        key = item->data(Qt::UserRole).toLongLong();
+    const qint64 key = item->data(Qt::UserRole).toLongLong();
     if (key == 0)
+        return;
+    if (pv::dlg::msgBox(QStringLiteral("Do you want to Remove the Selected User") + QStringLiteral("\n\n") + item->text(),
+                        pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question, this)
+        != pv::dlg::Answer::Yes)
         return;
     QString error;
     using R = pv::users::Removal;

@@ -1,5 +1,6 @@
 #include "masterdata/userstore.h"
 
+#include "core/login.h"
 #include "core/password.h"
 #include "platform/db.h"
 
@@ -15,9 +16,14 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-// The hash to store; nothing (with *error) when hashing failed.
+// The hash to store; nothing (with *error) for an empty password or when
+// hashing failed.
 std::optional<QString> hashed(const QString& password, QString* error)
 {
+    if (password.isEmpty()) {
+        setError(error, login::emptyPasswordText());
+        return std::nullopt;
+    }
     const QString hash = hashPassword(password);
     if (hash.isEmpty()) {
         setError(error, QStringLiteral("The password could not be hashed."));
@@ -153,12 +159,9 @@ PasswordChange changePassword(qint64 userKey, const QString& oldPassword, const 
         return PasswordChange::WrongOldPassword;
     if (newPassword != confirmation)
         return PasswordChange::Mismatch;
-    const auto hash = hashed(newPassword, error);
-    if (!hash)
-        return PasswordChange::Failed;
-    if (!db::update(db::mainCon(), QStringLiteral("tblLogin"), {{QStringLiteral("password1"), *hash}},
-                    QStringLiteral("UserAutokey = ?"), {userKey})) {
-        setError(error, db::mainCon().lastError());
+    QString why;
+    if (!login::storePassword(userKey, newPassword, &why)) {
+        setError(error, why);
         return PasswordChange::Failed;
     }
     return PasswordChange::Changed;

@@ -32,7 +32,8 @@ std::optional<User> loadUser(qint64 key, qint64 company);
 bool nameFree(const QString& name, qint64 company, qint64 exceptKey = 0, QString* error = nullptr);
 
 // Adds a user with the name in upper case and the password's hash; the key,
-// or nothing with *error.
+// or nothing with *error. An empty password is refused, here and wherever a
+// password is given below.
 std::optional<qint64> addUser(qint64 company, const QString& name, const QString& password, const QString& type,
                               QString* error = nullptr);
 // Rewrites a user of the company: name in upper case, type, and the password
@@ -54,7 +55,7 @@ Removal removeUser(qint64 key, qint64 company, qint64 currentUser, QString* erro
 
 enum class PasswordChange { Changed, WrongOldPassword, Mismatch, Failed };
 // Changes the password of the user after verifying the old one; the new one
-// and its confirmation must be equal (exactly).
+// and its confirmation must be equal (exactly), and not empty (Failed).
 PasswordChange changePassword(qint64 userKey, const QString& oldPassword, const QString& newPassword,
                               const QString& confirmation, QString* error = nullptr);
 

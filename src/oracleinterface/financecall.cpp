@@ -82,7 +82,9 @@ CallResult runOnFinance(QWidget* window, const QString& what,
 
 bool checkFinanceConnection(QWidget* window)
 {
-    readOraPathFile();
+    // A file that cannot be read has said so; one message is enough.
+    if (!readOraPathFile())
+        return false;
     const CallResult call = runOnFinance(window, QStringLiteral("Connecting to the finance system..."),
                                          [](db::Connection&, FinanceTask&) {});
     if (call.end == CallEnd::NotConnected || call.end == CallEnd::Busy)

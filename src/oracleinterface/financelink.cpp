@@ -49,10 +49,10 @@ FinanceTimeouts& financeTimeouts()
     return t;
 }
 
-void readOraPathFile()
+bool readOraPathFile()
 {
     OraPath& p = oraPath();
-    readFieldsFile(QStringLiteral("orpath.txt"), {&p.source, &p.user, &p.password},
+    return readFieldsFile(QStringLiteral("orpath.txt"), {&p.source, &p.user, &p.password},
                    QStringLiteral("data source;user;password"));
 }
 

@@ -29,8 +29,8 @@ FinanceTimeouts& financeTimeouts();
 
 // Reads the last item of orpath.txt into oraPath(), field by field; a missing
 // file or field stops there with the file message ("Check the orpath.txt
-// file"), the fields already read keeping their new values.
-void readOraPathFile();
+// file"), the fields already read keeping their new values, and false.
+bool readOraPathFile();
 
 // Opens `con` anew on the data source of `path`, on the calling thread, with
 // the statement time-out and amounts read as exact text. Nothing when it is

@@ -101,5 +101,5 @@ bool frmDEdit1::eventFilter(QObject* watched, QEvent* e)
 void frmDEdit1::showEvent(QShowEvent* e)
 {
     pv::Window::showEvent(e);
-    pv::finance::centreOnScreen(this);
+    pv::centreOnScreen(this);
 }

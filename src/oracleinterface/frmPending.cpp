@@ -57,5 +57,5 @@ void frmPending::FG_DblClick()
 void frmPending::showEvent(QShowEvent* e)
 {
     pv::Window::showEvent(e);
-    pv::finance::centreOnScreen(this);
+    pv::centreOnScreen(this);
 }

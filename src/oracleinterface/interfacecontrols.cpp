@@ -1,6 +1,5 @@
 #include "oracleinterface/interfacecontrols.h"
 
-#include <QScreen>
 
 #include "chequewindow/frmMain.h"
 #include "core/controlhelpers.h"
@@ -70,12 +69,6 @@ bool userIsOfType(const QString& type)
         return true;
     dlg::msgBox(QStringLiteral("Access denied  "));
     return false;
-}
-
-void centreOnScreen(QWidget* window)
-{
-    if (const QScreen* s = window->screen())
-        window->move(s->availableGeometry().center() - window->rect().center());
 }
 
 void copyChequeWindowPayees(QComboBox* box)

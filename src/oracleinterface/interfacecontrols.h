@@ -31,9 +31,6 @@ void paintCounter(QLabel* label, bool waiting);
 // ("Access denied  ") and gives false.
 bool userIsOfType(const QString& type);
 
-// Moves a window to the middle of its screen.
-void centreOnScreen(QWidget* window);
-
 // Appends the cheque window's payee list, in its order, and leaves the box's
 // text empty; nothing while the cheque window is not loaded.
 void copyChequeWindowPayees(QComboBox* box);

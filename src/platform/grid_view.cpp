@@ -100,9 +100,11 @@ void GridView::mousePressEvent(QMouseEvent* e)
     setFocus(Qt::MouseFocusReason);
     if (e->button() != Qt::LeftButton)
         return;
-    pressed_ = true;
     afterDouble_ = false;
     const QModelIndex idx = indexAt(e->position().toPoint());
+    // A press below the last row or past the last column hits no row: it
+    // neither moves the current cell nor makes a click when let go.
+    pressed_ = idx.isValid();
     if (!idx.isValid()) {
         g_->setMouseCell(-1, -1);
         return;
@@ -141,10 +143,14 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (!idx.isValid()) {
+        g_->setMouseCell(-1, -1);
+        return;
+    }
     pressed_ = true;
     afterDouble_ = true;
-    const QModelIndex idx = indexAt(e->position().toPoint());
-    g_->setMouseCell(idx.isValid() ? idx.row() : -1, idx.isValid() ? idx.column() : -1);
+    g_->setMouseCell(idx.row(), idx.column());
     g_->dataAreaReleased(true);
 }
 

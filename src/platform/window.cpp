@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 
 namespace pv {
 
@@ -31,10 +32,28 @@ int controlIndex(const QObject* control)
     return v.isValid() ? v.toInt() : -1;
 }
 
+void keepTextSide(QWidget* control)
+{
+    if (auto* l = qobject_cast<QLabel*>(control))
+        l->setAlignment(l->alignment() | Qt::AlignAbsolute);
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (const QScreen* screen = window->screen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
 bool setCaption(QObject* control, const QString& text)
 {
     if (auto* w = qobject_cast<Window*>(control)) { w->setWindowTitle(text); return true; }
-    if (auto* l = qobject_cast<QLabel*>(control)) { l->setText(text); return true; }
+    if (auto* l = qobject_cast<QLabel*>(control)) {
+        // A caption in another script stays where it was placed, off the
+        // field beside it.
+        keepTextSide(l);
+        l->setText(text);
+        return true;
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(control)) { b->setText(text); return true; }
     if (auto* g = qobject_cast<QGroupBox*>(control)) { g->setTitle(text); return true; }
     if (auto* m = qobject_cast<QMenu*>(control)) { m->setTitle(text); return true; }

@@ -24,15 +24,25 @@ inline QRect twipsRect(double left, double top, double width, double height)
     return QRect(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
 }
 
+// A label's text keeps the side of its box it is aligned to when the text
+// runs right to left (a right-to-left text would otherwise turn "left" into
+// "leading"); other controls are left alone.
+void keepTextSide(QWidget* control);
+
 // Names a control (the key its language-file caption and theme colour are
-// found by) and places it in twips within its parent.
+// found by) and places it in twips within its parent. A label's text stays
+// on the side of its box it was placed on, whatever the text's direction.
 template <class W>
 W* place(W* w, const char* name, int left, int top, int width, int height)
 {
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(twipsRect(left, top, width, height));
+    keepTextSide(w);
     return w;
 }
+
+// Moves a window to the middle of the screen it is on.
+void centreOnScreen(QWidget* window);
 
 // Control arrays: the elements share the array's object name and carry
 // their element number.

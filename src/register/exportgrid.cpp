@@ -469,9 +469,11 @@ void exportToExcel(const Grid& grid, const QString& title, bool copyFormatting, 
         return;
     }
     bar.close();
-    if (!sheet::openInDesktop(path))
-        dlg::msgBox(QStringLiteral("Error: 429 on line: 0\nDescription: \nFirst open Excel and try again "),
-                    dlg::Buttons::Ok, {}, dlg::Icon::Critical, owner);
+    dlg::msgBox(QStringLiteral("The list was saved in %1").arg(QDir::toNativeSeparators(path)), dlg::Buttons::Ok, {},
+                dlg::Icon::Information, owner);
+    // Opening it is a convenience: a desktop without a program for
+    // workbooks still has the file where it was said to be.
+    sheet::openInDesktop(path);
 }
 
 } // namespace pv

@@ -1,10 +1,13 @@
 #include "register/frmRep.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QScreen>
 #include <QShortcut>
+#include <QTableView>
 #include <algorithm>
+#include <vector>
 
 #include "chequewindow/registeropener.h"
 #include "core/chequeprinter.h"
@@ -38,6 +41,45 @@ enum Column {
 constexpr int tabRowTwips = 360;
 
 using pv::place;
+
+// A filter page laid out right to left: each control stands as far from
+// the page's right edge as it was placed from its left, and a caption
+// aligned towards its box turns with it. Kept whenever the page is resized.
+class MirroredPage : public QObject {
+public:
+    explicit MirroredPage(QWidget* page) : QObject(page), page_(page)
+    {
+        for (QObject* o : page->children())
+            if (auto* w = qobject_cast<QWidget*>(o)) {
+                placed_.push_back({w, w->x()});
+                if (auto* l = qobject_cast<QLabel*>(w)) {
+                    const Qt::Alignment a = l->alignment();
+                    const Qt::Alignment side = a & Qt::AlignLeft ? Qt::AlignRight : a & Qt::AlignRight ? Qt::AlignLeft : Qt::Alignment();
+                    if (side)
+                        l->setAlignment((a & ~(Qt::AlignLeft | Qt::AlignRight)) | side | Qt::AlignAbsolute);
+                }
+            }
+        page->installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        for (const auto& [w, left] : placed_)
+            w->move(page_->width() - left - w->width(), w->y());
+    }
+
+    QWidget* page_;
+    std::vector<std::pair<QWidget*, int>> placed_;
+};
 
 template <class W>
 W* onTab(W* w, const char* name, int left, int top, int width, int height)
@@ -192,6 +234,15 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     lbl1->hide();
     lblMsg = place(new QLabel(QStringLiteral("Delete the selected cheque?"), this), "lblMsg", 0, 0, 0, 0);
     lblMsg->hide();
+    // Texts the grid and a message show, in the language file.
+    const auto hiddenText = [this](const char* name, const char* text) {
+        QLabel* l = place(new QLabel(QString::fromLatin1(text), this), name, 0, 0, 0, 0);
+        l->hide();
+        return l;
+    };
+    lblBF = hiddenText("lblBF", "Brought Forward");
+    lblTot = hiddenText("lblTot", "Total");
+    lblDenied = hiddenText("lblDenied", "Access denied                         ");
     for (int i = 0; i < 5; ++i) {
         auto* c = place(new QLabel(QString::fromLatin1(captions[i]), this), "cap", 0, 0, 0, 0);
         pv::setControlIndex(c, i);
@@ -287,6 +338,12 @@ void frmRep::Form_Load()
     loading_ = true;
     pv::SessionState& s = pv::session();
     pv::applyLanguage(s.uiLanguageIndex, *this);
+    // In Arabic the filters read from the right, as the grid does.
+    if (s.uiLanguage == QLatin1String("Arabic") && FrameTab1->layoutDirection() != Qt::RightToLeft) {
+        FrameTab1->setLayoutDirection(Qt::RightToLeft);
+        for (int t = 0; t < FrameTab1->count(); ++t)
+            new MirroredPage(FrameTab1->widget(t));
+    }
     for (QDateEdit* box : {PDt, dt, dt1, dt2})
         box->setDisplayFormat(s.stdDateFormat);
     FG->setRows(3);
@@ -489,6 +546,23 @@ void frmRep::setfg()
     for (int c = colKey; c <= colUser; ++c)
         if (widths[c] >= 0)
             FG->setColWidth(c, widths[c]);
+    fitStatusColumn();
+}
+
+void frmRep::fitStatusColumn()
+{
+    if (FG->cols() <= colStatus)
+        return;
+    int used = 0;
+    for (int c = 0; c < colStatus; ++c)
+        used += FG->colWidth(c);
+    const QFontMetrics metrics(FG->font());
+    int widest = metrics.horizontalAdvance(FG->textMatrix(0, colStatus));
+    for (int i = 1; i < cmbStatus->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(cmbStatus->itemText(i)));
+    const int least = pv::pxToTwips(widest + 2 * metrics.averageCharWidth());
+    const int rest = pv::pxToTwips(FG->view()->viewport()->width()) - used;
+    FG->setColWidth(colStatus, std::max(rest, least));
 }
 
 void frmRep::setCol(int row, const QColor& colour)
@@ -565,7 +639,7 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
     CellText text;
     if (broughtForward) {
         const auto bf = readBroughtForward(con, *broughtForward, &error);
-        FG->setTextMatrix(1, colParty, QStringLiteral("Brought Forward"));
+        FG->setTextMatrix(1, colParty, lblBF->text());
         if (bf && bf->any) {
             FG->setTextMatrixView(1, colReceived, text.amount(bf->amtRec, regDec));
             FG->setTextMatrixView(1, colIssued, text.amount(bf->amt, regDec));
@@ -637,7 +711,7 @@ void frmRep::doCal()
     }
     const int total = last + 1;
     FG->setRows(total + 2);
-    FG->setTextMatrix(total, colParty, QStringLiteral("Total"));
+    FG->setTextMatrix(total, colParty, lblTot->text());
     if (fits) {
         FG->setTextMatrix(total, colReceived, totalText(received));
         FG->setTextMatrix(total, colIssued, totalText(issued));
@@ -673,12 +747,7 @@ void frmRep::Form_Resize()
         FrameTab1->resize(pv::twipsToPx(W - 300), FrameTab1->height());
     if (W - 450 > 0 && H - 3500 > 0)
         FG->resize(pv::twipsToPx(W - 450), pv::twipsToPx(H - 3500));
-    int used = 0;
-    for (int c = 0; c < colStatus && c < FG->cols(); ++c)
-        used += FG->colWidth(c);
-    const int rest = pv::pxToTwips(FG->width()) - used;
-    if (FG->cols() > colStatus && rest > 0)
-        FG->setColWidth(colStatus, rest);
+    fitStatusColumn();
     if (H - 1700 > 0)
         lblRef->move(lblRef->x(), pv::twipsToPx(H - 1700));
     Image1->resize(width(), Image1->height());
@@ -737,7 +806,7 @@ void frmRep::Command3_Click()
 {
     // Only an administrator deletes, whoever calls the command.
     if (pv::session().curUserType != QLatin1String("Admin")) {
-        pv::dlg::msgBox(QStringLiteral("Access denied                         "), pv::dlg::Buttons::Ok, {},
+        pv::dlg::msgBox(lblDenied->text(), pv::dlg::Buttons::Ok, {},
                         pv::dlg::Icon::None, this);
         return;
     }

@@ -73,6 +73,9 @@ public:
 
     // The grid.
     void setfg();
+    // The status column takes the room the others leave, never less than
+    // its longest status needs.
+    void fitStatusColumn();
     void setCol(int row, const QColor& colour);
     void doCal();
 
@@ -115,6 +118,9 @@ public:
     QLabel* lblRef;
     QLabel* lbl1;              // the grid's heading format
     QLabel* lblMsg;
+    QLabel* lblBF;       // "Brought Forward"
+    QLabel* lblTot;      // "Total"
+    QLabel* lblDenied;   // the refusal of a delete
     QFrame* Picture1;
     QFrame* Image1;
     QPushButton* Command4;     // "&Close"

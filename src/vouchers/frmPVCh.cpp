@@ -146,6 +146,7 @@ frmPVCh::frmPVCh() : Window(QStringLiteral("frmPVCh"))
 
 void frmPVCh::Form_Load()
 {
+    pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::openMainConnection();
     getVno();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
 #include "batch_fixture.h"
 #include "batches/batchwindow.h"
@@ -127,6 +128,41 @@ TEST_F(BatchWindowTest, RowEditorChangesOneRowAndItsCloseBoxNothing)
     EXPECT_EQ(w.gridRows()[0][colNumber], "000101");
     // The edited row reads in the grid's one date format.
     EXPECT_TRUE(w.checkValid());
+}
+
+TEST_F(BatchWindowTest, AClickIntoAnAmountBoxSelectsItsTextSoTheTypedAmountReplacesIt)
+{
+    struct Box {
+        const char* window;
+        std::function<std::pair<QLineEdit*, QWidget*>()> open;   // the amount box, and a box before it
+    };
+    const Box boxes[] = {
+        {"frmNBatch", [] { auto& w = open<frmNBatch>(); return std::pair<QLineEdit*, QWidget*>(w.txtAmt, w.txtNo); }},
+        {"frmBPrint", [] { auto& w = open<frmBPrint>(); return std::pair<QLineEdit*, QWidget*>(w.txtAmt, w.txtNo); }},
+        {"frmAmount", [] {
+             auto& w = pv::form<frmAmount>();
+             w.show();
+             w.txtAmt->setText("5000.00");
+             return std::pair<QLineEdit*, QWidget*>(w.txtAmt, w.txtCno);
+         }},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.window);
+        const auto [amount, before] = b.open();
+        QApplication::setActiveWindow(amount->window());
+        before->setFocus();
+        ASSERT_FALSE(amount->text().isEmpty());
+        QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(amount->width() / 3, amount->height() / 2));
+        QApplication::processEvents();
+        ASSERT_TRUE(amount->hasFocus());
+        EXPECT_EQ(amount->selectedText(), amount->text());
+        QTest::keyClicks(QApplication::focusWidget(), "500");
+        EXPECT_EQ(amount->text(), "500");
+        // Once in the box, a click places the caret as usual.
+        QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(amount->width() - 4, amount->height() / 2));
+        QApplication::processEvents();
+        EXPECT_FALSE(amount->hasSelectedText());
+    }
 }
 
 TEST_F(BatchWindowTest, DeleteAsksThenRenumbersFromTheStartNumber)

@@ -2,10 +2,13 @@
 // added and removed, names stored in capitals and found without case, each
 // company with its own batches.
 #include <QAbstractItemView>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 
 #include "batch_fixture.h"
 #include "batches/batchstore.h"
+#include "batches/frmAmount.h"
 #include "batches/series.h"
 #include "batches/frmBatch.h"
 #include "batches/frmManual.h"
@@ -190,5 +193,40 @@ TEST_F(NamedBatchTest, EveryBatchWindowHasItsSectionInBothLanguageFiles)
         pvtest::expectLanguageSection(form<frmBPrint>(), file, {"Command3"});
         pvtest::expectLanguageSection(form<frmBatch>(), file);
         pvtest::expectLanguageSection(form<frmManual>(), file);
+        pvtest::expectLanguageSection(form<frmAmount>(), file);
+    }
+}
+
+// In Arabic the row editor's captions stand one over each box, each drawn
+// within the part of the window its box takes.
+TEST_F(NamedBatchTest, TheRowEditorsCaptionsStandOverTheirBoxesInArabic)
+{
+    pv::session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
+    pv::session().uiLanguageIndex = 1;
+    frmAmount& w = form<frmAmount>();
+    w.show();
+    QApplication::processEvents();
+    const QImage shot = w.grab().toImage();
+    const QWidget* boxes[] = {w.cmbComp, w.txtCno, w.dt, w.txtAmt};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QLabel* caption = w.Label1[i];
+        ASSERT_FALSE(caption->text().isEmpty());
+        EXPECT_TRUE(caption->text().isRightToLeft()) << caption->text().toStdString();
+        const QRect box = boxes[i]->geometry();
+        EXPECT_GE(caption->x(), box.left() - 2);
+        EXPECT_LE(caption->geometry().right(), box.right() + 2);
+        // The caption's ink (its dark pixels) starts at the left of its box,
+        // as placed.
+        int firstInk = -1;
+        const QRect area = caption->geometry();
+        for (int x = area.left(); x <= area.right() && firstInk < 0; ++x)
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                if (qGray(shot.pixel(x, y)) < 96) {
+                    firstInk = x;
+                    break;
+                }
+        EXPECT_GE(firstInk, box.left());
+        EXPECT_LT(firstInk, box.left() + 8) << "the caption kept the left of its box";
     }
 }

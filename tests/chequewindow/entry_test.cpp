@@ -971,6 +971,37 @@ TEST_F(EntryTest, AfterARequestTheNumberBoxProposesTheAccountsNextNumber)
     EXPECT_EQ(w.txtCno->text(), "005000");
 }
 
+TEST_F(EntryTest, ARunAsksNoDateQuestionsAndLeavesTodaysTotalOnTheHeader)
+{
+    usePdfPrinter();
+    const qint64 accB = secondAccount();
+    session().showBalance = "0";
+    frmMain& w = load();
+    cheque::installChequeWindow();
+    // The user was in the date box when the run began.
+    pvtest::focusOn(w.dt);
+    ASSERT_TRUE(w.dt->hasFocus());
+    pvtest::dialogs().clear();
+    {
+        ChequePrintRun run(chequePrinter());
+        qint64 number = 8001;
+        for (int days : {365, -40, 400, -3}) {
+            ChequeEntry entry = requestCheque(number++);
+            entry.date = QDate::currentDate().addDays(days);
+            ASSERT_TRUE(printCheque(chequePrinter(), accB, entry, {.account = accB, .record = true}).printed());
+        }
+    }
+    EXPECT_EQ(texts(), QStringList());
+    EXPECT_EQ(w.dt->date(), QDate::currentDate());
+    const QString today = "Total Amount On " + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) + " ";
+    EXPECT_EQ(w.Label8->text(), today + "0.00");
+    // Out of a run the questions are there again.
+    pvtest::focusOn(w.dt);
+    w.dt->setDate(QDate::currentDate().addDays(-1));
+    pvtest::focusOn(w.Text1);
+    EXPECT_EQ(texts(), QStringList{"Please confirm the given date "});
+}
+
 TEST_F(EntryTest, ARunOfRequestsIsOnePdfAndClosesThePreviewWhenItEnds)
 {
     const QString pdf = usePdfPrinter();

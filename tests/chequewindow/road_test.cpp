@@ -87,6 +87,8 @@ TEST_F(ChequeRoad, LogInChooseAnAccountWriteAndSaveACheque)
 
     startup::Main();
     ASSERT_TRUE(Forms::isLoaded<frmLogin>());
+    // The first Admin chooses his password at the first login.
+    pvtest::dialogs().inputs = {"first pass", "first pass"};
     form<frmLogin>().Command1_Click();
     ASSERT_TRUE(QTest::qWaitFor([] { return Forms::isLoaded<frmMain>() && form<frmMain>().isVisible(); }, 10000));
     EXPECT_EQ(ends, 0) << "the hand-over keeps the program running";

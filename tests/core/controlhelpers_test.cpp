@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "core/controlhelpers.h"
 #include "platform/settings.h"
 #include "testenv.h"
+#include "userinput.h"
 
 using namespace pv;
 
@@ -97,6 +99,97 @@ TEST_F(TypeAheadTest, InstalledBoxPassesEnterToTheWindow)
     QTest::keyClick(box.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(passed, QList<int>{13});
     EXPECT_EQ(box.count(), 2);
+}
+
+// A window with a type-ahead box, a box after it and Escape closing the
+// window, as the register and the entry windows have them.
+class TypeAheadWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        box = new QComboBox(&window);
+        box->addItems({"Alpha Traders", "Gamma Co", "Gamma Trading"});
+        next = new QLineEdit(&window);
+        next->move(0, 40);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+        QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
+        window.resize(300, 200);
+        window.show();
+    }
+    // Keys go to whatever has the focus at the time, the open list included.
+    static void key(Qt::Key k)
+    {
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->focusWidget()
+                                                            : QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, k);
+    }
+    static void type(const QString& text)
+    {
+        for (QChar c : text) {
+            QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->focusWidget()
+                                                                : QApplication::focusWidget();
+            QTest::keyClicks(target, QString(c));
+        }
+    }
+
+    QWidget window;
+    QComboBox* box = nullptr;
+    QLineEdit* next = nullptr;
+};
+
+TEST_F(TypeAheadWindowTest, EnterClosesTheListAndKeepsTheTypedItem)
+{
+    for (const bool ownEnter : {false, true}) {
+        SCOPED_TRACE(ownEnter ? "window handles Enter" : "no Enter handler");
+        QComboBox fresh(&window);
+        fresh.addItems({"Alpha Traders", "Gamma Co", "Gamma Trading"});
+        fresh.show();
+        QList<int> passed;
+        if (ownEnter)
+            installTypeAhead(&fresh, [&](int k) { passed << k; });
+        else
+            installTypeAhead(&fresh);
+        fresh.setEditText("");
+        QList<int> chosen;
+        QObject::connect(&fresh, &QComboBox::activated, [&](int i) { chosen << i; });
+        pvtest::focusOn(&fresh);
+        type("Ga");
+        ASSERT_TRUE(fresh.view()->isVisible());
+        EXPECT_EQ(fresh.currentText(), "Gamma Co");
+        key(Qt::Key_Return);
+        EXPECT_FALSE(fresh.view()->isVisible());
+        EXPECT_EQ(fresh.currentText(), "Gamma Co");
+        EXPECT_EQ(passed, ownEnter ? QList<int>{13} : QList<int>{});
+        EXPECT_EQ(chosen, QList<int>{1}) << "the item typed is chosen";
+        // A click where the list was lands on the window, not on an item.
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(fresh.currentText(), "Gamma Co");
+        // A typed text that is no item stays as typed.
+        pvtest::focusOn(&fresh);
+        key(Qt::Key_End);
+        type("x");
+        key(Qt::Key_Return);
+        EXPECT_FALSE(fresh.view()->isVisible());
+        EXPECT_EQ(fresh.currentText(), "Gamma Cox");
+        EXPECT_EQ(chosen, QList<int>{1}) << "no item of that name";
+    }
+}
+
+TEST_F(TypeAheadWindowTest, EscapeInTheOpenListClosesTheListOnly)
+{
+    installTypeAhead(box);
+    box->setEditText("");
+    pvtest::focusOn(box);
+    type("Al");
+    ASSERT_TRUE(box->view()->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(box->currentText(), "Alpha Traders");
+    // With the list closed, Escape is the window's again.
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(ComboRowsTest, RowsAndListWidth)

@@ -17,6 +17,7 @@
 #include "core/config.h"
 #include "core/frmlogin.h"
 #include "core/frmsplash.h"
+#include "core/login.h"
 #include "core/password.h"
 #include "core/session.h"
 #include "core/startup.h"
@@ -265,6 +266,59 @@ TEST_F(LoginWindow, LowerCaseNameLogsInToTheUserStoredInCapitals)
     EXPECT_TRUE(form<frmSplash>().isVisible());
 }
 
+TEST_F(LoginWindow, AUserWithoutAPasswordChoosesOneBeforeAnythingOpens)
+{
+    shipLanguages();
+    frmLogin& w = open();
+    const qint64 company = addCompany("Harbour Supplies");
+    const qint64 user = addUser(company, "CLERK", "", "User");
+    const auto stored = [user] {
+        return db::scalar(db::mainCon(), "SELECT password1 FROM tblLogin WHERE UserAutokey = ?", {user}).toString();
+    };
+    w.cmbLst->setEditText("Harbour Supplies");
+    w.Text1->clear();
+    QTest::keyClicks(w.Text1, "CLERK");
+    w.Text2->clear();
+
+    // Cancelled: the login goes no further and the user still has none.
+    pvtest::dialogs().inputs = {std::nullopt};
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    QTest::keyClick(w.Text2, Qt::Key_Return);
+    EXPECT_EQ(pvtest::dialogs().secretPrompts, QStringList{"This user has no password yet. Choose a password:"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(Forms::isLoaded<frmSplash>());
+    EXPECT_TRUE(verifyPassword("", stored()));
+
+    // An empty one and one that differs from its confirmation are refused.
+    pvtest::dialogs().clear();
+    pvtest::dialogs().inputs = {"", "tide 4", "tide 5", "tide 4", "tide 4"};
+    QTest::keyClick(w.Text2, Qt::Key_Return);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              (QStringList{"A password cannot be empty.", "The new password and its confirmation differ."}));
+    EXPECT_EQ(pvtest::dialogs().secretPrompts.size(), 5);
+    EXPECT_TRUE(verifyPassword("tide 4", stored()));
+    EXPECT_FALSE(verifyPassword("", stored()));
+    EXPECT_EQ(session().curUserAutokey, user);
+    ASSERT_TRUE(Forms::isLoaded<frmSplash>());
+    // The remembered login holds the password now in force.
+    EXPECT_EQ(login::rememberedPassword(), "tide 4");
+}
+
+TEST_F(LoginWindow, ALoginWithoutADatabaseShowsNoStatement)
+{
+    shipLanguages();
+    frmLogin& w = open();
+    db::mainCon().close();
+    w.Text2->setText("anything");
+    QTest::keyClick(w.Text2, Qt::Key_Return);
+    ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+    const QString text = pvtest::dialogs().lastText();
+    EXPECT_TRUE(text.startsWith("The login cannot be checked: ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("tblLogin", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains("select", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(Forms::isLoaded<frmSplash>());
+}
+
 TEST_F(LoginWindow, RememberLoginDecidesWhatIsStored)
 {
     shipLanguages();
@@ -274,14 +328,15 @@ TEST_F(LoginWindow, RememberLoginDecidesWhatIsStored)
         QString user, password;
         QString rem, rememberedUser;
         std::optional<QString> sealed;   // the password remembered, sealed; nothing: none
+        QString chosen;                  // the password chosen at login by a user without one
     };
     const QString unset = "<unset>";
     const Case cases[] = {
-        {"a wrong password is not remembered", true, "admin", "wrong one", unset, unset, std::nullopt},
-        {"a login that succeeds is", true, "clerk", "right one", "1", "clerk", QString("right one")},
-        {"a wrong one later leaves it", true, "admin", "wrong one", "1", "clerk", QString("right one")},
-        {"unticking forgets at once", false, "admin", "wrong one", "0", "", std::nullopt},
-        {"an empty password is never sealed", true, "admin", "", "1", "admin", std::nullopt},
+        {"a wrong password is not remembered", true, "admin", "wrong one", unset, unset, std::nullopt, ""},
+        {"a login that succeeds is", true, "clerk", "right one", "1", "clerk", QString("right one"), ""},
+        {"a wrong one later leaves it", true, "admin", "wrong one", "1", "clerk", QString("right one"), ""},
+        {"unticking forgets at once", false, "admin", "wrong one", "0", "", std::nullopt, ""},
+        {"a password chosen at login is", true, "admin", "", "1", "admin", QString("chosen"), "chosen"},
     };
     frmLogin& w = open();
     addUser(session().curCompAutokey, "clerk", "right one", "User");
@@ -290,6 +345,8 @@ TEST_F(LoginWindow, RememberLoginDecidesWhatIsStored)
         w.Check1->setChecked(c.ticked);
         w.Text1->setText(c.user);
         w.Text2->setText(c.password);
+        if (!c.chosen.isEmpty())
+            pvtest::dialogs().inputs = {c.chosen, c.chosen};
         w.Command1_Click();
         EXPECT_EQ(setting("Login", "rem"), c.rem);
         EXPECT_EQ(setting("Login", "user"), c.rememberedUser);
@@ -354,6 +411,7 @@ TEST_F(LoginWindow, CompanyTextThatNamesNoCompanyKeepsTheKeyFoundLast)
     w.cmbLst->setEditText("Nowhere Ltd");
     EXPECT_FALSE(w.Text1->isEnabled());
     EXPECT_EQ(session().curCompAutokey, found);
+    pvtest::dialogs().inputs = {"first", "first"};   // the first Admin has no password yet
     QTest::mouseClick(w.Command1, Qt::LeftButton);
     EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
     EXPECT_EQ(session().curUserName, "Admin");

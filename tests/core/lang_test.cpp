@@ -5,10 +5,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "core/frmBackup.h"
+#include "core/frmSQL.h"
 #include "core/lang.h"
+#include "core/programfolder.h"
+#include "languagecheck.h"
+#include "qstringprint.h"
 #include "core/config.h"
 #include "core/session.h"
 #include "platform/window.h"
@@ -250,4 +256,44 @@ TEST_F(LanguageFiles, WithoutAFileNothingChanges)
         EXPECT_EQ(w.Command1->text(), "&Designed");
         EXPECT_EQ(w.lbl1->text(), "");
     }
+}
+
+// Message boxes: Arabic buttons where the toolkit's Arabic texts are
+// installed, English again for English.
+TEST(ToolkitTexts, MessageBoxButtonsFollowTheInterfaceLanguage)
+{
+    const auto yesText = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    const QString english = yesText();
+    ASSERT_TRUE(pv::useToolkitTexts("Arabic")) << "the toolkit's Arabic texts are installed by setup-deps";
+    const QString arabic = yesText();
+    EXPECT_NE(arabic, english);
+    EXPECT_TRUE(arabic.contains(QChar(0x0646))) << arabic.toStdString();   // "نعم"
+    EXPECT_FALSE(pv::useToolkitTexts("English"));
+    EXPECT_EQ(yesText(), english);
+    EXPECT_FALSE(pv::useToolkitTexts("Klingon"));
+    EXPECT_EQ(yesText(), english);
+}
+
+// The small windows show their captions whole in both shipped languages.
+TEST(ShippedCaptions, NoCaptionIsCutOff)
+{
+    pv::setProgramFolder(pvtest::dataDir());
+    pv::session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        pv::session().uiLanguageIndex = language;
+        pv::session().uiLanguage = language ? "Arabic" : "English";
+        frmBackup& backup = pv::form<frmBackup>();
+        EXPECT_EQ(pvtest::clippedCaptions(backup), QStringList());
+        if (language == 0) {
+            frmSQL& sql = pv::form<frmSQL>();
+            EXPECT_EQ(pvtest::clippedCaptions(sql), QStringList());
+        }
+        pv::Forms::unloadAll();
+    }
+    pv::setProgramFolder({});
 }

@@ -66,7 +66,10 @@ TEST_F(StartupRoad, FromMainToTheHandOverOnAnEmptyDatabase)
     EXPECT_EQ(login.cmbLst->currentText(), "Default Company");
     EXPECT_EQ(login.Text1->text(), "admin");
 
+    // The first Admin has no password yet: he chooses one, and that is all.
+    pvtest::dialogs().inputs = {"first pass", "first pass"};
     QTest::mouseClick(login.Command1, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().secretPrompts.size(), 2);
     ASSERT_TRUE(Forms::isLoaded<frmSplash>());
     QElapsedTimer shown;
     shown.start();
@@ -153,6 +156,7 @@ TEST_F(StartupRoad, MissingColumnsAreFixedInProbeOrderBeforeTheHandOver)
     });
 
     startup::Main();
+    pvtest::dialogs().inputs = {"first pass", "first pass"};
     form<frmLogin>().Command1_Click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
     EXPECT_EQ(pvtest::dialogs().texts(), (QStringList{"Database Updated", "Database Updated"}));

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "core/session.h"
@@ -190,4 +192,50 @@ TEST(Theme, SystemFollowsTheDesktopColours)
     pv::applyTheme(w, strip, "Olive");
     QApplication::setPalette(saved);
     EXPECT_EQ(bg(strip), oliveAccent);
+}
+
+// Every theme: a command button's caption can be read on its face, and a
+// check box or option button shows the theme's colour around its box and
+// caption, with no band of another colour.
+TEST(Theme, ButtonTextIsReadableAndCheckBoxesHaveNoBand)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const char* name : {"Olive", "Blue", "Dark", "System", "Classic", "Brown", "Sky", "Fallback"}) {
+        SCOPED_TRACE(name);
+        Themed w;
+        w.resize(400, 200);
+        auto* strip = w.add<QFrame>("Picture1");
+        strip->setGeometry(0, 150, 400, 50);
+        auto* command = w.add<QPushButton>("Command1", strip);
+        command->setText("&Close");
+        command->setGeometry(10, 10, 100, 25);
+        auto* check = w.add<QCheckBox>("Check1");
+        check->setText("Active");
+        check->setGeometry(10, 10, 200, 30);
+        auto* option = w.add<QRadioButton>("Option1");
+        option->setText("Days");
+        option->setGeometry(10, 50, 200, 30);
+        pv::applyTheme(w, strip, name);
+        const pv::Theme theme = pv::themeByName(name);
+        const QColor face = command->palette().color(QPalette::Button);
+        EXPECT_EQ(face, theme.accent.resolve());
+        EXPECT_GE(contrast(face, command->palette().color(QPalette::ButtonText)), 3.0);
+        w.show();
+        const QColor background = theme.background.resolve();
+        for (QWidget* box : {static_cast<QWidget*>(check), static_cast<QWidget*>(option)}) {
+            const QImage shot = box->grab().toImage();
+            // The right part, past the caption, and the rows above and below it.
+            for (const QPoint& p : {QPoint(shot.width() - 3, shot.height() / 2), QPoint(shot.width() / 2, 1),
+                                    QPoint(shot.width() / 2, shot.height() - 2)})
+                EXPECT_EQ(QColor(shot.pixel(p)), background) << box->objectName().toStdString() << " at " << p.x() << ","
+                                                              << p.y();
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // into the register, driven as a user drives the window.
 #include <QDir>
 #include <QLocale>
+#include <QFontMetrics>
 #include <QTest>
 #include <QThread>
 
@@ -12,6 +13,7 @@
 #include "designs/frmUpgrade.h"
 #include "designs/upgradecopy.h"
 #include "designs_fixture.h"
+#include "qstringprint.h"
 #include "languagecheck.h"
 #include "plannercheck.h"
 #include "programdb.h"
@@ -104,7 +106,7 @@ TEST_F(UpgradeTest, ConnectListsTheOldBanksOfEachFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         frmUpgrade& w = window();
-        EXPECT_TRUE(w.txtPass->text().isEmpty());   // no password is offered unless a site sets one
+        EXPECT_EQ(w.txtPass->text(), "krelp947");   // the older version's own password unless a site sets another
         EXPECT_FALSE(w.cmbBank->isEnabled());
         connectTo(w, fixture(c.file), c.password);
         EXPECT_TRUE(dialogs().messages.isEmpty()) << dialogs().lastText().toStdString();
@@ -462,6 +464,18 @@ TEST_F(UpgradeTest, LanguageFilesCoverTheWindow)
         frmUpgrade& w = form<frmUpgrade>();
         pvtest::expectLanguageSection(w, files[i]);
         EXPECT_EQ(w.windowTitle(), captions[i]);
+        // Nothing shown cut off: the captions, and the grids' headings.
+        w.show();
+        EXPECT_EQ(pvtest::clippedCaptions(w), QStringList()) << files[i].toStdString();
+        for (pv::Grid* g : {w.FG, w.FG1})
+            for (int c = 0; c < g->cols(); ++c) {
+                if (g->textMatrix(0, c).isEmpty())
+                    continue;
+                QFont font = g->font();
+                font.setBold(true);
+                EXPECT_LE(QFontMetrics(font).horizontalAdvance(g->textMatrix(0, c)) + 4, twipsToPx(g->colWidth(c)))
+                    << g->objectName().toStdString() << " " << g->textMatrix(0, c).toStdString();
+            }
         Forms::unloadAll();
     }
 }

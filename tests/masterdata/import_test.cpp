@@ -72,6 +72,8 @@ TEST_F(ImportTest, ReadsTheFirstUsedColumnWithoutHeadingOrEmptyCells)
     frmImportComp& w = read();
     EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().lastText().toStdString();
     EXPECT_EQ(lines(w), (QStringList{"Alpha Trading", "O'Neil & Sons; Ltd", "4711", "Zed"}));
+    // The picker's types, each naming its patterns once.
+    EXPECT_EQ(pvtest::dialogs().fileFilters, QStringList{"Excel Files (*.xls *.xlsx *.ods);;All Files (*)"});
 
     // Del removes the selected line.
     w.Lstcomp->setFocus();

@@ -1,6 +1,9 @@
 // The shipped language files cover the windows of the accounts: every key
 // of a window's section names one of its controls, and every control that
 // shows a caption has a key.
+#include <QScreen>
+#include <functional>
+
 #include "languagecheck.h"
 #include "masterdata/frmAccList.h"
 #include "masterdata/frmAccount.h"
@@ -66,6 +69,24 @@ TEST_F(LanguageFileTest, PayeeUserAndCompanyWindowsHaveTheirSections)
         pvtest::expectLanguageSection(form<frmCompLst>(), languages[i].file);
         pvtest::expectLanguageSection(form<frmCompany>(), languages[i].file);
         EXPECT_EQ(form<frmCompany>().windowTitle(), languages[i].company);
+        Forms::unloadAll();
+    }
+}
+
+// The account, payee, company and user windows open in the middle of the
+// screen.
+TEST_F(LanguageFileTest, TheListAndEntryWindowsOpenCentred)
+{
+    const std::function<pv::Window&()> windows[] = {
+        [] { return std::ref<pv::Window>(form<frmAccount>()); },  [] { return std::ref<pv::Window>(form<frmAccList>()); },
+        [] { return std::ref<pv::Window>(form<frmPartyLst>()); }, [] { return std::ref<pv::Window>(form<frmAddParty>()); },
+        [] { return std::ref<pv::Window>(form<frmUser>()); },     [] { return std::ref<pv::Window>(form<frmCompLst>()); },
+    };
+    for (const auto& open : windows) {
+        pv::Window& w = open();
+        SCOPED_TRACE(w.objectName().toStdString());
+        const QPoint middle = w.screen()->availableGeometry().center();
+        EXPECT_LE((w.geometry().center() - middle).manhattanLength(), 2);
         Forms::unloadAll();
     }
 }

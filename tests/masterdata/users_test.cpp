@@ -83,21 +83,22 @@ TEST_F(UserTest, AddsNamesInCapitalsAndRefusesARepeatWhateverItsCase)
     EXPECT_TRUE(verifyPassword("s3cret", storedHash(clerk)));
     EXPECT_EQ(db::scalar(con(), "SELECT usertype FROM tblLogin WHERE UserAutokey = ?", {clerk}).toString(), "Finance");
 
-    const struct { QString name, type, message; } cases[] = {
-        {"Clerk", "User", "A user of this name exists already."},
-        {"admin", "User", "A user of this name exists already."},
-        {"", "User", "Enter all Details                "},
-        {"Someone", "", "Enter all Details                "},
+    const struct { QString name, password, type, message; } cases[] = {
+        {"Clerk", "x", "User", "A user of this name exists already."},
+        {"admin", "x", "User", "A user of this name exists already."},
+        {"", "x", "User", "Enter all Details                "},
+        {"Someone", "x", "", "Enter all Details                "},
+        {"Someone", "", "User", "A password cannot be empty."},
     };
     for (const auto& c : cases) {
-        enter(w, c.name, "x", c.type);
+        enter(w, c.name, c.password, c.type);
         click(w.Command1);
         EXPECT_EQ(pvtest::dialogs().lastText(), c.message) << c.name.toStdString();
     }
     EXPECT_EQ(count("tblLogin", "compAutokey = 1"), 2);
 
-    // Another company's name is free here; an empty password is allowed.
-    enter(w, "boss", "", "User");
+    // Another company's name is free here.
+    enter(w, "boss", "pw", "User");
     click(w.Command1);
     EXPECT_EQ(listed(w), (QStringList{"Admin", "CLERK", "BOSS"}));
 }
@@ -174,9 +175,33 @@ TEST_F(UserTest, DeleteRefusesTheLastUserYourselfTheLastAdminAndAWriterOfCheques
     click(w.Command3);
     EXPECT_EQ(listed(w), (QStringList{"Admin", "CLERK", "WRITER"}));
     click(w.Command3);
-    EXPECT_EQ(pvtest::dialogs().lastText(), "Do you want to Remove the Selected User");
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Do you want to Remove the Selected User\n\nCLERK");
     EXPECT_EQ(listed(w), (QStringList{"Admin", "WRITER"}));
     EXPECT_EQ(count("tblLogin", "UserAutokey = ?", {other}), 1);
+}
+
+TEST_F(UserTest, DeleteRemovesTheUserSelectedAndNamesHimInTheQuestion)
+{
+    const qint64 clerk = user(1, "CLERK", "User");
+    user(1, "AUDITOR", "CRM");
+    frmUser& w = open();
+    const auto clickOn = [&](const QString& name) {
+        const auto items = w.lstUser->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(w.lstUser->viewport(), Qt::LeftButton, {},
+                          w.lstUser->visualItemRect(items.front()).center());
+    };
+    clickOn("CLERK");
+    click(w.Command4);
+    ASSERT_EQ(w.lblRef->text(), QString::number(clerk));
+    clickOn("AUDITOR");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command3);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Do you want to Remove the Selected User\n\nAUDITOR");
+    EXPECT_EQ(listed(w), (QStringList{"Admin", "CLERK"}));
+    // The user loaded for editing is still the one an update rewrites.
+    EXPECT_EQ(w.lblRef->text(), QString::number(clerk));
+    EXPECT_EQ(w.Command1->text(), "&Update");
 }
 
 TEST_F(UserTest, PasswordChangeVerifiesTheOldPasswordAndStoresOnlyHashes)
@@ -189,6 +214,7 @@ TEST_F(UserTest, PasswordChangeVerifiesTheOldPasswordAndStoresOnlyHashes)
     const struct { QString old, fresh, confirm, message; } cases[] = {
         {"wrong", "second-pw", "second-pw", "Wrong Old Password                   "},
         {"first-pw", "second-pw", "Second-pw", "The new password and its confirmation differ."},
+        {"first-pw", "", "", "A password cannot be empty."},
         {"first-pw", "second-pw", "second-pw", "The password has been changed."},
     };
     for (const auto& c : cases) {

@@ -51,7 +51,8 @@ TEST_F(FinanceTest, OrPathFileCases)
         EXPECT_EQ(fi::checkFinanceConnection(nullptr), c.opens);
         EXPECT_EQ(fi::oraPath().source, QString::fromLatin1(c.source).replace("@", dsn));
         EXPECT_EQ(fi::oraPath().user, QString::fromLatin1(c.user).replace("%U", financeUser()));
-        const int expected = (c.fileMessage ? 1 : 0) + (c.opens ? 0 : 1);
+        // A file that cannot be read is one message, not a second about the connection.
+        const int expected = c.fileMessage ? 1 : (c.opens ? 0 : 1);
         ASSERT_EQ(dialogs().messages.size(), expected) << dialogs().texts().join("|").toStdString();
         if (c.fileMessage) {
             EXPECT_EQ(dialogs().messages[0].title, "Check the orpath.txt file");

@@ -405,6 +405,17 @@ TEST(Grid, MouseSelectsScrollingCellsOnly)
     EXPECT_TRUE(log.events.contains("dblclick")) << log.events.join(";").toStdString();
     EXPECT_EQ(log.events.count("click 4,3"), 1) << "one click, then the double click";
 
+    // Below the last row there is no row to click: nothing happens, the
+    // current cell stays.
+    log.events.clear();
+    const QPoint belowRows(s.centreOf(5, 2).x(), g.view()->visualRect(g.view()->model()->index(5, 2)).bottom() + 20);
+    ASSERT_LT(belowRows.y(), s.cells()->height());
+    QTest::mouseClick(s.cells(), Qt::LeftButton, {}, belowRows);
+    QTest::mouseDClick(s.cells(), Qt::LeftButton, {}, belowRows);
+    QTest::mouseRelease(s.cells(), Qt::LeftButton, {}, belowRows);
+    EXPECT_EQ(log.events, QStringList());
+    EXPECT_EQ(g.row(), 4);
+
     // The heading row lies in the header: a click there tells the cell and
     // leaves the current cell alone.
     log.events.clear();

@@ -114,7 +114,8 @@ TEST(ExportGrid, RoundTripKeepsWhatTheGridShows)
 
     pv::exportToExcel(grid.g, "Cheque List", true, true);
 
-    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().lastText().toStdString();
+    // The message says where the file is.
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"The list was saved in " + QDir::toNativeSeparators(path)});
     ASSERT_EQ(pvtest::dialogs().saveStarts.size(), 1);
     const QString proposed = pvtest::dialogs().saveStarts.front();
     EXPECT_EQ(QFileInfo(proposed).fileName(), "Cheque List.xlsx");
@@ -204,8 +205,8 @@ TEST(ExportGrid, CancelledWritesNothing)
     EXPECT_TRUE(QDir(pvtest::tempDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// A file that cannot be written, and a desktop that cannot open it, are
-// reported; the first opens nothing.
+// A file that cannot be written is reported and opens nothing; a desktop
+// that cannot open the file written does not make it a failure.
 TEST(ExportGrid, FailuresAreReported)
 {
     RegisterGrid grid;
@@ -225,7 +226,9 @@ TEST(ExportGrid, FailuresAreReported)
     desktop.succeed = false;
     pvtest::dialogs().files.push_back(outPath("Cheque List.xlsx"));
     pv::exportToExcel(grid.g, "Cheque List", true, true);
-    EXPECT_EQ(pvtest::dialogs().texts(), QStringList({"Error: 429 on line: 0\nDescription: \nFirst open Excel and try again "}));
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList({"The list was saved in " + QDir::toNativeSeparators(outPath("Cheque List.xlsx"))}));
+    EXPECT_EQ(pvtest::dialogs().messages.front().icon, pv::dlg::Icon::Information);
     EXPECT_TRUE(QFileInfo::exists(outPath("Cheque List.xlsx"))) << "the workbook is written all the same";
 }
 
@@ -251,7 +254,8 @@ TEST(ExportGrid, RefusesMoreThan255VisibleColumns)
             pvtest::dialogs().files.push_back(path);
         pv::exportToExcel(g, "Wide", true, true);
         if (c.written) {
-            EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << c.cols;
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"The list was saved in " + QDir::toNativeSeparators(path)})
+                << c.cols;
             EXPECT_EQ(readBack(path, "Wide").cols, 255);
         } else {
             EXPECT_EQ(pvtest::dialogs().texts(),

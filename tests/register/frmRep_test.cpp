@@ -4,7 +4,9 @@
 // cheque windows they open.
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "chequewindow/frmMain.h"
@@ -404,6 +406,130 @@ TEST_F(RegisterTest, OnlyIssuedChequeRowsTakeAPrintMark)
     EXPECT_TRUE(w.isMarked(3));
 }
 
+TEST_F(RegisterTest, AClickBelowTheLastRowMarksNothingAndEditsNothing)
+{
+    frmRep& w = form<frmRep>();
+    w.show();
+    w.dt1->setDate(D.addDays(-3));
+    w.dt2->setDate(D);
+    ASSERT_EQ(w.FG->rows(), 8);
+    pvtest::clickCell(w.FG, 3, 1);
+    ASSERT_TRUE(w.isMarked(3));
+    QTableView* v = w.FG->view();
+    const QPoint below(pvtest::centreOf(w.FG, 3, 1).x(), v->visualRect(v->model()->index(7, 1)).bottom() + 15);
+    ASSERT_LT(below.y(), v->viewport()->height());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_TRUE(w.isMarked(3));
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, below);
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_TRUE(w.isMarked(3));
+    EXPECT_FALSE(Forms::isLoaded<frmAdj>());
+    EXPECT_FALSE(Forms::isLoaded<frmRecieve>());
+}
+
+TEST_F(RegisterTest, TheStatusColumnShowsItsLongestStatusAtEverySizeAndAfterARefresh)
+{
+    frmRep& w = form<frmRep>();
+    w.show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(w.FG->font());
+    const auto readable = [&] {
+        const int px = twipsToPx(w.FG->colWidth(12));
+        for (const char* status : {"Printed", "Prepared", "Cancelled", "Deposited", "Received"})
+            if (px < metrics.horizontalAdvance(QString::fromLatin1(status)))
+                return false;
+        return true;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"opened", [] {}},
+        {"refreshed", [&] { w.dt1->setDate(D.addDays(-3)); }},
+        {"status chosen", [&] { choose(w.cmbStatus, "Printed"); }},
+        {"narrowed", [&] { w.resize(w.width() - 200, w.height()); }},
+        {"widened", [&] { w.resize(w.width() + 600, w.height()); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        QApplication::processEvents();
+        EXPECT_TRUE(readable()) << w.FG->colWidth(12);
+    }
+    // Wider, the column takes the room to the grid's right edge.
+    int used = 0;
+    for (int c = 0; c < 12; ++c)
+        used += w.FG->colWidth(c);
+    EXPECT_NEAR(used + w.FG->colWidth(12), pxToTwips(w.FG->view()->viewport()->width()), 30);
+}
+
+// Every type-ahead box of the register and of the entry windows: Enter
+// closes the list over the fields below with the item typed; Escape in the
+// open list closes the list only.
+TEST_F(RegisterTest, EnterAndEscapeInEveryTypeAheadListCloseTheListOnly)
+{
+    struct Box {
+        const char* name;
+        std::function<QComboBox*()> open;
+        QString typed, item;
+    };
+    const auto onTab = [this](int tab, QComboBox* frmRep::*box) {
+        return [this, tab, box] {
+            frmRep& w = form<frmRep>();
+            w.show();
+            showTab(w, tab);
+            return w.*box;
+        };
+    };
+    const auto entry = [](bool issued, QComboBox* ChequeEntryWindow::*box) {
+        return [issued, box]() -> QComboBox* {
+            ChequeEntryWindow& w = issued ? static_cast<ChequeEntryWindow&>(form<frmAdj>())
+                                          : static_cast<ChequeEntryWindow&>(form<frmRecieve>());
+            w.show();
+            return w.*box;
+        };
+    };
+    const Box boxes[] = {
+        {"frmRep Combo1", onTab(0, &frmRep::Combo1), "Ga", "Gamma"},
+        {"frmRep Combo2", onTab(0, &frmRep::Combo2), "QN", "QNB-2"},
+        {"frmRep Combo3", onTab(1, &frmRep::Combo3), "Be", "Beta"},
+        {"frmRep Combo4", onTab(1, &frmRep::Combo4), "QN", "QNB-2"},
+        {"frmRep PcmbParty", onTab(2, &frmRep::PcmbParty), "Ga", "Gamma"},
+        {"frmRep pcmbBank", onTab(2, &frmRep::pcmbBank), "QN", "QNB-2"},
+        {"frmAdj Combo1", entry(true, &ChequeEntryWindow::Combo1), "Ga", "Gamma"},
+        {"frmAdj Combo2", entry(true, &ChequeEntryWindow::Combo2), "QN", "QNB-2"},
+        {"frmRecieve Combo1", entry(false, &ChequeEntryWindow::Combo1), "Ga", "Gamma"},
+    };
+    const auto focused = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup ? popup->focusWidget() : QApplication::focusWidget();
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.name);
+        QComboBox* box = b.open();
+        ASSERT_GE(box->findText(b.item), 0);
+        pvtest::focusOn(box);
+        QTest::keyClick(focused(), Qt::Key_End);
+        for (qsizetype n = box->currentText().size(); n > 0; --n)
+            QTest::keyClick(focused(), Qt::Key_Backspace);
+        for (QChar c : b.typed)
+            QTest::keyClicks(focused(), QString(c));
+        ASSERT_TRUE(box->view()->isVisible());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        EXPECT_FALSE(box->view()->isVisible());
+        EXPECT_EQ(box->currentText(), b.item);
+
+        QTest::keyClicks(focused(), "x");
+        ASSERT_TRUE(box->view()->isVisible());
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        EXPECT_FALSE(box->view()->isVisible());
+        EXPECT_TRUE(box->window()->isVisible()) << "the window stays open";
+        Forms::unloadAll();
+        pvtest::flushDeletes();
+    }
+}
+
 TEST_F(RegisterTest, DeleteIsForAdministratorsAndRefreshesTheTab)
 {
     logIn(clerk, "CLERK", "User");
@@ -476,8 +602,18 @@ TEST_F(RegisterTest, ToExcelWritesTheGridAsShown)
     });
     pvtest::dialogs().files.push_back(path);
     QTest::mouseClick(w.Command9, Qt::LeftButton);
-    sheet::setOpenHandler(old);
     EXPECT_EQ(opened, QStringList({path}));
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"The list was saved in " + QDir::toNativeSeparators(path)});
+
+    // A desktop that cannot open it: the same message, no error.
+    const QString second = QDir(pvtest::tempDir()).filePath(QStringLiteral("Again.xlsx"));
+    sheet::setOpenHandler([](const QString&) { return false; });
+    pvtest::dialogs().clear();
+    pvtest::dialogs().files.push_back(second);
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    sheet::setOpenHandler(old);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"The list was saved in " + QDir::toNativeSeparators(second)});
+    EXPECT_TRUE(QFile::exists(second));
     QString error;
     const auto book = sheet::Workbook::open(path, &error);
     ASSERT_TRUE(book) << error.toStdString();
@@ -507,6 +643,49 @@ TEST_F(RegisterTest, TheChequeWindowsReportsEntryShowsTheOneRegister)
     EXPECT_EQ(&form<frmRep>(), &w);
     EXPECT_EQ(w.FrameTab1->currentIndex(), 3);
     cheque::setRegisterOpener({});
+}
+
+// In Arabic the filter panel reads from the right like the grid: every
+// page's controls mirrored, no caption over a box, and the grid's texts in
+// Arabic.
+TEST_F(RegisterTest, InArabicTheFiltersAreMirroredWithoutOverlap)
+{
+    session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
+    session().uiLanguageIndex = 1;
+    session().uiLanguage = "Arabic";
+    frmRep& w = form<frmRep>();
+    w.show();
+    w.Form_Activate();
+    QApplication::processEvents();
+    EXPECT_EQ(w.FrameTab1->layoutDirection(), Qt::RightToLeft);
+    // From stands right of To, as the grid's first columns stand right.
+    EXPECT_GT(w.dt1->x(), w.dt2->x());
+    EXPECT_GT(w.Label1[3]->x(), w.dt1->x()) << "the From caption right of its box";
+    for (int t = 0; t < w.FrameTab1->count(); ++t) {
+        showTab(w, t);
+        QWidget* page = w.FrameTab1->widget(t);
+        for (QLabel* caption : page->findChildren<QLabel*>()) {
+            if (!caption->isVisible() || caption->text().isEmpty())
+                continue;
+            SCOPED_TRACE(caption->text().toStdString());
+            const int ink = QFontMetrics(caption->font()).horizontalAdvance(caption->text());
+            QRect text = caption->geometry();
+            if (caption->alignment() & Qt::AlignRight)
+                text.setLeft(text.right() - ink);
+            else
+                text.setWidth(ink);
+            EXPECT_GE(text.left(), 0);
+            EXPECT_LE(text.right(), page->width());
+            for (QWidget* other : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != caption && other->isVisible() && !qobject_cast<QLabel*>(other)) {
+                    EXPECT_FALSE(text.intersects(other->geometry())) << other->objectName().toStdString();
+                }
+            }
+        }
+    }
+    showTab(w, 1);
+    EXPECT_EQ(w.FG->textMatrix(1, 3), QString::fromUtf8("رصيد مرحل"));
+    EXPECT_EQ(w.FG->textMatrix(w.FG->rows() - 2, 3), QString::fromUtf8("المجموع"));
 }
 
 TEST_F(RegisterTest, LanguageFilesCoverTheWindow)

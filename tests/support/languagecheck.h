@@ -5,6 +5,8 @@
 // window writes itself. For tests that link the core (readIni).
 #include <QAbstractButton>
 #include <QDir>
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStringList>
@@ -45,6 +47,35 @@ inline void expectLanguageSection(pv::Window& w, const QString& file, const QStr
             EXPECT_TRUE(keys.contains(languageKeyOf(c), Qt::CaseInsensitive)) << languageKeyOf(c).toStdString();
         }
     }
+}
+
+// The captions a window shows cut off: a one-line label or a push button
+// narrower than its text ("key: text" each).
+inline QStringList clippedCaptions(pv::Window& w)
+{
+    QStringList out;
+    for (QObject* c : w.controls()) {
+        auto* widget = qobject_cast<QWidget*>(c);
+        if (!widget || !widget->isVisibleTo(&w) || widget->width() == 0)
+            continue;
+        QString text;
+        int room = 0;
+        if (auto* l = qobject_cast<QLabel*>(c); l && !l->wordWrap() && l->textFormat() != Qt::RichText) {
+            text = l->text();
+            room = l->contentsRect().width();
+        } else if (auto* b = qobject_cast<QPushButton*>(c)) {
+            text = b->text();
+            room = b->width() - 8;   // the face's margins
+        }
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        const QFontMetrics metrics(widget->font());
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (metrics.horizontalAdvance(line.trimmed()) > room) {
+                out << languageKeyOf(c) + QStringLiteral(": ") + text;
+                break;
+            }
+    }
+    return out;
 }
 
 } // namespace pvtest

@@ -22,6 +22,7 @@ void ScriptedDialogs::clear()
     messages.clear();
     prompts.clear();
     saveStarts.clear();
+    fileFilters.clear();
     secretPrompts.clear();
 }
 
@@ -71,15 +72,17 @@ QString take(std::deque<QString>& q, const char* what, const QString& title)
 }
 } // namespace
 
-QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&, const QString&)
+QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&, const QString& filter)
 {
     prompts << title;
+    fileFilters << filter;
     return take(files, "open-file picker", title);
 }
 
-QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString& start, const QString&)
+QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString& start, const QString& filter)
 {
     prompts << title;
+    fileFilters << filter;
     saveStarts << start;
     return take(files, "save-file picker", title);
 }

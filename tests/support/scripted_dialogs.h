@@ -24,6 +24,7 @@ public:
     QVector<pv::dlg::Message> messages;
     QStringList prompts;
     QStringList saveStarts;   // what each save-file picker proposed
+    QStringList fileFilters;  // the type list of each open and save picker
     // The prompts of the inputs whose typing is not shown (also in prompts).
     QStringList secretPrompts;
 
