@@ -452,9 +452,9 @@ void frmRep::runRefresh(Tab tab)
     case Tab::Prepared: {
         const Prepared f{PDt->date(), textFilter(PcmbParty->currentText()), accountFilter(pcmbBank->currentText()),
                          textFilter(cmbStat->currentText())};
-        adfg1(listQuery(v, f), std::nullopt);
         // A new list carries no print marks: each refill starts unmarked.
-        Form_Resize();
+        // The window's layout sizes the status column before the grid shows.
+        adfg1(listQuery(v, f), std::nullopt, true);
         break;
     }
     case Tab::Find: {
@@ -557,7 +557,7 @@ private:
 
 } // namespace
 
-void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward)
+void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward, bool layout)
 {
     pv::db::Connection& con = pv::db::mainCon();
     const int regDec = pv::session().regDec;
@@ -599,6 +599,9 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
             &error);
     FG->setRows(r);
     doCal();
+    // Sized while the grid is not drawn: it paints once, at its final size.
+    if (layout)
+        Form_Resize();
     FG->setRedraw(true);
     if (!fitted_)
         showError(pv::store::tooLargeText());
