@@ -31,6 +31,7 @@
 #include "chequewindow/chequewords.h"
 #include "chequewindow/designgeometry.h"
 #include "core/chequeprinter.h"
+#include "core/lookups.h"
 #include "core/session.h"
 #include "platform/window.h"
 
@@ -72,7 +73,7 @@ public:
     // ---- Controls (places in twips; the account's design moves and sizes the fields)
     QPlainTextEdit* Text3 = nullptr;   // reference
     QLabel* Label1 = nullptr;          // "Ref "
-    QComboBox* Combo1 = nullptr;       // payee, sorted list
+    QComboBox* Combo1 = nullptr;       // payee, alphabetical list
     QLabel* Label2 = nullptr;          // "Pay Against  "
     QLabel* txtPay2 = nullptr;         // second payee line
     QDateEdit* dt = nullptr;           // cheque date
@@ -373,6 +374,7 @@ private:
     void clearForAccount();
 
     pv::cheque::RunningTotal runningTotal_;
+    pv::PayeeListWatch payeeList_;   // what Combo1's list was filled from
     QString wordsFigures_;   // the figures the words lines were written for
     std::optional<std::pair<qint64, qint64>> numberConfirmed_;   // account and number kept on a Yes
     // The number a print request put; "&Words" keeps it while the request runs it.

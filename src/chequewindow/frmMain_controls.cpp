@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QSystemTrayIcon>
 #include <QValidator>
 
@@ -87,18 +86,6 @@ void frmMain::buildControls()
     Combo1 = make<QComboBox>(this, "Combo1", QStringLiteral("Enter Account Payee Here"));
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
-    // A sorted list: whoever adds names, the list keeps them in alphabetical
-    // order without regard to letter case.
-    if (auto* model = qobject_cast<QStandardItemModel*>(Combo1->model())) {
-        constexpr int sortRole = Qt::UserRole + 7;
-        model->setSortRole(sortRole);
-        connect(model, &QAbstractItemModel::rowsInserted, this, [model](const QModelIndex&, int first, int last) {
-            const QSignalBlocker quiet(model);
-            for (int r = first; r <= last; ++r)
-                model->setData(model->index(r, 0), model->index(r, 0).data().toString().toCaseFolded(), sortRole);
-            model->sort(0);
-        });
-    }
     setTwips(Combo1, 1680, 1080, 6600, 315);
 
     txtPay2 = make<QLabel>(this, "txtPay2");

@@ -156,11 +156,16 @@ void frmMain::Text1_KeyPress(int& keyAscii)
 
 void frmMain::adcmb()
 {
-    Combo1->clear();
+    Combo1->setEditText(QString());
+    // A company may have hundreds of thousands of payees: the list is read
+    // again only when they changed.
+    if (!payeeList_.changed(pv::session().curCompAutokey))
+        return;
     pv::db::RecordSet rs(pv::db::mainCon());
     if (!rs.open(QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
                                 "AND (compAutokey = ? OR compAutokey = 0)"),
                  {pv::session().curCompAutokey})) {
+        payeeList_.forget();
         pv::dlg::msgBox(rs.lastError(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;
     }
@@ -168,8 +173,9 @@ void frmMain::adcmb()
     names.reserve(rs.recordCount());
     for (; !rs.eof(); rs.moveNext())
         names << rs.text(0);
-    // One insertion: the sorted list sorts once.
-    Combo1->addItems(names);
+    // The list is alphabetical without regard to letter case.
+    pv::sortWithoutCase(names);
+    pv::setComboItems(Combo1, names);
     Combo1->setEditText(QString());
 }
 

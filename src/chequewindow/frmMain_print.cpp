@@ -13,6 +13,7 @@
 #include "core/session.h"
 #include "platform/dialogs.h"
 #include "printing/frmPrevew.h"
+#include "printing/print_run.h"
 
 namespace {
 
@@ -106,5 +107,11 @@ void frmMain::copyToPreview()
 
     frmPrevew& preview = pv::form<frmPrevew>();
     preview.fill(c);
+    // Within a run of prints the preview, once up, stays where it is: raised
+    // and activated again for every copy, it would take the activation from
+    // the cheque window, which takes it back after each cheque and re-reads
+    // its settings and repaints every time.
+    if (pv::printing::PrintRun::active() && preview.isVisible())
+        return;
     preview.showModeless(chequeFrame());
 }

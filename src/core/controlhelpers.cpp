@@ -9,9 +9,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QSettings>
+#include <QStringListModel>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
 #include "platform/settings.h"
 #include "platform/window.h"
@@ -239,6 +243,67 @@ void setComboRows(QComboBox* box, int rows, int droppedWidthTwips)
     box->setMaxVisibleItems(rows);
     if (droppedWidthTwips > 0)
         box->view()->setMinimumWidth(twipsToPx(droppedWidthTwips));
+}
+
+void setComboItems(QComboBox* box, const QStringList& items)
+{
+    auto* model = qobject_cast<QStringListModel*>(box->model());
+    if (!model) {
+        model = new QStringListModel(box);
+        // The box deletes the model it made itself.
+        box->setModel(model);
+        // Every row is one line of the box's font: the open list need not
+        // measure each of them.
+        if (auto* list = qobject_cast<QListView*>(box->view()))
+            list->setUniformItemSizes(true);
+    }
+    model->setStringList(items);
+}
+
+void sortWithoutCase(QStringList& texts)
+{
+    // Every text folded once, into one buffer, and the texts ordered by
+    // their folded views: no string of its own per text.
+    qsizetype total = 0;
+    for (const QString& t : texts)
+        total += t.size();
+    // Simple folding keeps every text's length.
+    QString folded(total, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    std::vector<std::pair<qsizetype, qsizetype>> spans;   // start and length in `folded`
+    spans.reserve(size_t(texts.size()));
+    qsizetype at = 0;
+    for (const QString& t : texts) {
+        const char16_t* in = reinterpret_cast<const char16_t*>(t.constData());
+        const qsizetype n = t.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (QChar::isHighSurrogate(in[i]) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+                const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(in[i], in[i + 1]));
+                out[at + i] = QChar::highSurrogate(f);
+                out[at + i + 1] = QChar::lowSurrogate(f);
+                ++i;
+            } else {
+                out[at + i] = QChar::toCaseFolded(in[i]);
+            }
+        }
+        spans.emplace_back(at, n);
+        at += n;
+    }
+    std::vector<qsizetype> order(size_t(texts.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    const QChar* base = folded.constData();
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const auto& [sa, la] = spans[size_t(a)];
+        const auto& [sb, lb] = spans[size_t(b)];
+        const int c = QStringView(base + sa, la).compare(QStringView(base + sb, lb));
+        return c != 0 ? c < 0 : a < b;   // alike texts keep their order
+    });
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const qsizetype i : order)
+        sorted << texts[i];
+    texts = std::move(sorted);
 }
 
 void saveGridWidths(const Grid* grid, const QString& section)

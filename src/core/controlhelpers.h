@@ -37,6 +37,14 @@ void selectTextOnFocus(QLineEdit* box);
 // (0: unchanged).
 void setComboRows(QComboBox* box, int rows, int droppedWidthTwips = 0);
 
+// Replaces the box's list with these texts in one go. The box keeps them as
+// plain texts sharing the caller's list, not an item object per text, so a
+// list of hundreds of thousands of names fills, clears and goes quickly.
+void setComboItems(QComboBox* box, const QStringList& items);
+// Sorts alphabetically without regard to letter case; texts alike in that
+// keep their order.
+void sortWithoutCase(QStringList& texts);
+
 // Column widths in twips under application "SaveFlexWidths", the given
 // section, keys Col0, Col1 ...; a missing value leaves the column as it is.
 void saveGridWidths(const Grid* grid, const QString& section);

@@ -9,9 +9,6 @@ namespace pv::login {
 namespace {
 const QString app = QStringLiteral("Quelvar");
 const QString section = QStringLiteral("Login");
-// The hash of a random text nobody knows, made with the same cost as the
-// stored ones.
-const QString unknownUserHash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$NWscAPL/rz5tI+3E24qkdg$TeaVf8ItOvvvvarZC8w7EDdBZ6IO2z2/u602d1O6788");
 // Why a look-up failed, without the statement that failed: the login
 // window shows it to someone not yet known.
 QString reasonOnly(const QString& error)
@@ -20,6 +17,13 @@ QString reasonOnly(const QString& error)
     return statement < 0 ? error : error.left(statement);
 }
 } // namespace
+
+const QString& unknownUserHash()
+{
+    static const QString hash = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$NWscAPL/rz5tI+3E24qkdg$TeaVf8ItOvvvvarZC8w7EDdBZ6IO2z2/u602d1O6788");
+    return hash;
+}
 
 QStringList activeCompanies()
 {
@@ -59,10 +63,9 @@ Lookup findUser(const QString& name, const QString& password, qint64 compAutokey
             break;
         }
     }
-    // An unknown name costs the same verification as a known one, so that
-    // the answer's delay does not tell which names exist.
+    // An unknown name costs the same verification as a known one.
     if (!found)
-        verifyPassword(password, unknownUserHash);
+        verifyPassword(password, unknownUserHash());
     return result;
 }
 

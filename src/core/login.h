@@ -27,6 +27,10 @@ struct Lookup {
 // The user of the company whose name matches (without regard to case) and
 // whose stored password hash verifies the typed password.
 Lookup findUser(const QString& name, const QString& password, qint64 compAutokey);
+// The hash a password typed for an unknown name is verified against: a hash
+// of a text nobody knows, made at the cost of the stored ones, so that the
+// answer takes as long as a wrong password's and does not tell which names exist.
+const QString& unknownUserHash();
 
 // Stores the hash of a new password for the user. An empty password is
 // refused: no user is left without one.

@@ -75,4 +75,21 @@ qint64 lastChequeNo(qint64 accAutokey)
     return store::newestIssuedNumber(db::mainCon(), accAutokey).value_or(0);
 }
 
+std::optional<qint64> payeeListStamp()
+{
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT stamp FROM tblPartyStamp")) || rs.eof())
+        return std::nullopt;
+    return rs.integer(0);
+}
+
+bool PayeeListWatch::changed(qint64 company)
+{
+    const std::optional<qint64> now = payeeListStamp();
+    const bool same = now && stamp_ == now && company_ == company;
+    stamp_ = now;
+    company_ = company;
+    return !same;
+}
+
 } // namespace pv

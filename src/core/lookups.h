@@ -7,6 +7,7 @@
 // Labels are not unique across companies, so a look-up by label only sees
 // the accounts of the current company (session().curCompAutokey).
 #include <QString>
+#include <optional>
 
 namespace pv {
 
@@ -25,5 +26,26 @@ QString getAccSub(const QString& accBank, bool* ok = nullptr);
 // The number of the account's newest issued cheque (highest key with
 // amtRec 0); 0 when none or on any failure.
 qint64 lastChequeNo(qint64 accAutokey);
+
+// The payee list's stamp, which the database renews on every change of
+// tblPartyName (any desktop's); nothing when it cannot be read.
+std::optional<qint64> payeeListStamp();
+
+// Whether a window's list of a company's payees still shows what the
+// database holds, so that a list of hundreds of thousands of names is filled
+// only when it changed.
+class PayeeListWatch {
+public:
+    // True when the list is to be filled: not filled yet, filled for another
+    // company, the payees changed since, or the stamp cannot be read.
+    // Remembers the stamp seen before the fill that follows.
+    bool changed(qint64 company);
+    // The fill failed: the next call says changed.
+    void forget() { stamp_.reset(); }
+
+private:
+    std::optional<qint64> stamp_;
+    qint64 company_ = 0;
+};
 
 } // namespace pv

@@ -590,6 +590,42 @@ bool registerRange(Connection& con, QString& error)
     return true;
 }
 
+// Migration 12: a stamp that every change of the payee list replaces, so
+// that the windows listing a company's payees refill only when it moved. A
+// random stamp rather than a count: a restored backup or another database
+// does not meet the value a window kept from the one before.
+bool payeeListStamp(Connection& con, QString& error)
+{
+    if (!tableExists(con, QStringLiteral("tblPartyName")))
+        return true;
+    const bool pg = con.engine() == Engine::Postgres;
+    const QString fresh = pg ? QStringLiteral("(random() * 9e18)::bigint") : QStringLiteral("random()");
+    QStringList steps = pg ? QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trPartyStamp ON tblPartyName")}
+                           : QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trPartyStampInsert"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trPartyStampDelete"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trPartyStampUpdate")};
+    steps << QStringLiteral("DROP TABLE IF EXISTS tblPartyStamp")
+          << QStringLiteral("CREATE TABLE tblPartyStamp (stamp BIGINT NOT NULL)")
+          << QStringLiteral("INSERT INTO tblPartyStamp (stamp) VALUES (%1)").arg(fresh);
+    const QString renew = QStringLiteral("UPDATE tblPartyStamp SET stamp = %1").arg(fresh);
+    if (pg) {
+        // Once a statement: an import of many payees renews it once.
+        steps << QStringLiteral("CREATE OR REPLACE FUNCTION pv_party_stamp() RETURNS trigger AS $$ BEGIN %1; "
+                                "RETURN NULL; END $$ LANGUAGE plpgsql")
+                     .arg(renew)
+              << QStringLiteral("CREATE TRIGGER trPartyStamp AFTER INSERT OR DELETE OR UPDATE ON tblPartyName "
+                                "FOR EACH STATEMENT EXECUTE FUNCTION pv_party_stamp()");
+    } else {
+        for (const char* event : {"Insert", "Delete", "Update"})
+            steps << QStringLiteral("CREATE TRIGGER trPartyStamp%1 AFTER %2 ON tblPartyName BEGIN %3; END")
+                         .arg(QLatin1String(event), QString::fromLatin1(event).toUpper(), renew);
+    }
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -607,7 +643,8 @@ const QVector<Migration>& migrations()
                                       {8, interfaceInstalmentKey},
                                       {9, registerTotals},
                                       {10, interfaceReviewIndexes},
-                                      {11, registerRange}};
+                                      {11, registerRange},
+                                      {12, payeeListStamp}};
     return m;
 }
 

@@ -1,6 +1,12 @@
 #include "core/timedprintrun.h"
 
+#include <QElapsedTimer>
+
 namespace pv {
+
+namespace {
+constexpr qint64 frameMs = 16;
+} // namespace
 
 TimedPrintRun::TimedPrintRun(QTimer* timer, std::function<bool()> step, std::function<void()> finished)
     : timer_(timer), step_(std::move(step)), finished_(std::move(finished))
@@ -37,7 +43,16 @@ void TimedPrintRun::tick()
         return;
     timer_->stop();
     inStep_ = true;
-    const bool more = step_();
+    // At a tick of 0 the rows follow one another as fast as they print, and
+    // a screen shows no more than a frame of them: the steps of up to a
+    // frame's time run in one tick, then the event loop paints the last of
+    // them and sees a click on Stop. A slower tick keeps one step a tick.
+    QElapsedTimer frame;
+    frame.start();
+    bool more = false;
+    do
+        more = step_();
+    while (more && running_ && timer_->interval() == 0 && frame.elapsed() < frameMs);
     inStep_ = false;
     if (!running_)
         return;   // stopped during the step

@@ -1,7 +1,8 @@
 #pragma once
-// A print run paced by a window's timer: one step per tick, the cheque
-// window's print run open from the first step to the last, so the PDF
-// printer writes one file and the preview closes when the run ends.
+// A print run paced by a window's timer: one step per tick (at a tick of 0,
+// the steps of up to a screen frame's time per tick), the cheque window's
+// print run open from the first step to the last, so the PDF printer writes
+// one file and the preview closes when the run ends.
 //
 // A step that shows a message (or prints, which may) runs its own event
 // loop; the timer is stopped for the length of a step, so the next tick

@@ -116,11 +116,16 @@ void frmPartyLst::setfg()
 
 void frmPartyLst::addFG()
 {
+    // Shown again with the payees unchanged, the list stays as it is.
+    if (!payeeList_.changed(pv::session().curCompAutokey))
+        return;
     setfg();
-    cmbComp->clear();
+    cmbComp->setEditText(QString());
     QString error;
     const auto payees = pv::payees::listPayees(pv::session().curCompAutokey, &error);
     if (!payees) {
+        payeeList_.forget();
+        pv::setComboItems(cmbComp, {});
         tell(error, this);
         return;
     }
@@ -138,7 +143,7 @@ void frmPartyLst::addFG()
     }
     FG->setRedraw(true);
     // The find box lists the names in the order of the grid.
-    cmbComp->addItems(names);
+    pv::setComboItems(cmbComp, names);
     cmbComp->setCurrentIndex(-1);
 }
 

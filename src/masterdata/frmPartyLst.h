@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/lookups.h"
 #include "platform/grid.h"
 #include "platform/window.h"
 
@@ -49,4 +50,6 @@ public:
 private:
     // Opens the payee in the editor.
     void edit(qint64 key, QWidget* owner);
+
+    pv::PayeeListWatch payeeList_;   // what the grid was filled from
 };

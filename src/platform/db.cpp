@@ -402,7 +402,10 @@ QDate RecordSet::toDate(const QVariant& v)
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
-    QString s = v.toString();
+    // Read in place: a text held by the value is neither copied nor
+    // detached (a non-const index would copy it to the heap for every cell).
+    const QString other = v.typeId() == QMetaType::QString ? QString() : v.toString();
+    const QString& s = v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : other;
     // The stored form, read digit by digit: lists of many dates read fast.
     if (s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
         int part[3] = {0, 0, 0};
@@ -419,8 +422,7 @@ QDate RecordSet::toDate(const QVariant& v)
         if (digits)
             return QDate(part[0], part[1], part[2]);
     }
-    QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d;
+    return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 bool RecordSet::updateCurrent(const QString& table, const QString& keyColumn, const Values& values)

@@ -13,22 +13,6 @@ using pv::printing::PageOutcome;
 
 namespace {
 
-FieldLabel* label(const char* name, QWidget* parent, double width, double height)
-{
-    auto* l = new FieldLabel(QLatin1String(name), parent);
-    l->setTwips({0, 0, width, height});
-    return l;
-}
-
-FieldLabel* caption(const char* name, QWidget* parent)
-{
-    auto* l = new FieldLabel(QLatin1String(name), parent);
-    l->setFieldFont({QStringLiteral("Tahoma"), 8.25, true, false});
-    l->setAutoSize(true);
-    l->hide();
-    return l;
-}
-
 // The hourglass while a page is prepared, the default pointer afterwards
 // however the preparation ends.
 class WaitCursor {
@@ -48,22 +32,54 @@ frmPrev::frmPrev() : Window(QStringLiteral("frmPrev"))
     setPalette(pal);
 
     // Created in the order the page routines visit them.
-    txtPay2 = label("txtPay2", this, 4095, 255);
+    txtPay2 = new FieldLabel(QStringLiteral("txtPay2"), this);
     Image1 = new FieldImage(QStringLiteral("Image1"), this, false);
-    Label5 = caption("Label5", this);
-    Label3 = caption("Label3", this);
-    Label2 = caption("Label2", this);
-    Label4 = caption("Label4", this);
+    Label5 = new FieldLabel(QStringLiteral("Label5"), this);
+    Label3 = new FieldLabel(QStringLiteral("Label3"), this);
+    Label2 = new FieldLabel(QStringLiteral("Label2"), this);
+    Label4 = new FieldLabel(QStringLiteral("Label4"), this);
     Logo = new FieldImage(QStringLiteral("Logo"), this, true);
-    Logo->setTwips({0, 0, 615, 375});
     Logo->setToolTip(QStringLiteral("Company Logo"));
-    Label1 = label("Label1", this, 1695, 375);
-    Label17 = label("Label17", this, 1815, 255);
-    Label10 = label("Label10", this, 1815, 495);
-    Label12 = label("Label12", this, 4095, 375);
-    Label9 = label("Label9", this, 4695, 375);
-    Label8 = label("Label8", this, 3735, 375);
-    setFormSize(width_, height_);
+    Label1 = new FieldLabel(QStringLiteral("Label1"), this);
+    Label17 = new FieldLabel(QStringLiteral("Label17"), this);
+    Label10 = new FieldLabel(QStringLiteral("Label10"), this);
+    Label12 = new FieldLabel(QStringLiteral("Label12"), this);
+    Label9 = new FieldLabel(QStringLiteral("Label9"), this);
+    Label8 = new FieldLabel(QStringLiteral("Label8"), this);
+    reset();
+}
+
+void frmPrev::reset()
+{
+    hide();
+    const std::pair<FieldLabel*, QSizeF> fields[] = {
+        {txtPay2, {4095, 255}}, {Label1, {1695, 375}},  {Label17, {1815, 255}}, {Label10, {1815, 495}},
+        {Label12, {4095, 375}}, {Label9, {4695, 375}}, {Label8, {3735, 375}},
+    };
+    for (const auto& [l, size] : fields) {
+        l->setAutoSize(false);
+        l->setFieldFont({});
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setCaption(QString());
+        l->setTwips({QPointF(0, 0), size});
+        l->tag.clear();
+        l->show();
+    }
+    // The captions of the cheque window's fields size themselves and stay hidden.
+    for (FieldLabel* l : {Label5, Label3, Label2, Label4}) {
+        l->setFieldFont({QStringLiteral("Tahoma"), 8.25, true, false});
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setCaption(QString());
+        l->setTwips({0, 0, 0, 0});
+        l->setAutoSize(true);
+        l->tag.clear();
+        l->hide();
+    }
+    Image1->setPicture({});
+    Image1->setTwips({0, 0, 0, 0});
+    Logo->setPicture({});
+    Logo->setTwips({0, 0, 615, 375});
+    setFormSize(9135, 3240);
 }
 
 void frmPrev::setFormSize(double width, double height)
@@ -81,9 +97,8 @@ QList<QWidget*> frmPrev::printOrder() const
 bool frmPrev::prepare(int mode, Routine routine, bool withPicture)
 {
     pv::session().printMode = mode;
-    const bool ok = capture(routine, withPicture);
-    pv::Forms::unload<frmPrev>();   // the next print loads the form afresh
-    return ok;
+    // The form stays loaded for the next copy, which resets it first.
+    return capture(routine, withPicture);
 }
 
 bool frmPrev::capture(Routine routine, bool withPicture)

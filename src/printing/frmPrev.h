@@ -1,7 +1,8 @@
 #pragma once
 // The print form: a hidden window holding one control for each printable
-// part of the cheque, filled from the preview before every copy, and its
-// page preparations, each of which prints one page and unloads the form.
+// part of the cheque, reset and filled from the preview before every copy,
+// and its page preparations, each of which prints one page. It stays loaded
+// from copy to copy: making it anew for each took a sixth of a print.
 #include <QList>
 
 #include "platform/window.h"
@@ -33,6 +34,10 @@ public:
     pv::printing::FieldLabel* Label4;
     pv::printing::FieldLabel* Label5;
 
+    // Back to the state it was made in: empty fields at their first sizes
+    // and fonts, no pictures, hidden; nothing of the copy before is left.
+    void reset();
+
     // The cheque's size in twips.
     double formWidth() const { return width_; }
     double formHeight() const { return height_; }
@@ -42,8 +47,8 @@ public:
     // covers the fields drawn before it.
     QList<QWidget*> printOrder() const;
 
-    // Landscape page preparations: each sets printMode, prints one page on
-    // the current printer and unloads the form. False when the page failed;
+    // Landscape page preparations: each sets printMode and prints one page
+    // on the current printer. False when the page failed;
     // the failure has been shown and nothing was printed.
     bool redy();      // the right edge, above the middle
     bool redyE();     // the left edge, middle
@@ -64,6 +69,6 @@ private:
     bool prepare(int mode, Routine routine, bool withPicture);
     bool capture(Routine routine, bool withPicture);
 
-    double width_ = 9135;
-    double height_ = 3240;
+    double width_ = 0;
+    double height_ = 0;
 };

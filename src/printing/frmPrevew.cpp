@@ -257,6 +257,9 @@ void frmPrevew::fill(const ChequeFields& c)
 bool frmPrevew::copyToPrintForm(QString* error)
 {
     frmPrev& f = pv::form<frmPrev>();
+    // The print form is kept from copy to copy: nothing of the last cheque
+    // may stay on it.
+    f.reset();
     f.setFormSize(width_, height_);
 
     // The reference is printed only when the reference option is 1.

@@ -265,8 +265,11 @@ public:
         }
         const CellFormat& f = grid_.data().format(r, c);
         const bool fixed = grid_.data().isFixed(r, c);
-        if (last_ >= 0 && fixed == lastFixed_ && dateFormat == lastDate_ && vcenter == lastCenter_ && same(f, lastFormat_))
-            return last_;
+        // The few looks of a grid (headings, dates, texts, coloured rows)
+        // alternate from cell to cell: each is made once and found again.
+        for (const Look& l : looks_)
+            if (l.fixed == fixed && l.dateFormat == dateFormat && l.vcenter == vcenter && same(f, l.format))
+                return l.handle;
         sheet::WorkbookWriter::Style s;
         if (fixed)
             s.fill = grid_.backColorFixed();
@@ -280,12 +283,8 @@ public:
         s.vcenter = vcenter;
         if (dateFormat)
             s.dateFormat = *dateFormat;
-        last_ = w_.style(s);
-        lastFormat_ = f;
-        lastFixed_ = fixed;
-        lastDate_ = dateFormat;
-        lastCenter_ = vcenter;
-        return last_;
+        looks_.push_back({f, fixed, dateFormat, vcenter, w_.style(s)});
+        return looks_.back().handle;
     }
 
     // Characters of the grid's font that one character of the cell takes.
@@ -307,11 +306,14 @@ private:
     sheet::WorkbookWriter& w_;
     bool copy_;
     QFont font_;
-    int last_ = -1;
-    CellFormat lastFormat_;
-    bool lastFixed_ = false;
-    const QString* lastDate_ = nullptr;
-    bool lastCenter_ = false;
+    struct Look {
+        CellFormat format;
+        bool fixed;
+        const QString* dateFormat;
+        bool vcenter;
+        int handle;
+    };
+    std::vector<Look> looks_;
     std::vector<std::pair<const QString*, int>> dateStyles_;
 };
 

@@ -108,13 +108,11 @@ QComboBox* comboBox(QWidget* page, const char* name, int left, int top, int widt
 void fill(QComboBox* box, QStringList items, bool withAll, bool sorted)
 {
     const QSignalBlocker quiet(box);
-    box->clear();
     if (withAll)
         items.prepend(allText());
     if (sorted)
-        std::stable_sort(items.begin(), items.end(),
-                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    box->addItems(items);
+        pv::sortWithoutCase(items);
+    pv::setComboItems(box, items);
 }
 
 void setText(QComboBox* box, const QString& text)
@@ -420,13 +418,17 @@ void frmRep::fillLists()
     // The Security Cheque tab's account box lists the accounts too, so its
     // filter can be chosen rather than typed.
     fill(cmbSbank, accounts, true, false);
-    const QStringList payees = payeeNames(con, comp, &error);
+    // The payees sorted once; the boxes share the texts.
+    QStringList payees = payeeNames(con, comp, &error);
+    pv::sortWithoutCase(payees);
+    fill(cmbSComp, payees, true, false);
+    // "All" among them where it sorts.
+    const QString all = allText().toCaseFolded();
+    payees.insert(std::lower_bound(payees.begin(), payees.end(), all,
+                                   [](const QString& p, const QString& a) { return p.toCaseFolded() < a; }),
+                  allText());
     for (QComboBox* box : {Combo1, Combo3, PcmbParty})
-        fill(box, payees, true, true);
-    QStringList sortedPayees = payees;
-    std::stable_sort(sortedPayees.begin(), sortedPayees.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    fill(cmbSComp, sortedPayees, true, false);
+        fill(box, payees, false, false);
     fill(cmbUser, userNames(con, comp, &error), true, false);
 }
 
@@ -507,9 +509,9 @@ void frmRep::runRefresh(Tab tab)
     case Tab::Prepared: {
         const Prepared f{PDt->date(), textFilter(PcmbParty->currentText()), accountFilter(pcmbBank->currentText()),
                          textFilter(cmbStat->currentText())};
-        adfg1(listQuery(v, f), std::nullopt);
         // A new list carries no print marks: each refill starts unmarked.
-        Form_Resize();
+        // The window's layout sizes the status column before the grid shows.
+        adfg1(listQuery(v, f), std::nullopt, true);
         break;
     }
     case Tab::Find: {
@@ -629,7 +631,7 @@ private:
 
 } // namespace
 
-void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward)
+void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward, bool layout)
 {
     pv::db::Connection& con = pv::db::mainCon();
     const int regDec = pv::session().regDec;
@@ -671,6 +673,9 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
             &error);
     FG->setRows(r);
     doCal();
+    // Sized while the grid is not drawn: it paints once, at its final size.
+    if (layout)
+        Form_Resize();
     FG->setRedraw(true);
     if (!fitted_)
         showError(pv::store::tooLargeText());

@@ -154,8 +154,9 @@ private:
     bool markable(int row) const;
     void runRefresh(Tab tab);
     // Fills the grid from a list query and, for the dated tabs, a
-    // brought-forward query; a failing query shows its error.
-    void adfg1(const pv::reg::Query& list, const std::optional<pv::reg::Query>& broughtForward);
+    // brought-forward query; a failing query shows its error. With layout
+    // the window's layout runs before the grid is drawn again.
+    void adfg1(const pv::reg::Query& list, const std::optional<pv::reg::Query>& broughtForward, bool layout = false);
     void fillLists();
     void showError(const QString& error);
     // A reminder list opens no voucher (with the message why).

@@ -1006,15 +1006,35 @@ TEST_F(EntryTest, ARunOfRequestsIsOnePdfAndClosesThePreviewWhenItEnds)
 {
     const QString pdf = usePdfPrinter();
     const qint64 accB = secondAccount();
-    load();
+    frmMain& w = load();
     cheque::installChequeWindow();
+    // The cheque window's activations while the run goes on: the preview is
+    // raised once, then the cheque window keeps the activation from cheque to
+    // cheque instead of taking it back (and reading its settings again) after
+    // each.
+    struct Activations : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            n += e->type() == QEvent::WindowActivate;
+            return false;
+        }
+    } activations;
     {
         ChequePrintRun run(chequePrinter());
-        for (qint64 number : {7001, 7002, 7003})
+        for (qint64 number : {7001, 7002, 7003}) {
             ASSERT_TRUE(
                 printCheque(chequePrinter(), accB, requestCheque(number), {.account = accB, .record = true}).printed());
+            QCoreApplication::processEvents();
+            if (number == 7001) {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(w.chequeFrame()));
+                w.installEventFilter(&activations);
+            }
+        }
         EXPECT_TRUE(Forms::isLoaded<frmPrevew>());
+        EXPECT_TRUE(form<frmPrevew>().isVisible());
     }
+    EXPECT_EQ(activations.n, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
     EXPECT_EQ(pvtest::pdfPages(pdf).size(), 3);

@@ -1,7 +1,4 @@
-#include <QElapsedTimer>
 #include <QFile>
-#include <algorithm>
-#include <limits>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -106,22 +103,24 @@ TEST_F(LoginLookups, UsersAreFoundByNameCompanyAndAVerifiedPassword)
     }
 }
 
-TEST_F(LoginLookups, AnUnknownNameTakesAsLongAsAWrongPassword)
+// How long each answer takes is measured in bench/login, both sides in one
+// run; here what makes the two equal: the unknown name's password is verified
+// against a hash of today's cost, which no typed password opens.
+TEST_F(LoginLookups, AnUnknownNameIsVerifiedAgainstAHashOfTodaysCost)
 {
+    const QByteArray decoy = login::unknownUserHash().toLatin1();
+    ASSERT_TRUE(isPasswordHash(login::unknownUserHash()));
+    ASSERT_GE(sodium_init(), 0);
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(decoy.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                             crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0)
+        << "the decoy must cost what a stored password costs";
+    const QByteArray stored = hashPassword("right one").toLatin1();
+    EXPECT_EQ(decoy.left(decoy.indexOf('$', 20)), stored.left(stored.indexOf('$', 20))) << "same kind and parameters";
+
     addUser(firstCompany, "clerk", hashPassword("right one"), "User");
-    // The fastest of a few tries each, so that a busy machine does not decide.
-    auto fastest = [&](const QString& name) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer t;
-            t.start();
-            EXPECT_FALSE(login::findUser(name, "wrong one", firstCompany).user);
-            best = std::min(best, t.nsecsElapsed());
-        }
-        return best;
-    };
-    const qint64 known = fastest("clerk"), unknown = fastest("nobody");
-    EXPECT_GT(unknown, known / 3) << "known " << known << " ns, unknown " << unknown << " ns";
+    for (const QString& typed : {QStringLiteral("wrong one"), QStringLiteral(""), QStringLiteral("right one")})
+        EXPECT_FALSE(login::findUser("nobody", typed, firstCompany).user) << typed.toStdString();
 }
 
 TEST_F(LoginLookups, StoredPasswordIsAHashAndOlderHashParametersStillVerify)

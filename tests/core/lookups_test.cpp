@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/lookups.h"
@@ -110,3 +111,44 @@ TEST_F(LookupsTest, FailingQueriesGiveNeutralValues)
 }
 
 } // namespace
+
+// The payee list is refilled only when its stamp moved: every change of
+// tblPartyName from any desktop moves it, and nothing else does.
+TEST_F(LookupsTest, ThePayeeListStampMovesWithEveryChangeOfAnyDesktop)
+{
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(tdb.connInfo()));
+    PayeeListWatch watch;
+    EXPECT_TRUE(watch.changed(1)) << "never filled";
+    EXPECT_FALSE(watch.changed(1));
+    EXPECT_TRUE(watch.changed(2)) << "another company";
+    EXPECT_TRUE(watch.changed(1));
+
+    qint64 key = 0;
+    struct Change {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Change changes[] = {
+        {"insert", [&] {
+             key = db::insert(other, "tblPartyName", {{"compAutokey", 1}, {"partyname", "Acme"}, {"active", "1"}},
+                              "partyAutokey")
+                       .toLongLong();
+             return key > 0;
+         }},
+        {"same-length rename", [&] { return db::exec(other, "UPDATE tblPartyName SET partyname = 'Acmf' WHERE partyAutokey = ?", {key}); }},
+        {"deactivation", [&] { return db::exec(other, "UPDATE tblPartyName SET active = '0' WHERE partyAutokey = ?", {key}); }},
+        {"delete", [&] { return db::exec(other, "DELETE FROM tblPartyName WHERE partyAutokey = ?", {key}); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.run()) << other.lastError().toStdString();
+        EXPECT_TRUE(watch.changed(1));
+        EXPECT_FALSE(watch.changed(1));
+    }
+    // A cheque written meanwhile is no change of the payees.
+    cheque(emirates, 7, "0");
+    EXPECT_FALSE(watch.changed(1));
+    watch.forget();
+    EXPECT_TRUE(watch.changed(1)) << "a failed fill is done again";
+}

@@ -200,3 +200,36 @@ TEST_F(PayeeTest, ClosingTheListRefillsTheChequeWindowsPayees)
     EXPECT_FALSE(Forms::isLoaded<frmPartyLst>());
     EXPECT_GE(form<frmMain>().Combo1->findText("Second"), 0);
 }
+
+// Both payee lists are read again only when the payees changed, and then
+// whichever desktop changed them.
+TEST_F(PayeeTest, TheListsAreReadAgainWhenAnyDesktopChangedThePayees)
+{
+    payee(1, "beta");
+    payee(1, "Alpha");
+    payee(0, "gamma");
+    frmMain& cheque = form<frmMain>();
+    auto items = [](const QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(items(cheque.Combo1), (QStringList{"Alpha", "beta", "gamma"})) << "alphabetical without regard to case";
+
+    frmPartyLst& list = open();
+    // A mark only a new reading of the payees would wipe.
+    list.FG->setTextMatrix(1, 3, "marked");
+    list.Form_Activate();
+    EXPECT_EQ(list.FG->textMatrix(1, 3), "marked") << "shown again unchanged, the list is not read again";
+
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(con().connInfo()));
+    ASSERT_TRUE(db::exec(other, "UPDATE tblPartyName SET partyname = 'Bete' WHERE partyname = 'beta'"));
+    ASSERT_TRUE(db::insert(other, "tblPartyName", {{"compAutokey", 1}, {"partyname", "Delta"}, {"active", "1"}}).isValid());
+    list.Form_Activate();
+    EXPECT_EQ(gridRows(list), (QStringList{"1|Alpha|Yes", "2|Bete|Yes", "3|Delta|Yes", "4|gamma|Yes"}));
+    EXPECT_EQ(items(list.cmbComp), (QStringList{"Alpha", "Bete", "Delta", "gamma"}));
+    list.close();
+    EXPECT_EQ(items(cheque.Combo1), (QStringList{"Alpha", "Bete", "Delta", "gamma"}));
+}

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -599,14 +598,14 @@ TEST(Grid, PictureDrawsColoursMergesAndSizesInTwips)
     EXPECT_EQ(px(2000, 300), QColor(Qt::black)) << "one row only";
 }
 
-TEST(Grid, AMillionRowsFillQuickly)
+// How fast it fills is measured in bench/grid; here that a million rows are
+// held and the last of them can be reached and shown.
+TEST(Grid, AMillionRowsAreHeldAndTheLastIsShown)
 {
     constexpr int n = 1'000'000;
     Grid g;
     g.resize(800, 600);
     g.show();
-    QElapsedTimer t;
-    t.start();
     g.setRedraw(false);
     g.setCols(6);
     g.setRows(n + 1);
@@ -617,16 +616,11 @@ TEST(Grid, AMillionRowsFillQuickly)
     }
     g.setRedraw(true);
     QCoreApplication::processEvents();
-    const qint64 filled = t.elapsed();
-    EXPECT_LT(filled, 10'000 * pvtest::timeScale) << "filling took " << filled << " ms";
-    std::printf("[ measured ] 1,000,000 rows x 3 cells filled and shown in %lld ms\n", static_cast<long long>(filled));
 
     EXPECT_EQ(g.view()->model()->rowCount(), n + 1);
-    t.restart();
     EXPECT_TRUE(g.setTopRow(n - 5));
     g.setRow(n);
     g.repaint();
-    EXPECT_LT(t.elapsed(), 2'000 * pvtest::timeScale);
     EXPECT_GE(g.topRow(), n - 40);
     EXPECT_EQ(g.text(), QString::number(n));
     EXPECT_EQ(g.view()->rowAt(g.view()->viewport()->height() - 2) >= n - 1, true);

@@ -103,9 +103,6 @@ TEST_F(PageTest, EachFeedModeOnA4AndLetterPutsTheFieldsAtTheModesOffset)
             expectBox(pictureBox(pdf, isRed), c.logoRect.translated(d));
             expectBox(pictureBox(pdf, isBlue), QRectF(c.stampAt + d, QSizeF(450, 450)));
             EXPECT_EQ(pv::session().printMode, mode.landscape ? 2 : 0) << "kept from the last landscape page";
-            if (mode.landscape) {
-                EXPECT_FALSE(pv::Forms::isLoaded<frmPrev>());
-            }
             pv::session().printMode = 0;
         }
     }
@@ -208,11 +205,44 @@ TEST_F(PageTest, PicturePreparationsPutTheFormsPictureAtAnEdge)
         form.setFormSize(8310, 3525);
         ASSERT_TRUE((form.*c.prepare)());
         EXPECT_EQ(pv::session().printMode, 1);
-        EXPECT_FALSE(pv::Forms::isLoaded<frmPrev>());
         expectBox(pictureBox(pdf, isRed), QRectF(c.corner + QPointF(7400, 200), QSizeF(615, 375)));
     }
     EXPECT_TRUE(pv::Forms::isLoaded<frmShowCap>()) << "stays loaded with the last picture";
     EXPECT_FALSE(pv::form<frmShowCap>().Picture1->picture().isNull());
+}
+
+// The print form is kept from copy to copy; a copy shows nothing of the one
+// before: no second payee line, reference, logo or stamp it does not have
+// itself, and its own texts where its own design puts them.
+TEST_F(PageTest, ACopyCarriesNothingOfTheCopyBefore)
+{
+    setSetting("Settings", "Ref", "1");
+    for (const char* mode : {"Portrait", "Landscape"}) {
+        SCOPED_TRACE(mode);
+        setSetting("Settings", "Orintation", mode);
+        ASSERT_TRUE(preview().startPrint(pvtest::requestCopy()).printed());
+        ASSERT_TRUE(pv::Forms::isLoaded<frmPrev>()) << "kept for the next copy";
+        ASSERT_NE(pages().value(0).find("Trading"), nullptr);
+        QFile::remove(pdf);
+
+        pv::printing::ChequeFields bare = pvtest::sampleCheque();
+        bare.payee.text = "Omar";
+        bare.payee.rect.moveTopLeft({2000, 900});
+        bare.payee2.text.clear();
+        bare.reference.text.clear();
+        bare.logo = QImage();
+        bare.stamp = QImage();
+        ASSERT_TRUE(preview(bare).startPrint(pvtest::requestCopy()).printed());
+        const QVector<PdfPage> out = pages();
+        ASSERT_EQ(out.size(), 1);
+        for (const char* absent : {"Trading", "REF-77", "Mariam"})
+            EXPECT_EQ(out[0].find(absent), nullptr) << absent;
+        const double dy = QByteArray(mode) == "Portrait" ? 0 : 11900 - 3525;
+        expectAt(out[0], "Omar", bare.payee.rect.topLeft() + QPointF(0, dy));
+        EXPECT_TRUE(pictureBox(pdf, isRed).isEmpty());
+        EXPECT_TRUE(pictureBox(pdf, isBlue).isEmpty());
+        QFile::remove(pdf);
+    }
 }
 
 TEST_F(PageTest, ImgCrSmoothsTheSurfaceAndLeavesThePrintedPicture)

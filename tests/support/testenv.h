@@ -17,15 +17,6 @@ QString dataDir();
 pv::db::Engine engine();
 bool onPostgres();
 
-// What a time limit is multiplied by: the address sanitizer's checks make every step
-// several times slower, and a limit meant for the optimised build would then
-// fail on speed alone.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int timeScale = 10;
-#else
-constexpr int timeScale = 1;
-#endif
-
 // An empty database that is dropped when this object goes.
 class TempDatabase {
 public:
