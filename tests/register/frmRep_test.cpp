@@ -338,11 +338,12 @@ TEST_F(RegisterTest, PreparedAndSecurityTabs)
     ASSERT_EQ(w.FG->rows(), 6);   // ordered by cheque date: the undated one first
     EXPECT_EQ(w.FG->textMatrix(2, 0), k(c5));
     EXPECT_EQ(w.FG->textMatrix(3, 0), k(c3));
-    // The status column takes the rest of the grid's width, as drawn.
+    // The status column takes at least the rest of the grid's width (never
+    // less than its longest status), as drawn.
     int used = 0;
     for (int c = 0; c < 12; ++c)
         used += w.FG->colWidth(c);
-    EXPECT_EQ(w.FG->colWidth(12), pv::pxToTwips(w.FG->width()) - used);
+    EXPECT_GE(w.FG->colWidth(12), pv::pxToTwips(w.FG->width()) - used);
     EXPECT_EQ(w.FG->view()->columnWidth(12), pv::twipsToPx(w.FG->colWidth(12)));
     w.cmbStat->setEditText("Nothing");
     QTest::mouseClick(w.cmd11, Qt::LeftButton);
