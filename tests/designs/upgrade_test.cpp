@@ -142,6 +142,19 @@ TEST_F(UpgradeTest, ConnectRefusesWhatItCannotOpen)
     }
 }
 
+// A damaged older file (a column count of its designs table changed) ends
+// only the reader's process: the window says so, naming the file.
+TEST_F(UpgradeTest, ConnectToADamagedFileNamesIt)
+{
+    const QString path = QDir(QStringLiteral(PV_OLDDB_FIXTURES "/../damaged")).filePath(QStringLiteral("jet4-details-columns-count.mdb"));
+    frmUpgrade& w = window();
+    connectTo(w, path, QStringLiteral("old'Pass4"));
+    ASSERT_EQ(dialogs().texts().size(), 1);
+    EXPECT_TRUE(dialogs().lastText().startsWith(connectError + QStringLiteral("\r\nThe file \"%1\" cannot be read").arg(path)))
+        << dialogs().lastText().toStdString();
+    EXPECT_EQ(w.cmbBank->count(), 0);
+}
+
 TEST_F(UpgradeTest, ASiteSetsThePasswordSealed)
 {
     settings::saveSetting(QStringLiteral("Quelvar"), QStringLiteral("Upgrade"), QStringLiteral("password"),

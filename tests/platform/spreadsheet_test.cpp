@@ -73,7 +73,9 @@ TEST_P(WorkbookFixture, ReadsTheUsedRangeWithItsKindsOfValue)
     EXPECT_FALSE(t.at(6, 0).isValid()) << "outside the range";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WorkbookFixture, testing::Values("payees.xlsx", "payees.ods", "payees.xls"));
+INSTANTIATE_TEST_SUITE_P(Kinds, WorkbookFixture,
+                         testing::Values("payees.xlsx", "payees-openpyxl.xlsx", "payees-xlsxwriter.xlsx", "payees.ods",
+                                         "payees.xls"));
 
 // A file that is no workbook, a damaged one and a missing one are refused
 // with a message naming the file.

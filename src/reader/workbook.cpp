@@ -1,0 +1,187 @@
+#include "reader/workbook.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTime>
+#include <climits>
+#include <cmath>
+
+#include <orcus/orcus_ods.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
+
+#include "platform/readerprocess.h"
+
+namespace pv::reader {
+
+void SheetCells::put(int r, int c, QVariant v)
+{
+    if (r < 0 || c < 0)
+        return;
+    if (r >= sheetRows || c >= sheetCols)
+        throw Refused(QStringLiteral("it is damaged (a cell of the sheet \"%1\" lies outside any sheet)").arg(name));
+    const qint64 k = key(r, c);
+    if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+        if (cells.erase(k) && counter)
+            --*counter;
+        return;
+    }
+    const auto [it, added] = cells.try_emplace(k);
+    if (added && counter && ++*counter > maxWorkbookCells)
+        throw Refused(QStringLiteral("it holds more cells than can be read (%1)").arg(maxWorkbookCells));
+    it->second = std::move(v);
+}
+
+QVariant dateValue(const QDate& d, int h, int m, double s)
+{
+    if (h == 0 && m == 0 && s < 0.0005)
+        return d;
+    return QDateTime(d, QTime(h, m).addMSecs(qRound(s * 1000)));
+}
+
+QVariant serialDate(double serial, const QDate& origin)
+{
+    // Day 2958465 is the last day a workbook shows (31 December 9999).
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return {};
+    const double days = std::floor(serial);
+    const QDate d = origin.addDays(qint64(days));
+    const int s = int(std::round((serial - days) * 86400.0));
+    if (s >= 86400)
+        return d.addDays(1);
+    return dateValue(d, s / 3600, (s / 60) % 60, s % 60);
+}
+
+bool builtinDateFormat(size_t id)
+{
+    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+bool codeShowsDate(std::string_view code)
+{
+    // A day, month or year part outside quoted text, escapes and bracketed
+    // colours or conditions; the first section decides.
+    bool date = false, time = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char ch = code[i];
+        if (ch == '"') {
+            i = code.find('"', i + 1);
+            if (i == std::string_view::npos)
+                break;
+        } else if (ch == '\\' || ch == '_' || ch == '*') {
+            ++i;
+        } else if (ch == '[') {
+            i = code.find(']', i + 1);
+            if (i == std::string_view::npos)
+                break;
+        } else if (ch == ';') {
+            break;
+        } else {
+            const char lc = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (lc == 'd' || lc == 'y')
+                date = true;
+            else if (lc == 'h' || lc == 's')
+                time = true;
+            else if (lc == 'm' && !time)
+                date = true;   // months; minutes only follow hours
+        }
+    }
+    return date;
+}
+
+bool intactZip(const QByteArray& data)
+{
+    try {
+        orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
+        orcus::zip_archive zip(&stream);
+        zip.load();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+QString rangeName(int row, int col)
+{
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+// The used range of each sheet, its cells relative to it; a range larger
+// than the caller takes is the sheet's error.
+QByteArray encode(const std::vector<SheetCells>& sheets)
+{
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out.setVersion(streamVersion);
+    out << quint32(sheets.size());
+    for (const SheetCells& s : sheets) {
+        int r0 = INT_MAX, c0 = INT_MAX, r1 = -1, c1 = -1;
+        for (const auto& [k, v] : s.cells) {
+            r0 = qMin(r0, SheetCells::rowOf(k)); c0 = qMin(c0, SheetCells::colOf(k));
+            r1 = qMax(r1, SheetCells::rowOf(k)); c1 = qMax(c1, SheetCells::colOf(k));
+        }
+        QString error = s.error;
+        if (error.isEmpty() && r1 >= 0 && qint64(r1 - r0 + 1) * qint64(c1 - c0 + 1) > maxRangeCells)
+            error = QStringLiteral("its used range %1:%2 is too large to read").arg(rangeName(r0, c0), rangeName(r1, c1));
+        out << s.name << error;
+        if (!error.isEmpty() || r1 < 0) {
+            out << qint32(0) << qint32(0) << qint32(0) << qint32(0) << quint32(0);
+            continue;
+        }
+        out << qint32(r0) << qint32(c0) << qint32(r1 - r0 + 1) << qint32(c1 - c0 + 1) << quint32(s.cells.size());
+        for (const auto& [k, v] : s.cells) {
+            out << qint32(SheetCells::rowOf(k) - r0) << qint32(SheetCells::colOf(k) - c0);
+            writeValue(out, v);
+        }
+    }
+    return body;
+}
+
+} // namespace
+
+QByteArray workbookAnswer(const QString& path, QString* reason)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *reason = QStringLiteral("it cannot be opened (%1)").arg(f.errorString());
+        return {};
+    }
+    const QByteArray head = f.peek(8);
+    std::vector<SheetCells> sheets;
+    qint64 counter = 0;
+    try {
+        if (head.startsWith("PK\x03\x04")) {
+            const QByteArray data = f.readAll();
+            const auto* blob = reinterpret_cast<const unsigned char*>(data.constData());
+            if (data.contains("[Content_Types].xml"))
+                readXlsx(data, sheets, counter);
+            else if (orcus::orcus_ods::detect(blob, size_t(data.size())))
+                readOds(data, sheets, counter);
+            else
+                throw Refused(intactZip(data) ? QStringLiteral("it is not an .xlsx, .ods or .xls workbook")
+                                              : QStringLiteral("it is damaged"));
+        } else if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) {
+            // A password-protected .xlsx is a compound file too, holding the
+            // encrypted package instead of a workbook stream.
+            const QByteArray data = f.readAll();
+            if (data.contains(QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e", 31)))
+                throw Refused(QStringLiteral("it is protected by a password"));
+            f.close();
+            readXls(path, sheets, counter);
+        } else {
+            throw Refused(QStringLiteral("it is not an .xlsx, .ods or .xls workbook"));
+        }
+    } catch (const Refused& r) {
+        *reason = r.reason;
+        return {};
+    }
+    return encode(sheets);
+}
+
+} // namespace pv::reader
