@@ -127,8 +127,11 @@ qint64 oldChequeNumber(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return 0;
-    if (v.typeId() == QMetaType::Double)
-        return std::llround(v.toDouble());
+    if (v.typeId() == QMetaType::Double) {
+        // Beyond any whole number (or none at all): no number, like a text.
+        const double d = v.toDouble();
+        return std::fabs(d) < 9.2e18 ? std::llround(d) : 0;
+    }
     return jet::displayText(v).trimmed().toLongLong();
 }
 

@@ -104,6 +104,40 @@ bool intactZip(const QByteArray& data)
 
 namespace {
 
+template <class T>
+T readLE(const QByteArray& d, qsizetype at)
+{
+    T v = 0;
+    for (qsizetype i = qsizetype(sizeof(T)) - 1; i >= 0; --i)
+        v = T((v << 8) | static_cast<unsigned char>(d[at + i]));
+    return v;
+}
+
+// The zip libraries make room for each member by the size its directory
+// declares: a size no deflated member can reach from what it holds, or more
+// than a workbook's part needs, is refused before anything is inflated.
+void checkDeclaredSizes(const QByteArray& d)
+{
+    constexpr quint64 largestPart = quint64(256) << 20;
+    constexpr quint64 deflateRatio = 1100;   // deflate cannot do better than about 1032 to 1
+    const qsizetype end = d.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > d.size())
+        throw Refused(QStringLiteral("it is damaged (its zip directory is missing)"));
+    const quint16 count = readLE<quint16>(d, end + 10);
+    qsizetype at = readLE<quint32>(d, end + 16);
+    for (quint16 i = 0; i < count; ++i) {
+        if (at < 0 || at + 46 > d.size() || readLE<quint32>(d, at) != 0x02014b50)
+            throw Refused(QStringLiteral("it is damaged (its zip directory is cut short)"));
+        const quint64 packed = readLE<quint32>(d, at + 20);
+        const quint64 size = readLE<quint32>(d, at + 24);
+        const qsizetype nameLength = readLE<quint16>(d, at + 28);
+        const QString name = QString::fromUtf8(d.mid(at + 46, nameLength));
+        if (size > largestPart || size > (packed + 1) * deflateRatio)
+            throw Refused(QStringLiteral("it is damaged (its part %1 declares %2 bytes)").arg(name).arg(size));
+        at += 46 + nameLength + readLE<quint16>(d, at + 30) + readLE<quint16>(d, at + 32);
+    }
+}
+
 QString rangeName(int row, int col)
 {
     QString letters;
@@ -158,6 +192,7 @@ QByteArray workbookAnswer(const QString& path, QString* reason)
     try {
         if (head.startsWith("PK\x03\x04")) {
             const QByteArray data = f.readAll();
+            checkDeclaredSizes(data);
             const auto* blob = reinterpret_cast<const unsigned char*>(data.constData());
             if (data.contains("[Content_Types].xml"))
                 readXlsx(data, sheets, counter);

@@ -80,6 +80,10 @@ TEST(DamagedFiles, EachGivesAMessageNamingTheFile)
         // a column count changed: libmdb faults or the definition is refused
         {"jet3-details-columns-count.mdb", "details"},
         {"jet4-details-columns-count.mdb", "details"},
+        // a member's size in the zip directory raised to 369 MB: nothing is inflated
+        {"xlsx-declared-size.xlsx", "its part xl/workbook.xml declares 369099438 bytes"},
+        // a date stored as 1e300 days
+        {"jet4-date-out-of-range.mdb", "a date in its table det is out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
