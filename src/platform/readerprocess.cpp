@@ -28,7 +28,7 @@ QString& programOverride()
 }
 
 // The address sanitizer reserves far more address space than any limit we
-// would set; under it only the time is limited.
+// would set; under it its own limit on resident memory is used instead.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool limitAddressSpace = false;
 #elif defined(__has_feature)
@@ -73,6 +73,14 @@ Answer run(const QStringList& arguments)
     p.setProgram(program());
     p.setArguments(arguments);
     p.setStandardInputFile(QProcess::nullDevice());
+    if (!limitAddressSpace) {
+        // The sanitizer's own limit on resident memory stands in.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString options = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), options + (options.isEmpty() ? QString() : QStringLiteral(":"))
+                                                      + QStringLiteral("hard_rss_limit_mb=%1").arg(l.memoryBytes >> 20));
+        p.setProcessEnvironment(env);
+    }
     // Runs in the child between fork and exec: only calls safe there.
     p.setChildProcessModifier([l] {
         rlimit r{};
