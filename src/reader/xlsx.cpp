@@ -95,6 +95,12 @@ QString resolve(const QString& sourcePart, const QString& target)
     return parts.join(QLatin1Char('/'));
 }
 
+void refuseIfDamaged(const QXmlStreamReader& x, const QString& part)
+{
+    if (x.hasError())
+        throw Refused(QStringLiteral("it is damaged (%1: %2)").arg(part, x.errorString()));
+}
+
 struct Relationship {
     QString type;
     QString part;
@@ -118,8 +124,7 @@ QHash<QString, Relationship> relationships(const Package& pkg, const QString& pa
             out.insert(x.attributes().value(QLatin1String("Id")).toString(),
                        {x.attributes().value(QLatin1String("Type")).toString(), resolve(part, x.attributes().value(QLatin1String("Target")).toString())});
     }
-    if (x.hasError())
-        throw Refused(QStringLiteral("it is damaged (%1: %2)").arg(rels, x.errorString()));
+    refuseIfDamaged(x, rels);
     return out;
 }
 
@@ -128,8 +133,7 @@ void wellFormed(const QByteArray& data, const QString& part)
     QXmlStreamReader x(data);
     while (!x.atEnd())
         x.readNext();
-    if (x.hasError())
-        throw Refused(QStringLiteral("it is damaged (%1: %2)").arg(part, x.errorString()));
+    refuseIfDamaged(x, part);
 }
 
 std::optional<Relationship> firstOfType(const QHash<QString, Relationship>& rels, QStringView type)
@@ -188,8 +192,7 @@ std::vector<QString> sharedStrings(const Package& pkg, const QString& part)
     while (!x.atEnd())
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si")
             out.push_back(itemText(x));
-    if (x.hasError())
-        throw Refused(QStringLiteral("it is damaged (%1: %2)").arg(part, x.errorString()));
+    refuseIfDamaged(x, part);
     return out;
 }
 
@@ -229,8 +232,7 @@ Styles styles(const Package& pkg, const QString& part)
             cellXfs = false;
         }
     }
-    if (x.hasError())
-        throw Refused(QStringLiteral("it is damaged (%1: %2)").arg(part, x.errorString()));
+    refuseIfDamaged(x, part);
     return out;
 }
 
@@ -473,8 +475,7 @@ void readXlsx(const QByteArray& data, std::vector<SheetCells>& sheets, qint64& c
             entries.push_back(std::move(e));
         }
     }
-    if (x.hasError())
-        throw Refused(QStringLiteral("it is damaged (%1: %2)").arg(office->part, x.errorString()));
+    refuseIfDamaged(x, office->part);
 
     for (const Entry& e : entries) {
         SheetCells sheet;
