@@ -337,6 +337,8 @@ QVariant cellValue(const Workbook& wb, QStringView type, const QString& v, const
 {
     if (type == u"inlineStr")
         return inlineText.value_or(QString());
+    if (v.trimmed().isEmpty())
+        return {};   // a cell with a format and no value
     if (type == u"s") {
         bool ok = false;
         const uint i = v.trimmed().toUInt(&ok);
@@ -350,8 +352,6 @@ QVariant cellValue(const Workbook& wb, QStringView type, const QString& v, const
         return unescaped(v);
     if (type == u"b")
         return v.trimmed() == u"1" || v.trimmed() == u"true";
-    if (v.trimmed().isEmpty())
-        return {};
     if (type == u"d") {
         const QDateTime dt = QDateTime::fromString(v.trimmed(), Qt::ISODateWithMs);
         if (dt.isValid())
