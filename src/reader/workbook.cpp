@@ -7,9 +7,6 @@
 #include <climits>
 #include <cmath>
 
-#include <orcus/orcus_ods.hpp>
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
 
 #include "platform/readerprocess.h"
 
@@ -88,18 +85,6 @@ bool codeShowsDate(std::string_view code)
         }
     }
     return date;
-}
-
-bool intactZip(const QByteArray& data)
-{
-    try {
-        orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
-        orcus::zip_archive zip(&stream);
-        zip.load();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 namespace {
@@ -193,14 +178,10 @@ QByteArray workbookAnswer(const QString& path, QString* reason)
         if (head.startsWith("PK\x03\x04")) {
             const QByteArray data = f.readAll();
             checkDeclaredSizes(data);
-            const auto* blob = reinterpret_cast<const unsigned char*>(data.constData());
             if (data.contains("[Content_Types].xml"))
                 readXlsx(data, sheets, counter);
-            else if (orcus::orcus_ods::detect(blob, size_t(data.size())))
-                readOds(data, sheets, counter);
             else
-                throw Refused(intactZip(data) ? QStringLiteral("it is not an .xlsx, .ods or .xls workbook")
-                                              : QStringLiteral("it is damaged"));
+                readOds(data, sheets, counter);
         } else if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) {
             // A password-protected .xlsx is a compound file too, holding the
             // encrypted package instead of a workbook stream.

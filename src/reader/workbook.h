@@ -5,9 +5,13 @@
 #include <QString>
 #include <QVariant>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+class QXmlStreamReader;
 
 namespace pv::reader {
 
@@ -39,12 +43,32 @@ struct SheetCells {
     qint64* counter = nullptr;   // cells held across the workbook
 };
 
-// Fills sheets from the file; throws Refused with the reason.
+// The members of a zip archive, found by name without regard to case as
+// package part names are; a damaged archive or member is Refused.
+class Package {
+public:
+    explicit Package(const QByteArray& data);
+    ~Package();
+    // Nothing when the archive has no such member.
+    std::optional<QByteArray> read(const QString& part) const;
+
+private:
+    struct Zip;
+    std::unique_ptr<Zip> d_;
+};
+
+// Refuses the file when the part read so far is no well-formed XML.
+void refuseIfDamaged(const QXmlStreamReader& x, const QString& part);
+
+// The number a cell's text holds, when a double holds exactly the number
+// written; the reason otherwise.
+std::optional<double> exactNumber(const QString& text, QString* reason);
+
+// Fills sheets from the file; throws Refused with the reason. readOds
+// takes any zip archive that is no .xlsx and says when it is no .ods either.
 void readXlsx(const QByteArray& data, std::vector<SheetCells>& sheets, qint64& counter);
 void readOds(const QByteArray& data, std::vector<SheetCells>& sheets, qint64& counter);
 void readXls(const QString& path, std::vector<SheetCells>& sheets, qint64& counter);
-// Whether the data is a zip archive whose directory reads.
-bool intactZip(const QByteArray& data);
 
 // Reads a workbook of any of the three kinds and writes the reader's answer.
 QByteArray workbookAnswer(const QString& path, QString* reason);

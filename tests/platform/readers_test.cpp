@@ -75,11 +75,11 @@ TEST(DamagedFiles, EachGivesAMessageNamingTheFile)
         {"xlsx-content-types-cut.xlsx", "[Content_Types].xml"},
         // libfreexl faults on it: the reader's process ends, not the program
         {"xls-one-byte.xls", "it is damaged or too large to read"},
-        // rows whose cells repeat across every column
-        {"ods-40-wide-rows.ods", "damaged"},
-        // a column count changed: libmdb faults or the definition is refused
-        {"jet3-details-columns-count.mdb", "details"},
-        {"jet4-details-columns-count.mdb", "details"},
+        // rows whose cells repeat across every column and beyond
+        {"ods-40-wide-rows.ods", "the sheet \"Payees\" cannot be read: a cell lies beyond the last column"},
+        // a column count changed
+        {"jet3-details-columns-count.mdb", "the columns of its table details are damaged"},
+        {"jet4-details-columns-count.mdb", "the columns of its table Details are damaged"},
         // a member's size in the zip directory raised to 369 MB: nothing is inflated
         {"xlsx-declared-size.xlsx", "its part xl/workbook.xml declares 369099438 bytes"},
         // a date stored as 1e300 days

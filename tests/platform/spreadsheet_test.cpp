@@ -165,13 +165,17 @@ TEST(Spreadsheet, DateFormatsAndHandler)
 
 } // namespace
 
-// Numbers are read from the cell's text: each reads back as written, and
-// amounts taken from it are exact; a number with more digits than a double
-// carries makes its sheet unreadable, with a message naming the file, the
-// sheet and the cell. Escaped characters and rich-text runs read as text.
-TEST(Workbook, NumbersReadExactlyAsWritten)
+// Numbers are read from the cell's text (.xlsx) or value text (.ods): each
+// reads back as written, and amounts taken from it are exact; a number with
+// more digits than a double carries makes its sheet unreadable, with a
+// message naming the file, the sheet and the cell. Texts written through
+// escapes, runs and elements read as they show.
+struct NumbersFile { const char* file; const char* b1; const char* b2; };
+class NumbersFixture : public testing::TestWithParam<NumbersFile> {};
+
+TEST_P(NumbersFixture, NumbersReadExactlyAsWritten)
 {
-    const QString path = fixture("numbers.xlsx");
+    const QString path = fixture(GetParam().file);
     QString error;
     const auto wb = Workbook::open(path, &error);
     ASSERT_TRUE(wb) << error.toStdString();
@@ -192,8 +196,8 @@ TEST(Workbook, NumbersReadExactlyAsWritten)
         ASSERT_TRUE(amount) << c.text;
         EXPECT_EQ(amount->units(), c.units) << c.text;
     }
-    EXPECT_EQ(t->at(0, 1), QVariant("Line one\r"));
-    EXPECT_EQ(t->at(1, 1), QVariant("Amount due"));
+    EXPECT_EQ(t->at(0, 1), QVariant(GetParam().b1));
+    EXPECT_EQ(t->at(1, 1), QVariant(GetParam().b2));
 
     error.clear();
     EXPECT_FALSE(wb->usedRange("Too precise", &error));
@@ -201,3 +205,7 @@ TEST(Workbook, NumbersReadExactlyAsWritten)
                                 QStringLiteral("12345678901234.5678"), QStringLiteral("more digits")})
         EXPECT_TRUE(error.contains(part)) << error.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NumbersFixture,
+                         testing::Values(NumbersFile{"numbers.xlsx", "Line one\r", "Amount due"},
+                                         NumbersFile{"numbers.ods", "Line one\ntwo", "Amount   due"}));
