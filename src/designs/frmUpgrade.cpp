@@ -333,8 +333,11 @@ void frmUpgrade::addFG()
     if (!connected())
         return;
     const std::optional<QVector<pv::jet::Row>> rows = up::oldCheques(*cco, cmbBank->currentText());
-    if (!rows)
+    if (!rows) {
+        if (cco->unreadable())
+            pv::dlg::msgBox(cco->lastError(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
         return;
+    }
     FG->setRedraw(false);
     for (const pv::jet::Row& r : *rows) {
         namespace d = up::det;

@@ -51,7 +51,9 @@ RowLookup firstRowNamed(jet::File& file, const QString& table, const QString& co
     RowLookup out;
     const std::optional<jet::Table> t = file.isOpen() ? file.table(table) : std::nullopt;
     if (!t) {
-        if (required)
+        if (file.unreadable())
+            out.error = file.lastError();
+        else if (required)
             out.error = QStringLiteral("The older database has no table %1.").arg(table);
         return out;
     }
@@ -71,7 +73,7 @@ QStringList OlderSource::designNames(QString* error)
 {
     const std::optional<QStringList> names = oldBankNames(file_);
     if (!names && error)
-        *error = QStringLiteral("The older database has no table details.");
+        *error = file_.unreadable() ? file_.lastError() : QStringLiteral("The older database has no table details.");
     return names.value_or(QStringList());
 }
 
@@ -205,7 +207,7 @@ CopyResult copyPayees(db::Connection& con, jet::File& file, qint64 compAutokey)
     CopyResult r;
     const std::optional<jet::Table> company = file.isOpen() ? file.table(QStringLiteral("company")) : std::nullopt;
     if (!company) {
-        r.error = QStringLiteral("The older database has no payee list.");
+        r.error = file.unreadable() ? file.lastError() : QStringLiteral("The older database has no payee list.");
         return r;
     }
     db::Transaction tx(con);

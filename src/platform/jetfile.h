@@ -82,8 +82,8 @@ public:
     bool isOpen() const;
     int version() const;
     QString lastError() const { return error_; }
-    // Whether the last failure was the reader's: the file or a table is
-    // damaged or too large (lastError names the file and says why).
+    // Whether the last open or table failed in the reader: the file or the
+    // table is damaged or too large (lastError names the file and says why).
     bool unreadable() const { return unreadable_; }
 
     QStringList tableNames() const;
