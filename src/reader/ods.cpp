@@ -104,14 +104,6 @@ QVariant cellValue(QXmlStreamReader& x, QString* reason)
     return text;   // strings and times as they are shown
 }
 
-QString cellName(qint64 row, qint64 col)
-{
-    QString letters;
-    for (qint64 c = col + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
-    return letters + QString::number(row + 1);
-}
-
 // One table's rows; a reason when they cannot be read.
 QString readTable(QXmlStreamReader& x, SheetCells& sheet)
 {
@@ -139,7 +131,7 @@ QString readTable(QXmlStreamReader& x, SheetCells& sheet)
             QString reason;
             const QVariant v = cellValue(x, &reason);
             if (!reason.isEmpty())
-                return QStringLiteral("the cell %1 %2").arg(cellName(row, col), reason);
+                return QStringLiteral("the cell %1 %2").arg(cellName(int(row), int(col)), reason);
             if (v.isValid()) {
                 if (col + colRepeats > sheetCols)
                     return QStringLiteral("a cell lies beyond the last column");

@@ -30,6 +30,14 @@ void SheetCells::put(int r, int c, QVariant v)
     it->second = std::move(v);
 }
 
+QString cellName(int row, int col)
+{
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
+    return letters + QString::number(row + 1);
+}
+
 QVariant dateValue(const QDate& d, int h, int m, double s)
 {
     if (h == 0 && m == 0 && s < 0.0005)
@@ -123,13 +131,6 @@ void checkDeclaredSizes(const QByteArray& d)
     }
 }
 
-QString rangeName(int row, int col)
-{
-    QString letters;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row + 1);
-}
 
 // The used range of each sheet, its cells relative to it; a range larger
 // than the caller takes is the sheet's error.
@@ -147,7 +148,7 @@ QByteArray encode(const std::vector<SheetCells>& sheets)
         }
         QString error = s.error;
         if (error.isEmpty() && r1 >= 0 && qint64(r1 - r0 + 1) * qint64(c1 - c0 + 1) > maxRangeCells)
-            error = QStringLiteral("its used range %1:%2 is too large to read").arg(rangeName(r0, c0), rangeName(r1, c1));
+            error = QStringLiteral("its used range %1:%2 is too large to read").arg(cellName(r0, c0), cellName(r1, c1));
         out << s.name << error;
         if (!error.isEmpty() || r1 < 0) {
             out << qint32(0) << qint32(0) << qint32(0) << qint32(0) << quint32(0);

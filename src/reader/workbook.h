@@ -73,6 +73,9 @@ void readXls(const QString& path, std::vector<SheetCells>& sheets, qint64& count
 // Reads a workbook of any of the three kinds and writes the reader's answer.
 QByteArray workbookAnswer(const QString& path, QString* reason);
 
+// A cell's name as a person reads it ("C12" for row 11, column 2, from 0).
+QString cellName(int row, int col);
+
 // Dates shown by number formats.
 bool builtinDateFormat(size_t id);
 bool codeShowsDate(std::string_view code);
