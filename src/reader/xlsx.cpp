@@ -288,7 +288,7 @@ QString readSheet(const Workbook& wb, const QByteArray& data, SheetCells& sheet)
             QString reason;
             const QVariant value = cellValue(wb, type, v, inlineText, xf, &reason);
             if (!reason.isEmpty())
-                return QStringLiteral("the cell %1 %2").arg(ref.isEmpty() ? QStringLiteral("R%1C%2").arg(r + 1).arg(c + 1) : ref, reason);
+                return QStringLiteral("the cell %1 %2").arg(ref.isEmpty() ? cellName(r, c) : ref, reason);
             sheet.put(r, c, value);
         }
     }
