@@ -139,8 +139,9 @@ QByteArray mutated(const QByteArray& original, QRandomGenerator& rng, int kind)
     return d;
 }
 
-// A sanitizer's report in the reader's diagnostics, and whether its first
-// frame outside the sanitizer's own runtime lies in our sources.
+// A sanitizer's report in the reader's diagnostics, where it lies (the first
+// frame outside the sanitizer's runtime, the C++ library and Qt: our code or
+// a third-party reader's), and whether that is our own source.
 struct Report {
     bool found = false;
     bool ours = false;
@@ -152,7 +153,8 @@ Report sanitizerReport(const QByteArray& errors)
     Report r;
     const QString text = QString::fromLocal8Bit(errors);
     const qsizetype runtime = text.indexOf(QLatin1String("runtime error:"));
-    const qsizetype asan = text.indexOf(QLatin1String("ERROR: AddressSanitizer"));
+    static const QRegularExpression reportStart(QStringLiteral("ERROR: (Address|Leak)Sanitizer"));
+    const qsizetype asan = text.indexOf(reportStart);
     if (runtime < 0 && asan < 0)
         return r;
     r.found = true;
@@ -160,17 +162,28 @@ Report sanitizerReport(const QByteArray& errors)
         const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), runtime) + 1;
         r.where = text.mid(lineStart, runtime - lineStart).trimmed();
     } else {
-        static const QRegularExpression frame(QStringLiteral("#\\d+ 0x[0-9a-f]+ in (\\S+) (\\S+)"));
+        static const QRegularExpression frame(QStringLiteral("#\\d+ 0x[0-9a-f]+ +(?:in )?([^\\n]+)"));
         for (auto it = frame.globalMatch(text, asan); it.hasNext();) {
-            const auto m = it.next();
-            if (m.captured(2).contains(QLatin1String("libasan")) || m.captured(1).startsWith(QLatin1String("__interceptor")))
+            const QString f = it.next().captured(1);
+            if (f.contains(QLatin1String("libsanitizer")) || f.contains(QLatin1String("libasan"))
+                || f.contains(QLatin1String("libstdc++")) || f.contains(QLatin1String("libQt6"))
+                || f.contains(QLatin1String("/usr/include/")))
                 continue;
-            r.where = m.captured(1) + QLatin1Char(' ') + m.captured(2);
+            r.where = f.trimmed();
             break;
         }
     }
     r.ours = r.where.contains(QLatin1String(PV_SOURCE_DIR "/src/"));
     return r;
+}
+
+// Where a report lies, shortened for the summary: the library, or the source file.
+QString place(const Report& r)
+{
+    static const QRegularExpression library(QStringLiteral("\\(([^+)]+)"));
+    if (const auto m = library.match(r.where); m.hasMatch())
+        return m.captured(1).section(QLatin1Char('/'), -1);
+    return r.where.section(QLatin1Char(' '), -1).section(QLatin1Char('/'), -1).section(QLatin1Char(':'), 0, 0);
 }
 
 // The reader program's runs for the file, as the program makes them.
@@ -246,7 +259,7 @@ TEST(MutatedFixtures, NoCopyEndsTheProgramOrFaultsInOurCode)
                 if (r.found && r.ours)
                     ourReports << QStringLiteral("%1 copy %2: %3").arg(QFileInfo(fixtures[f]).fileName()).arg(n).arg(r.where);
                 else if (r.found)
-                    ++libraryReports[r.where.section(QLatin1Char(' '), -1).section(QLatin1Char('/'), -1)];
+                    ++libraryReports[place(r)];
             }
             QFile::remove(path);
         }
