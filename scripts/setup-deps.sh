@@ -8,6 +8,7 @@ PACKAGES=(
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
   postgresql postgresql-contrib libpq-dev poppler-utils qt6-webengine-dev
   liborcus-dev libfreexl-dev libxlsxwriter-dev mdbtools-dev libglib2.0-dev
+  python3-openpyxl python3-xlsxwriter python3-odf python3-xlwt   # rewrite the workbook fixtures (tests/platform/fixtures)
   imagemagick   # redraws the seed catalogue's cheque pictures (scripts/draw-catalogue.py)
   qt6-translations-l10n   # the toolkit's own texts (message-box buttons) in the interface languages
   fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-noto-core fonts-wine fonts-urw-base35

@@ -18,6 +18,7 @@
 
 #include "core/session.h"
 #include "platform/grid.h"
+#include "platform/readerprocess.h"
 #include "platform/spreadsheet.h"
 #include "register/exportgrid.h"
 
@@ -200,6 +201,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    pv::reader::setProgram(QStringLiteral(PV_READER_PROGRAM));
     const int cheques = argc > 1 ? std::atoi(argv[1]) : 100000;
     pv::session().stdDateFormat = "dd-MM-yyyy";
     pv::Grid grid;

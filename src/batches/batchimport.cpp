@@ -52,9 +52,11 @@ std::optional<sheet::Table> readChosenSheet(QWidget& owner, QLineEdit& file, QCo
         tell(owner, error, pv::dlg::Icon::Critical);
         return std::nullopt;
     }
-    auto table = book->usedRange(name);
+    error.clear();
+    auto table = book->usedRange(name, &error);
     if (!table) {
-        tell(owner, QStringLiteral("The workbook has no worksheet \"%1\".").arg(name), pv::dlg::Icon::Critical);
+        tell(owner, error.isEmpty() ? QStringLiteral("The workbook has no worksheet \"%1\".").arg(name) : error,
+             pv::dlg::Icon::Critical);
         return std::nullopt;
     }
     pv::setRegValue(QStringLiteral("Quelvar"), QStringLiteral("Excel"), QStringLiteral("sheet"), name);

@@ -264,7 +264,9 @@ void frmUpgrade::con1()
         return;
     cco = std::make_unique<pv::jet::File>();
     auto failed = [this] {
-        pv::dlg::msgBox(QStringLiteral("Database Error \r\nPlease check the database path"), pv::dlg::Buttons::Ok, {},
+        // A file the reader could not read: the reason, naming the file, follows.
+        const QString why = cco->unreadable() ? QStringLiteral("\r\n") + cco->lastError() : QString();
+        pv::dlg::msgBox(QStringLiteral("Database Error \r\nPlease check the database path") + why, pv::dlg::Buttons::Ok, {},
                         pv::dlg::Icon::None, this);
     };
     if (!cco->open(txtPath->text(), txtPass->text(), up::jet3CodePage()))
@@ -331,8 +333,11 @@ void frmUpgrade::addFG()
     if (!connected())
         return;
     const std::optional<QVector<pv::jet::Row>> rows = up::oldCheques(*cco, cmbBank->currentText());
-    if (!rows)
+    if (!rows) {
+        if (cco->unreadable())
+            pv::dlg::msgBox(cco->lastError(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
         return;
+    }
     FG->setRedraw(false);
     for (const pv::jet::Row& r : *rows) {
         namespace d = up::det;

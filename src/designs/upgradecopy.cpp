@@ -54,7 +54,9 @@ RowLookup firstRowNamed(jet::File& file, const QString& table, const QString& co
     RowLookup out;
     const std::optional<jet::Table> t = file.isOpen() ? file.table(table) : std::nullopt;
     if (!t) {
-        if (required)
+        if (file.unreadable())
+            out.error = file.lastError();
+        else if (required)
             out.error = QStringLiteral("The older database has no table %1.").arg(table);
         return out;
     }
@@ -74,7 +76,7 @@ QStringList OlderSource::designNames(QString* error)
 {
     const std::optional<QStringList> names = oldBankNames(file_);
     if (!names && error)
-        *error = QStringLiteral("The older database has no table details.");
+        *error = file_.unreadable() ? file_.lastError() : QStringLiteral("The older database has no table details.");
     return names.value_or(QStringList());
 }
 
@@ -132,8 +134,11 @@ qint64 oldChequeNumber(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return 0;
-    if (v.typeId() == QMetaType::Double)
-        return std::llround(v.toDouble());
+    if (v.typeId() == QMetaType::Double) {
+        // Beyond any whole number (or none at all): no number, like a text.
+        const double d = v.toDouble();
+        return std::fabs(d) < 9.2e18 ? std::llround(d) : 0;
+    }
     return jet::displayText(v).trimmed().toLongLong();
 }
 
@@ -262,7 +267,7 @@ CopyResult copyPayees(db::Connection& con, jet::File& file, qint64 compAutokey)
     CopyResult r;
     const std::optional<jet::Table> company = file.isOpen() ? file.table(QStringLiteral("company")) : std::nullopt;
     if (!company) {
-        r.error = QStringLiteral("The older database has no payee list.");
+        r.error = file.unreadable() ? file.lastError() : QStringLiteral("The older database has no payee list.");
         return r;
     }
     db::Transaction tx(con);

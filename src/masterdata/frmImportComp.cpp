@@ -124,9 +124,12 @@ void frmImportComp::Command7_Click()
         tell(error, this);
         return;
     }
-    const auto table = book->usedRange(Combo1->currentText());
+    error.clear();
+    const auto table = book->usedRange(Combo1->currentText(), &error);
     if (!table) {
-        tell(QStringLiteral("The worksheet \"%1\" is no longer in the workbook.").arg(Combo1->currentText()), this);
+        tell(error.isEmpty() ? QStringLiteral("The worksheet \"%1\" is no longer in the workbook.").arg(Combo1->currentText())
+                             : error,
+             this);
         return;
     }
     // The first used column holds the names under a heading in the first used

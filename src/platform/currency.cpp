@@ -51,9 +51,14 @@ std::optional<Currency> Currency::parse(QStringView text)
     return fromUnits(neg ? -v : v);
 }
 
-Currency Currency::fromVariantValue(double d)
+std::optional<Currency> Currency::fromDouble(double d)
 {
-    return fromUnits(static_cast<int64_t>(std::llround(d * Scale)));
+    const double units = std::round(d * Scale);
+    // 2^63 is exact as a double; every double below it converts.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(units) || units >= limit || units < -limit)
+        return std::nullopt;
+    return fromUnits(static_cast<int64_t>(units));
 }
 
 Currency Currency::rounded(int decimals) const
@@ -63,9 +68,13 @@ Currency Currency::rounded(int decimals) const
     int64_t step = 1;
     for (int i = decimals; i < 4; ++i)
         step *= 10;
-    int64_t a = v_ < 0 ? -v_ : v_;
-    int64_t r = (a + step / 2) / step * step;
-    return fromUnits(v_ < 0 ? -r : r);
+    // In unsigned arithmetic: the lowest amount has no positive counterpart.
+    const uint64_t a = v_ < 0 ? uint64_t(0) - uint64_t(v_) : uint64_t(v_);
+    const uint64_t largest = v_ < 0 ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    uint64_t r = (a / step) * step;
+    if (a % step >= uint64_t(step / 2) && r <= largest - uint64_t(step))
+        r += uint64_t(step);
+    return fromUnits(v_ < 0 ? int64_t(uint64_t(0) - r) : int64_t(r));
 }
 
 qsizetype Currency::write(char16_t* out, int decimals, bool grouped) const

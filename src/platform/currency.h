@@ -19,8 +19,9 @@ public:
     // Returns nothing for text that is not a number or is out of range.
     static std::optional<Currency> parse(const QString& text) { return parse(QStringView(text)); }
     static std::optional<Currency> parse(QStringView text);
-    // From a database value (numeric text, integer or double).
-    static Currency fromVariantValue(double d);
+    // A double rounded to four decimals half away from zero; nothing for a
+    // value that is not finite or lies beyond what a Currency holds.
+    static std::optional<Currency> fromDouble(double d);
 
     constexpr int64_t units() const { return v_; }
     constexpr int64_t wholePart() const { return v_ / Scale; }           // truncated towards zero
@@ -29,7 +30,8 @@ public:
     constexpr bool isZero() const { return v_ == 0; }
     double toDouble() const { return double(v_) / Scale; }
 
-    // Rounded to `decimals` (0..4) half away from zero.
+    // Rounded to `decimals` (0..4) half away from zero; towards zero where
+    // away from it lies beyond what a Currency holds.
     Currency rounded(int decimals) const;
     // Plain text with exactly `decimals` decimals, '.' as point, no separators.
     QString toString(int decimals) const;

@@ -375,7 +375,7 @@ std::optional<Currency> RecordSet::toMoney(const QVariant& v, Engine engine)
         const double d = v.toDouble();
         if (!std::isfinite(d) || std::fabs(d) >= 9.2e14)
             return std::nullopt;
-        return Currency::fromVariantValue(d);
+        return Currency::fromDouble(d);
     }
     case QMetaType::Int:
     case QMetaType::LongLong:

@@ -39,7 +39,8 @@ struct Table {
 // currency with its four decimals, numbers in the shortest form.
 QString displayText(const QVariant& v);
 // A value as money, exactly: a currency as stored, numbers rounded to four
-// decimals; nothing for a null or a text that is no number.
+// decimals; nothing for a null, a text that is no number or a number beyond
+// what a Currency holds.
 std::optional<Currency> moneyOf(const QVariant& v);
 // A value's date; an invalid date for a null or a value that is no date.
 QDate dateOf(const QVariant& v);
@@ -54,6 +55,16 @@ struct Header {
 // file cannot be read or is not such a file.
 std::optional<Header> readHeader(const QString& path, const QByteArray& jet3CodePage);
 
+// Jet 3 text in a code page (an iconv name); a byte the code page does not
+// define becomes U+FFFD.
+QString decodeCodePage(const QByteArray& bytes, const QByteArray& codePage);
+// The code page of Jet 3 text: the chosen one, else the one the header names,
+// else windows-1252.
+QByteArray textCodePage(const QByteArray& chosen, int headerCodePage);
+
+// The catalogue and the tables are read by the reader program in a process
+// of its own (platform/readerprocess.h): a damaged or hostile file ends only
+// that process, and lastError names the file and says why.
 class File {
 public:
     File();
@@ -71,16 +82,22 @@ public:
     bool isOpen() const;
     int version() const;
     QString lastError() const { return error_; }
+    // Whether the last open or table failed in the reader: the file or the
+    // table is damaged or too large (lastError names the file and says why).
+    bool unreadable() const { return unreadable_; }
 
     QStringList tableNames() const;
     // The table whose name matches without regard to case; nothing when the
-    // file has none (or the file is not open).
+    // file has none (or the file is not open), or when the table cannot be
+    // read (lastError then says why).
     std::optional<Table> table(const QString& name);
 
 private:
+    void setUnreadable(const QString& path, const QString& reason);
     struct Impl;
     std::unique_ptr<Impl> d_;
     QString error_;
+    bool unreadable_ = false;
 };
 
 } // namespace pv::jet

@@ -30,8 +30,9 @@ struct Table {
     bool isEmpty() const { return rows == 0 || cols == 0; }
 };
 
-// A value as a person reads it: numbers without trailing zeros, dates in the
-// given format (Qt date format), booleans as TRUE / FALSE.
+// A value as a person reads it: numbers as the shortest decimal that reads
+// back as the same double (the number the file wrote, no digit lost or
+// added), dates in the given format (Qt date format), booleans as TRUE / FALSE.
 QString valueText(const QVariant& v, const QString& dateFormat = QStringLiteral("dd-MM-yyyy"));
 
 // Cells copied from a spreadsheet as clipboard text: rows end with CR LF or
@@ -44,20 +45,25 @@ QDate readDateText(const QString& text);
 
 class Workbook {
 public:
-    // Reads the whole workbook. Nothing when the file is no workbook of the
-    // three kinds, is damaged or protected by a password; the reason, naming
-    // the file, then goes to *error.
+    // Reads the whole workbook, in the reader program's process (limited in
+    // memory and time). Nothing when the file is no workbook of the three
+    // kinds, is damaged, protected by a password or too large to read; the
+    // reason, naming the file, then goes to *error.
     static std::unique_ptr<Workbook> open(const QString& path, QString* error);
 
     // In workbook order.
     QStringList sheetNames() const;
     // The used range of the sheet of that name (names compared exactly);
-    // nothing when the workbook has no such sheet.
-    std::optional<Table> usedRange(const QString& sheetName) const;
+    // nothing when the workbook has no such sheet or the sheet cannot be read
+    // (a cell that cannot be read exactly, a damaged part, a range too large
+    // to hold); for a sheet that cannot be read the reason, naming the file
+    // and the sheet, goes to *error (left as it was for a missing sheet).
+    std::optional<Table> usedRange(const QString& sheetName, QString* error = nullptr) const;
 
     struct Sheet {
         QString name;
         Table table;
+        QString error;
     };
 
 private:

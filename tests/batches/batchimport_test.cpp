@@ -202,3 +202,24 @@ TEST_F(BatchImportTest, ImportRefusalsSayWhyAndKeepTheGrid)
     EXPECT_TRUE(pvtest::dialogs().lastText().contains("Gone"));
     EXPECT_EQ(w.gridRows(), rows);
 }
+
+// A sheet the reader cannot read (one cell in the last column and row: a
+// used range too large to hold) is a message naming the file and the sheet,
+// never an empty import; the grid keeps its rows.
+TEST_F(BatchImportTest, ASheetThatCannotBeReadIsNamed)
+{
+    auto& w = open<frmNBatch>();
+    generate(w, 2, "000001");
+    const auto rows = w.gridRows();
+    const QString far = QDir(QStringLiteral(PV_BATCH_FIXTURES "/../../platform/damaged")).filePath("xlsx-far-cell.xlsx");
+    pvtest::dialogs().files = {far};
+    w.Command8->click();
+    ASSERT_GE(w.Combo1->findText("Payees"), 0);
+    w.Combo1->setCurrentIndex(w.Combo1->findText("Payees"));
+    w.Command7->click();
+    const QString shown = pvtest::dialogs().lastText();
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(QFileInfo(far).absoluteFilePath())) || shown.contains(far)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("the sheet \"Payees\" cannot be read")) << shown.toStdString();
+    EXPECT_EQ(pvtest::dialogs().messages.back().icon, dlg::Icon::Critical);
+    EXPECT_EQ(w.gridRows(), rows);
+}

@@ -146,6 +146,34 @@ TEST_F(UpgradeTest, ConnectRefusesWhatItCannotOpen)
     }
 }
 
+// A damaged older file (a column count of its designs table changed) ends
+// only the reader's process: the window says so, naming the file.
+TEST_F(UpgradeTest, ConnectToADamagedFileNamesIt)
+{
+    const QString path = QDir(QStringLiteral(PV_OLDDB_FIXTURES "/../damaged")).filePath(QStringLiteral("jet4-details-columns-count.mdb"));
+    frmUpgrade& w = window();
+    connectTo(w, path, QStringLiteral("old'Pass4"));
+    ASSERT_EQ(dialogs().texts().size(), 1);
+    EXPECT_TRUE(dialogs().lastText().startsWith(connectError + QStringLiteral("\r\nThe file \"%1\" cannot be read").arg(path)))
+        << dialogs().lastText().toStdString();
+    EXPECT_EQ(w.cmbBank->count(), 0);
+}
+
+// A table the reader cannot read (a cheque date stored as 1e300 days) is a
+// message naming the file when its cheques are listed, never an empty list
+// without a word.
+TEST_F(UpgradeTest, ListingADamagedTableNamesTheFile)
+{
+    const QString path = QDir(QStringLiteral(PV_OLDDB_FIXTURES "/../damaged")).filePath(QStringLiteral("jet4-date-out-of-range.mdb"));
+    frmUpgrade& w = window();
+    connectTo(w, path, QString());
+    ASSERT_TRUE(dialogs().texts().isEmpty()) << dialogs().texts().join('|').toStdString();
+    choose(w.cmbBank, QStringLiteral("Northgate Bank"));
+    EXPECT_EQ(dialogs().lastText(),
+              QStringLiteral("The file \"%1\" cannot be read as an older database: a date in its table det is out of range.").arg(path));
+    EXPECT_TRUE(w.listedCheques().isEmpty());
+}
+
 TEST_F(UpgradeTest, ASiteSetsThePasswordSealed)
 {
     settings::saveSetting(QStringLiteral("Quelvar"), QStringLiteral("Upgrade"), QStringLiteral("password"),

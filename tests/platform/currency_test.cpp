@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "platform/currency.h"
 
@@ -30,4 +31,47 @@ TEST(Currency, ParseRoundAndFormat)
     }
     for (const char* bad : {"", "abc", "1.2.3", "12x", "-", "123456789012345", ",", "-,", ", 5", "5 ,", "1 000"})
         EXPECT_FALSE(Currency::parse(bad)) << bad;
+}
+
+// The extremes of the range round and convert without leaving it: the
+// lowest amount has no positive counterpart, and rounding away from zero at
+// the ends would pass them.
+TEST(Currency, ExtremesRoundWithinTheRange)
+{
+    struct Case { int64_t units; int dec; int64_t rounded; };
+    const Case cases[] = {
+        {INT64_MIN, 4, INT64_MIN},
+        {INT64_MIN, 2, INT64_MIN + 8},                 // ...5808 -> ...5800, towards zero
+        {INT64_MIN, 0, -9223372036854770000},          // away from zero would pass the lowest
+        {INT64_MAX, 0, 9223372036854770000},
+        {INT64_MAX, 3, 9223372036854775800},
+        {-15000, 0, -20000},
+        {15000, 0, 20000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Currency::fromUnits(c.units).rounded(c.dec).units(), c.rounded) << c.units << " to " << c.dec;
+    EXPECT_EQ(Currency::fromUnits(INT64_MIN).toString(4), "-922337203685477.5808");
+}
+
+TEST(Currency, FromDoubleRefusesWhatItCannotHold)
+{
+    struct Case { double in; std::optional<int64_t> units; };
+    const Case cases[] = {
+        {1250.5, 12505000},
+        {-0.00005, -1},                     // half away from zero
+        {0.1 + 0.2, 3000},
+        {9.2e14, 9200000000000000000},
+        {9.3e14, std::nullopt},
+        {-9.3e14, std::nullopt},
+        {1e300, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Currency> v = Currency::fromDouble(c.in);
+        EXPECT_EQ(v.has_value(), c.units.has_value()) << c.in;
+        if (v && c.units) {
+            EXPECT_EQ(v->units(), *c.units) << c.in;
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "platform/jetfile.h"
 #include "testenv.h"
@@ -152,4 +153,29 @@ TEST(JetFile, RowsWhereComparesWithoutCaseAndTakesAnyText)
     EXPECT_EQ(det.rowsWhere(QStringLiteral("bank"), QStringLiteral("Northgate Bank")).size(), 20);
     EXPECT_EQ(det.rowsWhere(QStringLiteral("bank"), QStringLiteral("' OR '1'='1")).size(), 0);
     EXPECT_EQ(det.rowsWhere(QStringLiteral("nosuchcolumn"), QStringLiteral("x")).size(), 0);
+}
+
+// Amounts of the older file: currency exactly as stored; other numbers
+// rounded to four decimals, and refused where a Currency cannot hold them
+// (never converted out of range).
+TEST(JetFile, MoneyOfRefusesWhatACurrencyCannotHold)
+{
+    struct Case { QVariant v; std::optional<qint64> units; };
+    const Case cases[] = {
+        {QVariant::fromValue(pv::Currency::fromUnits(INT64_MIN)), INT64_MIN},
+        {QVariant(1250.5), 12505000},
+        {QVariant(1e300), std::nullopt},
+        {QVariant(std::nan("")), std::nullopt},
+        {QVariant(qlonglong(7)), 70000},
+        {QVariant(QStringLiteral("12.34565")), 123457},
+        {QVariant(QStringLiteral("no number")), std::nullopt},
+        {QVariant(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<pv::Currency> m = moneyOf(c.v);
+        EXPECT_EQ(m.has_value(), c.units.has_value()) << displayText(c.v).toStdString();
+        if (m && c.units) {
+            EXPECT_EQ(m->units(), *c.units) << displayText(c.v).toStdString();
+        }
+    }
 }

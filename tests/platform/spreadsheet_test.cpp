@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "platform/currency.h"
 #include "platform/spreadsheet.h"
 #include "testenv.h"
 
@@ -73,7 +74,9 @@ TEST_P(WorkbookFixture, ReadsTheUsedRangeWithItsKindsOfValue)
     EXPECT_FALSE(t.at(6, 0).isValid()) << "outside the range";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WorkbookFixture, testing::Values("payees.xlsx", "payees.ods", "payees.xls"));
+INSTANTIATE_TEST_SUITE_P(Kinds, WorkbookFixture,
+                         testing::Values("payees.xlsx", "payees-openpyxl.xlsx", "payees-xlsxwriter.xlsx", "payees.ods",
+                                         "payees.xls"));
 
 // A file that is no workbook, a damaged one and a missing one are refused
 // with a message naming the file.
@@ -161,3 +164,48 @@ TEST(Spreadsheet, DateFormatsAndHandler)
 }
 
 } // namespace
+
+// Numbers are read from the cell's text (.xlsx) or value text (.ods): each
+// reads back as written, and amounts taken from it are exact; a number with
+// more digits than a double carries makes its sheet unreadable, with a
+// message naming the file, the sheet and the cell. Texts written through
+// escapes, runs and elements read as they show.
+struct NumbersFile { const char* file; const char* b1; const char* b2; };
+class NumbersFixture : public testing::TestWithParam<NumbersFile> {};
+
+TEST_P(NumbersFixture, NumbersReadExactlyAsWritten)
+{
+    const QString path = fixture(GetParam().file);
+    QString error;
+    const auto wb = Workbook::open(path, &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    const auto t = wb->usedRange("Exact", &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    struct Case { int row; const char* text; qint64 units; };
+    const Case cases[] = {
+        {0, "0.1", 1000},
+        {1, "1234567890123.45", 12345678901234500},
+        {2, "-0.0001", -1},
+        {3, "1000", 10000000},
+        {4, "0.30000000000000004", 3000},   // a formula's stored result, as stored
+    };
+    for (const Case& c : cases) {
+        const QString text = pv::sheet::valueText(t->at(c.row, 0));
+        EXPECT_EQ(text, c.text);
+        const auto amount = pv::Currency::parse(text);
+        ASSERT_TRUE(amount) << c.text;
+        EXPECT_EQ(amount->units(), c.units) << c.text;
+    }
+    EXPECT_EQ(t->at(0, 1), QVariant(GetParam().b1));
+    EXPECT_EQ(t->at(1, 1), QVariant(GetParam().b2));
+
+    error.clear();
+    EXPECT_FALSE(wb->usedRange("Too precise", &error));
+    for (const QString& part : {QDir::toNativeSeparators(path), QStringLiteral("\"Too precise\""), QStringLiteral("B3"),
+                                QStringLiteral("12345678901234.5678"), QStringLiteral("more digits")})
+        EXPECT_TRUE(error.contains(part)) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NumbersFixture,
+                         testing::Values(NumbersFile{"numbers.xlsx", "Line one\r", "Amount due"},
+                                         NumbersFile{"numbers.ods", "Line one\ntwo", "Amount   due"}));

@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/fonts.h"
+#include "platform/readerprocess.h"
 #include "platform/window.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
         return 1;
     }
     pv::fonts::installSubstitutions();
+    pv::reader::setProgram(QStringLiteral(PV_READER_PROGRAM));
     pvtest::dialogs();   // installs the scripted provider
     testing::UnitTest::GetInstance()->listeners().Append(new Environment);
     return RUN_ALL_TESTS();
