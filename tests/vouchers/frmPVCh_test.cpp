@@ -14,6 +14,7 @@
 #include "core/selectedaccount.h"
 #include "platform/grid.h"
 #include "scripted_dialogs.h"
+#include "userinput.h"
 #include "platform/settings.h"
 #include "vouchers/frmPVCh.h"
 #include "vouchers/frmRP.h"
@@ -406,9 +407,7 @@ TEST_F(PVChTest, FindVoucherShowsTheVouchersAmountAndAPrintedChequeKeepsWhatWasP
         return w;
     };
     const auto correctPayee = [](frmPVCh& w) {
-        w.txtPay->setFocus();
-        w.txtPay->lineEdit()->selectAll();
-        type("Payee Ltd");
+        pvtest::typeInto(w.txtPay, "Payee Ltd");
     };
     const auto chequeRow = [](qint64 key) {
         db::RecordSet rs(con());
