@@ -66,10 +66,10 @@ pv::PrintResult RecordingChequePrinter::print(const pv::PrintRequest& request)
         result = pv::PrintResult::refused(QStringLiteral("A reprint is not recorded."));
     } else if (request.hold && request.record && openRuns() > 0) {
         result = pv::PrintResult::heldCheque();
-        ++held_;
     } else {
         result = pv::PrintResult::printedCheque(request.record ? std::optional<qint64>(nextKey++) : std::nullopt);
     }
+    held_ += result.held();
     if (result.printed() || result.held()) {
         printed.push_back({shown_, entry_, request, openRuns() > 0});
         entry_ = {};
