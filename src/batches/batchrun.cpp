@@ -64,6 +64,8 @@ void BatchRun::tickEnd()
     // Each finish costs two commits, which a fast run shares among many
     // rows; a slow timer finishes every row as it prints. The last row of
     // the run is finished before the run ends.
+    if (held_.isEmpty())
+        return;
     if (held_.size() >= maxHeldRows || heldSince_.elapsed() >= maxHeldMs || timer_->interval() > 0 || next_ > rows_())
         finishHeld();
 }
