@@ -12,8 +12,8 @@
 namespace pv::batches {
 
 namespace {
-// A fast run finishes its held rows at the end of the tick in which they
-// reach this many, or have waited this long: a crash leaves at most this
+// A fast run finishes its held rows once this many wait, and at the end of
+// a tick once the first has waited this long: a crash leaves at most this
 // many rows "Prepared" without their pages out.
 constexpr int maxHeldRows = 48;
 constexpr qint64 maxHeldMs = 250;
@@ -66,7 +66,7 @@ void BatchRun::tickEnd()
     // the run is finished before the run ends.
     if (held_.isEmpty())
         return;
-    if (held_.size() >= maxHeldRows || heldSince_.elapsed() >= maxHeldMs || timer_->interval() > 0 || next_ > rows_())
+    if (heldSince_.elapsed() >= maxHeldMs || timer_->interval() > 0 || next_ > rows_())
         finishHeld();
 }
 
@@ -119,7 +119,7 @@ bool BatchRun::printNext()
         if (held_.isEmpty())
             heldSince_.start();
         held_ << next_++;
-        return true;
+        return held_.size() < maxHeldRows || finishHeld();
     }
     if (!r.printed()) {
         // The rows before it were printed; this one and those after it were

@@ -7,10 +7,11 @@
 // printed what it did not.
 //
 // Recorded rows are held (pv::PrintRequest::hold): drawn into the run's
-// document but not yet out, their register rows not yet taken. At the end
-// of a tick (the timed run's flush point) once 48 rows wait or the first
-// has waited 250 ms, at every tick of a slow timer, at the run's last row
-// and before a refused row is reported, the held rows are finished together; a held row that cannot be
+// document but not yet out, their register rows not yet taken. Once 48
+// rows wait, at the end of a tick (the timed run's flush point) once the
+// first has waited 250 ms, at every tick of a slow timer, at the run's last
+// row and before a refused row is reported, the held rows are finished
+// together; a held row that cannot be
 // (its number taken meanwhile, its row or page failed) stops the run at that
 // row, after the rows before it went out recorded. A stop drops the held
 // rows: nothing of them is printed or recorded.

@@ -410,6 +410,29 @@ TEST_F(BatchWindowTest, ARecordedRunStopsAtTheRowItsHeldRowsWereNotFinishedAt)
     }
 }
 
+TEST_F(BatchWindowTest, ALongRecordedRunFinishesItsRowsInGroupsOfAtMost48)
+{
+    // A crash can leave only the rows of one unfinished group "Prepared"
+    // without their pages: a group never grows beyond 48 rows.
+    auto& w = open<frmNBatch>();
+    w.Timer1->setInterval(0);
+    generate(w, 100, "000001");
+    if (!w.Check1->isChecked())
+        click(w.Check1);
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command1);
+    QTRY_VERIFY(!w.running());
+    int finished = 0;
+    for (const auto& f : printer.callsOf(Kind::FinishHeld)) {
+        EXPECT_GT(f.held, 0);
+        EXPECT_LE(f.held, 48);
+        finished += f.held;
+    }
+    EXPECT_EQ(finished, 100);
+    EXPECT_EQ(printer.holding(), 0);
+    EXPECT_EQ(w.FG->rows(), 1) << "every row printed: the grid is cleared";
+}
+
 TEST_F(BatchWindowTest, StoppingARecordedRunDropsItsHeldRows)
 {
     // Held rows wait for their finish across ticks; a run stopped meanwhile

@@ -89,7 +89,7 @@ std::shared_ptr<void> RecordingChequePrinter::beginRun()
 
 pv::HeldOutcome RecordingChequePrinter::finishHeld()
 {
-    calls.push_back({Call::Kind::FinishHeld, 0, {}, {}});
+    calls.push_back({Call::Kind::FinishHeld, 0, {}, {}, held_});
     pv::HeldOutcome r{.held = held_, .printed = held_, .stop = {}};
     if (!heldOutcomes.empty()) {
         r = heldOutcomes.front();

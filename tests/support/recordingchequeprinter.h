@@ -25,6 +25,7 @@ public:
         qint64 account = 0;          // SelectAccount: the key asked for
         pv::ChequeEntry entry;       // PutCheque
         pv::PrintRequest request;    // Print
+        int held = 0;                // FinishHeld: the cheques held then
     };
     std::vector<Call> calls;
 
