@@ -10,10 +10,12 @@
 //   bench_batch [rows] [record]
 //
 // With "record" both roads record every cheque (one round only: the rows
-// stay in the register): each row is taken before its leaf prints and set
-// "Printed" once its page is pushed into the run's open PDF file. Compare
-// the ms per row of a short and a long recorded run, and of an unrecorded
-// one.
+// stay in the register). The batch run holds its rows and finishes them in
+// groups (rows taken in one transaction, pages pushed into the run's open
+// PDF file, rows set "Printed" in one transaction); the bare road records
+// each cheque on its own (its row taken before its leaf prints, set
+// "Printed" once its page is out). Compare the ms per row of the run in a
+// short and a long recorded batch, and in an unrecorded one.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>

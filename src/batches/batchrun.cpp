@@ -1,6 +1,8 @@
 #include "batches/batchrun.h"
 
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #include "batches/series.h"
 #include "core/chequeprinter.h"
@@ -9,10 +11,20 @@
 
 namespace pv::batches {
 
+namespace {
+// A fast run finishes its held rows once this many wait, and at the end of
+// a tick once the first has waited this long: a crash leaves at most this
+// many rows "Prepared" without their pages out.
+constexpr int maxHeldRows = 48;
+constexpr qint64 maxHeldMs = 250;
+} // namespace
+
 BatchRun::BatchRun(QTimer* timer, std::function<int()> rows, std::function<QStringList(int)> cells, QObject* parent)
     : QObject(parent), rows_(std::move(rows)), cells_(std::move(cells))
 {
-    timed_ = std::make_unique<pv::TimedPrintRun>(timer, [this] { return printNext(); }, [this] { emit completed(); });
+    timed_ = std::make_unique<pv::TimedPrintRun>(
+        timer, [this] { return printNext(); }, [this] { emit completed(); }, [this] { tickEnd(); });
+    timer_ = timer;
 }
 
 BatchRun::~BatchRun() = default;
@@ -27,13 +39,53 @@ bool BatchRun::start(qint64 account, bool record, QWidget* owner)
     account_ = account;
     record_ = record;
     next_ = 1;
+    dropHeld();
     timed_->start(printer);
     return true;
 }
 
 void BatchRun::stop()
 {
+    dropHeld();
     timed_->stop();   // closes the preview
+}
+
+void BatchRun::dropHeld()
+{
+    // Held rows never go out: no page, no register row.
+    if (!held_.isEmpty()) {
+        held_.clear();
+        pv::chequePrinter().dropHeld();
+    }
+}
+
+void BatchRun::tickEnd()
+{
+    // Each finish costs two commits, which a fast run shares among many
+    // rows; a slow timer finishes every row as it prints. The last row of
+    // the run is finished before the run ends.
+    if (held_.isEmpty())
+        return;
+    if (heldSince_.elapsed() >= maxHeldMs || timer_->interval() > 0 || next_ > rows_())
+        finishHeld();
+}
+
+bool BatchRun::finishHeld()
+{
+    if (held_.isEmpty())
+        return true;
+    const QVector<int> rows = std::exchange(held_, {});
+    const pv::HeldOutcome r = pv::chequePrinter().finishHeld();
+    if (r.printed >= rows.size())
+        return true;
+    // The rows before it went out and are recorded; this one and those after it did not.
+    const int row = rows[std::max(r.printed, 0)];
+    const QString reason = r.stop.reason.isEmpty()
+                               ? QStringLiteral("The print preview was closed before the row went out.")
+                               : r.stop.reason;
+    stop();
+    emit stopped(row, reason);
+    return false;
 }
 
 bool BatchRun::running() const
@@ -58,11 +110,23 @@ bool BatchRun::printNext()
     pv::PrintRequest request;
     request.account = account_;
     request.record = record_;
+    // Recorded rows are held and finished together at the run's flush points.
+    request.hold = record_;
     const pv::PrintResult r = pv::printCheque(pv::chequePrinter(), account_, entry, request);
     if (!running())
         return false;   // stopped while the row printed (the window closed)
+    if (r.held()) {
+        if (held_.isEmpty())
+            heldSince_.start();
+        held_ << next_++;
+        return held_.size() < maxHeldRows || finishHeld();
+    }
     if (!r.printed()) {
-        // The rows before it were printed; this one and those after it were not.
+        // The rows before it were printed; this one and those after it were
+        // not. Held rows before it are finished first: one of them may stop
+        // the run before this one.
+        if (!finishHeld())
+            return false;
         const int row = next_;
         stop();
         emit stopped(row, r.reason);

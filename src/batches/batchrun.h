@@ -5,9 +5,21 @@
 // comes), all inside one cheque print run. A row the cheque window refuses
 // or fails to print stops the run there, so a run never ends as if it had
 // printed what it did not.
+//
+// Recorded rows are held (pv::PrintRequest::hold): drawn into the run's
+// document but not yet out, their register rows not yet taken. Once 48
+// rows wait, at the end of a tick (the timed run's flush point) once the
+// first has waited 250 ms, at every tick of a slow timer, at the run's last
+// row and before a refused row is reported, the held rows are finished
+// together; a held row that cannot be
+// (its number taken meanwhile, its row or page failed) stops the run at that
+// row, after the rows before it went out recorded. A stop drops the held
+// rows: nothing of them is printed or recorded.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -44,6 +56,12 @@ signals:
 private:
     // One row of the run; false once every row is printed or one was not.
     bool printNext();
+    // The run's flush point: the held rows printed and recorded, or the run
+    // stopped at the first that was not (false).
+    bool finishHeld();
+    void dropHeld();
+    // The end of a tick: the held rows finished when enough of them wait.
+    void tickEnd();
 
     std::function<int()> rows_;
     std::function<QStringList(int)> cells_;
@@ -51,6 +69,9 @@ private:
     qint64 account_ = 0;
     bool record_ = false;
     int next_ = 0;
+    QTimer* timer_ = nullptr;
+    QVector<int> held_;   // rows drawn but held, not yet out
+    QElapsedTimer heldSince_;
 };
 
 } // namespace pv::batches

@@ -271,6 +271,8 @@ public:
     std::optional<pv::Refusal> putCheque(const pv::ChequeEntry& entry) override;
     std::optional<pv::Refusal> runWords() override;
     pv::PrintResult print(const pv::PrintRequest& request) override;
+    pv::HeldOutcome finishHeld() override;
+    void dropHeld() override;
     std::shared_ptr<void> beginRun() override;
 
     // ---- Popup menu commands (frmMain_menu.cpp)
@@ -380,6 +382,8 @@ private:
     // The number a print request put; "&Words" keeps it while the request runs it.
     std::optional<qint64> requestNumber_;
     bool keepNumber_ = false;
+    // A held request put its number: the next one is proposed after the finish.
+    bool proposeAfterHeld_ = false;
 
     // The layout designer is active. One flag for the whole program: the
     // window reads and writes session().designMode.

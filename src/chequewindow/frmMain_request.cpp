@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <utility>
 
 #include "chequewindow/bankmenu.h"
 #include "chequewindow/chequeregister.h"
@@ -119,7 +120,9 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
             pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
             return pv::PrintResult::failed(error);
         }
-        if (*taken)
+        // A held cheque of the run takes its row later, but its number is as good as taken.
+        if (*taken
+            || (request.hold && pv::Forms::isLoaded<frmPrevew>() && pv::form<frmPrevew>().holdsNumber(MBankauto, number)))
             return refuse(QStringLiteral("The cheque number %1 of %2 is in the register already. Nothing was printed.")
                               .arg(pv::cheque::chequeNumberText(number), Label6->text()),
                           pv::dlg::Icon::Exclamation);
@@ -130,12 +133,34 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
     const pv::PrintResult printed = pv::form<frmPrevew>().startPrint({.record = request.record ? Record::Yes : Record::No,
                                                                       .lastCopy = false,
                                                                       .reprint = request.reprint,
-                                                                      .unloadAfter = request.unloadPreview});
+                                                                      .unloadAfter = request.unloadPreview,
+                                                                      .hold = request.hold});
     // The entry is cleared for the next cheque, which is not this one: the
     // number box proposes the account's next number, not the one printed.
+    // A held cheque's number is not in the register yet: the next number is
+    // proposed once the held cheques are finished or dropped.
     if (printed.printed() && numberPut)
         GetNewNo();
+    else if (printed.held() && numberPut)
+        proposeAfterHeld_ = true;
     return printed;
+}
+
+pv::HeldOutcome frmMain::finishHeld()
+{
+    // Held cheques live in the preview's run; without a preview none is held.
+    const pv::HeldOutcome r = pv::Forms::isLoaded<frmPrevew>() ? pv::form<frmPrevew>().finishHeld() : pv::HeldOutcome{};
+    if (std::exchange(proposeAfterHeld_, false))
+        GetNewNo();
+    return r;
+}
+
+void frmMain::dropHeld()
+{
+    if (pv::Forms::isLoaded<frmPrevew>())
+        pv::form<frmPrevew>().dropHeld();
+    if (std::exchange(proposeAfterHeld_, false))
+        GetNewNo();
 }
 
 std::shared_ptr<void> frmMain::beginRun()

@@ -10,6 +10,13 @@ PrintResult PrintResult::printedCheque(std::optional<qint64> recordedKey)
     return r;
 }
 
+PrintResult PrintResult::heldCheque()
+{
+    PrintResult r;
+    r.outcome = Outcome::Held;
+    return r;
+}
+
 PrintResult PrintResult::refused(const QString& reason)
 {
     PrintResult r;
@@ -49,6 +56,8 @@ public:
     std::optional<Refusal> putCheque(const ChequeEntry&) override { return Refusal{reason()}; }
     std::optional<Refusal> runWords() override { return Refusal{reason()}; }
     PrintResult print(const PrintRequest&) override { return PrintResult::refused(reason()); }
+    HeldOutcome finishHeld() override { return {}; }
+    void dropHeld() override {}
     std::shared_ptr<void> beginRun() override { return std::make_shared<int>(0); }
 
 private:

@@ -56,10 +56,17 @@ struct PrintRequest {
     bool reprint = false;
     // Close the print preview after this cheque.
     bool unloadPreview = false;
+    // With record, inside a run: the cheque's page is drawn but held back,
+    // and its register row is not taken yet (the result is Held). The caller
+    // finishes the held cheques at its own flush points (finishHeld), which
+    // takes all their rows and pushes all their pages out with a commit or
+    // two in all instead of two per cheque, or drops them (dropHeld).
+    bool hold = false;
 };
 
 struct PrintResult {
-    enum class Outcome { Printed, Refused, Failed };
+    // Held: drawn for a held request; printed or not once finishHeld says.
+    enum class Outcome { Printed, Refused, Failed, Held };
     Outcome outcome = Outcome::Refused;
     // The register key of the row recorded for the cheque, when one was.
     std::optional<qint64> recordedKey;
@@ -67,9 +74,23 @@ struct PrintResult {
     QString reason;
 
     bool printed() const { return outcome == Outcome::Printed; }
+    bool held() const { return outcome == Outcome::Held; }
     static PrintResult printedCheque(std::optional<qint64> recordedKey = std::nullopt);
+    static PrintResult heldCheque();
     static PrintResult refused(const QString& reason);
     static PrintResult failed(const QString& reason);
+};
+
+// What finishing the held cheques came to: the first `printed` of the
+// `held` cheques are printed and recorded "Printed"; when that is fewer than
+// all, `stop` says why the next was not (its number was taken meanwhile, its
+// row or its page failed; the window has said so) and none after it was
+// printed or recorded.
+struct HeldOutcome {
+    int held = 0;
+    int printed = 0;
+    PrintResult stop;
+    bool complete() const { return printed == held; }
 };
 
 class ChequePrinter {
@@ -98,6 +119,12 @@ public:
     // but for design mode, which callers test first (inDesignMode) and tell
     // in their own words. After a print the entry is cleared for the next.
     virtual PrintResult print(const PrintRequest& request) = 0;
+    // The cheques held since the last finish (PrintRequest::hold): their
+    // register rows taken, their pages out, their rows "Printed", in that
+    // order, as far as the first that cannot be.
+    virtual HeldOutcome finishHeld() = 0;
+    // Drops the held cheques: none of them is printed or recorded.
+    virtual void dropHeld() = 0;
 
     // Opens a run of many cheques, open while the returned token lives (it
     // may outlive the printer). Runs nest, the outermost one counts; when it

@@ -216,30 +216,47 @@ bool AccountLock::commit()
 }
 
 ChequeLock::ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also)
+    : ChequeLock(con, QVector<qint64>{chequeKey}, std::move(also))
 {
-    const auto accountOf = [&]() -> std::optional<std::optional<qint64>> {
+}
+
+ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, QVector<qint64> also)
+{
+    QStringList marks;
+    QVariantList keys;
+    for (qint64 k : chequeKeys) {
+        marks << QStringLiteral("?");
+        keys << k;
+    }
+    // The accounts of the cheques still in the register, ascending.
+    const auto accountsOf = [&]() -> std::optional<QVector<qint64>> {
         db::RecordSet rs(con);
-        if (!rs.open(QStringLiteral("SELECT COALESCE(AccAutokey, 0) FROM tblChequeDet WHERE CAutokey = ?"), {chequeKey})) {
+        if (!rs.open(QStringLiteral("SELECT DISTINCT COALESCE(AccAutokey, 0) FROM tblChequeDet WHERE CAutokey IN (%1) "
+                                    "ORDER BY 1")
+                         .arg(marks.join(QLatin1Char(','))),
+                     keys)) {
             error_ = rs.lastError();
             return std::nullopt;
         }
-        return rs.recordCount() == 0 ? std::optional<qint64>() : std::optional<qint64>(rs.integer(0));
+        QVector<qint64> out;
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.integer(0);
+        return out;
     };
-    auto before = accountOf();
+    auto before = chequeKeys.isEmpty() ? std::optional<QVector<qint64>>(QVector<qint64>{}) : accountsOf();
     // An account that moves under every look is a fault, not a race to win.
     for (int attempt = 0; before && attempt < 8; ++attempt) {
-        QVector<qint64> accounts = also;
-        if (*before)
-            accounts << **before;
         lock_.reset();
-        lock_.emplace(con, accounts);
+        lock_.emplace(con, also + *before);
         if (!lock_->ok())
             return;
-        const auto now = accountOf();
+        const auto now = chequeKeys.isEmpty() ? before : accountsOf();
         if (!now)
             break;
-        if (*now == *before || (!*now)) {
-            account_ = *now;
+        // Held: every account a cheque is in now (a cheque deleted meanwhile
+        // leaves its account's lock held, which does no harm).
+        if (std::all_of(now->begin(), now->end(), [&](qint64 a) { return before->contains(a); })) {
+            accounts_ = *now;
             return;
         }
         before = now;
@@ -319,6 +336,11 @@ QString numberTakenQuestion()
 
 StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numbering numbering)
 {
+    return storeCheques(con, rows, QVector<Numbering>(rows.size(), numbering));
+}
+
+StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, const QVector<Numbering>& numberings)
+{
     StoreResult result;
     QVector<qint64> accounts;
     for (const ChequeRow& r : rows)
@@ -337,6 +359,7 @@ StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numberin
     for (int i = 0; i < rows.size(); ++i) {
         ChequeRow& r = rows[i];
         result.row = i;
+        const Numbering numbering = numberings.value(i, Numbering::Unused);
         if (numbering == Numbering::TakeNext) {
             const auto n = nextNumber(con, r.accAutokey, &result.error);
             if (!n)
@@ -397,7 +420,13 @@ StoreResult storeCheque(db::Connection& con, ChequeRow& row, Numbering numbering
 bool setChequeStatus(db::Connection& con, qint64 chequeKey, qint64 compAutokey, const QString& status, QString* error,
                      bool* gone)
 {
-    ChequeLock lock(con, chequeKey);
+    return setChequesStatus(con, {chequeKey}, compAutokey, status, error, gone);
+}
+
+bool setChequesStatus(db::Connection& con, const QVector<qint64>& chequeKeys, qint64 compAutokey, const QString& status,
+                      QString* error, bool* gone)
+{
+    ChequeLock lock(con, chequeKeys);
     if (gone)
         *gone = lock.ok() && !lock.exists();
     if (!lock.ok()) {
@@ -406,8 +435,16 @@ bool setChequeStatus(db::Connection& con, qint64 chequeKey, qint64 compAutokey, 
     }
     if (!lock.exists())
         return true;
-    if (!db::exec(con, QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE CAutokey = ? AND compAutokey = ?"),
-                  {status, chequeKey, compAutokey})
+    QStringList marks;
+    QVariantList params{status, compAutokey};
+    for (qint64 k : chequeKeys) {
+        marks << QStringLiteral("?");
+        params << k;
+    }
+    if (!db::exec(con,
+                  QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE compAutokey = ? AND CAutokey IN (%1)")
+                      .arg(marks.join(QLatin1Char(','))),
+                  params)
         || !lock.commit()) {
         setError(error, con.lastError());
         return false;

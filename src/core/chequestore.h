@@ -74,19 +74,22 @@ private:
 class ChequeLock {
 public:
     ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also = {});
+    // The locks of the accounts of several cheques (and of `also`).
+    ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, QVector<qint64> also = {});
     ChequeLock(const ChequeLock&) = delete;
     ChequeLock& operator=(const ChequeLock&) = delete;
 
     bool ok() const { return lock_ && lock_->ok(); }
     const QString& error() const { return lock_ && !lock_->error().isEmpty() ? lock_->error() : error_; }
-    // Whether the cheque is in the register (read under the lock).
-    bool exists() const { return account_.has_value(); }
-    qint64 account() const { return account_.value_or(0); }
+    // Whether the cheque (one of the cheques) is in the register, read under
+    // the lock, and its account.
+    bool exists() const { return !accounts_.isEmpty(); }
+    qint64 account() const { return accounts_.value(0); }
     bool commit() { return lock_ && lock_->commit(); }
 
 private:
     std::optional<AccountLock> lock_;
-    std::optional<qint64> account_;
+    QVector<qint64> accounts_;   // ascending
     QString error_;
 };
 
@@ -152,6 +155,8 @@ struct StoreResult {
 // account's issued or received total of its cheque date larger than a
 // Currency holds is refused (Failed, tooLargeText()).
 StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numbering numbering);
+// Each row with its own numbering.
+StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, const QVector<Numbering>& numberings);
 StoreResult storeCheque(db::Connection& con, ChequeRow& row, Numbering numbering);
 
 // Inserts one row as it is, in the caller's transaction, without a number
@@ -166,6 +171,10 @@ std::optional<qint64> insertRow(db::Connection& con, const ChequeRow& row, QStri
 // the register is left alone (true, *gone set).
 bool setChequeStatus(db::Connection& con, qint64 chequeKey, qint64 compAutokey, const QString& status,
                      QString* error = nullptr, bool* gone = nullptr);
+// The same for several cheques in one transaction under their accounts'
+// locks; *gone set when none of them is in the register any more.
+bool setChequesStatus(db::Connection& con, const QVector<qint64>& chequeKeys, qint64 compAutokey, const QString& status,
+                      QString* error = nullptr, bool* gone = nullptr);
 
 // A voucher kept with a cheque (tblPV / tblRV by the cheque's key).
 struct ChequeVoucher {

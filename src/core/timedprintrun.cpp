@@ -8,8 +8,9 @@ namespace {
 constexpr qint64 frameMs = 16;
 } // namespace
 
-TimedPrintRun::TimedPrintRun(QTimer* timer, std::function<bool()> step, std::function<void()> finished)
-    : timer_(timer), step_(std::move(step)), finished_(std::move(finished))
+TimedPrintRun::TimedPrintRun(QTimer* timer, std::function<bool()> step, std::function<void()> finished,
+                             std::function<void()> flush)
+    : timer_(timer), step_(std::move(step)), finished_(std::move(finished)), flush_(std::move(flush))
 {
     ticks_ = QObject::connect(timer_, &QTimer::timeout, timer_, [this] { tick(); });
 }
@@ -53,6 +54,8 @@ void TimedPrintRun::tick()
     do
         more = step_();
     while (more && running_ && timer_->interval() == 0 && frame.elapsed() < frameMs);
+    if (running_ && flush_)
+        flush_();
     inStep_ = false;
     if (!running_)
         return;   // stopped during the step

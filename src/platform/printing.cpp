@@ -116,6 +116,12 @@ namespace {
 // page the group kept.
 struct Group {
     int depth = 0;
+    int holding = 0;   // DocumentHold objects alive
+    struct Held {
+        QString device;
+        std::vector<Printer::Page> pages;
+    };
+    std::vector<Held> held;   // documents ended under a hold, not yet out
     std::vector<Printer::Page> pages;
     size_t lastDocument = 0;   // where the pages of the last document begin
     std::unique_ptr<QFile> file;
@@ -261,6 +267,8 @@ QString startError(const QString& device)
         return QStringLiteral("The PDF file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(pdfFile()));
     return QStringLiteral("The printer \"%1\" cannot start the document.").arg(device);
 }
+
+bool sendDocument(const QString& deviceName, std::vector<Printer::Page> pages, QString* error);
 
 } // namespace
 
@@ -475,11 +483,25 @@ bool Printer::endDoc()
     currentX = currentY = 0;
     if (pages.empty())
         return true;
-
     Group& g = state().group;
-    if (isPdf() && g.depth > 0) {
+    if (g.depth > 0 && g.holding > 0) {
+        g.held.push_back({device_, std::move(pages)});
+        return true;
+    }
+    return sendDocument(device_, std::move(pages), &error_);
+}
+
+namespace {
+
+// Sends one document to its device: on the PDF printer inside a group, into
+// the group's file; elsewhere a file or a job of its own.
+bool sendDocument(const QString& deviceName, std::vector<Printer::Page> pages, QString* error)
+{
+    Group& g = state().group;
+    const bool pdf = deviceName == pdfPrinterName();
+    if (pdf && g.depth > 0) {
         g.lastDocument = g.pages.size();
-        for (Page& page : pages)
+        for (Printer::Page& page : pages)
             g.pages.push_back(std::move(page));
         if (g.painter) {
             // The first page goes on the empty page begun when the pages
@@ -505,25 +527,23 @@ bool Printer::endDoc()
         g.device.reset();
         g.file.reset();
         g.pages.resize(g.lastDocument);
-        error_ = startError(device_);
+        *error = startError(deviceName);
         return false;
     }
 
-    auto device = makeDevice(device_, pages.front());
+    auto device = makeDevice(deviceName, pages.front());
     QPainter p;
     if (!p.begin(device.get())) {
-        error_ = startError(device_);
+        *error = startError(deviceName);
         return false;
     }
     drawPages(p, *device, pages, true);
-    if (!p.end() || (isPdf() && !pdfWritten(device->outputFileName()))) {
-        error_ = unfinishedError(device_);
+    if (!p.end() || (pdf && !pdfWritten(device->outputFileName()))) {
+        *error = unfinishedError(deviceName);
         return false;
     }
     return true;
 }
-
-namespace {
 
 // Ends the group's file: the writer writes its fonts, page tree and
 // cross-reference table; an empty page begun last is taken out again.
@@ -564,6 +584,72 @@ bool finishDocuments(QString* error)
     if (error)
         *error = unfinishedError(pdfPrinterName());
     return false;
+}
+
+DocumentHold::DocumentHold()
+{
+    ++state().group.holding;
+}
+
+DocumentHold::~DocumentHold()
+{
+    --state().group.holding;
+}
+
+int heldDocuments()
+{
+    return int(state().group.held.size());
+}
+
+void dropHeldDocuments(int from)
+{
+    std::vector<Group::Held>& held = state().group.held;
+    if (from >= 0 && size_t(from) < held.size())
+        held.erase(held.begin() + from, held.end());
+}
+
+int sendHeldDocuments(QString* error)
+{
+    Group& g = state().group;
+    std::vector<Group::Held> held = std::move(g.held);
+    g.held.clear();
+    QString why;
+    // The PDF documents since the last one known out go out together when
+    // the group's file is flushed: a failure then takes all of them back.
+    int pdfFrom = -1;   // none
+    size_t pdfPagesFrom = 0;
+    const auto flushPdf = [&]() {
+        if (pdfFrom < 0)
+            return true;
+        // A failed flush takes back every page drawn since pdfFrom.
+        g.lastDocument = pdfPagesFrom;
+        if (!finishDocuments(&why))
+            return false;
+        pdfFrom = -1;
+        return true;
+    };
+    const auto failedAt = [&](int i) {
+        if (error)
+            *error = why;
+        return i;
+    };
+    for (size_t i = 0; i < held.size(); ++i) {
+        const bool pdf = held[i].device == pdfPrinterName();
+        if (pdf && pdfFrom < 0) {
+            pdfFrom = int(i);
+            pdfPagesFrom = g.pages.size();
+        }
+        if (!pdf && !flushPdf())
+            return failedAt(pdfFrom);
+        if (!sendDocument(held[i].device, std::move(held[i].pages), &why)) {
+            if (pdf)
+                g.pages.resize(pdfPagesFrom);
+            return failedAt(pdf ? pdfFrom : int(i));
+        }
+    }
+    if (!flushPdf())
+        return failedAt(pdfFrom);
+    return int(held.size());
 }
 
 bool Printer::printWindow(QWidget& window)
@@ -610,8 +696,11 @@ DocumentGroup::~DocumentGroup()
     Group& g = state().group;
     if (g.depth == 0 || --g.depth > 0)
         return;
+    // What is still held never went out.
     closeGroupFile(g);
+    const int holding = g.holding;
     g = Group{};
+    g.holding = holding;
 }
 
 void reset()
@@ -619,7 +708,9 @@ void reset()
     State& s = state();
     s.current.reset();
     closeGroupFile(s.group);
+    const int holding = s.group.holding;
     s.group = Group{};
+    s.group.holding = holding;
 }
 
 } // namespace pv::print

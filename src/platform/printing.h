@@ -161,6 +161,32 @@ public:
 // outside a group or when the file is already written.
 bool finishDocuments(QString* error = nullptr);
 
+// While a hold lives inside a group, the documents that end on any printer
+// are held back: neither drawn into the group's PDF file nor sent as a job,
+// until sendHeldDocuments sends them or dropHeldDocuments drops them. A
+// caller that must do something before a page reaches the output (take its
+// register row) holds the pages of several documents and does it once for
+// all of them. Documents still held when the group ends never go out.
+class DocumentHold {
+public:
+    DocumentHold();
+    ~DocumentHold();
+    DocumentHold(const DocumentHold&) = delete;
+    DocumentHold& operator=(const DocumentHold&) = delete;
+};
+
+// How many documents are held; a held document's place is its index.
+int heldDocuments();
+// Drops the held documents from that place on: nothing of them goes out.
+void dropHeldDocuments(int from);
+// Sends the held documents out in their order (the PDF printer's pages into
+// the group's file, which is then finished as finishDocuments does) and
+// holds none afterwards. Answers how many went out: all of them, or the
+// place of the first one that did not (with the reason in *error), when
+// that one and every one after it did not go out. The PDF documents of one
+// send reach the file together, so a failed file takes all of them back.
+int sendHeldDocuments(QString* error = nullptr);
+
 // Back to the start state: the default printer current, no document, no
 // group (tests).
 void reset();

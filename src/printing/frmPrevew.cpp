@@ -3,7 +3,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/connection.h"
 #include "core/lang.h"
@@ -394,6 +396,9 @@ bool frmPrevew::printPage(QString* error)
 pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
 {
     using Record = pv::printing::CopyRequest::Record;
+    // Held copies wait in the run's open document; outside a run nothing
+    // would be left to finish them.
+    const bool hold = request.hold && request.record == Record::Yes && pv::printing::PrintRun::active();
     // A cheque printed outside a run is a run of its own.
     std::optional<pv::printing::PrintRun> ownRun;
     if (!pv::printing::PrintRun::active())
@@ -411,21 +416,41 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     // printed on it, before the leaf prints: the number cannot go to
     // another desktop while the page is out, and a number taken meanwhile
     // is asked about (or refused) before any paper is used. The copies of
-    // one Enter share the row.
-    if (request.record != Record::No && !reserved_) {
+    // one Enter share the row. A held copy takes its row when its group is
+    // finished, before its page goes out; only the row is built now.
+    std::optional<pv::printing::PrintedChequeRow> heldRow;
+    if (hold) {
+        heldRow = recordRow(&error);
+        if (!heldRow)
+            return fail(error);
+    } else if (request.record != Record::No && !reserved_) {
         if (std::optional<pv::PrintResult> refused = takeRegisterRow(request.record == Record::Ask))
             return *refused;
     }
-    if (!printPage(&error))
+    const int heldFrom = pv::print::heldDocuments();
+    bool drawn = false;
+    {
+        std::optional<pv::print::DocumentHold> keep;
+        if (hold)
+            keep.emplace();
+        drawn = printPage(&error);
+    }
+    if (!drawn) {
+        pv::print::dropHeldDocuments(heldFrom);
         return pv::PrintResult::failed(error + dropReservation());
+    }
 
     // A cheque the user sees recorded, or cleared from the cheque window for
     // the next one, is in the output first (the PDF printer's page is
     // written out). Runs that record nothing keep their pages in one file,
     // written when the run ends.
-    if (request.record != Record::No && !pv::print::finishDocuments(&error))
+    if (hold) {
+        held_.push_back({*heldRow, numbering(), cheque_.chequeNo});
+        heldFrom_.push_back(heldFrom);
+    } else if (request.record != Record::No && !pv::print::finishDocuments(&error)) {
         return fail(error + dropReservation());
-    bool record = request.record == Record::Yes;
+    }
+    bool record = request.record == Record::Yes && !hold;
     if (request.record == Record::Ask && request.lastCopy)
         record = pv::dlg::ask(QStringLiteral("Do you want to Record this Details?      "), {}, pv::dlg::Icon::None, this);
     std::optional<qint64> key;
@@ -435,10 +460,7 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
         QString why;
         if (!pv::store::setChequeStatus(pv::db::mainCon(), *key, pv::session().curCompAutokey, QStringLiteral("Printed"),
                                         &why))
-            pv::dlg::msgBox(QStringLiteral("The cheque was printed and is in the register with the status \"%1\"; "
-                                           "it could not be set to \"Printed\":\n%2")
-                                .arg(pv::printing::reservedStatus(), why),
-                            pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+            sayNotSetPrinted(why);
     } else if (request.record == Record::Ask && request.lastCopy) {
         // Declined: the number is free again.
         if (const QString left = dropReservation(); !left.isEmpty())
@@ -453,7 +475,63 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
         link->clearEntry();
         link->setDateToday();
     }
-    return pv::PrintResult::printedCheque(key);
+    return hold ? pv::PrintResult::heldCheque() : pv::PrintResult::printedCheque(key);
+}
+
+void frmPrevew::sayNotSetPrinted(const QString& why)
+{
+    pv::dlg::msgBox(QStringLiteral("The cheque was printed and is in the register with the status \"%1\"; "
+                                   "it could not be set to \"Printed\":\n%2")
+                        .arg(pv::printing::reservedStatus(), why),
+                    pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+}
+
+pv::HeldOutcome frmPrevew::finishHeld()
+{
+    pv::HeldOutcome outcome;
+    outcome.held = int(held_.size());
+    const QVector<pv::printing::HeldCheque> group = std::exchange(held_, {});
+    const QVector<int> from = std::exchange(heldFrom_, {});
+    if (group.isEmpty())
+        return outcome;
+    // The pages of the first n cheques go out; a cheque is out when every
+    // document it held is.
+    const auto sendOut = [&](int n, QString* error) {
+        pv::print::dropHeldDocuments(n < from.size() ? from[n] : pv::print::heldDocuments());
+        const int documents = pv::print::heldDocuments();
+        const int sent = pv::print::sendHeldDocuments(error);
+        int out = 0;
+        while (out < n && (out + 1 < n ? from[out + 1] : documents) <= sent)
+            ++out;
+        return out;
+    };
+    const pv::printing::GroupRecord r = pv::printing::recordGroup(pv::db::mainCon(), group, sendOut);
+    pv::print::dropHeldDocuments(0);   // a group refused at its first cheque sent nothing
+    outcome.printed = r.out;
+    if (!r.statusError.isEmpty())
+        sayNotSetPrinted(r.statusError);
+    using Stop = pv::printing::GroupRecord::Stop;
+    if (r.stop == Stop::NumberTaken) {
+        pv::dlg::msgBox(r.error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+        outcome.stop = pv::PrintResult::refused(r.error);
+    } else if (r.stop != Stop::None) {
+        outcome.stop = fail(r.error);
+    }
+    return outcome;
+}
+
+bool frmPrevew::holdsNumber(qint64 accAutokey, qint64 number) const
+{
+    return std::any_of(held_.begin(), held_.end(), [&](const pv::printing::HeldCheque& h) {
+        return h.row.accAutokey == accAutokey && h.row.cno == number;
+    });
+}
+
+void frmPrevew::dropHeld()
+{
+    held_.clear();
+    heldFrom_.clear();
+    pv::print::dropHeldDocuments(0);
 }
 
 std::optional<pv::PrintResult> frmPrevew::takeRegisterRow(bool askOnTaken)
@@ -478,15 +556,10 @@ QString frmPrevew::dropReservation()
         return {};
     const qint64 key = *reserved_;
     reserved_.reset();
-    const pv::store::DeleteResult r = pv::store::deleteCheque(pv::db::mainCon(), key, pv::session().curCompAutokey);
-    if (r.outcome == pv::store::DeleteResult::Deleted || r.outcome == pv::store::DeleteResult::Gone)
-        return {};
-    return QStringLiteral("\nThe register row taken for this cheque (status \"%1\") could not be removed: %2")
-        .arg(pv::printing::reservedStatus(),
-             r.outcome == pv::store::DeleteResult::VouchersChanged ? QStringLiteral("it has a voucher now.") : r.error);
+    return pv::printing::dropTakenRow(pv::db::mainCon(), key, pv::session().curCompAutokey);
 }
 
-std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* taken)
+std::optional<pv::printing::PrintedChequeRow> frmPrevew::recordRow(QString* error)
 {
     bool ok = true;
     const qint64 accKey = pv::getAccAutokey(cheque_.account, &ok);
@@ -494,17 +567,25 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* tak
         *error = pv::db::mainCon().lastError();
         return std::nullopt;
     }
-    const auto row = pv::printing::printedChequeRow(cheque_, label8->tag, Label1->caption(), accKey, pv::session(),
-                                                    QDate::currentDate(), error);
-    if (!row)
-        return std::nullopt;
+    return pv::printing::printedChequeRow(cheque_, label8->tag, Label1->caption(), accKey, pv::session(),
+                                          QDate::currentDate(), error);
+}
+
+pv::store::Numbering frmPrevew::numbering() const
+{
     // A number the user agreed to reuse is stored as it is. Any other number
     // that another desktop stored since it was proposed is asked about once
     // when the user is there to answer, and refused in a run of requests.
-    const pv::store::Numbering numbering = cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse
-                                                                     : pv::store::Numbering::Unused;
+    return cheque_.numberReuseAgreed ? pv::store::Numbering::Reuse : pv::store::Numbering::Unused;
+}
+
+std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* taken)
+{
+    const auto row = recordRow(error);
+    if (!row)
+        return std::nullopt;
     const QString status = pv::printing::reservedStatus();
-    pv::store::StoreResult stored = pv::printing::storePrintedCheque(pv::db::mainCon(), *row, numbering, status);
+    pv::store::StoreResult stored = pv::printing::storePrintedCheque(pv::db::mainCon(), *row, numbering(), status);
     if (stored.outcome == pv::store::StoreResult::NumberTaken) {
         if (taken)
             *taken = true;
@@ -526,8 +607,10 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* tak
 
 frmPrevew::~frmPrevew()
 {
-    // A row taken for copies that never finished is not left in the register.
+    // A row taken for copies that never finished is not left in the register,
+    // nor held pages in the run's document.
     dropReservation();
+    dropHeld();
 }
 
 void frmPrevew::unloadPreview()

@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "printing/cheque_fields.h"
 #include "printing/field_controls.h"
+#include "printing/print_record.h"
 
 namespace pv::printing {
 
@@ -28,6 +29,9 @@ struct CopyRequest {
     bool reprint = false;
     // Close the preview after this copy.
     bool unloadAfter = false;
+    // A recorded copy inside a run: drawn and held back until finishHeld
+    // (or dropHeld); see pv::PrintRequest::hold.
+    bool hold = false;
 };
 
 } // namespace pv::printing
@@ -73,6 +77,14 @@ public:
     // nothing is recorded, and the run goes no further.
     pv::PrintResult startPrint(const pv::printing::CopyRequest& request = {});
     void getOrient();
+    // The held copies: their rows taken, their pages out and their rows set
+    // "Printed" with two commits in all (printing::recordGroup), as far as
+    // the first that cannot be, which is said here as a single print says it.
+    pv::HeldOutcome finishHeld();
+    // Drops the held copies: nothing of them is printed or recorded.
+    void dropHeld();
+    // Whether a held copy carries that number of that account.
+    bool holdsNumber(qint64 accAutokey, qint64 number) const;
     // The print record: takes the register row of the previewed cheque, with
     // the number printed on it, under the account's lock and before the leaf
     // prints (status printing::reservedStatus() until the print succeeds).
@@ -100,8 +112,13 @@ private:
     std::optional<pv::PrintResult> choosePrinter();
     bool printPage(QString* error);
     pv::PrintResult fail(const QString& description);
+    void sayNotSetPrinted(const QString& why);
     // The register row of the cheque before paper (ADRC); a refusal shown.
     std::optional<pv::PrintResult> takeRegisterRow(bool askOnTaken);
+    // The register row of the previewed cheque, nothing (the reason in
+    // *error) when it cannot be built.
+    std::optional<pv::printing::PrintedChequeRow> recordRow(QString* error);
+    pv::store::Numbering numbering() const;
     // Removes the row taken for a cheque that was not printed or not to be
     // recorded; what could not be removed, as a line to add to a message.
     QString dropReservation();
@@ -115,4 +132,6 @@ private:
     bool hintRed_ = false;
     bool unloading_ = false;
     std::optional<qint64> reserved_;   // the register row taken for the cheque
+    QVector<pv::printing::HeldCheque> held_;   // held copies, in order
+    QVector<int> heldFrom_;                    // each one's first held document
 };

@@ -1,5 +1,7 @@
 #include "printing/print_record.h"
 
+#include <algorithm>
+
 #include "platform/db.h"
 
 namespace pv::printing {
@@ -65,8 +67,9 @@ QString numberTakenMeanwhileText(const QString& number)
     return QStringLiteral("The cheque number %1 was taken by another desktop meanwhile. Nothing was printed.").arg(number);
 }
 
-store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRow& r, store::Numbering numbering,
-                                      const QString& status)
+namespace {
+
+store::ChequeRow chequeRow(const PrintedChequeRow& r, const QString& status)
 {
     store::ChequeRow row;
     row.accAutokey = r.accAutokey;
@@ -82,7 +85,79 @@ store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRo
     row.status = status;
     row.sec = r.sec;
     row.towords = r.towords;
+    return row;
+}
+
+} // namespace
+
+store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRow& r, store::Numbering numbering,
+                                      const QString& status)
+{
+    store::ChequeRow row = chequeRow(r, status);
     return store::storeCheque(con, row, numbering);
+}
+
+QString dropTakenRow(db::Connection& con, qint64 key, qint64 compAutokey)
+{
+    const store::DeleteResult r = store::deleteCheque(con, key, compAutokey);
+    if (r.outcome == store::DeleteResult::Deleted || r.outcome == store::DeleteResult::Gone)
+        return {};
+    return QStringLiteral("\nThe register row taken for this cheque (status \"%1\") could not be removed: %2")
+        .arg(reservedStatus(),
+             r.outcome == store::DeleteResult::VouchersChanged ? QStringLiteral("it has a voucher now.") : r.error);
+}
+
+GroupRecord recordGroup(db::Connection& con, const QVector<HeldCheque>& group,
+                        const std::function<int(int n, QString* error)>& sendOut)
+{
+    GroupRecord result;
+    // (1) The longest first part of the group whose rows can be stored: a
+    // refusal at one cheque stores the cheques before it again without it
+    // (in the rare case of a refusal, a second transaction).
+    int n = int(group.size());
+    QVector<qint64> keys;
+    while (n > 0) {
+        QVector<store::ChequeRow> rows;
+        QVector<store::Numbering> numberings;
+        for (int i = 0; i < n; ++i) {
+            rows << chequeRow(group[i].row, reservedStatus());
+            numberings << group[i].numbering;
+        }
+        const store::StoreResult stored = store::storeCheques(con, rows, numberings);
+        if (stored.stored()) {
+            keys = stored.keys;
+            break;
+        }
+        result.stop = stored.outcome == store::StoreResult::NumberTaken ? GroupRecord::Stop::NumberTaken
+                                                                        : GroupRecord::Stop::StoreFailed;
+        result.error = stored.outcome == store::StoreResult::NumberTaken
+                           ? numberTakenMeanwhileText(group[stored.row].chequeNo)
+                           : stored.error;
+        n = std::clamp(stored.row, 0, n - 1);
+    }
+    if (n == 0)
+        return result;
+
+    // (2) Their pages out; the rows of pages that did not go out removed.
+    QString error;
+    const int out = std::clamp(sendOut(n, &error), 0, n);
+    QString left;
+    for (int i = out; i < n; ++i)
+        left += dropTakenRow(con, keys[i], group[i].row.compAutokey);
+    if (out < n) {
+        result.stop = GroupRecord::Stop::OutputFailed;
+        result.error = error + left;
+    }
+    result.out = out;
+    result.rowKeys = keys.mid(0, out);
+
+    // (3) Printed.
+    if (out > 0
+        && !store::setChequesStatus(con, result.rowKeys, group[0].row.compAutokey, QStringLiteral("Printed"),
+                                    &result.statusError)
+        && result.statusError.isEmpty())
+        result.statusError = con.lastError();
+    return result;
 }
 
 } // namespace pv::printing

@@ -2,6 +2,8 @@
 // The register row of a printed cheque.
 #include <QDate>
 #include <QString>
+#include <QVector>
+#include <functional>
 #include <optional>
 
 #include "core/chequestore.h"
@@ -50,6 +52,47 @@ QString reservedStatus();
 // to reuse).
 store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRow& row, store::Numbering numbering,
                                       const QString& status = QStringLiteral("Printed"));
+
+// Removes the row taken for a cheque whose page did not go out; what could
+// not be removed, as a line to add to a message.
+QString dropTakenRow(db::Connection& con, qint64 key, qint64 compAutokey);
+
+// A recorded cheque whose page is drawn but held back (not in the output)
+// until the group it belongs to is recorded.
+struct HeldCheque {
+    PrintedChequeRow row;
+    store::Numbering numbering = store::Numbering::Unused;
+    QString chequeNo;   // as printed, for the messages
+};
+
+// What recording a group of held cheques came to.
+struct GroupRecord {
+    // The first `out` cheques went out with their rows; rowKeys are their
+    // register keys, in order.
+    int out = 0;
+    QVector<qint64> rowKeys;
+    // Why cheque `out` did not go out (none did after it), when out is less
+    // than the group: its number was taken meanwhile, its row could not be
+    // stored, or the output failed.
+    enum class Stop { None, NumberTaken, StoreFailed, OutputFailed } stop = Stop::None;
+    QString error;
+    // The rows that went out but could not be set "Printed" (they stay
+    // reservedStatus()), with why.
+    QString statusError;
+};
+
+// Records a group of held cheques with two commits in all, keeping what a
+// single print keeps for each of them: (1) their register rows are taken in
+// one transaction under their accounts' locks (status reservedStatus(), each
+// number tested as storePrintedCheque does), as far as the first that cannot
+// be; (2) `sendOut(n, &error)` pushes the pages of the first n out and
+// answers how many of them went out; the rows of the rest are removed;
+// (3) the rows that went out are set "Printed" in one transaction. A cheque
+// therefore reaches the output only with its row committed, and after a
+// crash only the cheques of the group being recorded can stand "Prepared"
+// without their page out.
+GroupRecord recordGroup(db::Connection& con, const QVector<HeldCheque>& group,
+                        const std::function<int(int n, QString* error)>& sendOut);
 
 // The question asked before paper when the cheque's number was stored by
 // another desktop since it was proposed.

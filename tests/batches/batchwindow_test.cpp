@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <deque>
 #include <functional>
 
 #include "batch_fixture.h"
+#include "batches/batchrun.h"
 #include "batches/batchwindow.h"
 #include "batches/frmAmount.h"
 #include "batches/series.h"
@@ -357,4 +360,98 @@ TEST_F(BatchWindowTest, MenuEntriesOpenTheTwins)
     ASSERT_TRUE(Forms::isLoaded<frmBPrint>());
     EXPECT_EQ(form<frmBPrint>().Command3->text(), "Generate");
     pv::cheque::setBatchWindowOpener({});
+}
+
+TEST_F(BatchWindowTest, ARecordedRunStopsAtTheRowItsHeldRowsWereNotFinishedAt)
+{
+    // Recorded rows are held and finished together; the run stops at the
+    // first row that did not go out, whether its finish says so or a later
+    // row is refused while rows before it are held.
+    const QString taken = "The cheque number 000702 was taken by another desktop meanwhile. Nothing was printed.";
+    const PrintResult held = PrintResult::heldCheque();
+    struct Case {
+        const char* name;
+        std::deque<PrintResult> prints;
+        std::deque<HeldOutcome> finishes;
+        size_t printCalls;
+        int stoppedAt;
+        QString reason;
+    } cases[] = {
+        {"a held row's number taken meanwhile", {}, {{.printed = 1, .stop = PrintResult::refused(taken)}}, 5, 2, taken},
+        {"a refused row after held rows", {held, held, PrintResult::refused("Not the account shown.")}, {}, 3, 3,
+         "Not the account shown."},
+        {"held rows whose output fails before a refused row",
+         {held, held, PrintResult::refused("Not the account shown.")},
+         {{.printed = 0, .stop = PrintResult::failed("The PDF file could not be written.")}}, 3, 1,
+         "The PDF file could not be written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.calls.clear();
+        printer.printResults = c.prints;
+        printer.heldOutcomes = c.finishes;
+        auto& w = open<frmNBatch>();
+        w.Timer1->setInterval(0);
+        generate(w, 5, "000701");
+        if (!w.Check1->isChecked())
+            click(w.Check1);
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        click(w.Command1);
+        QTRY_VERIFY(!w.running());
+        EXPECT_EQ(printer.callsOf(Kind::Print).size(), c.printCalls);
+        for (const auto& p : printer.callsOf(Kind::Print))
+            EXPECT_TRUE(p.request.hold && p.request.record);
+        EXPECT_EQ(printer.callsOf(Kind::FinishHeld).size(), 1u);
+        EXPECT_EQ(printer.openRuns(), 0);
+        EXPECT_EQ(pvtest::dialogs().lastText(), w.lblStop->text().arg(c.stoppedAt).arg(c.reason));
+        EXPECT_EQ(w.FG->rows(), 6) << "the rows stay for the user to see what was not printed";
+        Forms::unload<frmNBatch>();
+    }
+}
+
+TEST_F(BatchWindowTest, ALongRecordedRunFinishesItsRowsInGroupsOfAtMost48)
+{
+    // A crash can leave only the rows of one unfinished group "Prepared"
+    // without their pages: a group never grows beyond 48 rows.
+    auto& w = open<frmNBatch>();
+    w.Timer1->setInterval(0);
+    generate(w, 100, "000001");
+    if (!w.Check1->isChecked())
+        click(w.Check1);
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command1);
+    QTRY_VERIFY(!w.running());
+    int finished = 0;
+    for (const auto& f : printer.callsOf(Kind::FinishHeld)) {
+        EXPECT_GT(f.held, 0);
+        EXPECT_LE(f.held, 48);
+        finished += f.held;
+    }
+    EXPECT_EQ(finished, 100);
+    EXPECT_EQ(printer.holding(), 0);
+    EXPECT_EQ(w.FG->rows(), 1) << "every row printed: the grid is cleared";
+}
+
+TEST_F(BatchWindowTest, StoppingARecordedRunDropsItsHeldRows)
+{
+    // Held rows wait for their finish across ticks; a run stopped meanwhile
+    // (here while its third row is read) drops them, and finishes nothing.
+    QTimer timer;
+    timer.setInterval(0);
+    BatchRun* self = nullptr;
+    BatchRun run(
+        &timer, [] { return 5; },
+        [&](int row) {
+            if (row == 3)
+                self->stop();
+            return QStringList{"1", "01-01-2026", "ACME", "31-01-2026", "NBD-1001", QString::number(700 + row), "", "10"};
+        },
+        nullptr);
+    self = &run;
+    ASSERT_TRUE(run.start(first, true, nullptr));
+    QTRY_VERIFY(!run.running());
+    EXPECT_EQ(printer.callsOf(Kind::FinishHeld).size(), 0u);
+    EXPECT_EQ(printer.callsOf(Kind::DropHeld).size(), 1u);
+    EXPECT_EQ(printer.openRuns(), 0);
 }

@@ -1040,3 +1040,134 @@ TEST_F(EntryTest, ARunOfRequestsIsOnePdfAndClosesThePreviewWhenItEnds)
     EXPECT_EQ(pvtest::pdfPages(pdf).size(), 3);
     EXPECT_EQ(db::scalar(con(), "SELECT SUM(cno) FROM tblChequeDet WHERE AccAutokey = ?", {accB}).toInt(), 21006);
 }
+
+namespace {
+
+// A recorded request held by the run: finished later, with the run's other held cheques.
+ChequeEntry heldCheque(qint64 number)
+{
+    return {QStringLiteral("P%1").arg(number), QDate(2027, 1, 15), "1234.5", "INV 9", number};
+}
+
+int rowsOf(qint64 account, qint64 number, const QString& status = {})
+{
+    QString sql = "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?";
+    QVariantList params{account, number};
+    if (!status.isEmpty()) {
+        sql += " AND status = ?";
+        params << status;
+    }
+    return db::scalar(db::mainCon(), sql, params).toInt();
+}
+
+QStringList payeesOn(const QString& pdf)
+{
+    QStringList out;
+    for (const pvtest::PdfPage& page : pvtest::pdfPages(pdf))
+        for (const pvtest::PdfWord& word : page.words)
+            if (word.text.startsWith('P') && word.text.mid(1).toInt() > 0)
+                out << word.text;
+    return out;
+}
+
+} // namespace
+
+TEST_F(EntryTest, HeldRequestsAreRecordedTogetherAndStopAtANumberTakenMeanwhile)
+{
+    const QString pdf = usePdfPrinter();
+    const qint64 accB = secondAccount();
+    load();
+    cheque::installChequeWindow();
+    db::Connection other(QStringLiteral("otherDesktop"));
+    ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+    const PrintRequest held{.account = accB, .record = true, .hold = true};
+    {
+        ChequePrintRun run(chequePrinter());
+        for (qint64 number : {7001, 7002, 7003, 7004})
+            ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(number), held).held()) << number;
+        EXPECT_EQ(rows(), 0) << "no row is taken before the group is finished";
+        EXPECT_TRUE(texts().isEmpty());
+
+        // A number held already is refused as a number in the register.
+        const PrintResult again = printCheque(chequePrinter(), accB, heldCheque(7002), held);
+        EXPECT_EQ(again.outcome, PrintResult::Outcome::Refused);
+        EXPECT_EQ(again.reason, "The cheque number 007002 of RAK-2002 is in the register already. Nothing was printed.");
+
+        // Another desktop records 7003 meanwhile.
+        store::ChequeRow theirs;
+        theirs.accAutokey = accB;
+        theirs.compAutokey = comp;
+        theirs.cno = 7003;
+        theirs.party = "Theirs";
+        theirs.status = "Printed";
+        ASSERT_TRUE(store::storeCheque(other, theirs, store::Numbering::Unused).stored());
+
+        pvtest::dialogs().clear();
+        const HeldOutcome r = chequePrinter().finishHeld();
+        EXPECT_EQ(r.held, 4);
+        EXPECT_EQ(r.printed, 2);
+        EXPECT_EQ(r.stop.outcome, PrintResult::Outcome::Refused);
+        EXPECT_EQ(r.stop.reason, printing::numberTakenMeanwhileText("007003"));
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1u) << "said once, asked nothing";
+        EXPECT_EQ(pvtest::dialogs().messages[0].text, r.stop.reason);
+        EXPECT_EQ(pvtest::dialogs().messages[0].icon, dlg::Icon::Exclamation);
+        EXPECT_EQ(chequePrinter().finishHeld().held, 0) << "nothing is held after a finish";
+    }
+    for (qint64 n : {7001, 7002})
+        EXPECT_EQ(rowsOf(accB, n, "Printed"), 1) << n;
+    EXPECT_EQ(rowsOf(accB, 7003), 1) << "the other desktop's row only";
+    EXPECT_EQ(rowsOf(accB, 7004), 0);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(payeesOn(pdf), (QStringList{"P7001", "P7002"}));
+}
+
+TEST_F(EntryTest, HeldRequestsWhoseOutputFailsOrThatAreDroppedLeaveNoRows)
+{
+    const QString pdf = usePdfPrinter();
+    const qint64 accB = secondAccount();
+    load();
+    cheque::installChequeWindow();
+    const PrintRequest held{.account = accB, .record = true, .hold = true};
+
+    // A run stopped with cheques held: neither their pages nor rows.
+    {
+        ChequePrintRun run(chequePrinter());
+        ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(7001), held).held());
+        EXPECT_EQ(chequePrinter().finishHeld().printed, 1);
+        ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(7002), held).held());
+        ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(7003), held).held());
+        chequePrinter().dropHeld();
+        EXPECT_EQ(chequePrinter().finishHeld().held, 0);
+    }
+    EXPECT_EQ(rowsOf(accB, 7001, "Printed"), 1);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(payeesOn(pdf), QStringList{"P7001"});
+    // Held cheques a run ends with never go out either.
+    {
+        ChequePrintRun run(chequePrinter());
+        ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(7004), held).held());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(chequePrinter().finishHeld().held, 0);
+
+    // An output that fails (a device that takes the file but not its
+    // contents, as a full disk does): no row left for any page of the group.
+    const QString full = "/dev/full";
+    if (!QFileInfo(full).isWritable())
+        GTEST_SKIP() << "no " << full.toStdString();
+    settings::saveSetting("Quelvar", "PdfPrinter", "File", full);
+    {
+        ChequePrintRun run(chequePrinter());
+        for (qint64 number : {7005, 7006})
+            ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(number), held).held());
+        pvtest::dialogs().clear();
+        const HeldOutcome r = chequePrinter().finishHeld();
+        EXPECT_EQ(r.printed, 0);
+        EXPECT_EQ(r.stop.outcome, PrintResult::Outcome::Failed);
+        EXPECT_TRUE(r.stop.reason.contains(full)) << r.stop.reason.toStdString();
+        EXPECT_EQ(texts(), QStringList{r.stop.reason});
+    }
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(rowsOf(accB, 7005) + rowsOf(accB, 7006), 0);
+}

@@ -399,3 +399,67 @@ TEST_F(PdfPrinterTest, LinesBoxesAndAChosenPaper)
     const QImage second = pvtest::pdfPageImage(file, 2, 144);
     EXPECT_FALSE(isDark(second.pixel(250, 200)));
 }
+
+TEST_F(PdfPrinterTest, HeldDocumentsGoOutOnlyWhenSentAndInTheirOrder)
+{
+    auto& p = pv::print::printer();
+    // A hold outside a group holds nothing.
+    {
+        pv::print::DocumentHold hold;
+        p.print("alone");
+        ASSERT_TRUE(p.endDoc());
+    }
+    EXPECT_EQ(pv::print::heldDocuments(), 0);
+    ASSERT_EQ(pvtest::pdfPages(file).size(), 1);
+
+    {
+        pv::print::DocumentGroup g;
+        p.print("before");
+        ASSERT_TRUE(p.endDoc());
+        ASSERT_TRUE(pv::print::finishDocuments());
+        const qint64 size = QFileInfo(file).size();
+        {
+            pv::print::DocumentHold hold;
+            for (const char* word : {"one", "two", "dropped", "dropped too"}) {
+                p.print(word);
+                ASSERT_TRUE(p.endDoc());
+            }
+        }
+        EXPECT_EQ(pv::print::heldDocuments(), 4);
+        // Another document's finish leaves the held ones where they are.
+        ASSERT_TRUE(pv::print::finishDocuments());
+        EXPECT_EQ(QFileInfo(file).size(), size) << "nothing held was written";
+        pv::print::dropHeldDocuments(2);
+        QString error;
+        EXPECT_EQ(pv::print::sendHeldDocuments(&error), 2) << error.toStdString();
+        EXPECT_EQ(pv::print::heldDocuments(), 0);
+        EXPECT_GT(QFileInfo(file).size(), size) << "sent: in the file";
+        // Held when the group ends: never out.
+        pv::print::DocumentHold hold;
+        p.print("never");
+        ASSERT_TRUE(p.endDoc());
+    }
+    EXPECT_EQ(pv::print::heldDocuments(), 0);
+    const auto pages = pvtest::pdfPages(file);
+    ASSERT_EQ(pages.size(), 3);
+    const char* words[] = {"before", "one", "two"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(pages[i].find(words[i]), nullptr) << words[i];
+
+    // A file that fails takes back every document of the send.
+    const QString full = "/dev/full";
+    if (!QFileInfo(full).isWritable())
+        GTEST_SKIP() << "no " << full.toStdString();
+    pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", full);
+    pv::print::DocumentGroup g;
+    {
+        pv::print::DocumentHold hold;
+        for (const char* word : {"lost", "lost too"}) {
+            p.print(word);
+            ASSERT_TRUE(p.endDoc());
+        }
+    }
+    QString error;
+    EXPECT_EQ(pv::print::sendHeldDocuments(&error), 0);
+    EXPECT_TRUE(error.contains(full)) << error.toStdString();
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QAtomicInt>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include "core/chequestore.h"
@@ -271,4 +272,75 @@ TEST_F(RegisterWrites, AChequeIsDeletedTogetherWithItsVoucher)
     EXPECT_TRUE(late.error.contains("no longer in the register")) << late.error.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM tblPV WHERE chkAutokey = ?", {key}), 0);
     EXPECT_EQ(store::deleteCheque(con(), key, comp).outcome, store::DeleteResult::Gone);
+}
+
+TEST_F(RegisterWrites, TwoDesktopsRunningRecordedBatchesInGroupsLeaveEveryPrintedChequeOneRow)
+{
+    // Two desktops run recorded batches of one account's numbers at once,
+    // each held group finished with two commits (printing::recordGroup).
+    // Both walk the same numbers (each batch starts at the number proposed
+    // or a little after it), so each meets numbers the other took; a batch
+    // stops at such a number and the desktop starts the next one. One desktop's output fails now and then
+    // half-way through a group.
+    constexpr int perDesk = 120;
+    constexpr int groupSize = 8;
+    QMutex m;
+    QList<qint64> printed;
+    QAtomicInt outputFailures = 0;
+    pvtest::onDesktops(tdb.connInfo(), 2, [&](db::Connection& c, int desk) {
+        int done = 0, groups = 0;
+        while (done < perDesk) {
+            const qint64 first = store::nextNumber(c, acc).value_or(-1) + QRandomGenerator::global()->bounded(3);
+            ASSERT_GT(first, 0);
+            QVector<printing::HeldCheque> group;
+            for (int i = 0; i < groupSize; ++i) {
+                printing::HeldCheque h;
+                h.row.accAutokey = acc;
+                h.row.compAutokey = comp;
+                h.row.cdate = h.row.odate = QDate(2026, 3, 10);
+                h.row.amt = Currency::fromWhole(10 + i);
+                h.row.userAutokey = 1;
+                h.row.cno = first + i;
+                h.chequeNo = QString::number(h.row.cno);
+                group << h;
+            }
+            const bool failOutput = desk == 1 && ++groups % 5 == 0;
+            const printing::GroupRecord r = printing::recordGroup(c, group, [&](int n, QString* error) {
+                // Every page sent out has its row, "Prepared", already.
+                for (int i = 0; i < n; ++i)
+                    EXPECT_EQ(db::scalar(c, "SELECT status FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? AND "
+                                            "userAutokey = 1 AND amt = ?",
+                                         {acc, group[i].row.cno, db::moneyValue(c, group[i].row.amt)})
+                                  .toString(),
+                              printing::reservedStatus());
+                const int out = failOutput ? n / 2 : n;
+                if (out < n)
+                    *error = QStringLiteral("output failed");
+                QMutexLocker lock(&m);
+                for (int i = 0; i < out; ++i)
+                    printed << group[i].row.cno;
+                return out;
+            });
+            ASSERT_TRUE(r.statusError.isEmpty()) << r.statusError.toStdString();
+            EXPECT_EQ(r.rowKeys.size(), r.out);
+            if (r.stop == printing::GroupRecord::Stop::NumberTaken) {
+                EXPECT_EQ(r.error, printing::numberTakenMeanwhileText(group[r.out].chequeNo));
+            } else if (r.stop == printing::GroupRecord::Stop::OutputFailed) {
+                outputFailures.fetchAndAddRelaxed(1);
+            } else {
+                ASSERT_EQ(r.stop, printing::GroupRecord::Stop::None) << r.error.toStdString();
+                EXPECT_EQ(r.out, groupSize);
+            }
+            done += r.out;
+        }
+    });
+    EXPECT_GT(outputFailures.loadRelaxed(), 0);
+    EXPECT_EQ(QSet<qint64>(printed.begin(), printed.end()).size(), printed.size()) << "a number printed twice";
+    for (qint64 n : printed)
+        ASSERT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? AND status = 'Printed'",
+                        {acc, n}),
+                  1)
+            << "printed cheque " << n;
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), printed.size()) << "a row without a printed cheque";
+    expectKeptTotalsExact();
 }

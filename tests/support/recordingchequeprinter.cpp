@@ -64,10 +64,13 @@ pv::PrintResult RecordingChequePrinter::print(const pv::PrintRequest& request)
         result = pv::PrintResult::refused(QStringLiteral("Not the account shown."));
     } else if (request.reprint && request.record) {
         result = pv::PrintResult::refused(QStringLiteral("A reprint is not recorded."));
+    } else if (request.hold && request.record && openRuns() > 0) {
+        result = pv::PrintResult::heldCheque();
     } else {
         result = pv::PrintResult::printedCheque(request.record ? std::optional<qint64>(nextKey++) : std::nullopt);
     }
-    if (result.printed()) {
+    held_ += result.held();
+    if (result.printed() || result.held()) {
         printed.push_back({shown_, entry_, request, openRuns() > 0});
         entry_ = {};
     }
@@ -82,6 +85,25 @@ std::shared_ptr<void> RecordingChequePrinter::beginRun()
         delete token;
         ++*ended;
     });
+}
+
+pv::HeldOutcome RecordingChequePrinter::finishHeld()
+{
+    calls.push_back({Call::Kind::FinishHeld, 0, {}, {}, held_});
+    pv::HeldOutcome r{.held = held_, .printed = held_, .stop = {}};
+    if (!heldOutcomes.empty()) {
+        r = heldOutcomes.front();
+        heldOutcomes.pop_front();
+        r.held = held_;
+    }
+    held_ = 0;
+    return r;
+}
+
+void RecordingChequePrinter::dropHeld()
+{
+    calls.push_back({Call::Kind::DropHeld, 0, {}, {}});
+    held_ = 0;
 }
 
 std::vector<RecordingChequePrinter::Call> RecordingChequePrinter::callsOf(Call::Kind kind) const

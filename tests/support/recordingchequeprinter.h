@@ -20,11 +20,12 @@ public:
 
     // Every step asked for, in order.
     struct Call {
-        enum class Kind { SelectAccount, PutCheque, RunWords, Print, BeginRun };
+        enum class Kind { SelectAccount, PutCheque, RunWords, Print, BeginRun, FinishHeld, DropHeld };
         Kind kind;
         qint64 account = 0;          // SelectAccount: the key asked for
         pv::ChequeEntry entry;       // PutCheque
         pv::PrintRequest request;    // Print
+        int held = 0;                // FinishHeld: the cheques held then
     };
     std::vector<Call> calls;
 
@@ -52,6 +53,11 @@ public:
     // shown account is printed (with a new register key when it records).
     std::deque<pv::PrintResult> printResults;
     qint64 nextKey = 1;
+    // A held request (hold with record) printed by default is answered Held;
+    // finishHeld answers the next of these (its `held` set to the number
+    // held), or all of them printed.
+    std::deque<pv::HeldOutcome> heldOutcomes;
+    int holding() const { return held_; }
 
     // ---- pv::ChequePrinter
     bool inDesignMode() const override { return designMode; }
@@ -61,6 +67,8 @@ public:
     std::optional<pv::Refusal> runWords() override;
     pv::PrintResult print(const pv::PrintRequest& request) override;
     std::shared_ptr<void> beginRun() override;
+    pv::HeldOutcome finishHeld() override;
+    void dropHeld() override;
 
     // The steps of one kind, in order.
     std::vector<Call> callsOf(Call::Kind kind) const;
@@ -69,6 +77,7 @@ private:
     std::optional<pv::Refusal> designRefusal() const;
 
     qint64 shown_ = 0;
+    int held_ = 0;
     pv::ChequeEntry entry_;
     // Counted by the run tokens, which may outlive the double.
     std::shared_ptr<int> ended_ = std::make_shared<int>(0);
