@@ -634,15 +634,18 @@ bool payeeListStamp(Connection& con, QString& error)
 // is active, NULL otherwise), under a random stamp of its own; a row with
 // nrows other than 1 stands for more changes than the log spells out (the
 // log's first row, a statement of thousands of rows on PostgreSQL), after
-// which a list is read whole. tblPartyStamp keeps the stamp of the newest
-// row. The log keeps the last few thousand rows.
+// which a list is read whole. The newest row's stamp is the payee list's
+// stamp (it replaces tblPartyStamp, whose one row, rewritten by every
+// statement, made a transaction of many statements slower with each).
+// The log keeps the last few thousand rows, pruned once every 1024.
 //
 // On PostgreSQL one statement writes its rows with one INSERT … SELECT from
-// the statement's transition tables, after taking the lock of the stamp's
-// row, held to the commit: the log is numbered in the order the changes
-// commit, so a reader that has read up to a row has seen every change
-// before it.
+// the statement's transition tables, holding a transaction-long lock taken
+// before the rows are numbered: the log is numbered in the order the
+// changes commit, so a reader that has read up to a row has seen every
+// change before it.
 constexpr int partyLogKept = 4096;
+constexpr qint64 partyLogLock = 0x5061796c;
 
 bool payeeChangeLog(Connection& con, QString& error)
 {
@@ -660,13 +663,13 @@ bool payeeChangeLog(Connection& con, QString& error)
               << QStringLiteral("CREATE TABLE tblPartyLog (logKey BIGSERIAL PRIMARY KEY, stamp BIGINT NOT NULL, "
                                 "oldComp INTEGER, oldName TEXT, newComp INTEGER, newName TEXT, "
                                 "nrows BIGINT NOT NULL DEFAULT 1)")
-              << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) SELECT stamp, 0 FROM tblPartyStamp")
               << QStringLiteral(
-                     "CREATE OR REPLACE FUNCTION pv_party_log() RETURNS trigger AS $$ DECLARE changed bigint; BEGIN "
+                     "CREATE OR REPLACE FUNCTION pv_party_log() RETURNS trigger AS $$ "
+                     "DECLARE changed bigint; newest bigint; BEGIN "
                      "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM (SELECT 1 FROM old_rows LIMIT %1) r; "
                      "ELSE SELECT count(*) INTO changed FROM (SELECT 1 FROM new_rows LIMIT %1) r; END IF; "
                      "IF changed = 0 THEN RETURN NULL; END IF; "
-                     "PERFORM 1 FROM tblPartyStamp FOR UPDATE; "
+                     "PERFORM pg_advisory_xact_lock(%6); "
                      "IF changed = %1 THEN "
                      "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM old_rows; "
                      "ELSE SELECT count(*) INTO changed FROM new_rows; END IF; "
@@ -680,12 +683,14 @@ bool payeeChangeLog(Connection& con, QString& error)
                      "SELECT %2, o.compAutokey, %4, n.compAutokey, %3 FROM old_rows o "
                      "FULL JOIN new_rows n ON n.partyAutokey = o.partyAutokey; "
                      "END IF; "
-                     "UPDATE tblPartyStamp SET stamp = (SELECT stamp FROM tblPartyLog ORDER BY logKey DESC LIMIT 1); "
-                     "DELETE FROM tblPartyLog WHERE logKey <= (SELECT max(logKey) FROM tblPartyLog) - %5; "
+                     "SELECT max(logKey) INTO newest FROM tblPartyLog; "
+                     "IF changed >= 1024 OR newest % 1024 < changed THEN "
+                     "DELETE FROM tblPartyLog WHERE logKey <= newest - %5; END IF; "
                      "RETURN NULL; END $$ LANGUAGE plpgsql")
                      .arg(partyLogKept + 1)
                      .arg(fresh, visible(QStringLiteral("n")), visible(QStringLiteral("o")))
-                     .arg(partyLogKept);
+                     .arg(partyLogKept)
+                     .arg(partyLogLock);
         for (const auto& [event, tables] : {std::pair{"Insert", "NEW TABLE AS new_rows"},
                                             std::pair{"Update", "OLD TABLE AS old_rows NEW TABLE AS new_rows"},
                                             std::pair{"Delete", "OLD TABLE AS old_rows"}})
@@ -698,7 +703,6 @@ bool payeeChangeLog(Connection& con, QString& error)
         steps << QStringLiteral("CREATE TABLE tblPartyLog (logKey INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, "
                                 "oldComp INTEGER, oldName TEXT, newComp INTEGER, newName TEXT, "
                                 "nrows INTEGER NOT NULL DEFAULT 1)")
-              << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) SELECT stamp, 0 FROM tblPartyStamp")
               << QStringLiteral("CREATE TRIGGER trPartyLogInsert AFTER INSERT ON tblPartyName BEGIN "
                                 "INSERT INTO tblPartyLog (stamp, newComp, newName) VALUES (random(), NEW.compAutokey, %1); END")
                      .arg(visible(QStringLiteral("NEW")))
@@ -709,13 +713,13 @@ bool payeeChangeLog(Connection& con, QString& error)
                                 "INSERT INTO tblPartyLog (stamp, oldComp, oldName, newComp, newName) "
                                 "VALUES (random(), OLD.compAutokey, %1, NEW.compAutokey, %2); END")
                      .arg(visible(QStringLiteral("OLD")), visible(QStringLiteral("NEW")))
-              << QStringLiteral("CREATE TRIGGER trPartyLogStamp AFTER INSERT ON tblPartyLog BEGIN "
-                                "UPDATE tblPartyStamp SET stamp = NEW.stamp; END")
-              // Pruned once every thousand rows, not on each.
               << QStringLiteral("CREATE TRIGGER trPartyLogPrune AFTER INSERT ON tblPartyLog WHEN NEW.logKey % 1024 = 0 "
                                 "BEGIN DELETE FROM tblPartyLog WHERE logKey <= NEW.logKey - %1; END")
                      .arg(partyLogKept);
     }
+    // The log starts from the stamp the list had.
+    steps << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) SELECT stamp, 0 FROM tblPartyStamp")
+          << QStringLiteral("DROP TABLE tblPartyStamp");
     for (const QString& sql : steps)
         if (!run(con, sql, error))
             return false;

@@ -111,8 +111,6 @@ TEST_F(PayeeNamesTest, ChangesTakenInGiveTheListReadWhole)
         ASSERT_TRUE(list) << con().lastError().toStdString();
         EXPECT_EQ(cache.lastRead(), Read::Changes);
         EXPECT_EQ(list->names, wholeList(con(), 1));
-        EXPECT_EQ(db::scalar(con(), "SELECT stamp FROM tblPartyStamp").toLongLong(), newestLogStamp(con()))
-            << "the stamp is the newest change's";
     }
     EXPECT_EQ(list->names, QStringList({"", "ACME Ltd", "ACME Ltd", "Beta Ltd", "Dup Ltd", "Dup Ltd", "Zed Ltd"}));
     // The list of another company is read whole.
@@ -274,6 +272,7 @@ TEST_F(PayeeNamesTest, TheLogStartsOnADatabaseThatHasPayees)
     EXPECT_EQ(schema::storedVersion(c), 13);
     EXPECT_EQ(db::scalar(c, "SELECT count(*) FROM tblPartyLog").toInt(), 1);
     EXPECT_EQ(newestLogStamp(c), stamp);
+    EXPECT_FALSE(schema::tableExists(c, "tblPartyStamp")) << "the newest change's stamp took its place";
     PayeeNamesCache cache;
     PayeeNamesPtr list = cache.current(c, 1);
     ASSERT_TRUE(list);
@@ -285,6 +284,5 @@ TEST_F(PayeeNamesTest, TheLogStartsOnADatabaseThatHasPayees)
     EXPECT_EQ(cache.lastRead(), Read::Changes);
     EXPECT_EQ(list->names, QStringList({"Gone", "Old One", "old shared"}));
     EXPECT_EQ(db::scalar(c, "SELECT count(*) FROM tblPartyLog").toInt(), 2) << "one row a change, nothing twice";
-    EXPECT_EQ(db::scalar(c, "SELECT stamp FROM tblPartyStamp").toLongLong(), newestLogStamp(c));
     EXPECT_NE(newestLogStamp(c), stamp);
 }
