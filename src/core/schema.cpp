@@ -656,10 +656,13 @@ bool payeeChangeLog(Connection& con, QString& error)
         return QStringLiteral("CASE WHEN %1.active = '1' THEN COALESCE(%1.partyname, '') END").arg(row);
     };
     QStringList steps;
+    const QString fresh = pg ? QStringLiteral("(random() * 9e18)::bigint") : QStringLiteral("random()");
     if (pg) {
-        const QString fresh = QStringLiteral("(random() * 9e18)::bigint");
         steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyStamp ON tblPartyName")
-              << QStringLiteral("DROP FUNCTION IF EXISTS pv_party_stamp()")
+              << QStringLiteral("DROP FUNCTION IF EXISTS pv_party_stamp()");
+        for (const char* event : {"Insert", "Delete", "Update"})
+            steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyLog%1 ON tblPartyName").arg(QLatin1String(event));
+        steps << QStringLiteral("DROP TABLE IF EXISTS tblPartyLog")
               << QStringLiteral("CREATE TABLE tblPartyLog (logKey BIGSERIAL PRIMARY KEY, stamp BIGINT NOT NULL, "
                                 "oldComp INTEGER, oldName TEXT, newComp INTEGER, newName TEXT, "
                                 "nrows BIGINT NOT NULL DEFAULT 1)")
@@ -699,8 +702,10 @@ bool payeeChangeLog(Connection& con, QString& error)
                          .arg(QLatin1String(event), QString::fromLatin1(event).toUpper(), QLatin1String(tables));
     } else {
         for (const char* event : {"Insert", "Delete", "Update"})
-            steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyStamp%1").arg(QLatin1String(event));
-        steps << QStringLiteral("CREATE TABLE tblPartyLog (logKey INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, "
+            steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyStamp%1").arg(QLatin1String(event))
+                  << QStringLiteral("DROP TRIGGER IF EXISTS trPartyLog%1").arg(QLatin1String(event));
+        steps << QStringLiteral("DROP TABLE IF EXISTS tblPartyLog")
+              << QStringLiteral("CREATE TABLE tblPartyLog (logKey INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, "
                                 "oldComp INTEGER, oldName TEXT, newComp INTEGER, newName TEXT, "
                                 "nrows INTEGER NOT NULL DEFAULT 1)")
               << QStringLiteral("CREATE TRIGGER trPartyLogInsert AFTER INSERT ON tblPartyName BEGIN "
@@ -717,9 +722,13 @@ bool payeeChangeLog(Connection& con, QString& error)
                                 "BEGIN DELETE FROM tblPartyLog WHERE logKey <= NEW.logKey - %1; END")
                      .arg(partyLogKept);
     }
-    // The log starts from the stamp the list had.
-    steps << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) SELECT stamp, 0 FROM tblPartyStamp")
-          << QStringLiteral("DROP TABLE tblPartyStamp");
+    // The log starts from the stamp the list had. Run again over a database
+    // that has it (its version written back), the log starts anew.
+    if (tableExists(con, QStringLiteral("tblPartyStamp")))
+        steps << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) SELECT stamp, 0 FROM tblPartyStamp")
+              << QStringLiteral("DROP TABLE tblPartyStamp");
+    else
+        steps << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) VALUES (%1, 0)").arg(fresh);
     for (const QString& sql : steps)
         if (!run(con, sql, error))
             return false;
