@@ -11,8 +11,8 @@ namespace pv {
 
 namespace {
 
-// The most changes a list takes in one by one; a list further behind is
-// read whole (the log keeps about as many).
+// The most changes a list takes in one by one (more than the log keeps); a
+// list further behind is read whole.
 constexpr int changesTakenIn = 8192;
 
 bool forCompany(const QVariant& comp, qint64 company)

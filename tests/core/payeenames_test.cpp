@@ -139,7 +139,7 @@ TEST_F(PayeeNamesTest, DesktopsWritingAtOnceLeaveTheListRight)
             }
             return;
         }
-        for (int i = 0; i < 90; ++i) {
+        for (int i = 0; i < 150; ++i) {
             const QString name = QStringLiteral("Desk %1 payee %2").arg(desk).arg(i);
             const bool ok = i % 3 == 2
                 ? db::exec(c, "UPDATE tblPartyName SET partyname = partyname || ' renamed', compAutokey = ? "
@@ -161,12 +161,12 @@ TEST_F(PayeeNamesTest, DesktopsWritingAtOnceLeaveTheListRight)
     ASSERT_TRUE(list);
     EXPECT_NE(cache.lastRead(), Read::Whole) << "the changes were in the log";
     EXPECT_EQ(list->names, wholeList(con(), 1));
-    EXPECT_EQ(list->names.size(), 180);
+    EXPECT_EQ(list->names.size(), 300);
 }
 
-// A change that commits after a later one was read: the reader has to find
-// it still. The second desktop's change waits for the first's commit, so
-// the log's order is the order of the commits.
+// A change that commits after a later one could be read: the list has to
+// take it in still. The second desktop's change waits for the first's
+// commit, so the log's order is the order of the commits.
 TEST_F(PayeeNamesTest, AChangeCommittedLateIsNotSkipped)
 {
     db::Connection reader(QStringLiteral("reader"));
