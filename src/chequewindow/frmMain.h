@@ -32,6 +32,7 @@
 #include "chequewindow/designgeometry.h"
 #include "core/chequeprinter.h"
 #include "core/lookups.h"
+#include "core/payeenames.h"
 #include "core/session.h"
 #include "platform/window.h"
 
@@ -376,7 +377,7 @@ private:
     void clearForAccount();
 
     pv::cheque::RunningTotal runningTotal_;
-    pv::PayeeListWatch payeeList_;   // what Combo1's list was filled from
+    pv::PayeeNamesPtr payees_;   // what Combo1's list was filled from
     QString wordsFigures_;   // the figures the words lines were written for
     std::optional<std::pair<qint64, qint64>> numberConfirmed_;   // account and number kept on a Yes
     // The number a print request put; "&Words" keeps it while the request runs it.

@@ -157,25 +157,19 @@ void frmMain::Text1_KeyPress(int& keyAscii)
 void frmMain::adcmb()
 {
     Combo1->setEditText(QString());
-    // A company may have hundreds of thousands of payees: the list is read
-    // again only when they changed.
-    if (!payeeList_.changed(pv::session().curCompAutokey))
-        return;
-    pv::db::RecordSet rs(pv::db::mainCon());
-    if (!rs.open(QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
-                                "AND (compAutokey = ? OR compAutokey = 0)"),
-                 {pv::session().curCompAutokey})) {
-        payeeList_.forget();
-        pv::dlg::msgBox(rs.lastError(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+    // A company may have hundreds of thousands of payees: the box takes the
+    // process's list, which takes in only what changed, and fills again
+    // only when that list is another.
+    const pv::PayeeNamesPtr payees = pv::currentPayees();
+    if (!payees) {
+        payees_.reset();
+        pv::dlg::msgBox(pv::db::mainCon().lastError(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;
     }
-    QStringList names;
-    names.reserve(rs.recordCount());
-    for (; !rs.eof(); rs.moveNext())
-        names << rs.text(0);
-    // The list is alphabetical without regard to letter case.
-    pv::sortWithoutCase(names);
-    pv::setComboItems(Combo1, names);
+    if (payees == payees_)
+        return;
+    payees_ = payees;
+    pv::setComboItems(Combo1, payees->names);
     Combo1->setEditText(QString());
 }
 

@@ -260,6 +260,42 @@ void setComboItems(QComboBox* box, const QStringList& items)
     model->setStringList(items);
 }
 
+namespace {
+
+// Simple case folding code unit by code unit (a pair of surrogates as one
+// character), which keeps every text's length: the one folding both the
+// sort and the comparison use, so that they agree on every text.
+void foldInto(QStringView text, char16_t* out)
+{
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (QChar::isHighSurrogate(in[i]) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+            const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(in[i], in[i + 1]));
+            out[i] = QChar::highSurrogate(f);
+            out[i + 1] = QChar::lowSurrogate(f);
+            ++i;
+        } else {
+            out[i] = QChar::toCaseFolded(in[i]);
+        }
+    }
+}
+
+QString folded(const QString& text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    foldInto(text, reinterpret_cast<char16_t*>(out.data()));
+    return out;
+}
+
+} // namespace
+
+bool lessWithoutCase(const QString& a, const QString& b)
+{
+    const int c = QStringView(folded(a)).compare(QStringView(folded(b)));
+    return c != 0 ? c < 0 : a < b;
+}
+
 void sortWithoutCase(QStringList& texts)
 {
     // Every text folded once, into one buffer, and the texts ordered by
@@ -267,37 +303,27 @@ void sortWithoutCase(QStringList& texts)
     qsizetype total = 0;
     for (const QString& t : texts)
         total += t.size();
-    // Simple folding keeps every text's length.
-    QString folded(total, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-    std::vector<std::pair<qsizetype, qsizetype>> spans;   // start and length in `folded`
+    QString foldedTexts(total, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(foldedTexts.data());
+    std::vector<std::pair<qsizetype, qsizetype>> spans;   // start and length in `foldedTexts`
     spans.reserve(size_t(texts.size()));
     qsizetype at = 0;
     for (const QString& t : texts) {
-        const char16_t* in = reinterpret_cast<const char16_t*>(t.constData());
-        const qsizetype n = t.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (QChar::isHighSurrogate(in[i]) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
-                const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(in[i], in[i + 1]));
-                out[at + i] = QChar::highSurrogate(f);
-                out[at + i + 1] = QChar::lowSurrogate(f);
-                ++i;
-            } else {
-                out[at + i] = QChar::toCaseFolded(in[i]);
-            }
-        }
-        spans.emplace_back(at, n);
-        at += n;
+        foldInto(t, out + at);
+        spans.emplace_back(at, t.size());
+        at += t.size();
     }
     std::vector<qsizetype> order(size_t(texts.size()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
-    const QChar* base = folded.constData();
+    const QChar* base = foldedTexts.constData();
+    // The order of lessWithoutCase: texts alike but for letter case in the
+    // order of their own code units, so that one set of texts has one order.
     std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         const auto& [sa, la] = spans[size_t(a)];
         const auto& [sb, lb] = spans[size_t(b)];
         const int c = QStringView(base + sa, la).compare(QStringView(base + sb, lb));
-        return c != 0 ? c < 0 : a < b;   // alike texts keep their order
+        return c != 0 ? c < 0 : texts[a] < texts[b];
     });
     QStringList sorted;
     sorted.reserve(texts.size());

@@ -41,9 +41,12 @@ void setComboRows(QComboBox* box, int rows, int droppedWidthTwips = 0);
 // plain texts sharing the caller's list, not an item object per text, so a
 // list of hundreds of thousands of names fills, clears and goes quickly.
 void setComboItems(QComboBox* box, const QStringList& items);
-// Sorts alphabetically without regard to letter case; texts alike in that
-// keep their order.
+// Sorts alphabetically without regard to letter case (simple case folding);
+// texts alike in that go by their own code units, so a set of texts has
+// one order however it was put together.
 void sortWithoutCase(QStringList& texts);
+// The order sortWithoutCase gives: whether `a` goes before `b`.
+bool lessWithoutCase(const QString& a, const QString& b);
 
 // Column widths in twips under application "SaveFlexWidths", the given
 // section, keys Col0, Col1 ...; a missing value leaves the column as it is.

@@ -78,7 +78,8 @@ qint64 lastChequeNo(qint64 accAutokey)
 std::optional<qint64> payeeListStamp()
 {
     db::RecordSet rs(db::mainCon());
-    if (!rs.open(QStringLiteral("SELECT stamp FROM tblPartyStamp")) || rs.eof())
+    if (!rs.open(QStringLiteral("SELECT stamp FROM tblPartyLog WHERE logKey = (SELECT MAX(logKey) FROM tblPartyLog)"))
+        || rs.eof())
         return std::nullopt;
     return rs.integer(0);
 }

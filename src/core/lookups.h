@@ -27,8 +27,9 @@ QString getAccSub(const QString& accBank, bool* ok = nullptr);
 // amtRec 0); 0 when none or on any failure.
 qint64 lastChequeNo(qint64 accAutokey);
 
-// The payee list's stamp, which the database renews on every change of
-// tblPartyName (any desktop's); nothing when it cannot be read.
+// The payee list's stamp (that of the newest row of its change log), which
+// every change of tblPartyName renews (any desktop's); nothing when it
+// cannot be read.
 std::optional<qint64> payeeListStamp();
 
 // Whether a window's list of a company's payees still shows what the

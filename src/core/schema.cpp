@@ -626,6 +626,115 @@ bool payeeListStamp(Connection& con, QString& error)
     return true;
 }
 
+// Migration 13: a log of the payee list's changes, so that a window's
+// list of a company's payees takes in what changed since it was filled
+// rather than reading every name again. tblPartyLog holds one row for each
+// row of tblPartyName inserted, changed or deleted, by any desktop: its
+// company and visible name before and after (the name only while the row
+// is active, NULL otherwise), under a random stamp of its own; a row with
+// nrows other than 1 stands for more changes than the log spells out (the
+// log's first row, a statement of thousands of rows on PostgreSQL), after
+// which a list is read whole. The newest row's stamp is the payee list's
+// stamp (it replaces tblPartyStamp, whose one row, rewritten by every
+// statement, made a transaction of many statements slower with each).
+// The log keeps the last few thousand rows, pruned once every 1024.
+//
+// On PostgreSQL one statement writes its rows with one INSERT … SELECT from
+// the statement's transition tables, holding a transaction-long lock taken
+// before the rows are numbered: the log is numbered in the order the
+// changes commit, so a reader that has read up to a row has seen every
+// change before it.
+constexpr int partyLogKept = 4096;
+constexpr qint64 partyLogLock = 0x5061796c;
+
+bool payeeChangeLog(Connection& con, QString& error)
+{
+    if (!tableExists(con, QStringLiteral("tblPartyName")))
+        return true;
+    const bool pg = con.engine() == Engine::Postgres;
+    auto visible = [](const QString& row) {
+        return QStringLiteral("CASE WHEN %1.active = '1' THEN COALESCE(%1.partyname, '') END").arg(row);
+    };
+    QStringList steps;
+    const QString fresh = pg ? QStringLiteral("(random() * 9e18)::bigint") : QStringLiteral("random()");
+    if (pg) {
+        steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyStamp ON tblPartyName")
+              << QStringLiteral("DROP FUNCTION IF EXISTS pv_party_stamp()");
+        for (const char* event : {"Insert", "Delete", "Update"})
+            steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyLog%1 ON tblPartyName").arg(QLatin1String(event));
+        steps << QStringLiteral("DROP TABLE IF EXISTS tblPartyLog")
+              << QStringLiteral("CREATE TABLE tblPartyLog (logKey BIGSERIAL PRIMARY KEY, stamp BIGINT NOT NULL, "
+                                "oldComp INTEGER, oldName TEXT, newComp INTEGER, newName TEXT, "
+                                "nrows BIGINT NOT NULL DEFAULT 1)")
+              << QStringLiteral(
+                     "CREATE OR REPLACE FUNCTION pv_party_log() RETURNS trigger AS $$ "
+                     "DECLARE changed bigint; newest bigint; BEGIN "
+                     "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM (SELECT 1 FROM old_rows LIMIT %1) r; "
+                     "ELSE SELECT count(*) INTO changed FROM (SELECT 1 FROM new_rows LIMIT %1) r; END IF; "
+                     "IF changed = 0 THEN RETURN NULL; END IF; "
+                     "PERFORM pg_advisory_xact_lock(%6); "
+                     "IF changed = %1 THEN "
+                     "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM old_rows; "
+                     "ELSE SELECT count(*) INTO changed FROM new_rows; END IF; "
+                     "INSERT INTO tblPartyLog (stamp, nrows) VALUES (%2, changed); "
+                     "ELSIF TG_OP = 'INSERT' THEN "
+                     "INSERT INTO tblPartyLog (stamp, newComp, newName) SELECT %2, n.compAutokey, %3 FROM new_rows n; "
+                     "ELSIF TG_OP = 'DELETE' THEN "
+                     "INSERT INTO tblPartyLog (stamp, oldComp, oldName) SELECT %2, o.compAutokey, %4 FROM old_rows o; "
+                     "ELSE "
+                     "INSERT INTO tblPartyLog (stamp, oldComp, oldName, newComp, newName) "
+                     "SELECT %2, o.compAutokey, %4, n.compAutokey, %3 FROM old_rows o "
+                     "FULL JOIN new_rows n ON n.partyAutokey = o.partyAutokey; "
+                     "END IF; "
+                     "SELECT max(logKey) INTO newest FROM tblPartyLog; "
+                     "IF changed >= 1024 OR newest % 1024 < changed THEN "
+                     "DELETE FROM tblPartyLog WHERE logKey <= newest - %5; END IF; "
+                     "RETURN NULL; END $$ LANGUAGE plpgsql")
+                     .arg(partyLogKept + 1)
+                     .arg(fresh, visible(QStringLiteral("n")), visible(QStringLiteral("o")))
+                     .arg(partyLogKept)
+                     .arg(partyLogLock);
+        for (const auto& [event, tables] : {std::pair{"Insert", "NEW TABLE AS new_rows"},
+                                            std::pair{"Update", "OLD TABLE AS old_rows NEW TABLE AS new_rows"},
+                                            std::pair{"Delete", "OLD TABLE AS old_rows"}})
+            steps << QStringLiteral("CREATE TRIGGER trPartyLog%1 AFTER %2 ON tblPartyName REFERENCING %3 "
+                                    "FOR EACH STATEMENT EXECUTE FUNCTION pv_party_log()")
+                         .arg(QLatin1String(event), QString::fromLatin1(event).toUpper(), QLatin1String(tables));
+    } else {
+        for (const char* event : {"Insert", "Delete", "Update"})
+            steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyStamp%1").arg(QLatin1String(event))
+                  << QStringLiteral("DROP TRIGGER IF EXISTS trPartyLog%1").arg(QLatin1String(event));
+        steps << QStringLiteral("DROP TABLE IF EXISTS tblPartyLog")
+              << QStringLiteral("CREATE TABLE tblPartyLog (logKey INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, "
+                                "oldComp INTEGER, oldName TEXT, newComp INTEGER, newName TEXT, "
+                                "nrows INTEGER NOT NULL DEFAULT 1)")
+              << QStringLiteral("CREATE TRIGGER trPartyLogInsert AFTER INSERT ON tblPartyName BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, newComp, newName) VALUES (random(), NEW.compAutokey, %1); END")
+                     .arg(visible(QStringLiteral("NEW")))
+              << QStringLiteral("CREATE TRIGGER trPartyLogDelete AFTER DELETE ON tblPartyName BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, oldComp, oldName) VALUES (random(), OLD.compAutokey, %1); END")
+                     .arg(visible(QStringLiteral("OLD")))
+              << QStringLiteral("CREATE TRIGGER trPartyLogUpdate AFTER UPDATE ON tblPartyName BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, oldComp, oldName, newComp, newName) "
+                                "VALUES (random(), OLD.compAutokey, %1, NEW.compAutokey, %2); END")
+                     .arg(visible(QStringLiteral("OLD")), visible(QStringLiteral("NEW")))
+              << QStringLiteral("CREATE TRIGGER trPartyLogPrune AFTER INSERT ON tblPartyLog WHEN NEW.logKey % 1024 = 0 "
+                                "BEGIN DELETE FROM tblPartyLog WHERE logKey <= NEW.logKey - %1; END")
+                     .arg(partyLogKept);
+    }
+    // The log starts from the stamp the list had. Run again over a database
+    // that has it (its version written back), the log starts anew.
+    if (tableExists(con, QStringLiteral("tblPartyStamp")))
+        steps << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) SELECT stamp, 0 FROM tblPartyStamp")
+              << QStringLiteral("DROP TABLE tblPartyStamp");
+    else
+        steps << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) VALUES (%1, 0)").arg(fresh);
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -644,7 +753,8 @@ const QVector<Migration>& migrations()
                                       {9, registerTotals},
                                       {10, interfaceReviewIndexes},
                                       {11, registerRange},
-                                      {12, payeeListStamp}};
+                                      {12, payeeListStamp},
+                                      {13, payeeChangeLog}};
     return m;
 }
 

@@ -461,6 +461,30 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params, int* 
     return true;
 }
 
+bool forEachRow(Connection& con, const QString& sql, const QVariantList& params,
+                const std::function<void(const QSqlQuery&)>& each)
+{
+    if (!con.isOpen()) {
+        con.setLastError(QStringLiteral("The connection is not open.\n[") + sql + QLatin1Char(']'));
+        return false;
+    }
+    QSqlQuery q(con.database());
+    q.setForwardOnly(true);
+    QString error;
+    if (!prepareAndRun(q, sql, params, error)) {
+        con.setLastError(error);
+        return false;
+    }
+    while (q.next())
+        each(q);
+    // A result read row by row can fail halfway.
+    if (q.lastError().isValid()) {
+        con.setLastError(describe(q, sql));
+        return false;
+    }
+    return true;
+}
+
 QVariant scalar(Connection& con, const QString& sql, const QVariantList& params)
 {
     RecordSet rs(con);

@@ -9,10 +9,13 @@
 #include <QVariant>
 #include <QVector>
 #include <QHash>
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include "platform/currency.h"
+
+class QSqlQuery;
 
 namespace pv::db {
 
@@ -153,6 +156,11 @@ private:
 // driver's text and the statement. `rowsAffected`, when given, receives the
 // number of rows the statement wrote.
 bool exec(Connection& con, const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
+// Runs a query and hands each row to `each` as it arrives, keeping none:
+// for lists of hundreds of thousands of rows. On failure false, with the
+// reason in the connection's lastError.
+bool forEachRow(Connection& con, const QString& sql, const QVariantList& params,
+                const std::function<void(const QSqlQuery&)>& each);
 // First column of the first row, or an invalid variant.
 QVariant scalar(Connection& con, const QString& sql, const QVariantList& params = {});
 // Inserts one row and returns the new key (keyColumn non-empty) or true-ish 1.

@@ -17,6 +17,7 @@
 #include "core/controlhelpers.h"
 #include "core/lang.h"
 #include "core/lookups.h"
+#include "core/payeenames.h"
 #include "core/selectedaccount.h"
 #include "core/session.h"
 #include "core/theme.h"
@@ -418,14 +419,13 @@ void frmRep::fillLists()
     // The Security Cheque tab's account box lists the accounts too, so its
     // filter can be chosen rather than typed.
     fill(cmbSbank, accounts, true, false);
-    // The payees sorted once; the boxes share the texts.
-    QStringList payees = payeeNames(con, comp, &error);
-    pv::sortWithoutCase(payees);
+    // The process's sorted list of the payees (read again only where it
+    // changed); the boxes share its texts.
+    const pv::PayeeNamesPtr list = pv::currentPayees();
+    QStringList payees = list ? list->names : QStringList();
     fill(cmbSComp, payees, true, false);
     // "All" among them where it sorts.
-    const QString all = allText().toCaseFolded();
-    payees.insert(std::lower_bound(payees.begin(), payees.end(), all,
-                                   [](const QString& p, const QString& a) { return p.toCaseFolded() < a; }),
+    payees.insert(std::lower_bound(payees.cbegin(), payees.cend(), allText(), pv::lessWithoutCase) - payees.cbegin(),
                   allText());
     for (QComboBox* box : {Combo1, Combo3, PcmbParty})
         fill(box, payees, false, false);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/grid.h"
@@ -198,6 +199,24 @@ TEST(ComboRowsTest, RowsAndListWidth)
     setComboRows(&box, 5, 3000);
     EXPECT_EQ(box.maxVisibleItems(), 5);
     EXPECT_EQ(box.view()->minimumWidth(), 200);
+}
+
+// One set of texts has one order, whatever order they came in: a list kept
+// up to date by inserting names where they sort equals one sorted anew.
+TEST(SortWithoutCaseTest, OneOrderForOneSetOfTexts)
+{
+    const QStringList expected{"", "ACME", "Acme", "acme", "acme", "Beta", "\u00C4rger", "\u00E4rger",
+                               "\U00010400x", "\U00010428x", "\U00010428y"};
+    QStringList texts = expected;
+    std::reverse(texts.begin(), texts.end());
+    for (int turn = 0; turn < 3; ++turn) {
+        QStringList sorted = texts;
+        sortWithoutCase(sorted);
+        EXPECT_EQ(sorted, expected) << turn;
+        for (qsizetype i = 0; i + 1 < sorted.size(); ++i)
+            EXPECT_FALSE(lessWithoutCase(sorted[i + 1], sorted[i])) << sorted[i].toStdString();
+        std::rotate(texts.begin(), texts.begin() + 4, texts.end());
+    }
 }
 
 TEST(GridWidthsTest, StoredPerColumnInTwips)
