@@ -12,7 +12,7 @@
 #include <QTextEdit>
 
 #include "core/helpers.h"
-#include "core/schema.h"
+#include "data/schema.h"
 #include "coretest.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
