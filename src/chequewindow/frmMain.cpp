@@ -98,7 +98,7 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
     // changing size or showing.
     qApp->installEventFilter(this);
     layoutFrame();
-    // The core's dialogs that act on the current account read it here.
+    // The shell's dialogs that act on the current account read it here.
     pv::setSelectedAccountReader([this] { return MBankauto; });
 }
 

@@ -17,7 +17,7 @@ void Main();
 void handOver();
 
 // Shows the cheque window modeless with the given owner. The cheque window
-// lies above the core, so the program installs it; an empty opener stands
+// lies above the shell, so the program installs it; an empty opener stands
 // for none.
 void setChequeWindowOpener(std::function<void(QWidget* owner)> opener);
 

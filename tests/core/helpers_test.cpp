@@ -12,6 +12,7 @@
 #include <QTextEdit>
 
 #include "core/helpers.h"
+#include "data/chequeimage.h"
 #include "data/schema.h"
 #include "coretest.h"
 #include "platform/db.h"
