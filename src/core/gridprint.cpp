@@ -1,4 +1,4 @@
-#include "shell/gridprint.h"
+#include "core/gridprint.h"
 
 #include <QImage>
 #include <QPainter>

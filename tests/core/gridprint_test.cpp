@@ -1,8 +1,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include "core/gridprint.h"
 #include "core/theme.h"
-#include "shell/gridprint.h"
 #include "pdfcheck.h"
 #include "platform/grid.h"
 #include "platform/printing.h"
