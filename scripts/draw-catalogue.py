@@ -3,7 +3,7 @@
 
 One JPEG per seed template, named as the template, into
 data/data/Files/ChequeImage/. The sizes and places follow the seed designs
-(src/core/catalogueseed.cpp): one pixel per 15 twips.
+(src/data/catalogueseed.cpp): one pixel per 15 twips.
 Run from the repository root: python3 scripts/draw-catalogue.py
 """
 import os

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../support/measure.h"
-#include "core/login.h"
-#include "core/password.h"
-#include "core/schema.h"
+#include "data/login.h"
+#include "data/password.h"
+#include "data/schema.h"
 #include "platform/db.h"
 #include "platform/settings.h"
 

@@ -21,8 +21,8 @@
 
 #include "../support/engines.h"
 #include "../support/measure.h"
-#include "core/chequestore.h"
-#include "core/schema.h"
+#include "data/chequestore.h"
+#include "data/schema.h"
 #include "platform/db.h"
 #include "printing/print_record.h"
 

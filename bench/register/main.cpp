@@ -21,10 +21,10 @@
 
 #include "../support/engines.h"
 #include "../support/measure.h"
-#include "core/chequestore.h"
 #include "core/config.h"
-#include "core/schema.h"
 #include "core/session.h"
+#include "data/chequestore.h"
+#include "data/schema.h"
 #include "platform/db.h"
 #include "platform/settings.h"
 #include "register/frmRep.h"

@@ -4,7 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/schema.h"
+#include "data/schema.h"
 #include "platform/db.h"
 
 namespace bench {

@@ -18,8 +18,8 @@
 #include <cstdio>
 
 #include "core/config.h"
-#include "core/frmlogin.h"
-#include "core/startup.h"
+#include "shell/frmlogin.h"
+#include "shell/startup.h"
 #include "generate.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"

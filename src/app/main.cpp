@@ -6,15 +6,16 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/mainwindows.h"
 #include "core/config.h"
-#include "core/startup.h"
 #include "designs/frmSettings.h"
 #include "masterdata/frmAccList.h"
 #include "oracleinterface/frmVelmor.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
-#include "vouchers/voucherwindows.h"
 #include "register/frmRep.h"
+#include "shell/frmSQL.h"
+#include "shell/startup.h"
+#include "vouchers/voucherwindows.h"
 
 #include <unistd.h>
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     pv::finance::installInterfaceWindows();
     pv::batches::installBatchWindows();
     pv::reg::installRegisterWindow();
+    pv::shell::installConnectionSettingsWindow();
     pv::startup::Main();
     const int result = QApplication::exec();
 

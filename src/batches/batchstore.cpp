@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "batches/series.h"
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 
 namespace pv::batches {
 

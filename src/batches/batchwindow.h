@@ -19,7 +19,7 @@
 #include <QVector>
 #include <optional>
 
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 #include "platform/grid.h"
 #include "platform/window.h"
 

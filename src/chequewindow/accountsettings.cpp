@@ -1,6 +1,6 @@
 #include "chequewindow/accountsettings.h"
 
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 
 namespace pv::cheque {
 

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 
 namespace pv::cheque {
 

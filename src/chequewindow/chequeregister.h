@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 #include "platform/currency.h"
 #include "platform/db.h"
 

@@ -1,7 +1,7 @@
 #include "chequewindow/designrecord.h"
 
 #include "chequewindow/accountsettings.h"
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 
 #include <QStringList>
 #include <cmath>

@@ -19,24 +19,24 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include "chequewindow/accountsettings.h"
 #include "chequewindow/frmFoil.h"
 #include "chequewindow/previewlink.h"
 #include "chequewindow/settingkeys.h"
 #include "chequewindow/twipsgeometry.h"
-#include "chequewindow/accountsettings.h"
-#include "core/connection.h"
 #include "core/controlhelpers.h"
-#include "core/frmMdi.h"
-#include "core/lookups.h"
-#include "core/selectedaccount.h"
 #include "core/lang.h"
 #include "core/rights.h"
+#include "core/selectedaccount.h"
 #include "core/session.h"
-#include "core/startup.h"
 #include "core/theme.h"
+#include "data/connection.h"
+#include "data/lookups.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "shell/frmMdi.h"
+#include "shell/startup.h"
 
 using pv::cheque::setTwips;
 
@@ -98,7 +98,7 @@ frmMain::frmMain() : Window(QStringLiteral("frmMain"), newFrame())
     // changing size or showing.
     qApp->installEventFilter(this);
     layoutFrame();
-    // The core's dialogs that act on the current account read it here.
+    // The shell's dialogs that act on the current account read it here.
     pv::setSelectedAccountReader([this] { return MBankauto; });
 }
 

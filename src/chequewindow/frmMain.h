@@ -31,9 +31,9 @@
 #include "chequewindow/chequewords.h"
 #include "chequewindow/designgeometry.h"
 #include "core/chequeprinter.h"
-#include "core/lookups.h"
-#include "core/payeenames.h"
 #include "core/session.h"
+#include "data/lookups.h"
+#include "data/payeenames.h"
 #include "platform/window.h"
 
 class QAction;

@@ -12,9 +12,9 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/settingkeys.h"
 #include "chequewindow/twipsgeometry.h"
-#include "core/lookups.h"
 #include "core/session.h"
-#include "core/helpers.h"
+#include "data/chequeimage.h"
+#include "data/lookups.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 

@@ -10,16 +10,16 @@
 
 #include "chequewindow/frmMain.h"
 #include "chequewindow/menuwindows.h"
-#include "chequewindow/voucherwindows.h"
 #include "chequewindow/registeropener.h"
-#include "core/frmMdi.h"
-#include "core/frmBackup.h"
-#include "core/frmDate.h"
-#include "core/frmReg.h"
+#include "chequewindow/voucherwindows.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "shell/frmBackup.h"
+#include "shell/frmDate.h"
+#include "shell/frmMdi.h"
+#include "shell/frmReg.h"
 
 using pv::rights::Command;
 

@@ -2,7 +2,7 @@
 
 #include "chequewindow/frmMain.h"
 #include "core/chequewindowcommands.h"
-#include "core/startup.h"
+#include "shell/startup.h"
 
 namespace pv::cheque {
 

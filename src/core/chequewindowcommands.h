@@ -1,6 +1,6 @@
 #pragma once
 // The cheque window's commands that the launcher bar runs. The cheque window
-// lies above the core, so the program installs the runner
+// lies above the shell, so the program installs the runner
 // (pv::cheque::installChequeWindow); without one a command does nothing.
 #include <functional>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers that windows of several subsystems share: the word wrap of
 // the amount in words, context-menu suppression on text boxes, a download to
-// a file, and the account's logo and scanned cheque picture.
-#include <QByteArray>
+// a file, and the account's logo. (The scanned cheque picture is read by the
+// data layer: data/chequeimage.h.)
 #include <QString>
 #include <QStringList>
 
@@ -34,13 +34,5 @@ QString dataFolderFile(const QString& relativePath);
 // print settings, shown and printed by the cheque window when the account's
 // logo setting is "Yes".
 QString logoFile(qint64 accAutokey);
-
-// The bytes of the account's scanned cheque picture from tblimg on imgCon;
-// empty when the account has none (*ok false when the query failed).
-QByteArray chequeImageBytes(qint64 accAutokey, bool* ok = nullptr);
-// The picture written to Temp.jpg in a folder private to this process, and
-// that file's path; empty (leaving an older file in place) when the account
-// has none or the file cannot be written.
-QString getChequeImage(qint64 accAutokey);
 
 } // namespace pv

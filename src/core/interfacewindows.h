@@ -1,5 +1,5 @@
 #pragma once
-// The finance interface's windows lie above the core: the launcher's "Batch
+// The finance interface's windows lie above the shell: the launcher's "Batch
 // Printing" tile opens them through this hook, which the program installs
 // (pv::finance::installInterfaceWindows). Without one the tile does nothing.
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
-// The account the cheque window shows (its MBankauto). The core's dialogs
+// The account the cheque window shows (its MBankauto). The shell's dialogs
 // that act on "the selected account" read it here, since the cheque window
-// sits above the core: the cheque window installs the reader when it is
+// sits above the shell: the cheque window installs the reader when it is
 // made. Until then, and when it shows no account, the key is 0.
 #include <QtGlobal>
 #include <functional>

@@ -5,9 +5,9 @@
 #include <QVector>
 
 #include "core/helpers.h"
-#include "core/password.h"
 #include "core/programfolder.h"
 #include "core/rights.h"
+#include "data/password.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/settings.h"

@@ -1,12 +1,12 @@
 #include "designs/designcopy.h"
 
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 
 #include <QLocale>
 #include <QMetaType>
 #include <cmath>
 
-#include "core/schema.h"
+#include "data/schema.h"
 #include "platform/dialogs.h"
 
 namespace pv::designs {

@@ -1,10 +1,10 @@
 #include "designs/frmAutoFormat.h"
 
 #include "core/cancelbutton.h"
-#include "core/connection.h"
 #include "core/lang.h"
 #include "core/rights.h"
 #include "core/session.h"
+#include "data/connection.h"
 #include "designs/catalogue.h"
 #include "masterdata/placement.h"
 #include "platform/db.h"

@@ -4,10 +4,10 @@
 
 #include "chequewindow/frmMain.h"
 #include "core/cancelbutton.h"
-#include "core/connection.h"
 #include "core/lang.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "data/connection.h"
 #include "designs/catalogue.h"
 #include "designs/designcopy.h"
 #include "masterdata/placement.h"

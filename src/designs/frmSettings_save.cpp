@@ -11,8 +11,8 @@
 #include <QPixmap>
 
 #include "chequewindow/settingkeys.h"
-#include "core/connection.h"
 #include "core/helpers.h"
+#include "data/connection.h"
 #include "designs/accountpictures.h"
 #include "designs/frmSettings.h"
 #include "designs/settingsrow.h"

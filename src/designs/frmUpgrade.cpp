@@ -8,11 +8,11 @@
 
 #include "chequewindow/chequeregister.h"
 #include "core/cancelbutton.h"
-#include "core/connection.h"
 #include "core/lang.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "data/connection.h"
 #include "designs/frmAutoFormat.h"
 #include "designs/upgradecopy.h"
 #include "platform/db.h"

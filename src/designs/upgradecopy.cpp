@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "chequewindow/chequeregister.h"
-#include "core/chequestore.h"
-#include "core/schema.h"
+#include "data/chequestore.h"
+#include "data/schema.h"
 #include "platform/settings.h"
 
 namespace pv::designs::upgrade {

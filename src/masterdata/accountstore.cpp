@@ -1,6 +1,6 @@
 #include "masterdata/accountstore.h"
 
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 
 #include <QDate>
 #include <QDateTime>

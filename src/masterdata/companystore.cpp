@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QStringList>
 
-#include "core/reporthost.h"
-#include "core/schema.h"
+#include "data/schema.h"
 #include "platform/db.h"
+#include "reports/reporthost.h"
 
 namespace pv::companies {
 

@@ -15,7 +15,7 @@
 #include <QVector>
 #include <optional>
 
-#include "core/schema.h"
+#include "data/schema.h"
 
 namespace pv::designfile {
 

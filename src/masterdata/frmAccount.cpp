@@ -3,11 +3,11 @@
 #include <QShortcut>
 
 #include "chequewindow/accountsettings.h"
-#include "core/connection.h"
 #include "core/controlhelpers.h"
 #include "core/lang.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "data/connection.h"
 #include "masterdata/accountstore.h"
 #include "masterdata/designfile.h"
 #include "masterdata/placement.h"

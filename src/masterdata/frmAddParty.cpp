@@ -2,10 +2,10 @@
 
 #include <QShortcut>
 
-#include "core/connection.h"
 #include "core/lang.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "data/connection.h"
 #include "masterdata/placement.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"

@@ -2,11 +2,11 @@
 
 #include <QShortcut>
 
-#include "core/connection.h"
 #include "core/lang.h"
 #include "core/rights.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "data/connection.h"
 #include "masterdata/companystore.h"
 #include "masterdata/frmCompany.h"
 #include "masterdata/placement.h"

@@ -3,11 +3,11 @@
 #include <QShortcut>
 
 #include "chequewindow/frmMain.h"
-#include "core/connection.h"
 #include "core/controlhelpers.h"
 #include "core/lang.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "data/connection.h"
 #include "masterdata/frmAddParty.h"
 #include "masterdata/frmImportComp.h"
 #include "masterdata/payeestore.h"

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/lookups.h"
+#include "data/lookups.h"
 #include "platform/grid.h"
 #include "platform/window.h"
 

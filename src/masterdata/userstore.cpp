@@ -1,7 +1,7 @@
 #include "masterdata/userstore.h"
 
-#include "core/login.h"
-#include "core/password.h"
+#include "data/login.h"
+#include "data/password.h"
 #include "platform/db.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // Users of a company and their passwords in the main database: what the user
 // window and the password change read and write. Passwords are stored only as
-// the salted hashes of core/password; nothing here reads a password back.
+// the salted hashes of data/password; nothing here reads a password back.
 #include <QString>
 #include <QStringList>
 #include <QVector>

@@ -7,11 +7,11 @@
 #include <optional>
 #include <utility>
 
-#include "core/connection.h"
 #include "core/lang.h"
-#include "core/lookups.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "data/connection.h"
+#include "data/lookups.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"

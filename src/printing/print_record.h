@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/chequestore.h"
 #include "core/session.h"
+#include "data/chequestore.h"
 #include "platform/currency.h"
 #include "printing/cheque_fields.h"
 

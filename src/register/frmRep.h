@@ -143,6 +143,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The grid's columns.
+    enum Column {
+        colKey, colNo, colEntryDate, colParty, colChequeDate, colBank, colNumber,
+        colReceived, colIssued, colBalance, colRef, colUser, colStatus, columnCount
+    };
     enum class Tab { DayWise, Interval, Prepared, Find, Security };
     // Runs a tab's refresh now, or once after the refresh that is running.
     void refresh(Tab tab);

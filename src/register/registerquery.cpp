@@ -5,9 +5,9 @@
 #include <QSqlQuery>
 #include <algorithm>
 
-#include "core/chequestore.h"
-#include "core/lookups.h"
 #include "core/session.h"
+#include "data/chequestore.h"
+#include "data/lookups.h"
 
 namespace pv::reg {
 

@@ -5,12 +5,12 @@
 #include <QPlainTextEdit>
 
 #include "chequewindow/accountsettings.h"
-#include "core/connection.h"
 #include "core/controlhelpers.h"
 #include "core/lang.h"
-#include "core/lookups.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "data/connection.h"
+#include "data/lookups.h"
 #include "platform/db.h"
 #include "platform/settings.h"
 #include "vouchers/voucherprint.h"

@@ -1,8 +1,8 @@
 #pragma once
 // "Print Voucher": the viewer of a cheque-and-voucher printed through its
 // account's report layout.
-#include "core/reportviewer.h"
 #include "platform/window.h"
+#include "reports/reportviewer.h"
 
 class frmRPV : public pv::Window {
     Q_OBJECT

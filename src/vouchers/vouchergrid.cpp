@@ -8,7 +8,7 @@
 #include <QTextCursor>
 
 #include "chequewindow/chequewords.h"
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/spreadsheet.h"

@@ -4,17 +4,17 @@
 #include <QLocale>
 
 #include "chequewindow/accountsettings.h"
-#include "core/lookups.h"
+#include "core/session.h"
+#include "data/lookups.h"
 #include "platform/db.h"
-#include "core/reporthost.h"
 #include "platform/settings.h"
+#include "reports/reporthost.h"
 #include "vouchers/frmPV.h"
 #include "vouchers/frmPVCh.h"
 #include "vouchers/frmRP.h"
 #include "vouchers/frmRPV.h"
 #include "vouchers/vouchergrid.h"
 #include "vouchers/voucherwords.h"
-#include "core/session.h"
 
 namespace pv::vouchers {
 

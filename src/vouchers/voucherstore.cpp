@@ -1,6 +1,6 @@
 #include "vouchers/voucherstore.h"
 
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 
 namespace pv::vouchers {
 

@@ -13,9 +13,9 @@
 #include "batches/batchwindow.h"
 
 #include "core/config.h"
-#include "core/connection.h"
 #include "core/selectedaccount.h"
 #include "core/session.h"
+#include "data/connection.h"
 #include "platform/db.h"
 #include "recordingchequeprinter.h"
 #include "programdb.h"

@@ -10,7 +10,7 @@
 #include "batches/frmManual.h"
 #include "batches/series.h"
 #include "chequewindow/menuwindows.h"
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 #include "scripted_dialogs.h"
 
 using namespace pv;

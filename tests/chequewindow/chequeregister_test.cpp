@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "chequewindow/chequeregister.h"
-#include "core/schema.h"
 #include "core/session.h"
+#include "data/schema.h"
 #include "qstringprint.h"
 #include "testenv.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "chequewindow/designrecord.h"
-#include "core/schema.h"
 #include "core/session.h"
+#include "data/schema.h"
 #include "platform/db.h"
 #include "testenv.h"
 

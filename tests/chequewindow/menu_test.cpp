@@ -11,18 +11,18 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "chequewindow/mainwindows.h"
+#include "chequewindow/accountsettings.h"
 #include "chequewindow/frmFoil.h"
 #include "chequewindow/frmMain.h"
+#include "chequewindow/mainwindows.h"
 #include "chequewindow/voucherwindows.h"
-#include "core/frmMdi.h"
-#include "core/schema.h"
 #include "core/session.h"
-#include "core/startup.h"
-#include "chequewindow/accountsettings.h"
+#include "data/schema.h"
 #include "designs/frmSettings.h"
 #include "designs/frmUpgrade.h"
 #include "masterdata/frmAccList.h"
+#include "shell/frmMdi.h"
+#include "shell/startup.h"
 #include "fixtures.h"
 #include "platform/db.h"
 #include "scripted_dialogs.h"

@@ -5,7 +5,7 @@
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/bankmenu.h"
 #include "chequewindow/designrecord.h"
-#include "core/schema.h"
+#include "data/schema.h"
 #include "fixtures.h"
 #include "testenv.h"
 

@@ -21,23 +21,23 @@
 #include <QTest>
 #include <QWindow>
 
-#include "chequewindow/mainwindows.h"
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/designrecord.h"
 #include "chequewindow/frmFoil.h"
 #include "chequewindow/frmMain.h"
+#include "chequewindow/mainwindows.h"
 #include "chequewindow/settingkeys.h"
 #include "core/controlhelpers.h"
-#include "core/frmMdi.h"
 #include "core/lang.h"
 #include "core/programfolder.h"
-#include "core/schema.h"
 #include "core/selectedaccount.h"
+#include "data/schema.h"
+#include "shell/frmMdi.h"
 #include "fixtures.h"
 #include "core/session.h"
-#include "core/startup.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
+#include "shell/startup.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
 

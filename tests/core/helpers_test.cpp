@@ -12,7 +12,8 @@
 #include <QTextEdit>
 
 #include "core/helpers.h"
-#include "core/schema.h"
+#include "data/chequeimage.h"
+#include "data/schema.h"
 #include "coretest.h"
 #include "platform/db.h"
 #include "platform/fonts.h"

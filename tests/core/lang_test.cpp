@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "core/frmBackup.h"
-#include "core/frmSQL.h"
 #include "core/lang.h"
 #include "core/programfolder.h"
+#include "shell/frmBackup.h"
+#include "shell/frmSQL.h"
 #include "languagecheck.h"
 #include "qstringprint.h"
 #include "core/config.h"

@@ -9,7 +9,7 @@
 
 #include "chequewindow/frmMain.h"
 #include "chequewindow/settingkeys.h"
-#include "core/catalogueseed.h"
+#include "data/catalogueseed.h"
 #include "designs/catalogue.h"
 #include "designs/frmAutoFormat.h"
 #include "designs/frmPSeries.h"

@@ -10,8 +10,8 @@
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/designrecord.h"
 #include "core/config.h"
-#include "core/connection.h"
 #include "core/session.h"
+#include "data/connection.h"
 #include "platform/db.h"
 #include "testenv.h"
 

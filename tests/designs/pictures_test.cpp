@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/helpers.h"
+#include "data/chequeimage.h"
 #include "designs/accountpictures.h"
 #include "designs_fixture.h"
 

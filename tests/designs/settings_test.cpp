@@ -14,6 +14,7 @@
 #include "chequewindow/settingkeys.h"
 #include "core/controlhelpers.h"
 #include "core/helpers.h"
+#include "data/chequeimage.h"
 #include "designs/accountpictures.h"
 #include "designs/frmOrientHelp.h"
 #include "designs/frmSettings.h"

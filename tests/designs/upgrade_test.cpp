@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QThread>
 
-#include "core/lookups.h"
 #include "core/session.h"
+#include "data/lookups.h"
 #include "designs/frmAutoFormat.h"
 #include "designs/frmUpgrade.h"
 #include "designs/upgradecopy.h"

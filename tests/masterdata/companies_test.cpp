@@ -2,12 +2,12 @@
 // own voucher layouts, all of them or none; edits rewrite the company alone.
 #include <QPlainTextEdit>
 
-#include "core/login.h"
 #include "core/programfolder.h"
-#include "core/password.h"
-#include "core/reporthost.h"
-#include "masterdata/frmCompLst.h"
+#include "data/login.h"
+#include "data/password.h"
 #include "masterdata/frmCompany.h"
+#include "masterdata/frmCompLst.h"
+#include "reports/reporthost.h"
 #include "people_fixture.h"
 #include "platform/settings.h"
 #include "scripted_dialogs.h"

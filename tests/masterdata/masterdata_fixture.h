@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
-#include "core/connection.h"
 #include "core/session.h"
+#include "data/connection.h"
 #include "masterdata/designfile.h"
 #include "platform/db.h"
 #include "programdb.h"

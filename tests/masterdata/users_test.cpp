@@ -3,7 +3,7 @@
 // to the user loaded, and passwords kept only as hashes.
 #include <QListWidget>
 
-#include "core/password.h"
+#include "data/password.h"
 #include "masterdata/frmPChange.h"
 #include "masterdata/frmUser.h"
 #include "people_fixture.h"

@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include "core/frmMdi.h"
 #include "core/interfacewindows.h"
 #include "oracleinterface/financelink.h"
+#include "shell/frmMdi.h"
 #include "finance_fixture.h"
 #include "languagecheck.h"
 #include "oracleinterface/frmDEdit1.h"

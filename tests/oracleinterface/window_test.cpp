@@ -12,8 +12,8 @@
 
 #include "chequewindow/frmMain.h"
 #include "chequewindow/settingkeys.h"
-#include "core/frmMdi.h"
 #include "core/interfacewindows.h"
+#include "shell/frmMdi.h"
 #include "finance_fixture.h"
 #include "oracleinterface/frmDedit.h"
 #include "oracleinterface/frmRejected.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <functional>
 
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 
 #include "print_fixture.h"
 #include "printing/frmPrev.h"

@@ -11,10 +11,10 @@
 
 #include "chequewindow/frmMain.h"
 #include "chequewindow/registeropener.h"
-#include "core/chequestore.h"
 #include "core/config.h"
-#include "core/connection.h"
 #include "core/session.h"
+#include "data/chequestore.h"
+#include "data/connection.h"
 #include "languagecheck.h"
 #include "platform/db.h"
 #include "platform/spreadsheet.h"

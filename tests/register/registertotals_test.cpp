@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "core/chequestore.h"
-#include "core/connection.h"
-#include "core/schema.h"
+#include "data/chequestore.h"
+#include "data/connection.h"
+#include "data/schema.h"
 #include "desktops.h"
 #include "platform/db.h"
 #include "programdb.h"

@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 
-#include "core/chequestore.h"
+#include "data/chequestore.h"
 #include "desktops.h"
 #include "platform/db.h"
 #include "printing/print_record.h"

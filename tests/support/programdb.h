@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
-#include "core/connection.h"
 #include "core/programfolder.h"
+#include "data/connection.h"
 #include "platform/db.h"
 #include "testenv.h"
 

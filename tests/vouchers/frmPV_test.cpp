@@ -12,9 +12,9 @@
 
 #include "chequewindow/voucherwindows.h"
 #include "core/config.h"
-#include "core/frmReport.h"
-#include "core/reporthost.h"
-#include "core/reportpages.h"
+#include "reports/frmReport.h"
+#include "reports/reporthost.h"
+#include "reports/reportpages.h"
 #include "pdfcheck.h"
 #include "platform/printing.h"
 #include "platform/settings.h"

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
-#include "core/connection.h"
 #include "core/session.h"
+#include "data/connection.h"
 #include "platform/db.h"
 #include "platform/grid.h"
 #include "vouchers/vouchergrid.h"

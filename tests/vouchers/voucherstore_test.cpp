@@ -1,6 +1,6 @@
 // The voucher records: numbering per company and kind, a voucher stored and
 // stored again, the cheque saved with its voucher in one transaction.
-#include "core/schema.h"
+#include "data/schema.h"
 #include "vouchers/voucherstore.h"
 #include "vouchers_fixture.h"
 

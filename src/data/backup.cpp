@@ -1,0 +1,815 @@
+#include "data/backup.h"
+
+#include <QCryptographicHash>
+#include <array>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <filesystem>
+#include <sqlite3.h>
+#include <vector>
+
+#include "core/config.h"
+#include "data/connection.h"
+#include "data/schema.h"
+
+namespace pv::backup {
+
+namespace {
+
+const QString localName = QStringLiteral("Quelvar.mdb");
+const QString pictureName = QStringLiteral("imData.mdb");
+
+// The tables every main database of this system has held from its first version.
+QStringList mainTableNames()
+{
+    return {QStringLiteral("tblCompMain"), QStringLiteral("tblLogin"),       QStringLiteral("tblAccount"),
+            QStringLiteral("tblChequeDet"), QStringLiteral("tblBankDetails"), QStringLiteral("tblBankSettings")};
+}
+
+QString absolute(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(QDir(programFolder()).absoluteFilePath(path));
+}
+
+struct Sqlite {
+    sqlite3* db = nullptr;
+    ~Sqlite() { sqlite3_close(db); }
+    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+};
+
+bool openSqlite(Sqlite& s, const QString& path, int flags, QString* error)
+{
+    if (sqlite3_open_v2(path.toUtf8().constData(), &s.db, flags, nullptr) == SQLITE_OK)
+        return true;
+    if (error)
+        *error = s.error();
+    return false;
+}
+
+// Runs a query whose first column of the first row is a text.
+bool firstText(Sqlite& s, const char* sql, const QString& param, QString& out)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(s.db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray p = param.toUtf8();
+    if (!param.isNull())
+        sqlite3_bind_text(st, 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+bool renameOver(const QString& from, const QString& to, QString* error)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
+    if (ec) {
+        setError(error, QStringLiteral("%1 could not be renamed to %2: %3")
+                            .arg(from, to, QString::fromStdString(ec.message())));
+        return false;
+    }
+    return true;
+}
+
+bool removeFile(const QString& path, QString* error)
+{
+    if (!QFileInfo::exists(path) || QFile::remove(path))
+        return true;
+    setError(error, QStringLiteral("%1 could not be removed.").arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
+std::function<bool(const QString&)>& interruptionHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
+// True when a test asks the work to stop here as if the process had died.
+bool diesAt(const QString& step)
+{
+    return interruptionHook() && interruptionHook()(step);
+}
+
+// Writes a consistent copy of `source` into `staged`, an empty file.
+bool snapshot(const QString& source, const QString& staged, QString* error)
+{
+    if (!QFileInfo::exists(source)) {
+        setError(error, QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(source)));
+        return false;
+    }
+    Sqlite from, to;
+    if (!openSqlite(from, source, SQLITE_OPEN_READONLY, error)
+        || !openSqlite(to, staged, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error))
+        return false;
+    sqlite3_busy_timeout(from.db, 10000);
+    sqlite3_backup* b = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!b) {
+        setError(error, to.error());
+        return false;
+    }
+    int rc = SQLITE_OK;
+    // Another program writing the file makes the copy wait and start over.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(50);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), QString::fromUtf8(sqlite3_errstr(rc))));
+        return false;
+    }
+    if (sqlite3_errcode(to.db) != SQLITE_OK) {
+        setError(error, to.error());
+        return false;
+    }
+    return true;
+}
+
+// The names a restore gives its work beside each file it replaces, and its
+// journal beside the local database file. Fixed names let the next start
+// find them whatever stopped the restore.
+const QString stagedSuffix = QStringLiteral(".restoring");
+const QString asideSuffix = QStringLiteral(".replaced");
+const QString journalSuffix = QStringLiteral(".restore");
+// A backup writes each file under this name in the backup folder first.
+const QString writingSuffix = QStringLiteral(".writing");
+const QByteArray journalHeader = "plumavex restore journal 1";
+// What SQLite names the rollback journal beside a file it writes.
+const QString sqliteJournal = QStringLiteral("-journal");
+// The checksums of a backup's files, beside its first file.
+const QString checksumSuffix = QStringLiteral(".sha256");
+const QByteArray checksumHeader = "plumavex backup checksums 1";
+
+// Copies source into target + suffix (a fresh file); that name, or empty
+// with the reason.
+QString stageCopy(const QString& source, const QString& target, const QString& suffix, QString* error)
+{
+    const QString staged = target + suffix;
+    if (!removeFile(staged, error))
+        return {};
+    if (!snapshot(source, staged, error)) {
+        QFile::remove(staged);
+        return {};
+    }
+    return staged;
+}
+
+// A file in use, taken for replacing: no connection of this program has it
+// open (the program's claim, see db::FileClaim), and no program is reading
+// or writing it (the engine's exclusive lock, held until the file is
+// replaced). Taking the engine's lock plays back a hot journal, as any open
+// does; a journal still there afterwards is not hot (a zeroed header left by
+// a write that was killed), the engine ignores it, and it is removed so that
+// it never lies beside the file put in this one's place.
+class TargetHold {
+public:
+    // False with the reason; `inUse` tells a refusal because another
+    // connection has the file.
+    bool take(const QString& path, bool claim, QString* error, bool* inUse)
+    {
+        if (!QFileInfo::exists(path))
+            return true;
+        const QString shown = QDir::toNativeSeparators(path);
+        if (claim && !claim_.take(path)) {
+            *inUse = true;
+            setError(error, QStringLiteral("%1 is open in Plumavex on this or another desktop.").arg(shown));
+            return false;
+        }
+        if (!openSqlite(lock_, path, SQLITE_OPEN_READWRITE, error))
+            return false;
+        sqlite3_busy_timeout(lock_.db, 2000);
+        const int rc = sqlite3_exec(lock_.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            *inUse = true;
+            setError(error, QStringLiteral("%1 is in use by another program, which is reading or writing it.").arg(shown));
+            return false;
+        }
+        // A file in use that is no database (what a restore is for) has no
+        // journal the engine could play back onto it: it goes with the file.
+        if (rc != SQLITE_OK && (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT)) {
+            setError(error, QStringLiteral("%1: %2 (%3)").arg(shown, lock_.error()).arg(rc));
+            return false;
+        }
+        return removeFile(path + sqliteJournal, error);
+    }
+
+private:
+    // Declared first, released last: closing the claim's descriptor must
+    // not drop the engine's lock while it is still meant to be held.
+    db::FileClaim claim_;
+    Sqlite lock_;
+};
+using TargetHolds = std::vector<std::unique_ptr<TargetHold>>;
+
+// Takes every target; false (with the reason) at the first that is refused.
+bool holdTargets(const QStringList& targets, bool claim, TargetHolds& holds, QString* error, bool* inUse)
+{
+    for (const QString& t : targets) {
+        holds.push_back(std::make_unique<TargetHold>());
+        if (!holds.back()->take(t, claim, error, inUse))
+            return false;
+    }
+    return true;
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return {};
+    return h.result().toHex();
+}
+
+// The checksums of a backup's files by name: [0] this backup's, [1] those
+// of the backup it replaced (its files stay whole until the new ones are
+// renamed over them one by one).
+using ChecksumSets = std::array<QHash<QString, QByteArray>, 2>;
+
+// Nothing when the file is not there; empty sets when it cannot be read.
+std::optional<ChecksumSets> readChecksums(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return std::nullopt;
+    ChecksumSets sets;
+    if (!f.open(QIODevice::ReadOnly))
+        return sets;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    if (lines.value(0) != checksumHeader)
+        return sets;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split('\t');
+        if (parts.size() == 3 && (parts[0] == "0" || parts[0] == "1"))
+            sets[parts[0] == "1"].insert(QString::fromUtf8(parts[2]), parts[1]);
+    }
+    return sets;
+}
+
+bool writeChecksums(const QString& path, const ChecksumSets& sets, QString* error)
+{
+    QFile f(path);
+    QByteArray text = checksumHeader + '\n';
+    for (int k = 0; k < 2; ++k)
+        for (auto it = sets[k].cbegin(); it != sets[k].cend(); ++it)
+            text += QByteArray::number(k) + '\t' + it.value() + '\t' + it.key().toUtf8() + '\n';
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size() && f.flush()) {
+        f.close();
+        return true;
+    }
+    setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    return false;
+}
+
+// What a restore has done so far, kept on disk so that the next start can
+// finish or undo it. While copying, the files in use are untouched; once
+// every copy is complete and checked, it is replacing and the restore is
+// carried through; a failure while replacing turns it to undoing.
+struct Journal {
+    enum class State { Copying, Replacing, Undoing };
+    struct Entry {
+        QString target;
+        bool existed = false;   // the file in use existed before the restore
+    };
+    State state = State::Copying;
+    QVector<Entry> files;
+};
+
+const char* stateName(Journal::State s)
+{
+    switch (s) {
+    case Journal::State::Copying: return "copying";
+    case Journal::State::Replacing: return "replacing";
+    case Journal::State::Undoing: return "undoing";
+    }
+    return "";
+}
+
+QString journalPath()
+{
+    return absolute(getDbPath()) + journalSuffix;
+}
+
+// Files that name what the next start works on are their owner's alone,
+// whatever the process's file-creation mask. The reason when not written.
+std::optional<QString> writePrivateFile(const QString& path, const QByteArray& text)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && f.write(text) == text.size() && f.commit())
+        return std::nullopt;
+    return f.errorString();
+}
+
+bool writeJournal(const Journal& j, QString* error)
+{
+    QByteArray text = journalHeader + '\n' + stateName(j.state) + '\n';
+    for (const Journal::Entry& e : j.files)
+        text += (e.existed ? "1\t" : "0\t") + e.target.toUtf8() + '\n';
+    const std::optional<QString> failed = writePrivateFile(journalPath(), text);
+    if (failed)
+        setError(error, QStringLiteral("The restore journal %1 could not be written: %2")
+                            .arg(QDir::toNativeSeparators(journalPath()), *failed));
+    return !failed;
+}
+
+// A backup under way names its folder here, beside the local database
+// file, so that the next start removes what a backup that was stopped left
+// in that folder.
+QString backupMarkPath()
+{
+    return absolute(getDbPath()) + QStringLiteral(".backup");
+}
+
+std::optional<Journal> readJournal(QString* error)
+{
+    QFile f(journalPath());
+    std::optional<Journal> j;
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        if (lines.size() >= 2 && lines[0] == journalHeader) {
+            j.emplace();
+            bool known = false;
+            for (Journal::State s : {Journal::State::Copying, Journal::State::Replacing, Journal::State::Undoing})
+                if (lines[1] == stateName(s)) {
+                    j->state = s;
+                    known = true;
+                }
+            for (qsizetype i = 2; known && i < lines.size(); ++i) {
+                if (lines[i].isEmpty())
+                    continue;
+                const qsizetype tab = lines[i].indexOf('\t');
+                known = tab == 1 && (lines[i][0] == '0' || lines[i][0] == '1');
+                if (known)
+                    j->files.push_back({QString::fromUtf8(lines[i].mid(2)), lines[i][0] == '1'});
+            }
+            if (!known)
+                j.reset();
+        }
+    }
+    if (!j)
+        setError(error, QStringLiteral("The restore journal %1 cannot be read.").arg(QDir::toNativeSeparators(journalPath())));
+    return j;
+}
+
+// Which set of checksums every file matches (all of this backup's set, or
+// all of the set before it); nothing when neither.
+std::optional<int> matchingSet(const ChecksumSets& sums, const QStringList& paths, const QStringList& names)
+{
+    QVector<QByteArray> actual;
+    for (const QString& p : paths)
+        actual << sha256Of(p);
+    for (int k = 0; k < 2; ++k) {
+        bool all = !sums[k].isEmpty();
+        for (qsizetype i = 0; all && i < paths.size(); ++i)
+            all = !actual[i].isEmpty() && sums[k].value(names[i]) == actual[i];
+        if (all)
+            return k;
+    }
+    return std::nullopt;
+}
+
+enum class Step { Done, Failed, Interrupted };
+
+// Puts every restored copy in place of its file in use, the file in use
+// stepping aside first, then removes the files set aside and the journal.
+// Safe to run again on a restore that was stopped anywhere in it.
+Step carryThrough(const Journal& j, QString* error)
+{
+    for (const Journal::Entry& e : j.files) {
+        const QString staged = e.target + stagedSuffix, aside = e.target + asideSuffix;
+        if (QFileInfo::exists(staged)) {
+            if (QFileInfo::exists(e.target) && !QFileInfo::exists(aside)) {
+                if (!renameOver(e.target, aside, error))
+                    return Step::Failed;
+                if (diesAt(QStringLiteral("set aside")))
+                    return Step::Interrupted;
+            }
+            if (!renameOver(staged, e.target, error))
+                return Step::Failed;
+            if (diesAt(QStringLiteral("put in place")))
+                return Step::Interrupted;
+        } else if (!QFileInfo::exists(e.target)) {
+            setError(error, QStringLiteral("The restored copy %1 is missing.").arg(QDir::toNativeSeparators(staged)));
+            return Step::Failed;
+        }
+    }
+    for (const Journal::Entry& e : j.files)
+        if (!removeFile(e.target + asideSuffix, error))
+            return Step::Failed;
+    if (diesAt(QStringLiteral("previous files removed")))
+        return Step::Interrupted;
+    return removeFile(journalPath(), error) ? Step::Done : Step::Failed;
+}
+
+// Brings every file in use back as it was before the restore and removes
+// the copies and the journal.
+bool undo(const Journal& j, QString* error)
+{
+    for (const Journal::Entry& e : j.files) {
+        const QString staged = e.target + stagedSuffix, aside = e.target + asideSuffix;
+        if (e.existed) {
+            if (QFileInfo::exists(aside) && !renameOver(aside, e.target, error))
+                return false;
+        } else if (j.state != Journal::State::Copying && !QFileInfo::exists(staged)
+                   && !removeFile(e.target, error)) {
+            return false;   // a restored copy put where no file was
+        }
+        if (!removeFile(staged, error) || !removeFile(staged + sqliteJournal, error))
+            return false;
+        if (e.existed && !QFileInfo::exists(e.target)) {
+            setError(error, QStringLiteral("%1 and its previous copy %2 are both missing.")
+                                .arg(QDir::toNativeSeparators(e.target), QDir::toNativeSeparators(aside)));
+            return false;
+        }
+    }
+    return removeFile(journalPath(), error);
+}
+
+// What an interrupted backup or restore (or an earlier way of staging) left
+// beside a file. Beside a file in use they are removed only when that file
+// is there, whole; in a backup folder they are never the only copy.
+void removeStrayCopies(const QString& folder, const QString& name, bool onlyBesideWhole)
+{
+    const QDir dir(folder);
+    if (onlyBesideWhole && !dir.exists(name))
+        return;
+    const QStringList strays = dir.entryList({name + QStringLiteral(".partial-*"),
+                                              name + QStringLiteral(".previous.partial-*"), name + writingSuffix,
+                                              name + writingSuffix + sqliteJournal, name + stagedSuffix,
+                                              name + stagedSuffix + sqliteJournal, name + asideSuffix},
+                                             QDir::Files | QDir::Hidden);
+    for (const QString& stray : strays)
+        QFile::remove(dir.filePath(stray));
+}
+
+// What a stopped backup left in its folder: copies being written and
+// their journals.
+void removeBackupStrays(const QString& folder)
+{
+    for (const DbFile& f : localFiles()) {
+        removeStrayCopies(folder, f.name, false);
+        removeStrayCopies(folder, f.name + checksumSuffix, false);
+    }
+}
+
+} // namespace
+
+void setInterruptionHook(std::function<bool(const QString& step)> hook)
+{
+    interruptionHook() = std::move(hook);
+}
+
+bool mainOnServer()
+{
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+    return connInfo && connInfo->engine == db::Engine::Postgres;
+}
+
+QVector<DbFile> localFiles()
+{
+    const QString local = absolute(getDbPath());
+    QVector<DbFile> files;
+    files.push_back({local, localName, mainTableNames(), !mainOnServer()});
+    files.push_back({absolute(imageDbPath(local)), pictureName, {schema::imageTable().name}, true});
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+    if (connInfo && connInfo->engine == db::Engine::Sqlite && !sameFile(connInfo->database, local)) {
+        QString name = QFileInfo(connInfo->database).fileName();
+        if (name.compare(localName, Qt::CaseInsensitive) == 0 || name.compare(pictureName, Qt::CaseInsensitive) == 0)
+            name.prepend(QStringLiteral("main-"));
+        files.push_back({connInfo->database, name, mainTableNames(), true});
+    }
+    return files;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.exists() ? fa.canonicalFilePath() : fa.absoluteFilePath();
+    const QString cb = fb.exists() ? fb.canonicalFilePath() : fb.absoluteFilePath();
+    return QDir::cleanPath(ca) == QDir::cleanPath(cb);
+}
+
+bool copyDatabase(const QString& source, const QString& target, QString* error)
+{
+    const QString staged = stageCopy(source, target, writingSuffix, error);
+    if (staged.isEmpty())
+        return false;
+    if (!renameOver(staged, target, error)) {
+        QFile::remove(staged);
+        return false;
+    }
+    return true;
+}
+
+bool checkDatabase(const QString& path, const QStringList& tables, QString* error)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile()) {
+        setError(error, QStringLiteral("%1 does not exist.").arg(shown));
+        return false;
+    }
+    Sqlite s;
+    if (!openSqlite(s, path, SQLITE_OPEN_READONLY, error))
+        return false;
+    QString verdict;
+    if (!firstText(s, "PRAGMA integrity_check", QString(), verdict)) {
+        setError(error, QStringLiteral("%1 is not a database: %2").arg(shown, s.error()));
+        return false;
+    }
+    if (verdict != QLatin1String("ok")) {
+        setError(error, QStringLiteral("%1 is damaged: %2").arg(shown, verdict));
+        return false;
+    }
+    for (const QString& t : tables) {
+        QString count;
+        if (!firstText(s, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", t, count)
+            || count.toInt() == 0) {
+            setError(error, QStringLiteral("%1 is not a database of this program: it has no table %2.").arg(shown, t));
+            return false;
+        }
+    }
+    if (!tables.contains(QStringLiteral("tblCompMain")))
+        return true;
+    // Every database this program writes records its schema version as a
+    // whole number; anything else was not made by it.
+    QString count, bad, version;
+    if (!firstText(s, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                   QStringLiteral("tblSchemaVersion"), count)
+        || count.toInt() == 0) {
+        setError(error, QStringLiteral("%1 is not a database of this program: it has no table tblSchemaVersion.").arg(shown));
+        return false;
+    }
+    if (!firstText(s,
+                   "SELECT count(*) FROM tblSchemaVersion WHERE typeof(version) <> 'integer' OR version < 1",
+                   QString(), bad)
+        || !firstText(s, "SELECT max(version) FROM tblSchemaVersion", QString(), version)) {
+        setError(error, QStringLiteral("%1: %2").arg(shown, s.error()));
+        return false;
+    }
+    bool numeric = false;
+    const int stored = version.toInt(&numeric);
+    if (bad.toInt() != 0 || !numeric) {
+        setError(error, QStringLiteral("%1 is not a database of this program: its schema version is not a number.").arg(shown));
+        return false;
+    }
+    if (stored > schema::currentVersion()) {
+        setError(error, QStringLiteral("%1 was made by a newer version of the program (schema %2, this program %3).")
+                            .arg(shown)
+                            .arg(stored)
+                            .arg(schema::currentVersion()));
+        return false;
+    }
+    return true;
+}
+
+Outcome backupTo(const QString& folder)
+{
+    Outcome out;
+    QVector<DbFile> files;
+    for (const DbFile& f : localFiles())
+        if (f.required || QFileInfo::exists(f.path))
+            files.push_back(f);
+    const QDir dir(folder);
+    const QString checksums = dir.filePath(files.front().name + checksumSuffix);
+    removeBackupStrays(folder);
+    // Without the mark (a data folder this user may not write) only the
+    // next backup into the folder tidies it.
+    writePrivateFile(backupMarkPath(), QDir(folder).absolutePath().toUtf8());
+    struct Mark {
+        bool keep = false;   // a stopped backup leaves it for the next start
+        ~Mark()
+        {
+            if (!keep)
+                QFile::remove(backupMarkPath());
+        }
+    } mark;
+    QStringList staged;
+    auto fail = [&] {
+        for (const QString& s : staged)
+            QFile::remove(s);
+        return out;
+    };
+    ChecksumSets sums;
+    for (const DbFile& f : files) {
+        const QString s = stageCopy(f.path, dir.filePath(f.name), writingSuffix, &out.error);
+        if (s.isEmpty())
+            return fail();
+        staged << s;
+        sums[0].insert(f.name, sha256Of(s));
+        if (diesAt(QStringLiteral("backup copied"))) {
+            mark.keep = true;
+            return out;
+        }
+    }
+    // The files in the folder stay whole until each new one is renamed over
+    // its previous copy: the checksums they match go along as the earlier
+    // set, so that a backup stopped before its first rename still restores.
+    if (const std::optional<ChecksumSets> previous = readChecksums(checksums)) {
+        QStringList paths, names;
+        for (const DbFile& f : files) {
+            paths << dir.filePath(f.name);
+            names << f.name;
+        }
+        if (const std::optional<int> k = matchingSet(*previous, paths, names))
+            sums[1] = (*previous)[*k];
+    }
+    staged << checksums + writingSuffix;
+    if (!writeChecksums(staged.back(), sums, &out.error) || !renameOver(staged.back(), checksums, &out.error))
+        return fail();
+    staged.removeLast();
+    if (diesAt(QStringLiteral("backup checksums written"))) {
+        mark.keep = true;
+        return out;
+    }
+    // The first file names the backup (a restore is started from it): it is
+    // renamed last.
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        if (i == 0 && diesAt(QStringLiteral("backup placing"))) {
+            mark.keep = true;
+            return out;
+        }
+        if (!renameOver(staged[i], dir.filePath(files[i].name), &out.error))
+            return fail();
+        out.files.prepend(files[i].path);
+    }
+    out.ok = true;
+    return out;
+}
+
+Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUnchecked)
+{
+    Outcome out;
+    struct Source {
+        DbFile file;
+        QString path;
+    };
+    QVector<Source> sources;
+    const QString chosenLocal = chosen.contains(localName, Qt::CaseSensitive)
+        ? chosen
+        : QString(chosen).replace(pictureName, localName, Qt::CaseSensitive);
+    const QString folder = QFileInfo(chosen).absolutePath();
+    for (const DbFile& f : localFiles()) {
+        Source s{f, {}};
+        if (f.name == localName)
+            s.path = chosenLocal;
+        else if (f.name == pictureName)
+            s.path = QString(chosenLocal).replace(localName, pictureName, Qt::CaseSensitive);
+        else
+            s.path = QDir(folder).filePath(f.name);
+        // A file the backup may lack (the local file of a server
+        // installation) is brought back only when the backup has it.
+        if (!f.required && !QFileInfo::exists(s.path))
+            continue;
+        sources.push_back(s);
+    }
+
+    // Everything is checked before anything is touched.
+    QStringList paths, names, targets;
+    for (const Source& s : sources) {
+        if (sameFile(s.path, s.file.path)) {
+            out.error = QStringLiteral("%1 is the file in use.").arg(QDir::toNativeSeparators(s.path));
+            return out;
+        }
+        if (!checkDatabase(s.path, s.file.tables, &out.error))
+            return out;
+        paths << s.path;
+        names << s.file.name;
+        targets << s.file.path;
+    }
+    // The checksums written with the backup, beside the file it is named by.
+    const QString checksums = paths.front() + checksumSuffix;
+    if (const std::optional<ChecksumSets> sums = readChecksums(checksums)) {
+        if (!matchingSet(*sums, paths, names)) {
+            out.error = QStringLiteral("The files of this backup do not match the checksums written with it (%1): they "
+                                       "were changed or damaged after the backup, or they are of different backups.")
+                            .arg(QDir::toNativeSeparators(checksums));
+            return out;
+        }
+    } else if (!(acceptUnchecked && acceptUnchecked())) {
+        out.error = QStringLiteral("The backup has no checksums, and it was not to be restored without them.");
+        return out;
+    }
+    // From here until the files are replaced, no other connection has them.
+    TargetHolds holds;
+    if (!holdTargets(targets, true, holds, &out.error, &out.inUse))
+        return out;
+
+    Journal j;
+    for (const Source& s : sources)
+        j.files.push_back({s.file.path, QFileInfo::exists(s.file.path)});
+    if (!writeJournal(j, &out.error))
+        return out;
+    auto giveUp = [&] {
+        QString ignored;
+        undo(j, &ignored);
+        return out;
+    };
+    for (const Source& s : sources) {
+        const QString staged = stageCopy(s.path, s.file.path, stagedSuffix, &out.error);
+        if (staged.isEmpty())
+            return giveUp();
+        if (diesAt(QStringLiteral("copied")))
+            return out;
+        if (!checkContent(staged, s.file.tables.contains(QStringLiteral("tblCompMain")), &out.error))
+            return giveUp();
+    }
+    j.state = Journal::State::Replacing;
+    if (!writeJournal(j, &out.error))
+        return giveUp();
+    if (diesAt(QStringLiteral("copies complete")))
+        return out;
+    const Step step = carryThrough(j, &out.error);
+    if (step == Step::Interrupted)
+        return out;
+    if (step == Step::Failed) {
+        j.state = Journal::State::Undoing;
+        QString ignored;
+        if (writeJournal(j, &ignored))
+            undo(j, &ignored);
+        return out;
+    }
+    for (const Source& s : sources)
+        out.files << s.file.path;
+    out.ok = true;
+    return out;
+}
+
+Recovery recoverInterruptedRestore()
+{
+    Recovery r;
+    if (QFileInfo::exists(journalPath())) {
+        QString error;
+        const std::optional<Journal> j = readJournal(&error);
+        bool done = false;
+        if (j && j->state == Journal::State::Replacing) {
+            // A file still in place may have a journal beside it that must not
+            // stay beside the restored copy.
+            QStringList targets;
+            for (const Journal::Entry& e : j->files)
+                if (QFileInfo::exists(e.target + stagedSuffix))
+                    targets << e.target;
+            TargetHolds holds;
+            bool inUse = false;
+            done = holdTargets(targets, false, holds, &error, &inUse) && carryThrough(*j, &error) == Step::Done;
+            r.kind = Recovery::Kind::Finished;
+        }
+        if (j && !done) {
+            // Not to be finished (a copy went missing): the files in use
+            // before the restore come back instead.
+            Journal back = *j;
+            if (back.state == Journal::State::Replacing)
+                back.state = Journal::State::Undoing;
+            QString why;
+            done = writeJournal(back, &why) && undo(back, &why);
+            if (!done)
+                error += (error.isEmpty() ? QString() : QStringLiteral("\n")) + why;
+            r.kind = Recovery::Kind::Undone;
+        }
+        if (!done) {
+            r.kind = Recovery::Kind::Failed;
+            r.message = QStringLiteral("A restore of the database files was interrupted, and it can be neither finished "
+                                       "nor undone:\n%1\n\nThe program stops without opening a database.")
+                            .arg(error);
+            return r;
+        }
+        r.message = r.kind == Recovery::Kind::Finished
+            ? QStringLiteral("A restore of the database files was interrupted after its copies were complete. "
+                             "It has now been finished: the restored files are in use.")
+            : QStringLiteral("A restore of the database files was interrupted before its copies were complete. "
+                             "It has been undone: the files in use before it are unchanged.");
+    }
+    for (const DbFile& f : localFiles())
+        removeStrayCopies(QFileInfo(f.path).absolutePath(), QFileInfo(f.path).fileName(), true);
+    QFile mark(backupMarkPath());
+    if (mark.open(QIODevice::ReadOnly)) {
+        const QString folder = QString::fromUtf8(mark.readAll());
+        mark.close();
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            removeBackupStrays(folder);
+        mark.remove();
+    }
+    return r;
+}
+
+} // namespace pv::backup

@@ -1,0 +1,235 @@
+#include "data/backup.h"
+
+// What makes a copy to restore this program's own: its schema compared with
+// the one the program's schema code builds, its amounts and its logins; and
+// what is derived from its rows, made anew.
+#include <QDir>
+#include <QMap>
+#include <QRegularExpression>
+
+#include "data/probes.h"
+#include "data/schema.h"
+#include "platform/db.h"
+
+namespace pv::backup {
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// A schema object of a SQLite database (not one of the engine's own).
+struct SchemaObject {
+    QString type, name, table, sql;
+};
+
+// The statement text as the engine keeps it, with the blanks that do not
+// change its meaning evened out.
+QString normalisedSql(const QString& sql)
+{
+    static const QRegularExpression aroundPunctuation(QStringLiteral("\\s*([(),;=])\\s*"));
+    return sql.simplified().replace(aroundPunctuation, QStringLiteral("\\1"));
+}
+
+// By type and name in small letters (the engine's names ignore letter case).
+bool schemaObjects(db::Connection& con, QMap<QString, SchemaObject>& out, QString* error)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
+                                "ESCAPE '\\'"))) {
+        setError(error, rs.lastError());
+        return false;
+    }
+    for (; !rs.eof(); rs.moveNext())
+        out.insert(rs.text(0) + QLatin1Char(' ') + rs.text(1).toLower(),
+                   {rs.text(0), rs.text(1), rs.text(2), normalisedSql(rs.text(3))});
+    return true;
+}
+
+// A unique index the program leaves out while the rows it would key are not
+// unique (a database that held such rows before the index came).
+bool keyedRowsRepeat(db::Connection& reference, db::Connection& con, const SchemaObject& index)
+{
+    const QString unique = db::scalar(reference, QStringLiteral("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?"),
+                                      {index.table, index.name})
+                               .toString();
+    if (unique != QLatin1String("1"))
+        return false;
+    QStringList columns;
+    db::RecordSet rs(reference);
+    if (!rs.open(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index.name}))
+        return false;
+    for (; !rs.eof(); rs.moveNext())
+        columns << rs.text(0);
+    return !columns.isEmpty()
+        && db::scalar(con, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1)")
+                               .arg(index.table, columns.join(QStringLiteral(", "))))
+               .toInt()
+        > 0;
+}
+
+// Builds in `reference` what this program makes for a database of the
+// copy's tables at the copy's schema version: the declared tables the copy
+// has, with the declared columns it has (those the start-up probes add may
+// be missing, the rest must be there in their order), then the migrations
+// up to its version, as they ran over such a database.
+bool buildReference(db::Connection& con, db::Connection& reference, bool mainDatabase, const QString& shown, QString* error)
+{
+    const QVector<schema::Table> declared = mainDatabase ? schema::mainTables() : QVector<schema::Table>{schema::imageTable()};
+    for (const schema::Table& t : declared) {
+        if (!schema::tableExists(con, t.name)) {
+            if (probes::mendedAtStartup(t.name, QString()))
+                continue;
+            setError(error, QStringLiteral("%1 is not a database of this program: it has no table %2.").arg(shown, t.name));
+            return false;
+        }
+        // The windows read columns by position: the stored ones must be the
+        // declared ones in their order, but for those the start-up adds.
+        const QStringList stored = schema::storedColumns(con, t.name);
+        schema::Table shape{t.name, {}};
+        qsizetype k = 0;
+        bool fits = true;
+        for (const schema::Column& c : t.columns) {
+            if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0) {
+                shape.columns.push_back(c);
+                ++k;
+            } else if (!probes::mendedAtStartup(t.name, c.name)) {
+                fits = false;
+            }
+        }
+        if (!fits || k != stored.size()) {
+            setError(error, QStringLiteral("%1 is not a database of this program: the table %2 has the columns %3.")
+                                .arg(shown, t.name, stored.join(QStringLiteral(", "))));
+            return false;
+        }
+        if (!db::exec(reference, schema::createTableStatement(shape, db::Engine::Sqlite))) {
+            setError(error, reference.lastError());
+            return false;
+        }
+    }
+    if (!mainDatabase)
+        return true;
+    const std::optional<int> version = schema::storedVersion(con);
+    const schema::Result r = version ? schema::ensure(reference, *version) : schema::Result{false, con.lastError()};
+    if (!r.ok)
+        setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
+    return r.ok;
+}
+
+// The copy's schema objects are the reference's, nothing more and nothing
+// less, each made by the same statement. An index may be missing where the
+// program leaves it out: on a table the start-up probes made after the
+// migrations had run, or a unique one over rows that repeat.
+bool sameSchema(db::Connection& con, db::Connection& reference, const QString& shown, QString* error)
+{
+    QMap<QString, SchemaObject> have, want;
+    if (!schemaObjects(con, have, error) || !schemaObjects(reference, want, error))
+        return false;
+    const QString notOurs = QStringLiteral("%1 is not a database of this program: ").arg(shown);
+    for (const SchemaObject& o : have)
+        if (!want.contains(o.type + QLatin1Char(' ') + o.name.toLower())) {
+            setError(error, notOurs + QStringLiteral("it has the %1 %2, which this program does not make.").arg(o.type, o.name));
+            return false;
+        }
+    for (const SchemaObject& o : want) {
+        const auto it = have.constFind(o.type + QLatin1Char(' ') + o.name.toLower());
+        if (it == have.constEnd()) {
+            const bool leftOut = o.type == QLatin1String("index")
+                && (probes::mendedAtStartup(o.table, QString()) || keyedRowsRepeat(reference, con, o));
+            if (leftOut)
+                continue;
+            setError(error, notOurs + QStringLiteral("it lacks the %1 %2 that this program makes.").arg(o.type, o.name));
+            return false;
+        }
+        if (it->sql != o.sql || it->table.compare(o.table, Qt::CaseInsensitive) != 0) {
+            setError(error, notOurs + QStringLiteral("its %1 %2 is not the one this program makes:\n%3").arg(o.type, o.name, it->sql));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The amounts of the declared tables are stored as whole numbers of
+// 1/10,000 (see db::moneyValue); anything else reads as 0.
+bool amountsStoredAsAmounts(db::Connection& con, const QString& shown, QString* error)
+{
+    for (const schema::Table& t : schema::mainTables()) {
+        if (!schema::tableExists(con, t.name))
+            continue;
+        const QStringList stored = schema::storedColumns(con, t.name);
+        for (const schema::Column& c : t.columns) {
+            if (c.type != schema::ColumnType::Money || !stored.contains(c.name, Qt::CaseInsensitive))
+                continue;
+            const QVariant bad = db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(%2) NOT IN ('integer', 'null')")
+                                                     .arg(t.name, c.name));
+            if (bad.toInt() != 0 || !bad.isValid()) {
+                setError(error, QStringLiteral("%1 is not a database of this program: %2 amounts of the table %3 (column %4) "
+                                               "are not stored as amounts.")
+                                    .arg(shown)
+                                    .arg(bad.toInt())
+                                    .arg(t.name, c.name));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool adminCanLogIn(db::Connection& con, const QString& shown, QString* error)
+{
+    const int admins = db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = "
+                                                      "l.compAutokey WHERE c.active = '1' AND l.usertype = 'Admin'"))
+                           .toInt();
+    if (admins > 0)
+        return true;
+    setError(error, QStringLiteral("%1 has no company with an Admin user: nobody could log in after the restore.").arg(shown));
+    return false;
+}
+
+} // namespace
+
+bool checkContent(const QString& path, bool mainDatabase, QString* error)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    db::Connection con(QStringLiteral("pvBackupContent"));
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    if (!con.open(connInfo)) {
+        setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
+        return false;
+    }
+    {
+        db::Connection reference(QStringLiteral("pvBackupReference"));
+        db::ConnectionInfo memory;
+        memory.database = QStringLiteral(":memory:");
+        if (!reference.open(memory)) {
+            setError(error, reference.lastError());
+            return false;
+        }
+        if (!buildReference(con, reference, mainDatabase, shown, error) || !sameSchema(con, reference, shown, error))
+            return false;
+    }
+    if (!mainDatabase)
+        return true;
+    // A backup of an earlier version is brought up to this one, as opening
+    // it would; then what is derived from the rest is made anew from it.
+    const schema::Result r = schema::ensure(con);
+    if (!r.ok) {
+        setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
+        return false;
+    }
+    if (!amountsStoredAsAmounts(con, shown, error) || !adminCanLogIn(con, shown, error))
+        return false;
+    db::Transaction tx(con);
+    QString why;
+    if (!tx.ok() || !schema::refillChequeTotals(con, why) || !schema::hashStoredPasswords(con, why) || !tx.commit()) {
+        setError(error, QStringLiteral("%1: %2").arg(shown, why.isEmpty() ? con.lastError() : why));
+        return false;
+    }
+    return true;
+}
+
+} // namespace pv::backup

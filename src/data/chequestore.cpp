@@ -1,0 +1,559 @@
+#include "data/chequestore.h"
+
+#include <QHash>
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+#include "data/schema.h"
+
+namespace pv::store {
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// Keys of the advisory locks of accounts: (this program's class, account).
+constexpr int accountLockClass = 0x5076;
+
+// How many numbers one query of the free-number walk reads.
+constexpr int numberBatch = 256;
+
+QVariant dateValue(const QDate& d)
+{
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+}
+
+db::Values rowValues(const db::Connection& con, const ChequeRow& r)
+{
+    db::Values v{{QStringLiteral("AccAutokey"), r.accAutokey},
+                 {QStringLiteral("compAutokey"), r.compAutokey},
+                 {QStringLiteral("party"), r.party},
+                 {QStringLiteral("odate"), dateValue(r.odate)},
+                 {QStringLiteral("cdate"), dateValue(r.cdate)},
+                 {QStringLiteral("amt"), db::moneyValue(con, r.amt)},
+                 {QStringLiteral("bank"), r.bank},
+                 {QStringLiteral("ref"), r.ref},
+                 {QStringLiteral("amtRec"), db::moneyValue(con, r.amtRec)},
+                 {QStringLiteral("cno"), r.cno},
+                 {QStringLiteral("userAutokey"), r.userAutokey},
+                 {QStringLiteral("status"), r.status},
+                 {QStringLiteral("sec"), r.sec}};
+    if (r.reserved)
+        v.append({QStringLiteral("reserved"), *r.reserved});
+    if (r.towords)
+        v.append({QStringLiteral("towords"), *r.towords});
+    return v;
+}
+
+// The issued and received totals a store adds to each account and month of
+// cheque dates before the kept totals know them (inserts in bulk).
+struct MonthKey {
+    qint64 company;
+    qint64 account;
+    QDate month;
+    bool operator==(const MonthKey&) const = default;
+};
+size_t qHash(const MonthKey& k, size_t seed = 0)
+{
+    return ::qHash(k.account, seed) ^ ::qHash(k.month.toJulianDay(), seed) ^ ::qHash(k.company, seed);
+}
+using PendingTotals = QHash<MonthKey, std::pair<Currency, Currency>>;
+
+const QDate undatedSecurity(2000, 1, 1);
+
+// The day's totals of the row's account and date summed from its cheques.
+// (Rows this transaction inserted are among them.)
+bool dayFits(db::Connection& con, const ChequeRow& r, QString* error)
+{
+    const QVariantList range{r.accAutokey, r.cdate, r.cdate.addDays(1)};
+    const QString where = QStringLiteral(" FROM tblChequeDet WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?");
+    for (const auto& [column, amount] : {std::pair{QStringLiteral("amt"), r.amt}, std::pair{QStringLiteral("amtRec"), r.amtRec}}) {
+        if (amount.isZero())
+            continue;
+        const auto sum = sumMoney(con, QStringLiteral("SELECT SUM(%1)").arg(column) + where, range, error);
+        if (!sum)
+            return false;
+        if (!add(*sum, amount)) {
+            setError(error, tooLargeText());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the row keeps its account's totals of its cheque date within what
+// a Currency holds. The kept month totals (tblChequeTotals) bound the day's
+// totals from above (the register holds no negative amounts), so one look-up
+// by key answers a store on a busy day; only a month whose total is near the
+// limit, a negative amount or the undated security date sums the day's
+// cheques. `pending` holds what this store added that the kept totals do not
+// know yet (inserts in bulk).
+bool dayTotalsFit(db::Connection& con, const ChequeRow& r, PendingTotals* pending, QString* error)
+{
+    if (!r.cdate.isValid())
+        return true;
+    const MonthKey key{r.compAutokey, r.accAutokey, QDate(r.cdate.year(), r.cdate.month(), 1)};
+    const std::pair<Currency, Currency> before = pending ? pending->value(key) : std::pair<Currency, Currency>{};
+    bool bounded = r.cdate != undatedSecurity && !r.amt.isNegative() && !r.amtRec.isNegative();
+    if (bounded) {
+        db::RecordSet rs(con);
+        if (!rs.open(QStringLiteral("SELECT SUM(amt), SUM(amtRec) FROM tblChequeTotals WHERE compAutokey = ? AND "
+                                    "byEntry = 0 AND mon = ? AND AccAutokey = ?"),
+                     {r.compAutokey, key.month, r.accAutokey})) {
+            // SQLite's SUM of whole numbers fails beyond 64 bits instead of wrapping.
+            if (!rs.lastError().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive)) {
+                setError(error, rs.lastError());
+                return false;
+            }
+            bounded = false;
+        } else {
+            for (const auto& [column, amount, added] :
+                 {std::tuple{0, r.amt, before.first}, std::tuple{1, r.amtRec, before.second}}) {
+                if (amount.isZero())
+                    continue;
+                const auto kept = rs.recordCount() == 0 || rs.field(column).isNull() ? std::optional<Currency>(Currency{})
+                                                                                     : rs.exactMoney(column);
+                const auto month = kept ? add(*kept, added) : std::nullopt;
+                if (!month || !add(*month, amount))
+                    bounded = false;
+            }
+        }
+    }
+    if (!bounded && !dayFits(con, r, error))
+        return false;
+    if (pending) {
+        auto& [amt, amtRec] = (*pending)[key];
+        amt = add(amt, r.amt).value_or(amt);
+        amtRec = add(amtRec, r.amtRec).value_or(amtRec);
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- money
+
+QString tooLargeText()
+{
+    return QStringLiteral("The amount or total is larger than this program can hold (%1).")
+        .arg(Currency::fromUnits(std::numeric_limits<int64_t>::max()).toGroupedString(4));
+}
+
+std::optional<Currency> add(Currency a, Currency b)
+{
+    int64_t r = 0;
+    if (__builtin_add_overflow(a.units(), b.units(), &r))
+        return std::nullopt;
+    return Currency::fromUnits(r);
+}
+
+std::optional<Currency> subtract(Currency a, Currency b)
+{
+    int64_t r = 0;
+    if (__builtin_sub_overflow(a.units(), b.units(), &r))
+        return std::nullopt;
+    return Currency::fromUnits(r);
+}
+
+std::optional<Currency> sumMoney(db::Connection& con, const QString& sql, const QVariantList& params, QString* error)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(sql, params)) {
+        // SQLite's SUM of whole numbers fails instead of wrapping round.
+        setError(error, rs.lastError().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive)
+                            ? tooLargeText()
+                            : rs.lastError());
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0)
+        return Currency{};
+    const auto sum = rs.exactMoney(0);
+    if (!sum)
+        setError(error, tooLargeText());
+    return sum;
+}
+
+// ---------------------------------------------------------------- the lock
+
+AccountLock::AccountLock(db::Connection& con, qint64 accAutokey) : AccountLock(con, QVector<qint64>{accAutokey}) {}
+
+AccountLock::AccountLock(db::Connection& con, QVector<qint64> accAutokeys)
+    : con_(con), tx_(con, db::Transaction::Mode::Writer)
+{
+    if (!tx_.ok()) {
+        error_ = con.lastError();
+        return;
+    }
+    if (con.engine() == db::Engine::Postgres) {
+        std::sort(accAutokeys.begin(), accAutokeys.end());
+        accAutokeys.erase(std::unique(accAutokeys.begin(), accAutokeys.end()), accAutokeys.end());
+        for (qint64 acc : accAutokeys) {
+            if (!db::exec(con, QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                          {accountLockClass, acc})) {
+                error_ = con.lastError();
+                return;
+            }
+        }
+    }
+    ok_ = true;
+}
+
+bool AccountLock::commit()
+{
+    if (!ok_)
+        return false;
+    ok_ = false;
+    if (!tx_.commit()) {
+        error_ = con_.lastError();
+        return false;
+    }
+    return true;
+}
+
+ChequeLock::ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also)
+    : ChequeLock(con, QVector<qint64>{chequeKey}, std::move(also))
+{
+}
+
+ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, QVector<qint64> also)
+{
+    QStringList marks;
+    QVariantList keys;
+    for (qint64 k : chequeKeys) {
+        marks << QStringLiteral("?");
+        keys << k;
+    }
+    // The accounts of the cheques still in the register, ascending.
+    const auto accountsOf = [&]() -> std::optional<QVector<qint64>> {
+        db::RecordSet rs(con);
+        if (!rs.open(QStringLiteral("SELECT DISTINCT COALESCE(AccAutokey, 0) FROM tblChequeDet WHERE CAutokey IN (%1) "
+                                    "ORDER BY 1")
+                         .arg(marks.join(QLatin1Char(','))),
+                     keys)) {
+            error_ = rs.lastError();
+            return std::nullopt;
+        }
+        QVector<qint64> out;
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.integer(0);
+        return out;
+    };
+    auto before = chequeKeys.isEmpty() ? std::optional<QVector<qint64>>(QVector<qint64>{}) : accountsOf();
+    // An account that moves under every look is a fault, not a race to win.
+    for (int attempt = 0; before && attempt < 8; ++attempt) {
+        lock_.reset();
+        lock_.emplace(con, also + *before);
+        if (!lock_->ok())
+            return;
+        const auto now = chequeKeys.isEmpty() ? before : accountsOf();
+        if (!now)
+            break;
+        // Held: every account a cheque is in now (a cheque deleted meanwhile
+        // leaves its account's lock held, which does no harm).
+        if (std::all_of(now->begin(), now->end(), [&](qint64 a) { return before->contains(a); })) {
+            accounts_ = *now;
+            return;
+        }
+        before = now;
+    }
+    lock_.reset();
+    if (error_.isEmpty())
+        error_ = QStringLiteral("The cheque kept moving between accounts while it was being changed.");
+}
+
+// ---------------------------------------------------------------- numbering
+
+std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey, QString* error)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 "
+                                "ORDER BY CAutokey DESC LIMIT 1"),
+                 {accAutokey})) {
+        setError(error, rs.lastError());
+        return std::nullopt;
+    }
+    return rs.recordCount() == 0 ? 0 : rs.integer(0);
+}
+
+std::optional<bool> numberTaken(db::Connection& con, qint64 accAutokey, qint64 number, QString* error)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1"),
+                 {accAutokey, number})) {
+        setError(error, rs.lastError());
+        return std::nullopt;
+    }
+    return rs.recordCount() > 0;
+}
+
+std::optional<qint64> nextNumber(db::Connection& con, qint64 accAutokey, QString* error)
+{
+    const auto newest = newestIssuedNumber(con, accAutokey, error);
+    if (!newest)
+        return std::nullopt;
+    qint64 n = *newest + 1;
+    if (*newest == 0) {
+        db::RecordSet design(con);
+        if (!design.open(QStringLiteral("SELECT cno FROM tblBankDetails WHERE AccAutokey = ? ORDER BY BDAutokey LIMIT 1"),
+                         {accAutokey})) {
+            setError(error, design.lastError());
+            return std::nullopt;
+        }
+        if (design.recordCount() > 0 && design.integer(0) > 0)
+            n = design.integer(0);
+    }
+    // Walk past the numbers in use from n on, a batch at a time.
+    for (;;) {
+        db::RecordSet rs(con);
+        if (!rs.open(QStringLiteral("SELECT DISTINCT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno >= ? "
+                                    "ORDER BY cno LIMIT %1")
+                         .arg(numberBatch),
+                     {accAutokey, n})) {
+            setError(error, rs.lastError());
+            return std::nullopt;
+        }
+        for (; !rs.eof(); rs.moveNext()) {
+            if (rs.integer(0) != n)
+                return n;
+            ++n;
+        }
+        if (rs.recordCount() < numberBatch)
+            return n;
+    }
+}
+
+QString numberTakenQuestion()
+{
+    return QStringLiteral("The given Cheque Number already Exists.....\nContinue?");
+}
+
+// ---------------------------------------------------------------- storing
+
+StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, Numbering numbering)
+{
+    return storeCheques(con, rows, QVector<Numbering>(rows.size(), numbering));
+}
+
+StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, const QVector<Numbering>& numberings)
+{
+    StoreResult result;
+    QVector<qint64> accounts;
+    for (const ChequeRow& r : rows)
+        accounts << r.accAutokey;
+    AccountLock lock(con, accounts);
+    if (!lock.ok()) {
+        result.error = lock.error();
+        return result;
+    }
+    // Many rows: the kept totals get them once per month at the end
+    // instead of a trigger's work per row.
+    const bool bulk = rows.size() > 1;
+    PendingTotals pending;
+    if (bulk && !schema::pauseKeptTotals(con, true, result.error))
+        return result;
+    for (int i = 0; i < rows.size(); ++i) {
+        ChequeRow& r = rows[i];
+        result.row = i;
+        const Numbering numbering = numberings.value(i, Numbering::Unused);
+        if (numbering == Numbering::TakeNext) {
+            const auto n = nextNumber(con, r.accAutokey, &result.error);
+            if (!n)
+                return result;
+            r.cno = *n;
+        } else if (numbering == Numbering::Unused) {
+            const auto taken = numberTaken(con, r.accAutokey, r.cno, &result.error);
+            if (!taken)
+                return result;
+            if (*taken) {
+                result.outcome = StoreResult::NumberTaken;
+                return result;
+            }
+        }
+        if (!dayTotalsFit(con, r, bulk ? &pending : nullptr, &result.error))
+            return result;
+        const auto key = insertRow(con, r, &result.error);
+        if (!key)
+            return result;
+        result.keys << *key;
+    }
+    result.row = -1;
+    if (bulk
+        && (!schema::addToKeptTotals(con, result.keys, result.error)
+            || !schema::pauseKeptTotals(con, false, result.error))) {
+        result.keys.clear();
+        return result;
+    }
+    if (!lock.commit()) {
+        result.error = lock.error();
+        result.keys.clear();
+        return result;
+    }
+    result.outcome = StoreResult::Stored;
+    return result;
+}
+
+std::optional<qint64> insertRow(db::Connection& con, const ChequeRow& row, QString* error)
+{
+    const QVariant key = db::insert(con, QStringLiteral("tblChequeDet"), rowValues(con, row), QStringLiteral("CAutokey"));
+    if (!key.isValid()) {
+        setError(error, con.lastError());
+        return std::nullopt;
+    }
+    return key.toLongLong();
+}
+
+StoreResult storeCheque(db::Connection& con, ChequeRow& row, Numbering numbering)
+{
+    QVector<ChequeRow> rows{row};
+    StoreResult r = storeCheques(con, rows, numbering);
+    row = rows.front();
+    return r;
+}
+
+// ---------------------------------------------------------------- changing and deleting
+
+bool setChequeStatus(db::Connection& con, qint64 chequeKey, qint64 compAutokey, const QString& status, QString* error,
+                     bool* gone)
+{
+    return setChequesStatus(con, {chequeKey}, compAutokey, status, error, gone);
+}
+
+bool setChequesStatus(db::Connection& con, const QVector<qint64>& chequeKeys, qint64 compAutokey, const QString& status,
+                      QString* error, bool* gone)
+{
+    ChequeLock lock(con, chequeKeys);
+    if (gone)
+        *gone = lock.ok() && !lock.exists();
+    if (!lock.ok()) {
+        setError(error, lock.error());
+        return false;
+    }
+    if (!lock.exists())
+        return true;
+    QStringList marks;
+    QVariantList params{status, compAutokey};
+    for (qint64 k : chequeKeys) {
+        marks << QStringLiteral("?");
+        params << k;
+    }
+    if (!db::exec(con,
+                  QStringLiteral("UPDATE tblChequeDet SET status = ? WHERE compAutokey = ? AND CAutokey IN (%1)")
+                      .arg(marks.join(QLatin1Char(','))),
+                  params)
+        || !lock.commit()) {
+        setError(error, con.lastError());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QVector<ChequeVoucher>> chequeVouchers(db::Connection& con, qint64 chequeKey, QString* error)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT 1, pvno FROM tblPV WHERE chkAutokey = ? UNION ALL "
+                                "SELECT 0, rvno FROM tblRV WHERE chkAutokey = ? ORDER BY 1 DESC, 2"),
+                 {chequeKey, chequeKey})) {
+        setError(error, rs.lastError());
+        return std::nullopt;
+    }
+    QVector<ChequeVoucher> out;
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back({rs.integer(0) == 1, rs.integer(1)});
+    return out;
+}
+
+QString deleteWithVouchersQuestion(const QVector<ChequeVoucher>& vouchers)
+{
+    QStringList names;
+    for (const ChequeVoucher& v : vouchers)
+        names << QStringLiteral("%1 voucher No. %2")
+                     .arg(v.payment ? QStringLiteral("payment") : QStringLiteral("receipt"))
+                     .arg(v.number, 5, 10, QLatin1Char('0'));
+    return QStringLiteral("This cheque has the %1, which will be deleted with it.\nDelete the cheque and %2?")
+        .arg(names.join(QStringLiteral(" and the ")),
+             vouchers.size() == 1 ? QStringLiteral("its voucher") : QStringLiteral("its vouchers"));
+}
+
+DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAutokey,
+                          const QVector<ChequeVoucher>& agreed)
+{
+    DeleteResult result;
+    ChequeLock lock(con, chequeKey);
+    if (!lock.ok()) {
+        result.error = lock.error();
+        return result;
+    }
+    const QVariant ours = db::scalar(
+        con, QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+        {chequeKey, compAutokey});
+    if (!ours.isValid()) {
+        result.error = con.lastError();
+        return result;
+    }
+    if (!lock.exists() || ours.toLongLong() == 0) {
+        result.outcome = DeleteResult::Gone;
+        return result;
+    }
+    // Tested inside the lock: a voucher saved since the question was asked
+    // is not deleted unasked.
+    const auto now = chequeVouchers(con, chequeKey, &result.error);
+    if (!now)
+        return result;
+    if (*now != agreed) {
+        result.outcome = DeleteResult::VouchersChanged;
+        result.vouchers = *now;
+        return result;
+    }
+    const QStringList steps{QStringLiteral("DELETE FROM tblPVDet WHERE pvauto = ?"),
+                            QStringLiteral("DELETE FROM tblPV WHERE chkAutokey = ?"),
+                            QStringLiteral("DELETE FROM tblRVDet WHERE rvauto = ?"),
+                            QStringLiteral("DELETE FROM tblRV WHERE chkAutokey = ?"),
+                            QStringLiteral("DELETE FROM tblChequeDet WHERE CAutokey = ?")};
+    for (const QString& sql : steps)
+        // An older register gets its voucher lines' tables from the start-up probes.
+        if (schema::tableExists(con, sql.section(QLatin1Char(' '), 2, 2)) && !db::exec(con, sql, {chequeKey})) {
+            result.error = con.lastError();
+            return result;
+        }
+    if (!lock.commit()) {
+        result.error = con.lastError();
+        return result;
+    }
+    result.outcome = DeleteResult::Deleted;
+    return result;
+}
+
+// ---------------------------------------------------------------- totals
+
+std::optional<Currency> dayTotal(db::Connection& con, qint64 accAutokey, const QDate& day, QString* error)
+{
+    // A bound range rather than a formatted date: the index on (account,
+    // date) finds the day's rows.
+    return sumMoney(con,
+                    QStringLiteral("SELECT SUM(amt) FROM tblChequeDet WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?"),
+                    {accAutokey, day, day.addDays(1)}, error);
+}
+
+std::optional<Currency> balance(db::Connection& con, qint64 accAutokey, const QDate& day, QString* error)
+{
+    const QVariantList upTo{accAutokey, day.addDays(1)};
+    const auto received = sumMoney(
+        con, QStringLiteral("SELECT SUM(amtRec) FROM tblChequeDet WHERE AccAutokey = ? AND cdate < ?"), upTo, error);
+    if (!received)
+        return std::nullopt;
+    const auto issued =
+        sumMoney(con, QStringLiteral("SELECT SUM(amt) FROM tblChequeDet WHERE AccAutokey = ? AND cdate < ?"), upTo, error);
+    if (!issued)
+        return std::nullopt;
+    const auto b = subtract(*received, *issued);
+    if (!b)
+        setError(error, tooLargeText());
+    return b;
+}
+
+} // namespace pv::store

@@ -1,0 +1,191 @@
+#include "data/connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+#include <odbcinst.h>
+
+#include "core/config.h"
+#include "core/session.h"
+#include "data/schema.h"
+#include "platform/dialogs.h"
+#include "platform/settings.h"
+
+namespace pv {
+
+namespace {
+
+const QString sqlAuthentication = QStringLiteral("SQL Authentication");
+const char* const sqliteDriver = "SQLite3";
+
+// A path from a configuration file, made absolute against the program folder.
+QString absoluteFromProgram(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(QDir(programFolder()).absoluteFilePath(path));
+}
+
+// Constant-initialised: a window that installs itself while the program's
+// statics are made finds it ready.
+void (*settingsWindowOpener)() = nullptr;
+
+void showSqlWindow()
+{
+    if (settingsWindowOpener)
+        settingsWindowOpener();
+}
+
+bool driverRegistered()
+{
+    char value[512] = {};
+    return SQLGetPrivateProfileString(sqliteDriver, "Driver", "", value, sizeof value, "odbcinst.ini") > 0
+        && value[0] != '\0';
+}
+
+// The installer writes drivers only into the system's odbcinst.ini, which a
+// desktop user may not change; unixODBC also reads the user's own file.
+bool registerDriverForUser()
+{
+    QFile file(QDir::homePath() + QStringLiteral("/.odbcinst.ini"));
+    QString content;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        content = QString::fromUtf8(file.readAll());
+        file.close();
+    }
+    if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n')))
+        content += QLatin1Char('\n');
+    content += QStringLiteral("[%1]\nDescription=SQLite3 ODBC Driver\nDriver=libsqlite3odbc.so\nSetup=libsqlite3odbc.so\n")
+                   .arg(QLatin1String(sqliteDriver));
+    QSaveFile out(file.fileName());
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(content.toUtf8());
+    return out.commit();
+}
+
+bool writeDsnValue(const QByteArray& dsn, const char* key, const QString& value)
+{
+    return SQLWritePrivateProfileString(dsn.constData(), key, value.toUtf8().constData(), "odbc.ini");
+}
+
+} // namespace
+
+std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error)
+{
+    const SessionState& s = session();
+    auto fail = [&](const QString& why) -> std::optional<db::ConnectionInfo> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    db::ConnectionInfo connInfo;
+    connInfo.connectTimeoutSeconds = 10;
+    if (s.sqlHost.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0) {
+        if (s.sqlDatabase.isEmpty())
+            return fail(QStringLiteral("path.txt names no database file."));
+        connInfo.engine = db::Engine::Sqlite;
+        connInfo.database = QDir::cleanPath(QDir(dataFolder()).absoluteFilePath(s.sqlDatabase));
+        return connInfo;
+    }
+    connInfo.engine = db::Engine::Postgres;
+    connInfo.host = s.sqlHost;
+    const qsizetype colon = s.sqlHost.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        bool ok = false;
+        const int port = s.sqlHost.mid(colon + 1).toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            return fail(QStringLiteral("The port in \"%1\" is not a number from 1 to 65535.").arg(s.sqlHost));
+        connInfo.host = s.sqlHost.left(colon);
+        connInfo.port = port;
+    }
+    connInfo.database = s.sqlDatabase;
+    // Any other choice than a password login lets the server identify the
+    // desktop user itself: neither name nor password is sent.
+    connInfo.sendPassword = settings::getSetting("Queue", "Sql", "aut", sqlAuthentication) == sqlAuthentication;
+    if (connInfo.sendPassword) {
+        connInfo.user = s.sqlUser;
+        connInfo.password = s.sqlPassword;
+    }
+    return connInfo;
+}
+
+void setConnectionSettingsOpener(void (*opener)())
+{
+    settingsWindowOpener = opener;
+}
+
+bool openMainConnection()
+{
+    db::Connection& con = db::mainCon();
+    QString error;
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo(&error);
+    if (!connInfo) {
+        con.close();
+        con.setLastError(error);
+        showSqlWindow();
+        return false;
+    }
+    if (!con.open(*connInfo)) {
+        showSqlWindow();
+        return false;
+    }
+    const schema::Result r = schema::ensure(con);
+    if (!r.ok) {
+        con.close();
+        con.setLastError(r.message);
+        dlg::msgBox(r.message, dlg::Buttons::Ok, {}, dlg::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void openImageDb()
+{
+    db::Connection& con = db::imgCon();
+    if (con.isOpen())
+        return;
+    auto fail = [](const QString& why) { dlg::msgBox(QStringLiteral("Image File Not Found               ") + why); };
+    const QString image = imageDbPath(getDbPath());
+    if (image.isEmpty())
+        return fail(QStringLiteral("The local database path (database.dat) names no folder."));
+    const QString path = absoluteFromProgram(image);
+    // A new installation starts without pictures: the file is made in an
+    // existing data folder, never in a folder that is not there.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).absoluteDir().exists())
+        return fail(QStringLiteral("The folder %1 does not exist.").arg(QFileInfo(path).absolutePath()));
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    if (!con.open(connInfo))
+        return fail(con.lastError());
+    const schema::Result r = schema::ensureImageSchema(con);
+    if (!r.ok) {
+        con.close();
+        fail(r.message);
+    }
+}
+
+bool createAccessDsn(const QString& dsn, const QString& filePath)
+{
+    if (!driverRegistered() && !registerDriverForUser())
+        return false;
+    const QByteArray name = dsn.toUtf8();
+    // A desktop user may not add system data sources: the user's own list is used.
+    SQLSetConfigMode(ODBC_USER_DSN);
+    bool ok = SQLWriteDSNToIni(name.constData(), sqliteDriver)
+        && writeDsnValue(name, "Description", QStringLiteral("Plumavex local database (%1)").arg(filePath))
+        && writeDsnValue(name, "Database", filePath);
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    return ok;
+}
+
+bool registerLocalDsn()
+{
+    return createAccessDsn(QStringLiteral("checkODBC"), absoluteFromProgram(getDbPath()));
+}
+
+} // namespace pv

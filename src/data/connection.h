@@ -1,0 +1,40 @@
+#pragma once
+// Opening the shared connections: the main database named by path.txt
+// (host "sqlite": a SQLite file, else a PostgreSQL server), the picture
+// database imData.mdb beside the local database file, and the ODBC data
+// source through which reports reach the local database file.
+#include <QString>
+#include <optional>
+
+#include "platform/db.h"
+
+namespace pv {
+
+// What the session values from path.txt and Queue\Sql\aut describe; nothing
+// (and the reason in `error`) when they cannot name a database.
+std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
+
+// Replaces mainCon by a newly opened connection and brings its schema up to
+// date. False when it is not open afterwards: a connection failure opens the
+// connection settings window (the installed opener below), a refused or
+// failed schema update shows its message; the caller goes on with the closed
+// connection.
+bool openMainConnection();
+
+// What a connection failure opens. The shell's connection settings window
+// frmSQL installs itself here (shell/frmSQL.h); without an opener a failure
+// opens nothing. The data layer never names a window.
+void setConnectionSettingsOpener(void (*opener)());
+
+// Opens imgCon on imData.mdb beside the local database file unless it is
+// open; a failure shows "Image File Not Found               " and the reason.
+void openImageDb();
+
+// Registers (or rewrites) a user ODBC data source for a local database file
+// with the SQLite3 driver, registering the driver in the user's odbcinst.ini
+// when the system does not provide it. False when the installer refused.
+bool createAccessDsn(const QString& dsn, const QString& filePath);
+// The data source "checkODBC" for the local database file (getDbPath).
+bool registerLocalDsn();
+
+} // namespace pv

@@ -1,0 +1,109 @@
+#include "data/login.h"
+
+#include "data/password.h"
+#include "platform/db.h"
+#include "platform/settings.h"
+
+namespace pv::login {
+
+namespace {
+const QString app = QStringLiteral("Quelvar");
+const QString section = QStringLiteral("Login");
+// Why a look-up failed, without the statement that failed: the login
+// window shows it to someone not yet known.
+QString reasonOnly(const QString& error)
+{
+    const qsizetype statement = error.indexOf(QStringLiteral("\n["));
+    return statement < 0 ? error : error.left(statement);
+}
+} // namespace
+
+const QString& unknownUserHash()
+{
+    static const QString hash = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$NWscAPL/rz5tI+3E24qkdg$TeaVf8ItOvvvvarZC8w7EDdBZ6IO2z2/u602d1O6788");
+    return hash;
+}
+
+QStringList activeCompanies()
+{
+    QStringList names;
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("select displayname from tblCompMain where active = ?"), {QStringLiteral("1")}))
+        return names;
+    for (; !rs.eof(); rs.moveNext())
+        names << rs.text(0);
+    return names;
+}
+
+std::optional<qint64> companyKey(const QString& displayName)
+{
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("select compAutokey from tblCompMain where displayname = ?"), {displayName}) ||
+        rs.eof())
+        return std::nullopt;
+    return rs.integer(0);
+}
+
+Lookup findUser(const QString& name, const QString& password, qint64 compAutokey)
+{
+    Lookup result;
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("select * from tblLogin where username1 = ? and compAutokey = ?"),
+                 {name, compAutokey})) {
+        result.error = reasonOnly(rs.lastError());
+        return result;
+    }
+    // Columns in stored order: UserAutokey, compAutokey, username1, password1, usertype.
+    bool found = false;
+    for (; !rs.eof(); rs.moveNext()) {
+        found = true;
+        if (verifyPassword(password, rs.text(3))) {
+            result.user = User{rs.integer(0), rs.text(2), rs.text(4)};
+            break;
+        }
+    }
+    // An unknown name costs the same verification as a known one.
+    if (!found)
+        verifyPassword(password, unknownUserHash());
+    return result;
+}
+
+QString emptyPasswordText()
+{
+    return QStringLiteral("A password cannot be empty.");
+}
+
+bool storePassword(qint64 userKey, const QString& password, QString* error)
+{
+    if (password.isEmpty()) {
+        *error = emptyPasswordText();
+        return false;
+    }
+    const QString hash = hashPassword(password);
+    if (hash.isEmpty()) {
+        *error = QStringLiteral("The password could not be hashed.");
+        return false;
+    }
+    if (!db::update(db::mainCon(), QStringLiteral("tblLogin"), {{QStringLiteral("password1"), hash}},
+                    QStringLiteral("UserAutokey = ?"), {userKey})) {
+        *error = db::mainCon().lastError();
+        return false;
+    }
+    return true;
+}
+
+void rememberLogin(bool remember, const QString& user, const QString& password)
+{
+    settings::saveSetting(app, section, QStringLiteral("user"), remember ? user : QString());
+    settings::saveSetting(app, section, QStringLiteral("pass"),
+                          remember && !password.isEmpty() ? settings::sealSecret(password) : QString());
+    settings::saveSetting(app, section, QStringLiteral("rem"), remember ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString rememberedPassword()
+{
+    return settings::getSecretSetting(app, section, QStringLiteral("pass")).value_or(QString());
+}
+
+} // namespace pv::login

@@ -1,0 +1,124 @@
+#include "data/readonlyconnection.h"
+
+#include <QSqlDriver>
+#include <atomic>
+#include <libpq-fe.h>
+
+namespace pv {
+
+namespace {
+
+QString readOnlyName()
+{
+    static std::atomic<quint64> next{0};
+    return QStringLiteral("reportReader%1").arg(++next);
+}
+
+// The statement as Qt's PostgreSQL driver sends it when values are bound,
+// by the driver's own two passes, which know no quoting but '…', "…" and
+// `…`: each :name (a colon not after a colon, then letters, digits or _)
+// becomes ?, then each ? becomes $1, $2, …; so that what is parsed here is
+// the very text that runs.
+QString driverText(const QString& sql)
+{
+    auto isAlnum = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    };
+    auto isQuote = [](QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'); };
+    QString positional;
+    QChar closing;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql[i];
+        if (!closing.isNull()) {
+            if (ch == closing)
+                closing = QChar();
+            positional += ch;
+        } else if (ch == QLatin1Char(':') && (i == 0 || sql[i - 1] != QLatin1Char(':')) && i + 1 < sql.size()
+                   && isAlnum(sql[i + 1])) {
+            while (i + 1 < sql.size() && isAlnum(sql[i + 1]))
+                ++i;
+            positional += QLatin1Char('?');
+        } else {
+            if (isQuote(ch))
+                closing = ch;
+            positional += ch;
+        }
+    }
+    QString out;
+    int n = 0;
+    closing = QChar();
+    for (const QChar ch : positional) {
+        if (!closing.isNull()) {
+            if (ch == closing)
+                closing = QChar();
+            out += ch;
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+        } else {
+            if (isQuote(ch))
+                closing = ch;
+            out += ch;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like) : con_(readOnlyName())
+{
+    if (like.engine() == db::Engine::Odbc) {
+        error_ = QStringLiteral("a report reads the program's own database only");
+        return;
+    }
+    if (!con_.open(like.connInfo())) {
+        error_ = con_.lastError();
+        return;
+    }
+    if (like.engine() == db::Engine::Postgres) {
+        tx_.emplace(con_);
+        if (!tx_->ok() || !db::exec(con_, QStringLiteral("SET TRANSACTION READ ONLY"))) {
+            error_ = con_.lastError();
+            return;
+        }
+    } else if (!db::exec(con_, QStringLiteral("PRAGMA query_only = ON"))
+               || db::scalar(con_, QStringLiteral("PRAGMA query_only")).toInt() != 1) {
+        error_ = con_.lastError().isEmpty() ? QStringLiteral("the database did not take the query-only mode")
+                                            : con_.lastError();
+        return;
+    }
+    ok_ = true;
+}
+
+bool ReadOnlyConnection::isOneStatement(const QString& sql, bool bound, QString* error)
+{
+    if (con_.engine() != db::Engine::Postgres)
+        return true;
+    const QVariant handle = con_.database().driver()->handle();
+    // The driver's handle names the libpq type by its typedef or its struct.
+    const bool isPg = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0
+                                           || qstrcmp(handle.typeName(), "pg_conn*") == 0);
+    PGconn* pg = isPg ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    if (!pg) {
+        *error = QStringLiteral("the database connection cannot parse the query");
+        return false;
+    }
+    // The unnamed statement of the protocol that takes one statement only.
+    const QByteArray text = (bound ? driverText(sql) : sql).toUtf8();
+    PGresult* r = PQprepare(pg, "", text.constData(), 0, nullptr);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    return ok;
+}
+
+ReadOnlyConnection::~ReadOnlyConnection()
+{
+    // Rolled back (PostgreSQL) before the connection goes.
+    tx_.reset();
+    con_.close();
+}
+
+} // namespace pv

@@ -1,0 +1,41 @@
+#pragma once
+// The private read-only connection on which a report layout's query runs.
+#include <QString>
+#include <optional>
+
+#include "platform/db.h"
+
+namespace pv {
+
+// A private connection to the database of `like` on which the engine itself
+// refuses every write, whatever a statement holds: the report layer's text
+// checks (reports/reportquery.h) only catch what is plainly not a SELECT.
+// PostgreSQL: a read-only transaction, rolled back at the end; SQLite: the connection's query-only mode. What a
+// statement leaves on its session goes with the connection, which closes
+// with this object.
+class ReadOnlyConnection {
+public:
+    explicit ReadOnlyConnection(const db::Connection& like);
+    ~ReadOnlyConnection();
+    ReadOnlyConnection(const ReadOnlyConnection&) = delete;
+    ReadOnlyConnection& operator=(const ReadOnlyConnection&) = delete;
+
+    bool ok() const { return ok_; }
+    QString error() const { return error_; }
+    db::Connection& connection() { return con_; }
+
+    // Whether the server takes the statement (with ? for `bound` values) as
+    // one statement, parsed and not run. A second statement the text check
+    // missed (behind quoting it does not know, such as $$…$$ or E'\'')
+    // could end the read-only transaction and write after it; SQLite's
+    // driver refuses a second statement by itself. False with the reason.
+    bool isOneStatement(const QString& sql, bool bound, QString* error);
+
+private:
+    db::Connection con_;
+    std::optional<db::Transaction> tx_;
+    bool ok_ = false;
+    QString error_;
+};
+
+} // namespace pv

@@ -1,0 +1,1059 @@
+#include "data/schema.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "data/catalogueseed.h"
+#include "data/password.h"
+#include "platform/settings.h"
+
+namespace pv::schema {
+
+using db::Connection;
+using db::Engine;
+
+namespace {
+
+using T = ColumnType;
+
+// The 40 design values of a cheque design, shared by an account's design and
+// a catalogue template (which holds them one position later).
+QVector<Column> designValues()
+{
+    return {
+        {"chqWidth", T::Real},    {"chqHeight", T::Real},
+        {"refWidth", T::Real},    {"refHeight", T::Real},    {"refLeft", T::Real},    {"refTop", T::Real},
+        {"dateWidth", T::Real},   {"dateHeight", T::Real},   {"dateLeft", T::Real},   {"dateTop", T::Real},
+        {"payWidth", T::Real},    {"payHeight", T::Real},    {"payLeft", T::Real},    {"payTop", T::Real},
+        {"wordsWidth", T::Real},  {"wordsHeight", T::Real},  {"wordsLeft", T::Real},  {"wordsTop", T::Real},
+        {"amtWidth", T::Real},    {"amtHeight", T::Real},    {"amtLeft", T::Real},    {"amtTop", T::Real},
+        {"picture", T::Text},
+        {"words2Width", T::Real}, {"words2Height", T::Real}, {"words2Left", T::Real}, {"words2Top", T::Real},
+        {"fontDate", T::Integer}, {"fontPay", T::Integer},   {"fontFigurs", T::Integer},
+        {"fontAmount", T::Integer}, {"fontRef", T::Integer},
+        {"cno", T::Integer},
+        {"apl", T::Real},         {"apt", T::Real},
+        {"lgl", T::Real},         {"lgt", T::Real},          {"lgw", T::Real},        {"lgh", T::Real},
+        {"bname", T::Text},
+    };
+}
+
+// The eleven print settings of an account row from fontName to arr, shared
+// with the catalogue's settings rows.
+QVector<Column> settingsValues()
+{
+    return {
+        {"fontName", T::Text}, {"fontStyle", T::Text}, {"printer", T::Text}, {"orient", T::Text},
+        {"reserved", T::Text}, {"decName", T::Text},   {"logo", T::Text},    {"align", T::Text},
+        {"lng", T::Text},      {"ar", T::Text},        {"arr", T::Text},
+    };
+}
+
+QVector<Table> buildMainTables()
+{
+    QVector<Table> t;
+    t.push_back({"tblCompMain",
+                 {{"compAutokey", T::Counter}, {"constval", T::Integer}, {"displayname", T::Text},
+                  {"address", T::Text}, {"phone", T::Text}, {"email", T::Text}, {"cname", T::Text},
+                  {"cphone", T::Text}, {"active", T::Text}}});
+    t.push_back({"tblLogin",
+                 {{"UserAutokey", T::Counter}, {"compAutokey", T::Integer}, {"username1", T::Text},
+                  {"password1", T::Text}, {"usertype", T::Text}, {"active", T::Text}, {"edate", T::Date}}});
+    t.push_back({"tblAccount",
+                 {{"AccAutokey", T::Counter}, {"compAutokey", T::Integer}, {"bankCode", T::Text}, {"Bank", T::Text},
+                  {"AccNo", T::Text}, {"AccBank", T::Text}, {"active", T::Text}, {"userAutokey", T::Integer},
+                  {"edate", T::Timestamp}}});
+    t.push_back({"tblChequeDet",
+                 {{"CAutokey", T::Counter}, {"AccAutokey", T::Integer}, {"compAutokey", T::Integer},
+                  {"party", T::Text}, {"odate", T::Date}, {"cdate", T::Date}, {"amt", T::Money},
+                  {"bank", T::Text}, {"ref", T::Text}, {"amtRec", T::Money}, {"cno", T::Integer},
+                  {"userAutokey", T::Integer}, {"reserved", T::Integer}, {"status", T::Text}, {"sec", T::Text},
+                  {"towords", T::Text}}});
+    {
+        Table d{"tblBankDetails", {{"BDAutokey", T::Counter}, {"AccAutokey", T::Integer}}};
+        d.columns += designValues();
+        t.push_back(d);
+    }
+    {
+        Table s{"tblBankSettings", {{"BSAutokey", T::Counter}, {"AccAutokey", T::Integer}}};
+        s.columns += settingsValues();
+        s.columns += QVector<Column>{{"symbol", T::Text}, {"curname", T::Text}, {"block", T::Text},
+                                     {"ar1", T::Text},    {"Ar2", T::Text}};
+        t.push_back(s);
+    }
+    t.push_back({"tblPartyName",
+                 {{"partyAutokey", T::Counter}, {"compAutokey", T::Integer}, {"partyname", T::Text},
+                  {"active", T::Text}}});
+    for (const char* kind : {"PV", "RV"}) {
+        const QString k = QLatin1String(kind);
+        const QString lower = k.toLower();
+        t.push_back({"tbl" + k,
+                     {{k + "Autokey", T::Counter}, {lower + "no", T::Integer}, {"bank", T::Text},
+                      {"descr", T::Text}, {"cno", T::Integer}, {"amount", T::Money}, {"party", T::Text},
+                      {"ref", T::Text}, {"cdate", T::Date}, {"vdate", T::Date}, {"chkAutokey", T::Integer},
+                      {"compAutokey", T::Integer}}});
+        t.push_back({"tbl" + k + "Det",
+                     {{lower + "auto", T::Integer}, {"billno", T::Text}, {"billdate", T::Text},
+                      {"descr", T::Text}, {"amount", T::Money}, {lower + "key", T::Counter}}});
+    }
+    t.push_back({"tblbatchmain",
+                 {{"batchAutokey", T::Counter}, {"compautokey", T::Integer}, {"batchname", T::Text},
+                  {"partyname", T::Text}}});
+    t.push_back({"tblPrinter", {{"PSAuotkey", T::Counter}, {"series", T::Text}, {"descr", T::Text}}});
+    {
+        Table d{"tblPBankDet", {{"PDAutokey", T::Counter}, {"PSAutokey", T::Integer}, {"bankname", T::Text}}};
+        d.columns += designValues();
+        t.push_back(d);
+    }
+    {
+        Table s{"tblPBankSettings", {{"PBSAutokey", T::Counter}, {"PDAutokey", T::Integer}}};
+        s.columns += settingsValues();
+        t.push_back(s);
+    }
+    t.push_back({"XX_CHEQUE_INTERFACE",
+                 {{"ID", T::Counter}, {"REGISTRATION_ID", T::Integer}, {"REGISTRATION_NO", T::Integer},
+                  {"INSTALLMENT_NO", T::Text}, {"CHEQUE_AMOUNT", T::Money}, {"CHEQUE_DATE", T::Date},
+                  {"CHEQUE_NUMBER", T::Text}, {"CUSTOMER_BANK", T::Text}, {"CHQ_PRINTED_FLAG", T::Text},
+                  {"INTERFACE_FLAG", T::Integer}, {"crmID", T::Integer}, {"crmDate", T::Date},
+                  {"finID", T::Integer}, {"finDate", T::Date}, {"PAID_BY", T::Text}, {"STATUS", T::Integer},
+                  {"PAYEE_NAME", T::Text}}});
+    return t;
+}
+
+const QString versionTable = QStringLiteral("tblSchemaVersion");
+
+// Tables whose absence in an older database the start-up probes report and
+// mend themselves, so the baseline migration leaves them to the probes.
+bool leftToStartupProbes(const QString& table)
+{
+    return table.compare(QLatin1String("tblPVDet"), Qt::CaseInsensitive) == 0
+        || table.compare(QLatin1String("tblRVDet"), Qt::CaseInsensitive) == 0;
+}
+
+bool run(Connection& con, const QString& sql, const QVariantList& params, QString& error)
+{
+    if (db::exec(con, sql, params))
+        return true;
+    error = con.lastError();
+    return false;
+}
+
+bool run(Connection& con, const QString& sql, QString& error)
+{
+    return run(con, sql, {}, error);
+}
+
+bool createTable(Connection& con, const Table& t, QString& error)
+{
+    return run(con, createTableStatement(t, con.engine()), error);
+}
+
+// The print settings that a new database starts with: the template copied
+// for every new account (key 1) and the row used while no account is shown.
+bool seedBankSettings(Connection& con, QString& error)
+{
+    auto row = [&](qint64 accAutokey) {
+        return db::Values{{"AccAutokey", accAutokey}, {"fontName", "Arial"}, {"fontStyle", "Bold"},
+                          {"printer", ""},            {"orient", "dd-MM-yyyy"}, {"reserved", ""},
+                          {"decName", "Fils"},        {"logo", "No"},       {"align", "Left"},
+                          {"lng", "E"},               {"ar", "100"},        {"arr", ""},
+                          {"symbol", "#"},            {"curname", ""},      {"block", "0"},
+                          {"ar1", ""},                {"Ar2", ""}};
+    };
+    // The template belongs to no account; -1 keeps it apart from the default row.
+    for (qint64 acc : {qint64(-1), qint64(0)}) {
+        if (!db::insert(con, "tblBankSettings", row(acc)).isValid()) {
+            error = con.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool seedCompany(Connection& con, QString& error)
+{
+    QVariant key = db::insert(con, "tblCompMain",
+                              {{"constval", 12222}, {"displayname", QString::fromLatin1(defaultCompanyName)},
+                               {"address", ""}, {"phone", ""}, {"email", ""}, {"cname", ""}, {"cphone", ""},
+                               {"active", "1"}},
+                              "compAutokey");
+    if (!key.isValid() || !createFirstUser(con, key.toLongLong())) {
+        error = con.lastError();
+        return false;
+    }
+    return true;
+}
+
+// Passwords that an earlier installation kept as typed are replaced by their hash.
+bool hashPlainPasswords(Connection& con, QString& error)
+{
+    const QStringList cols = storedColumns(con, "tblLogin");
+    if (!cols.contains("UserAutokey", Qt::CaseInsensitive) || !cols.contains("password1", Qt::CaseInsensitive))
+        return true;
+    db::RecordSet rs(con);
+    if (!rs.open("SELECT UserAutokey, password1 FROM tblLogin")) {
+        error = rs.lastError();
+        return false;
+    }
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString stored = rs.text(1);
+        if (isPasswordHash(stored))
+            continue;
+        const QString hash = hashPassword(stored);
+        if (hash.isEmpty()) {
+            error = QStringLiteral("A password could not be hashed.");
+            return false;
+        }
+        if (!run(con, "UPDATE tblLogin SET password1 = ? WHERE UserAutokey = ?", {hash, rs.field(0)}, error))
+            return false;
+    }
+    return true;
+}
+
+// Migration 1: the tables of this program. An empty database gets all of them
+// with their first rows; a database of an earlier installation gets the
+// tables it lacks (with the same first rows) and its passwords hashed.
+bool baseline(Connection& con, QString& error)
+{
+    if (con.engine() == Engine::Postgres && !run(con, "CREATE EXTENSION IF NOT EXISTS citext", error))
+        return false;
+    bool empty = true;
+    for (const Table& t : mainTables())
+        empty = empty && !tableExists(con, t.name);
+    bool createdCompanies = false;
+    for (const Table& t : mainTables()) {
+        if (tableExists(con, t.name) || (!empty && leftToStartupProbes(t.name)))
+            continue;
+        if (!createTable(con, t, error))
+            return false;
+        if (t.name == QLatin1String("tblBankSettings") && !seedBankSettings(con, error))
+            return false;
+        createdCompanies = createdCompanies || t.name == QLatin1String("tblCompMain");
+    }
+    if (createdCompanies && !seedCompany(con, error))
+        return false;
+    return empty || hashPlainPasswords(con, error);
+}
+
+// Migration 2: amounts in SQLite files become whole numbers of 1/10,000
+// units (see db::moneyValue); until now SQLite kept them as binary floating
+// point. PostgreSQL's NUMERIC was exact already.
+bool exactMoney(Connection& con, QString& error)
+{
+    if (con.engine() != Engine::Sqlite)
+        return true;
+    for (const Table& t : mainTables()) {
+        if (!tableExists(con, t.name))
+            continue;
+        const QStringList stored = storedColumns(con, t.name);
+        for (const Column& c : t.columns) {
+            if (c.type != T::Money || !stored.contains(c.name, Qt::CaseInsensitive))
+                continue;
+            if (!run(con,
+                     QStringLiteral("UPDATE %1 SET %2 = CAST(ROUND(%2 * 10000) AS INTEGER) "
+                                    "WHERE typeof(%2) IN ('real', 'integer')")
+                         .arg(t.name, c.name),
+                     error))
+                return false;
+        }
+    }
+    return true;
+}
+
+// An index, created when the table and its columns are there (an older
+// database may lack a table the start-up probes add later).
+bool createIndex(Connection& con, const QString& name, const QString& table, const QStringList& columns, bool unique,
+                 QString& error)
+{
+    if (!tableExists(con, table))
+        return true;
+    const QStringList stored = storedColumns(con, table);
+    for (const QString& c : columns)
+        if (!stored.contains(c, Qt::CaseInsensitive))
+            return true;
+    return run(con,
+               QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                   .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, columns.join(QStringLiteral(", "))),
+               error);
+}
+
+// Migration 3: an index for every query that runs on a keystroke, a save, a
+// print or a window's activation.
+bool registerIndexes(Connection& con, QString& error)
+{
+    struct Ix {
+        const char* name;
+        const char* table;
+        QStringList columns;
+    };
+    const Ix indexes[] = {
+        // the number test and the free-number walk
+        {"ixChequeDetNumber", "tblChequeDet", {"AccAutokey", "cno"}},
+        // the running total and the balance; the amounts ride along so
+        // that the sums read the index alone
+        {"ixChequeDetDate", "tblChequeDet", {"AccAutokey", "cdate", "amt", "amtRec"}},
+        // the account's newest issued cheque and its number
+        {"ixChequeDetIssued", "tblChequeDet", {"AccAutokey", "amtRec", "CAutokey", "cno"}},
+        // an account by its label (and company)
+        {"ixAccountLabel", "tblAccount", {"AccBank", "compAutokey"}},
+        // the payee list of a company
+        {"ixPartyNameCompany", "tblPartyName", {"compAutokey"}},
+    };
+    for (const Ix& ix : indexes)
+        if (!createIndex(con, QLatin1String(ix.name), QLatin1String(ix.table), ix.columns, false, error))
+            return false;
+    return true;
+}
+
+// Migration 4: one design row and one settings row per account. Where two
+// desktops once stored the first design of one account together, the first
+// row of each (the one every reader used) stays.
+bool oneDesignPerAccount(Connection& con, QString& error)
+{
+    for (const auto& [table, key] : {std::pair{QStringLiteral("tblBankDetails"), QStringLiteral("BDAutokey")},
+                                     std::pair{QStringLiteral("tblBankSettings"), QStringLiteral("BSAutokey")}}) {
+        if (!tableExists(con, table))
+            continue;
+        if (!run(con,
+                 QStringLiteral("DELETE FROM %1 WHERE AccAutokey IS NOT NULL AND %2 > "
+                                "(SELECT MIN(k.%2) FROM %1 k WHERE k.AccAutokey = %1.AccAutokey)")
+                     .arg(table, key),
+                 error)
+            || !createIndex(con, QStringLiteral("ux") + table.mid(3) + QStringLiteral("Account"), table,
+                            {QStringLiteral("AccAutokey")}, true, error))
+            return false;
+    }
+    return true;
+}
+
+// Migration 8: one local row per registration and instalment of the finance
+// interface, so that two users drafting the same instalment cannot both add
+// it. A database that already holds such a pair keeps its rows; the drafting
+// code checks the pair inside its own transaction as well.
+bool interfaceInstalmentKey(Connection& con, QString& error)
+{
+    const int duplicates = db::scalar(con, "SELECT count(*) FROM (SELECT REGISTRATION_NO, INSTALLMENT_NO "
+                                           "FROM XX_CHEQUE_INTERFACE GROUP BY REGISTRATION_NO, INSTALLMENT_NO "
+                                           "HAVING count(*) > 1) d")
+                               .toInt();
+    if (duplicates > 0)
+        return true;
+    return createIndex(con, QStringLiteral("XX_CHEQUE_INTERFACE_instalment"), QStringLiteral("XX_CHEQUE_INTERFACE"),
+                       {QStringLiteral("REGISTRATION_NO"), QStringLiteral("INSTALLMENT_NO")}, true, error);
+}
+
+// Migration 7: voucher numbers are unique per company and kind, and a
+// voucher's header and lines are found by their cheque through an index (an
+// older database's missing line tables are left to the start-up probes). Where
+// two desktops once stored one number twice, the older voucher keeps it and
+// each later one gets the company's next free number.
+bool voucherKeys(Connection& con, QString& error)
+{
+    for (const char* kind : {"PV", "RV"}) {
+        const QString k = QLatin1String(kind);
+        const QString table = QStringLiteral("tbl") + k;
+        const QString number = k.toLower() + QStringLiteral("no");
+        const QString key = k + QStringLiteral("Autokey");
+        if (!tableExists(con, table))
+            continue;
+        db::RecordSet dup(con);
+        if (!dup.open(QStringLiteral("SELECT %1 FROM %2 v WHERE EXISTS (SELECT 1 FROM %2 o WHERE o.compAutokey = "
+                                     "v.compAutokey AND o.%3 = v.%3 AND o.%1 < v.%1) ORDER BY %1")
+                          .arg(key, table, number))) {
+            error = dup.lastError();
+            return false;
+        }
+        for (dup.moveFirst(); !dup.eof(); dup.moveNext()) {
+            if (!run(con,
+                     QStringLiteral("UPDATE %1 SET %2 = (SELECT COALESCE(max(o.%2), 0) + 1 FROM %1 o WHERE "
+                                    "o.compAutokey = %1.compAutokey) WHERE %3 = ?")
+                         .arg(table, number, key),
+                     {dup.field(0)}, error))
+                return false;
+        }
+        const QString lines = table + QStringLiteral("Det");
+        if (!createIndex(con, QStringLiteral("ux%1Number").arg(k), table, {QStringLiteral("compAutokey"), number}, true,
+                         error)
+            || !createIndex(con, QStringLiteral("ix%1Cheque").arg(k), table, {QStringLiteral("chkAutokey")}, false, error)
+            || !createIndex(con, QStringLiteral("ix%1DetCheque").arg(k), lines, {k.toLower() + QStringLiteral("auto")},
+                            false, error))
+            return false;
+    }
+    return true;
+}
+
+// Migration 6: the register's tabs. Each list reads one company's cheques of
+// a day or an interval of cheque or entry dates, or of one number; the
+// brought-forward sums read the amounts from the index alone.
+bool registerTabIndexes(Connection& con, QString& error)
+{
+    const std::pair<const char*, QStringList> indexes[] = {
+        {"ixChequeDetCompanyCdate", {"compAutokey", "cdate", "amt", "amtRec"}},
+        {"ixChequeDetCompanyOdate", {"compAutokey", "odate", "amt", "amtRec"}},
+        {"ixChequeDetCompanyNumber", {"compAutokey", "cno"}},
+    };
+    for (const auto& [name, columns] : indexes)
+        if (!createIndex(con, QLatin1String(name), QStringLiteral("tblChequeDet"), columns, false, error))
+            return false;
+    return true;
+}
+
+// Migration 9: the register's brought-forward sums without reading every
+// earlier cheque. tblChequeTotals keeps, per company, account, user and
+// month of the cheque date (byEntry 0) and of the entry date (byEntry 1),
+// the sums of the cheques a brought-forward row counts (dated, with an
+// amount) and how many they are; triggers on tblChequeDet keep it exact
+// through every insert, change and delete, whoever writes. A cheque without
+// an account or a user is kept under -1, which no filter asks for. The lists
+// read their day or interval in key order from one index each, and a payee's
+// cheques from an index of their own.
+QString totalsCounts(const QString& row)
+{
+    return QStringLiteral("%1.compAutokey IS NOT NULL AND %1.cdate IS NOT NULL AND NOT (%1.cdate >= '2000-01-01' AND "
+                          "%1.cdate < '2000-01-02') AND (%1.amt IS NOT NULL OR %1.amtRec IS NOT NULL)")
+        .arg(row);
+}
+
+QString totalsMonth(Engine engine, const QString& column)
+{
+    return engine == Engine::Postgres ? QStringLiteral("CAST(date_trunc('month', %1) AS DATE)").arg(column)
+                                      : QStringLiteral("substr(%1, 1, 7) || '-01'").arg(column);
+}
+
+// Adds (sign "+") or takes away (sign "-") one row's amounts.
+QString totalsAdd(Engine engine, const QString& row)
+{
+    return QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, amtRec, n) "
+                          "SELECT %1.compAutokey, COALESCE(%1.AccAutokey, -1), COALESCE(%1.userAutokey, -1), k.byEntry, "
+                          "k.mon, COALESCE(%1.amt, 0), COALESCE(%1.amtRec, 0), 1 FROM (SELECT 0 AS byEntry, %2 AS mon "
+                          "UNION ALL SELECT 1, %3) k WHERE k.mon IS NOT NULL AND %4 "
+                          "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
+                          "amt = tblChequeTotals.amt + excluded.amt, amtRec = tblChequeTotals.amtRec + excluded.amtRec, "
+                          "n = tblChequeTotals.n + 1")
+        .arg(row, totalsMonth(engine, row + QStringLiteral(".cdate")), totalsMonth(engine, row + QStringLiteral(".odate")),
+             totalsCounts(row));
+}
+
+QString totalsTake(Engine engine, const QString& row)
+{
+    return QStringLiteral("UPDATE tblChequeTotals SET amt = amt - COALESCE(%1.amt, 0), amtRec = amtRec - "
+                          "COALESCE(%1.amtRec, 0), n = n - 1 WHERE %2 AND compAutokey = %1.compAutokey AND AccAutokey = "
+                          "COALESCE(%1.AccAutokey, -1) AND userAutokey = COALESCE(%1.userAutokey, -1) AND ((byEntry = 0 "
+                          "AND mon = %3) OR (byEntry = 1 AND mon = %4))")
+        .arg(row, totalsCounts(row), totalsMonth(engine, row + QStringLiteral(".cdate")),
+             totalsMonth(engine, row + QStringLiteral(".odate")));
+}
+
+// The statements that fill an empty tblChequeTotals from the cheques.
+QStringList totalsFill(Engine engine)
+{
+    QStringList steps;
+    for (const auto& [byEntry, column] : {std::pair{0, QStringLiteral("c.cdate")}, std::pair{1, QStringLiteral("c.odate")}})
+        steps << QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
+                                "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), COALESCE(SUM(amtRec), 0), "
+                                "COUNT(*) FROM (SELECT c.compAutokey, COALESCE(c.AccAutokey, -1) AS a, "
+                                "COALESCE(c.userAutokey, -1) AS u, %2 AS m, c.amt, c.amtRec FROM tblChequeDet c "
+                                "WHERE %3 IS NOT NULL AND %4) d GROUP BY compAutokey, a, u, m")
+                     .arg(byEntry)
+                     .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")));
+    return steps;
+}
+
+bool registerTotals(Connection& con, QString& error)
+{
+    const Engine engine = con.engine();
+    const bool pg = engine == Engine::Postgres;
+    if (!tableExists(con, QStringLiteral("tblChequeDet")))
+        return true;
+    const char* const watched = "amt, amtRec, cdate, odate, AccAutokey, userAutokey, compAutokey";
+    // Run again over a database that has them (its version written back),
+    // the totals are made anew from the cheques.
+    QStringList steps = pg ? QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotals ON tblChequeDet")}
+                           : QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsDelete"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsUpdate")};
+    steps << QStringLiteral("DROP TABLE IF EXISTS tblChequeTotals");
+    steps << QStringList{
+        QStringLiteral("CREATE TABLE tblChequeTotals (compAutokey INTEGER NOT NULL, AccAutokey INTEGER NOT NULL, "
+                       "userAutokey INTEGER NOT NULL, byEntry INTEGER NOT NULL, mon DATE NOT NULL, amt NUMERIC NOT NULL, "
+                       "amtRec NUMERIC NOT NULL, n INTEGER NOT NULL, "
+                       "PRIMARY KEY (compAutokey, byEntry, mon, AccAutokey, userAutokey))%1")
+            // The sums have no fixed precision: a month of amounts may exceed
+            // what one amount holds (a brought-forward row beyond it is
+            // refused when read). Rows kept in key order: a company's months
+            // are read in one run.
+            .arg(pg ? QString() : QStringLiteral(" WITHOUT ROWID")),
+    };
+    steps << totalsFill(engine);
+    if (pg) {
+        steps << QStringLiteral("CREATE OR REPLACE FUNCTION pv_cheque_totals() RETURNS trigger AS $$ BEGIN "
+                                "IF TG_OP <> 'INSERT' THEN %1; END IF; "
+                                "IF TG_OP <> 'DELETE' THEN %2; END IF; "
+                                "RETURN NULL; END $$ LANGUAGE plpgsql")
+                     .arg(totalsTake(engine, QStringLiteral("OLD")), totalsAdd(engine, QStringLiteral("NEW")))
+              << QStringLiteral("CREATE TRIGGER trChequeTotals AFTER INSERT OR DELETE OR UPDATE OF %1 ON tblChequeDet "
+                                "FOR EACH ROW EXECUTE FUNCTION pv_cheque_totals()")
+                     .arg(QLatin1String(watched));
+    } else {
+        steps << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet BEGIN %1; END")
+                     .arg(totalsAdd(engine, QStringLiteral("NEW")))
+              << QStringLiteral("CREATE TRIGGER trChequeTotalsDelete AFTER DELETE ON tblChequeDet BEGIN %1; END")
+                     .arg(totalsTake(engine, QStringLiteral("OLD")))
+              << QStringLiteral("CREATE TRIGGER trChequeTotalsUpdate AFTER UPDATE OF %1 ON tblChequeDet BEGIN %2; %3; END")
+                     .arg(QLatin1String(watched), totalsTake(engine, QStringLiteral("OLD")),
+                          totalsAdd(engine, QStringLiteral("NEW")));
+    }
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    for (const char* old : {"ixChequeDetCompanyCdate", "ixChequeDetCompanyOdate"})
+        if (!run(con, QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(old)), error))
+            return false;
+    const std::pair<const char*, QStringList> indexes[] = {
+        {"ixChequeDetCompanyCdateKey", {"compAutokey", "cdate", "CAutokey", "amt", "amtRec"}},
+        {"ixChequeDetCompanyOdateKey", {"compAutokey", "odate", "CAutokey", "amt", "amtRec"}},
+        {"ixChequeDetPartyCdate", {"compAutokey", "party", "cdate"}},
+        {"ixChequeDetPartyOdate", {"compAutokey", "party", "odate"}},
+    };
+    for (const auto& [name, columns] : indexes)
+        if (!createIndex(con, QLatin1String(name), QStringLiteral("tblChequeDet"), columns, false, error))
+            return false;
+    return true;
+}
+
+// Migration 10: the finance review's queries run on a save (a row found by
+// its registration ID and instalment) and when the tracking window opens
+// (registrations with unposted rows, confirmed or of any status).
+bool interfaceReviewIndexes(Connection& con, QString& error)
+{
+    const std::pair<const char*, QStringList> indexes[] = {
+        {"ixInterfaceReview", {"REGISTRATION_ID", "INSTALLMENT_NO"}},
+        {"ixInterfaceUnposted", {"INTERFACE_FLAG", "REGISTRATION_NO"}},
+        {"ixInterfaceStatus", {"STATUS", "INTERFACE_FLAG", "REGISTRATION_NO"}},
+    };
+    for (const auto& [name, columns] : indexes)
+        if (!createIndex(con, QLatin1String(name), QStringLiteral("XX_CHEQUE_INTERFACE"), columns, false, error))
+            return false;
+    return true;
+}
+
+// Migration 11: one range of cheque numbers on both engines, and bulk
+// inserts that keep the totals without a trigger's work per row.
+// SQLite stores any 64-bit whole number in an INTEGER column; PostgreSQL's
+// INTEGER stops at 2,147,483,647, so its cheque-number columns become
+// BIGINT. The insert trigger of the kept totals now stands aside while the
+// inserting transaction has paused it (pauseKeptTotals): such a transaction
+// adds its rows' sums itself, one statement per kind of date
+// (addToKeptTotals), before it commits. Changes and deletes keep their
+// trigger.
+const QString totalsPauseTable = QStringLiteral("tblChequeTotalsPause");
+const QString totalsPauseSetting = QStringLiteral("pv.kept_totals");
+
+bool registerRange(Connection& con, QString& error)
+{
+    const Engine engine = con.engine();
+    const bool pg = engine == Engine::Postgres;
+    if (pg) {
+        for (const char* table : {"tblChequeDet", "tblPV", "tblRV", "tblBankDetails", "tblPBankDet"})
+            if (tableExists(con, QLatin1String(table))
+                && !run(con, QStringLiteral("ALTER TABLE %1 ALTER COLUMN cno TYPE BIGINT").arg(QLatin1String(table)),
+                        error))
+                return false;
+    }
+    if (!tableExists(con, QStringLiteral("tblChequeTotals")))
+        return true;
+    QStringList steps;
+    if (pg) {
+        const char* const watched = "amt, amtRec, cdate, odate, AccAutokey, userAutokey, compAutokey";
+        steps << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotals ON tblChequeDet")
+              << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert ON tblChequeDet")
+              << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet FOR EACH ROW "
+                                "WHEN (current_setting('%1', true) IS DISTINCT FROM 'paused') "
+                                "EXECUTE FUNCTION pv_cheque_totals()")
+                     .arg(totalsPauseSetting)
+              << QStringLiteral("CREATE TRIGGER trChequeTotals AFTER DELETE OR UPDATE OF %1 ON tblChequeDet "
+                                "FOR EACH ROW EXECUTE FUNCTION pv_cheque_totals()")
+                     .arg(QLatin1String(watched));
+    } else {
+        steps << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (paused INTEGER)").arg(totalsPauseTable)
+              << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert")
+              << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet "
+                                "WHEN NOT EXISTS (SELECT 1 FROM %1) BEGIN %2; END")
+                     .arg(totalsPauseTable, totalsAdd(engine, QStringLiteral("NEW")));
+    }
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    return true;
+}
+
+// Migration 12: a stamp that every change of the payee list replaces, so
+// that the windows listing a company's payees refill only when it moved. A
+// random stamp rather than a count: a restored backup or another database
+// does not meet the value a window kept from the one before.
+bool payeeListStamp(Connection& con, QString& error)
+{
+    if (!tableExists(con, QStringLiteral("tblPartyName")))
+        return true;
+    const bool pg = con.engine() == Engine::Postgres;
+    const QString fresh = pg ? QStringLiteral("(random() * 9e18)::bigint") : QStringLiteral("random()");
+    QStringList steps = pg ? QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trPartyStamp ON tblPartyName")}
+                           : QStringList{QStringLiteral("DROP TRIGGER IF EXISTS trPartyStampInsert"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trPartyStampDelete"),
+                                         QStringLiteral("DROP TRIGGER IF EXISTS trPartyStampUpdate")};
+    steps << QStringLiteral("DROP TABLE IF EXISTS tblPartyStamp")
+          << QStringLiteral("CREATE TABLE tblPartyStamp (stamp BIGINT NOT NULL)")
+          << QStringLiteral("INSERT INTO tblPartyStamp (stamp) VALUES (%1)").arg(fresh);
+    const QString renew = QStringLiteral("UPDATE tblPartyStamp SET stamp = %1").arg(fresh);
+    if (pg) {
+        // Once a statement: an import of many payees renews it once.
+        steps << QStringLiteral("CREATE OR REPLACE FUNCTION pv_party_stamp() RETURNS trigger AS $$ BEGIN %1; "
+                                "RETURN NULL; END $$ LANGUAGE plpgsql")
+                     .arg(renew)
+              << QStringLiteral("CREATE TRIGGER trPartyStamp AFTER INSERT OR DELETE OR UPDATE ON tblPartyName "
+                                "FOR EACH STATEMENT EXECUTE FUNCTION pv_party_stamp()");
+    } else {
+        for (const char* event : {"Insert", "Delete", "Update"})
+            steps << QStringLiteral("CREATE TRIGGER trPartyStamp%1 AFTER %2 ON tblPartyName BEGIN %3; END")
+                         .arg(QLatin1String(event), QString::fromLatin1(event).toUpper(), renew);
+    }
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    return true;
+}
+
+// Migration 13: a log of the payee list's changes, so that a window's
+// list of a company's payees takes in what changed since it was filled
+// rather than reading every name again. tblPartyLog holds one row for each
+// row of tblPartyName inserted, changed or deleted, by any desktop: its
+// company and visible name before and after (the name only while the row
+// is active, NULL otherwise), under a random stamp of its own; a row with
+// nrows other than 1 stands for more changes than the log spells out (the
+// log's first row, a statement of thousands of rows on PostgreSQL), after
+// which a list is read whole. The newest row's stamp is the payee list's
+// stamp (it replaces tblPartyStamp, whose one row, rewritten by every
+// statement, made a transaction of many statements slower with each).
+// The log keeps the last few thousand rows, pruned once every 1024.
+//
+// On PostgreSQL one statement writes its rows with one INSERT … SELECT from
+// the statement's transition tables, holding a transaction-long lock taken
+// before the rows are numbered: the log is numbered in the order the
+// changes commit, so a reader that has read up to a row has seen every
+// change before it.
+constexpr int partyLogKept = 4096;
+constexpr qint64 partyLogLock = 0x5061796c;
+
+bool payeeChangeLog(Connection& con, QString& error)
+{
+    if (!tableExists(con, QStringLiteral("tblPartyName")))
+        return true;
+    const bool pg = con.engine() == Engine::Postgres;
+    auto visible = [](const QString& row) {
+        return QStringLiteral("CASE WHEN %1.active = '1' THEN COALESCE(%1.partyname, '') END").arg(row);
+    };
+    QStringList steps;
+    const QString fresh = pg ? QStringLiteral("(random() * 9e18)::bigint") : QStringLiteral("random()");
+    if (pg) {
+        steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyStamp ON tblPartyName")
+              << QStringLiteral("DROP FUNCTION IF EXISTS pv_party_stamp()");
+        for (const char* event : {"Insert", "Delete", "Update"})
+            steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyLog%1 ON tblPartyName").arg(QLatin1String(event));
+        steps << QStringLiteral("DROP TABLE IF EXISTS tblPartyLog")
+              << QStringLiteral("CREATE TABLE tblPartyLog (logKey BIGSERIAL PRIMARY KEY, stamp BIGINT NOT NULL, "
+                                "oldComp INTEGER, oldName TEXT, newComp INTEGER, newName TEXT, "
+                                "nrows BIGINT NOT NULL DEFAULT 1)")
+              << QStringLiteral(
+                     "CREATE OR REPLACE FUNCTION pv_party_log() RETURNS trigger AS $$ "
+                     "DECLARE changed bigint; newest bigint; BEGIN "
+                     "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM (SELECT 1 FROM old_rows LIMIT %1) r; "
+                     "ELSE SELECT count(*) INTO changed FROM (SELECT 1 FROM new_rows LIMIT %1) r; END IF; "
+                     "IF changed = 0 THEN RETURN NULL; END IF; "
+                     "PERFORM pg_advisory_xact_lock(%6); "
+                     "IF changed = %1 THEN "
+                     "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM old_rows; "
+                     "ELSE SELECT count(*) INTO changed FROM new_rows; END IF; "
+                     "INSERT INTO tblPartyLog (stamp, nrows) VALUES (%2, changed); "
+                     "ELSIF TG_OP = 'INSERT' THEN "
+                     "INSERT INTO tblPartyLog (stamp, newComp, newName) SELECT %2, n.compAutokey, %3 FROM new_rows n; "
+                     "ELSIF TG_OP = 'DELETE' THEN "
+                     "INSERT INTO tblPartyLog (stamp, oldComp, oldName) SELECT %2, o.compAutokey, %4 FROM old_rows o; "
+                     "ELSE "
+                     "INSERT INTO tblPartyLog (stamp, oldComp, oldName, newComp, newName) "
+                     "SELECT %2, o.compAutokey, %4, n.compAutokey, %3 FROM old_rows o "
+                     "FULL JOIN new_rows n ON n.partyAutokey = o.partyAutokey; "
+                     "END IF; "
+                     "SELECT max(logKey) INTO newest FROM tblPartyLog; "
+                     "IF changed >= 1024 OR newest % 1024 < changed THEN "
+                     "DELETE FROM tblPartyLog WHERE logKey <= newest - %5; END IF; "
+                     "RETURN NULL; END $$ LANGUAGE plpgsql")
+                     .arg(partyLogKept + 1)
+                     .arg(fresh, visible(QStringLiteral("n")), visible(QStringLiteral("o")))
+                     .arg(partyLogKept)
+                     .arg(partyLogLock);
+        for (const auto& [event, tables] : {std::pair{"Insert", "NEW TABLE AS new_rows"},
+                                            std::pair{"Update", "OLD TABLE AS old_rows NEW TABLE AS new_rows"},
+                                            std::pair{"Delete", "OLD TABLE AS old_rows"}})
+            steps << QStringLiteral("CREATE TRIGGER trPartyLog%1 AFTER %2 ON tblPartyName REFERENCING %3 "
+                                    "FOR EACH STATEMENT EXECUTE FUNCTION pv_party_log()")
+                         .arg(QLatin1String(event), QString::fromLatin1(event).toUpper(), QLatin1String(tables));
+    } else {
+        for (const char* event : {"Insert", "Delete", "Update"})
+            steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyStamp%1").arg(QLatin1String(event))
+                  << QStringLiteral("DROP TRIGGER IF EXISTS trPartyLog%1").arg(QLatin1String(event));
+        steps << QStringLiteral("DROP TABLE IF EXISTS tblPartyLog")
+              << QStringLiteral("CREATE TABLE tblPartyLog (logKey INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, "
+                                "oldComp INTEGER, oldName TEXT, newComp INTEGER, newName TEXT, "
+                                "nrows INTEGER NOT NULL DEFAULT 1)")
+              << QStringLiteral("CREATE TRIGGER trPartyLogInsert AFTER INSERT ON tblPartyName BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, newComp, newName) VALUES (random(), NEW.compAutokey, %1); END")
+                     .arg(visible(QStringLiteral("NEW")))
+              << QStringLiteral("CREATE TRIGGER trPartyLogDelete AFTER DELETE ON tblPartyName BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, oldComp, oldName) VALUES (random(), OLD.compAutokey, %1); END")
+                     .arg(visible(QStringLiteral("OLD")))
+              << QStringLiteral("CREATE TRIGGER trPartyLogUpdate AFTER UPDATE ON tblPartyName BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, oldComp, oldName, newComp, newName) "
+                                "VALUES (random(), OLD.compAutokey, %1, NEW.compAutokey, %2); END")
+                     .arg(visible(QStringLiteral("OLD")), visible(QStringLiteral("NEW")))
+              << QStringLiteral("CREATE TRIGGER trPartyLogPrune AFTER INSERT ON tblPartyLog WHEN NEW.logKey % 1024 = 0 "
+                                "BEGIN DELETE FROM tblPartyLog WHERE logKey <= NEW.logKey - %1; END")
+                     .arg(partyLogKept);
+    }
+    // The log starts from the stamp the list had. Run again over a database
+    // that has it (its version written back), the log starts anew.
+    if (tableExists(con, QStringLiteral("tblPartyStamp")))
+        steps << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) SELECT stamp, 0 FROM tblPartyStamp")
+              << QStringLiteral("DROP TABLE tblPartyStamp");
+    else
+        steps << QStringLiteral("INSERT INTO tblPartyLog (stamp, nrows) VALUES (%1, 0)").arg(fresh);
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    return true;
+}
+
+struct Migration {
+    int version;
+    std::function<bool(Connection&, QString&)> apply;
+};
+
+const QVector<Migration>& migrations()
+{
+    static const QVector<Migration> m{{1, baseline},
+                                      {2, exactMoney},
+                                      {3, registerIndexes},
+                                      {4, oneDesignPerAccount},
+                                      {5, catalogueseed::seed},
+                                      {6, registerTabIndexes},
+                                      {7, voucherKeys},
+                                      {8, interfaceInstalmentKey},
+                                      {9, registerTotals},
+                                      {10, interfaceReviewIndexes},
+                                      {11, registerRange},
+                                      {12, payeeListStamp},
+                                      {13, payeeChangeLog}};
+    return m;
+}
+
+bool writeVersion(Connection& con, int version, QString& error)
+{
+    if (!tableExists(con, versionTable)
+        && !run(con, QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)").arg(versionTable), error))
+        return false;
+    return run(con, QStringLiteral("DELETE FROM %1").arg(versionTable), error)
+        && run(con, QStringLiteral("INSERT INTO %1 (version) VALUES (?)").arg(versionTable), {version}, error);
+}
+
+QString unreadableVersionMessage()
+{
+    return QStringLiteral("This database's version table (%1) holds no version this program can read, so it "
+                          "cannot tell which updates the database has had. The database has not been changed; "
+                          "restore it from a backup.")
+        .arg(versionTable);
+}
+
+QString newerMessage(int stored)
+{
+    return QStringLiteral("This database was last updated by a newer version of Plumavex (database version %1; "
+                          "this program knows versions up to %2). Install the newer version of the program "
+                          "to work with it; the database has not been changed.")
+        .arg(stored)
+        .arg(currentVersion());
+}
+
+} // namespace
+
+QStringList Table::columnNames() const
+{
+    QStringList out;
+    for (const Column& c : columns)
+        out << c.name;
+    return out;
+}
+
+const QVector<Table>& mainTables()
+{
+    static const QVector<Table> t = buildMainTables();
+    return t;
+}
+
+const Table& imageTable()
+{
+    static const Table t{"tblimg", {{"imgAutokey", T::Counter}, {"bankautokey", T::Integer}, {"imgdata", T::Blob}}};
+    return t;
+}
+
+const Table* findTable(const QString& name)
+{
+    for (const Table& t : mainTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    if (imageTable().name.compare(name, Qt::CaseInsensitive) == 0)
+        return &imageTable();
+    return nullptr;
+}
+
+QString columnDefinition(const Column& c, Engine engine)
+{
+    const bool pg = engine == Engine::Postgres;
+    QString type;
+    switch (c.type) {
+    case T::Counter: type = pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT"; break;
+    case T::Integer: type = "INTEGER"; break;
+    case T::Real: type = pg ? "DOUBLE PRECISION" : "REAL"; break;
+    case T::Money: type = "NUMERIC(19,4)"; break;
+    case T::Text: type = pg ? "CITEXT" : "TEXT COLLATE NOCASE"; break;
+    case T::Date: type = "DATE"; break;
+    case T::Timestamp: type = "TIMESTAMP"; break;
+    case T::Blob: type = pg ? "BYTEA" : "BLOB"; break;
+    }
+    return c.name + QLatin1Char(' ') + type;
+}
+
+QString createTableStatement(const Table& t, Engine engine)
+{
+    QStringList defs;
+    for (const Column& c : t.columns)
+        defs << columnDefinition(c, engine);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, defs.join(QStringLiteral(", ")));
+}
+
+int currentVersion()
+{
+    return migrations().back().version;
+}
+
+std::optional<int> storedVersion(Connection& con)
+{
+    if (!tableExists(con, versionTable))
+        return 0;
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT version FROM %1").arg(versionTable)))
+        return std::nullopt;
+    // The program writes one whole number from 1. SQLite keeps whatever text
+    // was put in the column as text, so only a value the driver hands back
+    // as an integer counts.
+    std::optional<int> highest;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QVariant v = rs.field(0);
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            break;
+        default:
+            return std::nullopt;
+        }
+        const qlonglong n = v.toLongLong();
+        if (n < 1 || n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        highest = std::max(highest.value_or(0), int(n));
+    }
+    return highest;
+}
+
+Result ensure(Connection& con)
+{
+    return ensure(con, currentVersion());
+}
+
+Result ensure(Connection& con, int upTo)
+{
+    if (!con.isOpen())
+        return {false, QStringLiteral("The database connection is not open.")};
+    std::optional<int> read = storedVersion(con);
+    if (!read)
+        return {false, unreadableVersionMessage()};
+    int stored = *read;
+    if (stored > currentVersion())
+        return {false, newerMessage(stored)};
+    for (const Migration& m : migrations()) {
+        if (m.version <= stored || m.version > upTo)
+            continue;
+        db::Transaction tx(con);
+        if (!tx.ok())
+            return {false, QStringLiteral("The database could not start a transaction: ") + con.database().lastError().text()};
+        QString error;
+        // Two desktops opening one new shared database at once: the second
+        // waits here and then finds the work done.
+        if (con.engine() == Engine::Postgres
+            && !run(con, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x506c756d), error))
+            return {false, error};
+        read = storedVersion(con);
+        if (!read)
+            return {false, unreadableVersionMessage()};
+        stored = *read;
+        if (stored > currentVersion())
+            return {false, newerMessage(stored)};
+        if (m.version <= stored)
+            continue;
+        if (!m.apply(con, error) || !writeVersion(con, m.version, error))
+            return {false, QStringLiteral("The database could not be brought to version %1:\n%2").arg(m.version).arg(error)};
+        if (!tx.commit())
+            return {false, QStringLiteral("The database could not be brought to version %1:\n%2")
+                               .arg(m.version)
+                               .arg(con.lastError())};
+        stored = m.version;
+    }
+    return {true, {}};
+}
+
+bool pauseKeptTotals(Connection& con, bool paused, QString& error)
+{
+    if (con.engine() == Engine::Postgres)
+        return run(con, QStringLiteral("SELECT set_config('%1', ?, true)").arg(totalsPauseSetting),
+                   {paused ? QStringLiteral("paused") : QString()}, error);
+    return paused ? run(con, QStringLiteral("INSERT INTO %1 (paused) VALUES (1)").arg(totalsPauseTable), error)
+                  : run(con, QStringLiteral("DELETE FROM %1").arg(totalsPauseTable), error);
+}
+
+bool addToKeptTotals(Connection& con, const QVector<qint64>& chequeKeys, QString& error)
+{
+    const Engine engine = con.engine();
+    // A few hundred keys a statement stays within every engine's limit of
+    // bound values.
+    constexpr qsizetype chunk = 500;
+    for (qsizetype from = 0; from < chequeKeys.size(); from += chunk) {
+        const QVector<qint64> keys = chequeKeys.mid(from, chunk);
+        QVariantList params;
+        for (qint64 k : keys)
+            params << k;
+        const QString marks = QStringList(keys.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        for (const auto& [byEntry, column] :
+             {std::pair{0, QStringLiteral("c.cdate")}, std::pair{1, QStringLiteral("c.odate")}}) {
+            const QString sql =
+                QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
+                               "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), "
+                               "COALESCE(SUM(amtRec), 0), COUNT(*) FROM (SELECT c.compAutokey, "
+                               "COALESCE(c.AccAutokey, -1) AS a, COALESCE(c.userAutokey, -1) AS u, %2 AS m, c.amt, "
+                               "c.amtRec FROM tblChequeDet c WHERE c.CAutokey IN (%5) AND %3 IS NOT NULL AND %4) d "
+                               "WHERE true GROUP BY compAutokey, a, u, m "
+                               "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
+                               "amt = tblChequeTotals.amt + excluded.amt, "
+                               "amtRec = tblChequeTotals.amtRec + excluded.amtRec, n = tblChequeTotals.n + excluded.n")
+                    .arg(byEntry)
+                    .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")), marks);
+            if (!run(con, sql, params, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+Result ensureImageSchema(Connection& con)
+{
+    if (!con.isOpen())
+        return {false, QStringLiteral("The picture database is not open.")};
+    if (tableExists(con, imageTable().name))
+        return {true, {}};
+    QString error;
+    if (!createTable(con, imageTable(), error))
+        return {false, error};
+    return {true, {}};
+}
+
+bool tableExists(Connection& con, const QString& table)
+{
+    if (con.engine() == Engine::Postgres)
+        return db::scalar(con,
+                          "SELECT count(*) FROM information_schema.tables "
+                          "WHERE table_schema = current_schema() AND table_name = lower(?)",
+                          {table})
+                   .toInt()
+            > 0;
+    return db::scalar(con, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                      {table})
+               .toInt()
+        > 0;
+}
+
+QStringList storedColumns(Connection& con, const QString& table)
+{
+    QStringList out;
+    db::RecordSet rs(con);
+    bool ok = con.engine() == Engine::Postgres
+        ? rs.open("SELECT column_name FROM information_schema.columns "
+                  "WHERE table_schema = current_schema() AND table_name = lower(?) ORDER BY ordinal_position",
+                  {table})
+        : rs.open("SELECT name FROM pragma_table_info(?)", {table});
+    if (!ok)
+        return out;
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.text(0);
+    return out;
+}
+
+bool createFirstUser(Connection& con, qint64 compAutokey)
+{
+    const std::optional<QString> password = initialPassword();
+    if (!password) {
+        con.setLastError(QStringLiteral("The initial password setting (Quelvar\\Settings\\initialPassword) "
+                                        "is sealed for another user and cannot be read."));
+        return false;
+    }
+    const QString hash = hashPassword(*password);
+    if (hash.isEmpty()) {
+        con.setLastError(QStringLiteral("The initial password could not be hashed."));
+        return false;
+    }
+    return db::insert(con, "tblLogin",
+                      {{"compAutokey", compAutokey},
+                       {"username1", "Admin"},
+                       {"password1", hash},
+                       {"usertype", "Admin"},
+                       {"active", "Yes"},
+                       {"edate", QDate::currentDate()}})
+        .isValid();
+}
+
+bool hashStoredPasswords(Connection& con, QString& error)
+{
+    return hashPlainPasswords(con, error);
+}
+
+bool refillChequeTotals(Connection& con, QString& error)
+{
+    if (!tableExists(con, QStringLiteral("tblChequeTotals")))
+        return true;
+    if (!run(con, QStringLiteral("DELETE FROM tblChequeTotals"), error))
+        return false;
+    // A pause is only ever held inside a writer's transaction; one found in a
+    // stored file would keep every later insert out of the totals.
+    if (tableExists(con, totalsPauseTable) && !run(con, QStringLiteral("DELETE FROM %1").arg(totalsPauseTable), error))
+        return false;
+    for (const QString& sql : totalsFill(con.engine()))
+        if (!run(con, sql, error))
+            return false;
+    return true;
+}
+
+std::optional<QString> initialPassword()
+{
+    return settings::getSecretSetting("Quelvar", "Settings", "initialPassword");
+}
+
+} // namespace pv::schema

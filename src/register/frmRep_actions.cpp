@@ -1,0 +1,276 @@
+// The register's row actions: the print marks, the delete, the export, the
+// reprint run over the marked rows, and the entry and voucher windows opened
+// on a row. The tabs, their queries and the grid are in frmRep.cpp.
+#include "register/frmRep.h"
+
+#include "chequewindow/voucherwindows.h"
+#include "core/chequeprinter.h"
+#include "core/session.h"
+#include "core/timedprintrun.h"
+#include "data/chequestore.h"
+#include "data/lookups.h"
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "register/chequeentry.h"
+#include "register/exportgrid.h"
+
+using pv::Currency;
+using pv::reg::cellValue;
+
+// ---------------------------------------------------------------- marks, delete, export
+
+bool frmRep::markable(int row) const
+{
+    const QString received = FG->textMatrix(row, colReceived);
+    return row >= 2 && row <= FG->rows() - 3
+        && (received == QLatin1String("0.00") || received == QLatin1String("0.000"));
+}
+
+bool frmRep::isMarked(int row) const
+{
+    return FG->cellBackColor(row, colNo) == markColour();
+}
+
+void frmRep::FG_Click()
+{
+    const int row = FG->rowSel();
+    if (row >= 2)
+        lblRef->setText(QStringLiteral("Ref: ") + FG->textMatrix(row, colRef) + QStringLiteral("\r\nUser : ")
+                        + FG->textMatrix(row, colUser));
+    if (row < 2)
+        return;
+    FG->setRow(row);
+    FG->setCol(colNo);
+    if (row >= FG->rows() - 2 || !markable(row))
+        return;
+    // A cell without a colour of its own shows the grid's white.
+    const QColor now = FG->cellBackColor(row, colNo);
+    const bool white = !now.isValid() || now == QColor(Qt::white);
+    FG->setCellBackColor(row, colNo, white ? markColour() : QColor(Qt::white));
+}
+
+void frmRep::Command11_Click()
+{
+    for (int r = 2; r <= FG->rows() - 3; ++r)
+        if (markable(r))
+            FG->setCellBackColor(r, colNo, markColour());
+}
+
+void frmRep::Command13_Click()
+{
+    for (int r = 2; r <= FG->rows() - 3; ++r)
+        FG->setCellBackColor(r, colNo, Qt::white);
+}
+
+void frmRep::Command3_Click()
+{
+    // Only an administrator deletes, whoever calls the command.
+    if (pv::session().curUserType != QLatin1String("Admin")) {
+        pv::dlg::msgBox(lblDenied->text(), pv::dlg::Buttons::Ok, {},
+                        pv::dlg::Icon::None, this);
+        return;
+    }
+    const int row = FG->row();
+    const QString key = row >= 2 && row <= FG->rows() - 3 ? FG->textMatrix(row, colKey) : QString();
+    if (!key.isEmpty())
+        deleteCheque(key.toLongLong());
+    refreshShownTab();
+}
+
+void frmRep::deleteCheque(qint64 key)
+{
+    pv::db::Connection& con = pv::db::mainCon();
+    QString error;
+    auto vouchers = pv::store::chequeVouchers(con, key, &error);
+    if (!vouchers) {
+        showError(error);
+        return;
+    }
+    // A cheque goes with its vouchers, never leaving one behind: the
+    // question names them. A voucher saved or removed after the question
+    // was answered asks again.
+    for (;;) {
+        const QString question = !vouchers->isEmpty()            ? pv::store::deleteWithVouchersQuestion(*vouchers)
+                                 : lblMsg->text().trimmed().isEmpty() ? QStringLiteral("Delete the selected cheque?")
+                                                                      : lblMsg->text();
+        if (pv::dlg::msgBox(question, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question, this)
+            != pv::dlg::Answer::Yes)
+            return;
+        const pv::store::DeleteResult r = pv::store::deleteCheque(con, key, pv::session().curCompAutokey, *vouchers);
+        if (r.outcome != pv::store::DeleteResult::VouchersChanged) {
+            if (r.outcome == pv::store::DeleteResult::Failed)
+                showError(r.error);
+            return;
+        }
+        vouchers = r.vouchers;
+    }
+}
+
+void frmRep::Command9_Click()
+{
+    pv::exportToExcel(*FG, QStringLiteral("Cheque List"), true, true, this);
+}
+
+// ---------------------------------------------------------------- reprint
+
+void frmRep::Command10_Click()
+{
+    if (pv::dlg::msgBox(QStringLiteral("Do you want to print the selected "), pv::dlg::Buttons::YesNo, {},
+                        pv::dlg::Icon::Question, this)
+        != pv::dlg::Answer::Yes)
+        return;
+    printRow = 1;
+    notPrinted_.clear();
+    printRun_->start(pv::chequePrinter());
+}
+
+bool frmRep::printing() const
+{
+    return printRun_->running();
+}
+
+bool frmRep::Timer2_Timer()
+{
+    if (printRow >= FG->rows())
+        return false;
+    const int row = printRow++;
+    FG->setRow(row);
+    FG->setCol(colNo);
+    if (!isMarked(row))
+        return true;
+    const QString bank = FG->textMatrix(row, colBank);
+    const QString which = QStringLiteral("%1. %2 %3 %4").arg(FG->textMatrix(row, colNo), FG->textMatrix(row, colNumber),
+                                                             bank, FG->textMatrix(row, colParty));
+    pv::ChequePrinter& printer = pv::chequePrinter();
+    if (printer.inDesignMode()) {
+        pv::dlg::msgBox(pv::designModeText(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        notPrinted_ << which + QStringLiteral(": ") + pv::designModeText();
+        return true;
+    }
+    const QString key = FG->textMatrix(row, colKey);
+    // The row's own account: a label changed since the cheque was stored
+    // names no account any more.
+    const QVariant stored = pv::db::scalar(
+        pv::db::mainCon(), QStringLiteral("SELECT AccAutokey FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+        {key.toLongLong(), pv::session().curCompAutokey});
+    const qint64 account = stored.isValid() && !stored.isNull() ? stored.toLongLong() : pv::getAccAutokey(bank);
+    pv::ChequeEntry entry;
+    entry.payee = FG->textMatrix(row, colParty);
+    entry.date = QDate::fromString(FG->textMatrix(row, colChequeDate), QStringLiteral("dd-MM-yyyy"));
+    if (!cellValue(FG->textMatrix(row, colIssued)).isZero())
+        entry.amount = FG->textMatrix(row, colIssued);
+    entry.reference = FG->textMatrix(row, colRef);
+    const pv::PrintResult r = pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
+    if (!r.printed()) {
+        notPrinted_ << which + QStringLiteral(": ") + r.reason;
+        return true;
+    }
+    // Only a cheque that printed becomes "Printed"; a row deleted meanwhile
+    // is left alone.
+    QString error;
+    if (!pv::store::setChequeStatus(pv::db::mainCon(), key.toLongLong(), pv::session().curCompAutokey,
+                                    QStringLiteral("Printed"), &error))
+        notPrinted_ << which + QStringLiteral(": printed, but not set to \"Printed\": ") + error;
+    return true;
+}
+
+void frmRep::reprintDone()
+{
+    cmd11_Click();
+    if (!notPrinted_.isEmpty())
+        pv::dlg::msgBox(QStringLiteral("These cheques were not printed:\n") + notPrinted_.join(QLatin1Char('\n')),
+                        pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+}
+
+// ---------------------------------------------------------------- entry windows
+
+void frmRep::Command8_Click()
+{
+    if (pv::session().curUserType == QLatin1String("User")) {
+        pv::dlg::msgBox(QStringLiteral("Access Denied                           "), pv::dlg::Buttons::Ok, {},
+                        pv::dlg::Icon::None, this);
+        return;
+    }
+    const int row = FG->row();
+    if (row < 2 || row >= FG->rows())
+        return;
+    const QString key = FG->textMatrix(row, colKey);
+    if (key.isEmpty())
+        return;
+    if (!cellValue(FG->textMatrix(row, colReceived)).isZero())
+        pv::form<frmRecieve>().edit(key, this);
+    else
+        pv::form<frmAdj>().edit(key, this);
+}
+
+void frmRep::FG_DblClick()
+{
+    if (FG->row() >= 2)
+        Command8_Click();
+}
+
+void frmRep::Command5_Click()
+{
+    const bool open = pv::Forms::isLoaded<frmAdj>();
+    frmAdj& w = pv::form<frmAdj>();
+    // A window open on a row of the register stays on it, its date too.
+    if (open && !w.Label4->text().isEmpty()) {
+        w.showModeless(this);
+        return;
+    }
+    w.dts->setDate(dt->date());
+    w.showModal(this);
+}
+
+void frmRep::Command1_Click()
+{
+    pv::form<frmRecieve>().showModeless(this);
+}
+
+bool frmRep::voucherRefusedHere()
+{
+    if (!windowTitle().startsWith(QLatin1String("Reminder")))
+        return false;
+    pv::dlg::msgBox(QStringLiteral("Cannot Continue Please try it in Report"), pv::dlg::Buttons::Ok, {},
+                    pv::dlg::Icon::None, this);
+    return true;
+}
+
+void frmRep::Command12_Click()
+{
+    if (voucherRefusedHere())
+        return;
+    const int row = FG->row();
+    const auto say = [this](const QString& text) {
+        pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+    };
+    const QString key = FG->textMatrix(row, colKey).trimmed();
+    if (key.isEmpty()) {
+        say(QStringLiteral("First select a valid row"));
+        return;
+    }
+    // A payment voucher is for an issued cheque: nothing received.
+    const QString received = FG->textMatrix(row, colReceived);
+    if (received != QLatin1String("0.000") && received != QLatin1String("0.00")) {
+        say(QStringLiteral("Amount is Zero,Select a valid entry"));
+        return;
+    }
+    pv::cheque::openPaymentVoucher(this, key.toLongLong());
+}
+
+void frmRep::Command2_Click()
+{
+    if (voucherRefusedHere())
+        return;
+    const int row = FG->row();
+    // Not the heading, brought-forward or total rows.
+    if (row <= 1 || row >= FG->rows() - 2)
+        return;
+    const std::optional<Currency> received = Currency::parse(FG->textMatrix(row, colReceived));
+    if (!received || received->isZero()) {
+        pv::dlg::msgBox(QStringLiteral("Amount is Zero,Select a valid entry"), pv::dlg::Buttons::Ok, {},
+                        pv::dlg::Icon::None, this);
+        return;
+    }
+    pv::cheque::openReceiptVoucher(this, FG->textMatrix(row, colKey).trimmed().toLongLong());
+}

@@ -1,0 +1,990 @@
+#include <QCryptographicHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <optional>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "data/backup.h"
+#include "data/connection.h"
+#include "data/password.h"
+#include "data/schema.h"
+#include "platform/db.h"
+#include "shell/frmBackup.h"
+#include "shell/frmlogin.h"
+#include "shell/startup.h"
+#include "program_fixture.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+using pvtest::dialogs;
+
+namespace {
+
+QByteArray hashOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList payees()
+{
+    QStringList out;
+    db::RecordSet rs(db::mainCon());
+    EXPECT_TRUE(rs.open("SELECT partyname FROM tblPartyName ORDER BY partyname"));
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.text(0);
+    return out;
+}
+
+QString picture()
+{
+    return QString::fromLatin1(db::scalar(db::imgCon(), "SELECT imgdata FROM tblimg WHERE bankautokey = 7").toByteArray());
+}
+
+class Backup : public coretest::ProgramFolder {
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::SetUp();
+        backupDir = QDir(pvtest::tempDir()).filePath("backup");
+        ASSERT_TRUE(QDir().mkpath(backupDir));
+    }
+
+    // Opens both connections on the program folder's files and writes a
+    // payee and a cheque picture.
+    void openWith(const QString& payee, const QByteArray& pictureBytes)
+    {
+        ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+        openImageDb();
+        ASSERT_TRUE(db::imgCon().isOpen());
+        ASSERT_TRUE(db::exec(db::mainCon(), "DELETE FROM tblPartyName"));
+        ASSERT_TRUE(db::insert(db::mainCon(), "tblPartyName", {{"compAutokey", 1}, {"partyname", payee}, {"active", "1"}})
+                        .isValid());
+        ASSERT_TRUE(db::exec(db::imgCon(), "DELETE FROM tblimg"));
+        ASSERT_TRUE(db::insert(db::imgCon(), "tblimg", {{"bankautokey", 7}, {"imgdata", pictureBytes}}).isValid());
+    }
+
+    void runBackup(const QString& folder, dlg::Answer answer = dlg::Answer::Yes)
+    {
+        frmBackup& w = form<frmBackup>();
+        w.Text2->setText(folder);
+        dialogs().answers = {answer};
+        QTest::mouseClick(w.Command4, Qt::LeftButton);
+    }
+
+    void runRestore(const QString& chosen, std::optional<QString> typed = QString("Yes"))
+    {
+        frmBackup& w = form<frmBackup>();
+        w.Text1->setText(chosen);
+        dialogs().inputs = {typed};
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+    }
+
+    void closeDialog()
+    {
+        QTest::mouseClick(form<frmBackup>().Command1, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(Forms::isLoaded<frmBackup>());
+    }
+
+    QString backupDir;
+};
+
+TEST_F(Backup, BackupThenRestoreReturnsTheBackedUpData)
+{
+    // The embedded main database is Quelvar.mdb itself, or a file of its own
+    // beside it that the backup takes along.
+    struct Case {
+        const char* pathLine;
+        QStringList backedUp;
+    };
+    const Case cases[] = {
+        {"sqlite;Quelvar.mdb;;", {"Quelvar.mdb", "imData.mdb"}},
+        {"sqlite;main.db;;", {"Quelvar.mdb", "imData.mdb", "main.db"}},
+    };
+    const QString checksums = "Quelvar.mdb.sha256";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pathLine);
+        usePathLine(k.pathLine);
+        if (QString(k.pathLine).contains("main.db")) {
+            // The local file still exists beside the separate main database.
+            db::Connection local("pvTestLocal");
+            db::ConnectionInfo connInfo;
+            connInfo.database = prog + "/Quelvar.mdb";
+            ASSERT_TRUE(local.open(connInfo));
+            ASSERT_TRUE(schema::ensure(local).ok);
+            local.close();
+        }
+        openWith("Alpha Traders", "first picture");
+        dialogs().clear();
+
+        runBackup(backupDir);
+        EXPECT_EQ(dialogs().texts(), (QStringList{english("frmBackup", "lbl3"), english("frmBackup", "lbl6")}));
+        EXPECT_EQ(dialogs().messages[0].buttons, dlg::Buttons::YesNo);
+        EXPECT_EQ(QDir(backupDir).entryList(QDir::Files, QDir::Name), [&] {
+            QStringList s = k.backedUp;
+            s << checksums;
+            s.sort();
+            return s;
+        }());
+        EXPECT_FALSE(db::mainCon().isOpen()) << "connections stay closed while the dialog is open";
+        EXPECT_FALSE(db::imgCon().isOpen());
+
+        openWith("Beta Stores", "second picture");
+        runRestore(backupDir + "/Quelvar.mdb");
+        const QString restored = english("frmBackup", "lbl2");
+        EXPECT_EQ(dialogs().texts().mid(2), QStringList(k.backedUp.size(), restored)) << "one message per file";
+        EXPECT_EQ(dialogs().messages.last().icon, dlg::Icon::Information);
+        EXPECT_EQ(dialogs().prompts, QStringList{"Type 'Yes' to Restore "});
+
+        closeDialog();
+        ASSERT_TRUE(db::mainCon().isOpen()) << "closing the dialog reopens both connections";
+        ASSERT_TRUE(db::imgCon().isOpen());
+        EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+        EXPECT_EQ(picture(), "first picture");
+        db::mainCon().close();
+        db::imgCon().close();
+        dialogs().clear();
+        QDir(backupDir).removeRecursively();
+        QDir().mkpath(backupDir);
+    }
+}
+
+// Runs statements on a database file.
+void alter(const QString& path, const QStringList& statements)
+{
+    db::Connection c("pvTestAlter");
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    ASSERT_TRUE(c.open(connInfo));
+    for (const QString& sql : statements)
+        ASSERT_TRUE(db::exec(c, sql)) << sql.toStdString() << "\n" << c.lastError().toStdString();
+    c.close();
+}
+
+// Makes tblChequeDet anew from a changed statement, keeping its rows,
+// indexes and triggers: what another program would do to slip a
+// constraint or another column type into the register.
+void rebuildRegister(const QString& path, const std::function<QString(QString)>& change)
+{
+    db::Connection c("pvTestRebuild");
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    ASSERT_TRUE(c.open(connInfo));
+    const QString create = db::scalar(c, "SELECT sql FROM sqlite_master WHERE name = 'tblChequeDet'").toString();
+    QStringList dependants;
+    db::RecordSet rs(c);
+    ASSERT_TRUE(rs.open("SELECT sql FROM sqlite_master WHERE tbl_name = 'tblChequeDet' AND type IN ('index', 'trigger') "
+                        "AND sql IS NOT NULL"));
+    for (; !rs.eof(); rs.moveNext())
+        dependants << rs.text(0);
+    ASSERT_TRUE(db::exec(c, "ALTER TABLE tblChequeDet RENAME TO oldRegister"));
+    ASSERT_TRUE(db::exec(c, change(create)));
+    ASSERT_TRUE(db::exec(c, "INSERT INTO tblChequeDet SELECT * FROM oldRegister"));
+    ASSERT_TRUE(db::exec(c, "DROP TABLE oldRegister"));
+    for (const QString& sql : dependants)
+        ASSERT_TRUE(db::exec(c, sql)) << sql.toStdString();
+    c.close();
+}
+
+TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
+{
+    openWith("Alpha Traders", "live picture");
+    runBackup(backupDir);
+    const QString good = backupDir + "/Quelvar.mdb", goodPictures = backupDir + "/imData.mdb";
+
+    auto foreignSqlite = [](const QString& path) {
+        QFile::remove(path);
+        alter(path, {"CREATE TABLE notes (x TEXT)"});
+    };
+    auto newerSchema = [](const QString& path) {
+        alter(path, {QString("INSERT INTO tblSchemaVersion (version) VALUES (%1)").arg(schema::currentVersion() + 1)});
+    };
+    // Another program's bytes in the picture, the file otherwise intact.
+    auto noiseInPicture = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype at = bytes.indexOf("live picture");
+        ASSERT_GE(at, 0);
+        bytes[at + 5] = 'X';
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    struct Case {
+        const char* name;
+        const char* file;           // the statements run on this file of the backup
+        QStringList statements;
+        std::function<void(const QString& folder)> spoil;   // or this spoils it
+        const char* reason;
+        bool keepChecksums = false;   // else the backup comes without them, as an earlier version's
+    };
+    const Case cases[] = {
+        {"a text file named Quelvar.mdb", nullptr, {},
+         [](const QString& f) { coretest::writeFile(f + "/Quelvar.mdb", "not a database at all, just some words\n"); },
+         "is not a database"},
+        {"a database of another program", nullptr, {}, [&](const QString& f) { foreignSqlite(f + "/Quelvar.mdb"); },
+         "has no table tblCompMain"},
+        {"pictures of another program", nullptr, {}, [&](const QString& f) { foreignSqlite(f + "/imData.mdb"); },
+         "has no table tblimg"},
+        {"a good Quelvar.mdb without its pictures", nullptr, {}, [](const QString& f) { QFile::remove(f + "/imData.mdb"); },
+         "does not exist"},
+        {"a database of a newer program", nullptr, {}, [&](const QString& f) { newerSchema(f + "/Quelvar.mdb"); },
+         "newer version"},
+        {"a register of other columns", "Quelvar.mdb",
+         {"DROP TABLE tblChequeDet",
+          "CREATE TABLE tblChequeDet (x TEXT, y TEXT)"},
+         {}, "the table tblChequeDet has the columns x, y"},
+        {"a schema version that is not a number", "Quelvar.mdb",
+         {"DELETE FROM tblSchemaVersion",
+          "INSERT INTO tblSchemaVersion (version) VALUES ('99x')"},
+         {}, "schema version is not a number"},
+        {"no schema version at all", "Quelvar.mdb",
+         {"DROP TABLE tblSchemaVersion"},
+         {}, "has no table tblSchemaVersion"},
+        {"a trigger that zeroes every new cheque", "Quelvar.mdb",
+         {"CREATE TRIGGER trZero AFTER INSERT ON tblChequeDet BEGIN UPDATE tblChequeDet SET amt = 0 WHERE "
+          "CAutokey = NEW.CAutokey; END"},
+         {}, "it has the trigger trZero, which this program does not make"},
+        {"a trigger on the logins", "Quelvar.mdb",
+         {"CREATE TRIGGER trLogin AFTER UPDATE ON tblLogin BEGIN DELETE FROM tblLogin; END"},
+         {}, "it has the trigger trLogin"},
+        {"a trigger on the pictures", "imData.mdb",
+         {"CREATE TRIGGER trImg AFTER INSERT ON tblimg BEGIN DELETE FROM tblimg; END"},
+         {}, "it has the trigger trImg"},
+        {"a view", "Quelvar.mdb",
+         {"CREATE VIEW vCheques AS SELECT * FROM tblChequeDet"},
+         {}, "it has the view vCheques"},
+        {"a table of another program", "Quelvar.mdb",
+         {"CREATE TABLE tblNotes (x TEXT)"},
+         {}, "it has the table tblNotes"},
+        {"a changed kept total's trigger", "Quelvar.mdb",
+         {"DROP TRIGGER trChequeTotalsInsert",
+          "CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet BEGIN UPDATE tblChequeTotals SET "
+          "amt = amt * 2; END"},
+         {}, "its trigger trChequeTotalsInsert is not the one this program makes"},
+        {"an index missing", "Quelvar.mdb",
+         {"DROP INDEX ixChequeDetNumber"},
+         {}, "it lacks the index ixChequeDetNumber"},
+        {"a check constraint rebuilt into the register", nullptr, {},
+         [](const QString& f) {
+             rebuildRegister(f + "/Quelvar.mdb",
+                             [](QString sql) { return sql.replace(QRegularExpression("\\)$"), ", CHECK (amt < 0))"); });
+         },
+         "its table tblChequeDet is not the one this program makes"},
+        {"amounts declared as text", nullptr, {},
+         [](const QString& f) {
+             rebuildRegister(f + "/Quelvar.mdb", [](QString sql) { return sql.replace("amt NUMERIC(19,4)", "amt TEXT"); });
+         },
+         "its table tblChequeDet is not the one this program makes"},
+        {"amounts stored as text", "Quelvar.mdb",
+         {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt) VALUES (1, 1, 'Payee', "
+          "'2024-03-01', '1.250,00')"},
+         {}, "1 amounts of the table tblChequeDet (column amt) are not stored as amounts"},
+        {"no login at all", "Quelvar.mdb", {"DELETE FROM tblLogin"}, {}, "has no company with an Admin user"},
+        {"no company at all", "Quelvar.mdb", {"DELETE FROM tblCompMain"}, {}, "has no company with an Admin user"},
+        {"no Admin among the logins", "Quelvar.mdb",
+         {"UPDATE tblLogin SET usertype = 'User'"},
+         {}, "has no company with an Admin user"},
+        {"noise in a picture's bytes", nullptr, {}, [&](const QString& f) { noiseInPicture(f + "/imData.mdb"); },
+         "do not match the checksums written with it", true},
+        {"damaged checksums", nullptr, {},
+         [](const QString& f) {
+             QFile sums(f + "/Quelvar.mdb.sha256");
+             ASSERT_TRUE(sums.open(QIODevice::ReadWrite));
+             const QByteArray text = sums.readAll();
+             ASSERT_TRUE(sums.resize(text.size() / 2));
+         },
+         "do not match the checksums written with it", true},
+    };
+    const QString liveDb = prog + "/Quelvar.mdb", livePictures = prog + "/imData.mdb";
+    const QString question = english("frmBackup", "lbl8");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString folder = QDir(pvtest::tempDir()).filePath(QString("spoilt-%1").arg(&k - cases));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char* name : {"Quelvar.mdb", "imData.mdb", "Quelvar.mdb.sha256"})
+            ASSERT_TRUE(QFile::copy(backupDir + "/" + name, folder + "/" + name));
+        if (!k.keepChecksums) {
+            ASSERT_TRUE(QFile::remove(folder + "/Quelvar.mdb.sha256"));
+        }
+        if (k.spoil)
+            k.spoil(folder);
+        else
+            alter(folder + "/" + k.file, k.statements);
+        const QByteArray before = hashOf(liveDb), picturesBefore = hashOf(livePictures);
+        dialogs().clear();
+        dialogs().answers = {dlg::Answer::Yes};
+
+        runRestore(folder + "/Quelvar.mdb");
+        ASSERT_GE(dialogs().messages.size(), 1);
+        ASSERT_LE(dialogs().messages.size(), 2);
+        if (dialogs().messages.size() == 2) {
+            EXPECT_EQ(dialogs().texts()[0], question) << "only the question about the missing checksums comes first";
+        }
+        EXPECT_TRUE(dialogs().lastText().contains(k.reason)) << dialogs().lastText().toStdString();
+        EXPECT_TRUE(dialogs().lastText().contains("Nothing was restored"));
+        EXPECT_EQ(dialogs().messages.last().icon, dlg::Icon::Exclamation);
+        EXPECT_EQ(hashOf(liveDb), before) << "the database in use is untouched";
+        EXPECT_EQ(hashOf(livePictures), picturesBefore) << "and so are its pictures";
+        EXPECT_EQ(QDir(prog).entryList(QDir::Files).filter(".mdb."), QStringList()) << "no staged copy is left behind";
+    }
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+    EXPECT_EQ(picture(), "live picture");
+}
+
+// A backup of an earlier version is this program's own when it is what the
+// program made at that version; it comes back brought up to this version.
+TEST_F(Backup, BackupsOfEarlierSchemaVersionsAreRestoredAndBroughtUpToDate)
+{
+    openWith("Current Payee", "current picture");
+    runBackup(backupDir);
+    closeDialog();
+    db::mainCon().close();
+    db::imgCon().close();
+    // An earlier installation's register: its own tables (a register
+    // without the columns the start-up probes add, no voucher lines), then
+    // brought to a version; the probes made the voucher lines later.
+    auto earlierInstallation = [](db::Connection& old, int version) {
+        for (const char* table : {"tblCompMain", "tblLogin"})
+            ASSERT_TRUE(db::exec(old, schema::createTableStatement(*schema::findTable(table), old.engine())));
+        schema::Table oldRegister = *schema::findTable("tblChequeDet");
+        oldRegister.columns.resize(13);
+        ASSERT_TRUE(db::exec(old, schema::createTableStatement(oldRegister, old.engine())));
+        ASSERT_TRUE(db::exec(old, "INSERT INTO tblCompMain (displayname, active) VALUES ('Old Company', '1')"));
+        ASSERT_TRUE(db::exec(old, "INSERT INTO tblLogin (compAutokey, username1, password1, usertype, active) "
+                                  "VALUES (1, 'ADMIN', 'typed', 'Admin', 'Yes')"));
+        ASSERT_TRUE(schema::ensure(old, version).ok);
+        ASSERT_TRUE(db::exec(old, schema::createTableStatement(*schema::findTable("tblPVDet"), old.engine())));
+    };
+    struct Case {
+        int version;
+        bool earlierInstallation;
+    };
+    for (const Case& k : {Case{1, false}, Case{2, false}, Case{8, false}, Case{schema::currentVersion() - 1, false},
+                          Case{schema::currentVersion(), true}}) {
+        SCOPED_TRACE(testing::Message() << "version " << k.version << (k.earlierInstallation ? ", earlier installation" : ""));
+        const int version = k.version;
+        const QString folder = QDir(pvtest::tempDir()).filePath(QString("version-%1-%2").arg(version).arg(k.earlierInstallation));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(backupDir + "/imData.mdb", folder + "/imData.mdb"));
+        {
+            db::Connection old("pvTestOldVersion");
+            db::ConnectionInfo connInfo;
+            connInfo.database = folder + "/Quelvar.mdb";
+            ASSERT_TRUE(old.open(connInfo));
+            if (k.earlierInstallation)
+                earlierInstallation(old, version);
+            else
+                ASSERT_TRUE(schema::ensure(old, version).ok);
+            ASSERT_EQ(schema::storedVersion(old), version);
+            // Before version 2 amounts were kept as binary fractions.
+            ASSERT_TRUE(db::exec(old, "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, cdate, amt) "
+                                      "VALUES (1, 1, 1, 'Old Payee', '2024-03-01', '2024-03-02', ?)",
+                                 {version < 2 ? QVariant(125.5) : QVariant(1255000)}));
+            old.close();
+        }
+        dialogs().clear();
+        dialogs().answers = {dlg::Answer::Yes};
+        runRestore(folder + "/Quelvar.mdb");
+        EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl2"));
+        closeDialog();
+        ASSERT_TRUE(db::mainCon().isOpen());
+        EXPECT_EQ(schema::storedVersion(db::mainCon()), schema::currentVersion());
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT amt FROM tblChequeDet").toLongLong(), 1255000);
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT sum(amt) FROM tblChequeTotals WHERE byEntry = 0").toLongLong(), 1255000);
+        db::mainCon().close();
+        db::imgCon().close();
+    }
+}
+
+TEST_F(Backup, ABackupWithoutChecksumsIsRestoredOnlyAfterTheQuestion)
+{
+    openWith("Alpha Traders", "backed-up picture");
+    runBackup(backupDir);
+    ASSERT_TRUE(QFile::remove(backupDir + "/Quelvar.mdb.sha256"));
+    // Copied by another tool, which wrote every page anew.
+    alter(backupDir + "/Quelvar.mdb", {QString("VACUUM INTO '%1'").arg(backupDir + "/vacuumed.mdb")});
+    ASSERT_TRUE(QFile::remove(backupDir + "/Quelvar.mdb"));
+    ASSERT_TRUE(QFile::rename(backupDir + "/vacuumed.mdb", backupDir + "/Quelvar.mdb"));
+    openWith("Beta Stores", "current picture");
+    const QString question = english("frmBackup", "lbl8");
+    for (const dlg::Answer answer : {dlg::Answer::No, dlg::Answer::Yes}) {
+        SCOPED_TRACE(answer == dlg::Answer::Yes ? "Yes" : "No");
+        dialogs().clear();
+        dialogs().answers = {answer};
+        runRestore(backupDir + "/Quelvar.mdb");
+        ASSERT_FALSE(dialogs().messages.isEmpty());
+        EXPECT_EQ(dialogs().texts()[0], question);
+        EXPECT_EQ(dialogs().messages[0].buttons, dlg::Buttons::YesNo);
+        closeDialog();
+        EXPECT_EQ(payees(), QStringList{answer == dlg::Answer::Yes ? "Alpha Traders" : "Beta Stores"});
+    }
+}
+
+// What is derived from the cheques is made anew from them, and passwords
+// an earlier installation kept as typed are hashed.
+TEST_F(Backup, ARestoreMakesTheKeptTotalsAnewAndHashesPlainPasswords)
+{
+    openWith("Alpha Traders", "picture");
+    ASSERT_TRUE(db::exec(db::mainCon(), "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, "
+                                        "cdate, amt) VALUES (1, 1, 1, 'Payee', '2024-03-01', '2024-03-02', 1250000)"));
+    runBackup(backupDir);
+    ASSERT_TRUE(QFile::remove(backupDir + "/Quelvar.mdb.sha256"));
+    alter(backupDir + "/Quelvar.mdb",
+          {"UPDATE tblChequeTotals SET amt = amt * 100, n = n + 5", "UPDATE tblLogin SET password1 = 'plain secret'",
+           "INSERT INTO tblChequeTotalsPause (paused) VALUES (1)"});
+    dialogs().answers = {dlg::Answer::Yes};
+    runRestore(backupDir + "/Quelvar.mdb");
+    EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl2"));
+    closeDialog();
+    db::RecordSet rs(db::mainCon());
+    ASSERT_TRUE(rs.open("SELECT byEntry, amt, n FROM tblChequeTotals ORDER BY byEntry"));
+    ASSERT_EQ(rs.recordCount(), 2);
+    for (; !rs.eof(); rs.moveNext()) {
+        EXPECT_EQ(rs.integer(1), 1250000);
+        EXPECT_EQ(rs.integer(2), 1);
+    }
+    const QString stored = db::scalar(db::mainCon(), "SELECT password1 FROM tblLogin").toString();
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_TRUE(verifyPassword("plain secret", stored));
+    // A pause of the totals' insert trigger stored in the copy is not kept:
+    // the next cheque counts.
+    ASSERT_TRUE(db::exec(db::mainCon(), "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, "
+                                        "cdate, amt) VALUES (1, 1, 1, 'Payee', '2024-03-01', '2024-03-02', 10000)"));
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT sum(amt) FROM tblChequeTotals WHERE byEntry = 0").toLongLong(), 1260000);
+}
+
+// The folder's data files but the two in use: what an interrupted backup or
+// restore may leave behind.
+QStringList strays(const QString& folder)
+{
+    QStringList out = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    out.removeAll("Quelvar.mdb");
+    out.removeAll("imData.mdb");
+    return out.filter(".mdb");
+}
+
+TEST_F(Backup, ARestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNextStart)
+{
+    startup::setEndProgramHandler([] {});
+    openWith("Alpha Traders", "backed-up picture");
+    runBackup(backupDir);
+    openWith("Beta Stores", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString saved = QDir(pvtest::tempDir()).filePath("current");
+    ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", saved + "-Quelvar.mdb", nullptr));
+    ASSERT_TRUE(backup::copyDatabase(prog + "/imData.mdb", saved + "-imData.mdb", nullptr));
+
+    struct Case {
+        const char* step;
+        int occurrence;     // the n-th time the restore reaches the step
+        bool restored;      // the next start finishes the restore, else undoes it
+    };
+    const Case cases[] = {
+        {"copied", 1, false},           {"copied", 2, false},       {"copies complete", 1, true},
+        {"set aside", 1, true},         {"put in place", 1, true},  {"set aside", 2, true},
+        {"put in place", 2, true},      {"previous files removed", 1, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.step << " #" << k.occurrence);
+        ASSERT_TRUE(backup::copyDatabase(saved + "-Quelvar.mdb", prog + "/Quelvar.mdb", nullptr));
+        ASSERT_TRUE(backup::copyDatabase(saved + "-imData.mdb", prog + "/imData.mdb", nullptr));
+        int seen = 0;
+        backup::setInterruptionHook([&](const QString& step) { return step == k.step && ++seen == k.occurrence; });
+        EXPECT_FALSE(backup::restoreFrom(backupDir + "/Quelvar.mdb").ok);
+        backup::setInterruptionHook({});
+        ASSERT_EQ(seen, k.occurrence) << "the step was reached";
+
+        // The journals of copies that a killed process was writing.
+        for (const char* name : {"/Quelvar.mdb.restoring-journal", "/imData.mdb.restoring-journal"})
+            coretest::writeFile(prog + name, QByteArray(512, '\0'));
+        dialogs().clear();
+        startup::Main();
+        ASSERT_EQ(dialogs().messages.size(), 1);
+        EXPECT_TRUE(dialogs().lastText().contains(k.restored ? "has now been finished" : "has been undone"))
+            << dialogs().lastText().toStdString();
+        ASSERT_TRUE(db::mainCon().isOpen());
+        openImageDb();
+        EXPECT_EQ(payees(), QStringList{k.restored ? "Alpha Traders" : "Beta Stores"});
+        EXPECT_EQ(picture(), k.restored ? "backed-up picture" : "current picture");
+        EXPECT_EQ(strays(prog), QStringList()) << "nothing of the restore is left";
+        db::mainCon().close();
+        db::imgCon().close();
+        Forms::unload<frmLogin>();
+    }
+    startup::setEndProgramHandler({});
+}
+
+TEST_F(Backup, ARestoreThatCannotBePutRightStopsTheProgramBeforeAnyDatabaseOpens)
+{
+    int ends = 0;
+    startup::setEndProgramHandler([&] { ++ends; });
+    openWith("Alpha Traders", "picture");
+    runBackup(backupDir);
+    db::mainCon().close();
+    db::imgCon().close();
+    // Stopped while replacing Quelvar.mdb; then both its restored copy and
+    // the file set aside were lost as well (a hand that tidied up). With
+    // only the restored copy lost, the previous files come back.
+    for (const bool asideLost : {false, true}) {
+        SCOPED_TRACE(asideLost ? "both copies lost" : "the restored copy lost");
+        backup::setInterruptionHook([](const QString& step) { return step == "set aside"; });
+        backup::restoreFrom(backupDir + "/Quelvar.mdb");
+        backup::setInterruptionHook({});
+        ASSERT_TRUE(QFile::remove(prog + "/Quelvar.mdb.restoring"));
+        ASSERT_FALSE(QFile::exists(prog + "/Quelvar.mdb"));
+        if (asideLost)
+            ASSERT_TRUE(QFile::remove(prog + "/Quelvar.mdb.replaced"));
+        else {
+            dialogs().clear();
+            EXPECT_EQ(backup::recoverInterruptedRestore().kind, backup::Recovery::Kind::Undone);
+            EXPECT_TRUE(QFile::exists(prog + "/Quelvar.mdb"));
+        }
+    }
+
+    dialogs().clear();
+    startup::Main();
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_TRUE(dialogs().lastText().contains("can be neither finished nor undone")) << dialogs().lastText().toStdString();
+    EXPECT_EQ(dialogs().messages[0].icon, dlg::Icon::Critical);
+    EXPECT_FALSE(db::mainCon().isOpen());
+    EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb")) << "no empty database in place of the missing one";
+    EXPECT_FALSE(Forms::isLoaded<frmLogin>());
+    startup::setEndProgramHandler({});
+}
+
+TEST_F(Backup, ABackupStoppedAnywhereLeavesAWholeBackupOrRefusesTheMix)
+{
+    openWith("Alpha Traders", "first picture");
+    runBackup(backupDir);
+    openWith("Beta Stores", "second picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QByteArray firstLocal = hashOf(backupDir + "/Quelvar.mdb"), firstPictures = hashOf(backupDir + "/imData.mdb");
+
+    // Stopped while copying, or once its checksums are written but before
+    // any file is renamed: the earlier backup is there, whole, and restores.
+    struct Case {
+        const char* step;
+        int occurrence;
+    };
+    for (const Case& k : {Case{"backup copied", 2}, Case{"backup checksums written", 1}}) {
+        SCOPED_TRACE(k.step);
+        int seen = 0;
+        backup::setInterruptionHook([&](const QString& step) { return step == k.step && ++seen == k.occurrence; });
+        EXPECT_FALSE(backup::backupTo(backupDir).ok);
+        backup::setInterruptionHook({});
+        EXPECT_EQ(hashOf(backupDir + "/Quelvar.mdb"), firstLocal);
+        EXPECT_EQ(hashOf(backupDir + "/imData.mdb"), firstPictures);
+        const backup::Outcome out = backup::restoreFrom(backupDir + "/Quelvar.mdb");
+        EXPECT_TRUE(out.ok) << out.error.toStdString();
+        // The next start removes the copies the stopped backup was writing
+        // (and their journals) from its folder.
+        coretest::writeFile(backupDir + "/Quelvar.mdb.writing-journal", QByteArray(512, '\0'));
+        ASSERT_FALSE(QDir(backupDir).entryList({"*.writing*"}, QDir::Files).isEmpty());
+        backup::recoverInterruptedRestore();
+        EXPECT_EQ(QDir(backupDir).entryList(QDir::Files, QDir::Name),
+                  (QStringList{"Quelvar.mdb", "Quelvar.mdb.sha256", "imData.mdb"}));
+        EXPECT_EQ(hashOf(backupDir + "/Quelvar.mdb"), firstLocal);
+        EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb.backup"));
+    }
+    openWith("Beta Stores", "second picture");
+    db::mainCon().close();
+    db::imgCon().close();
+
+    // Stopped at its last step, the new pictures in place: the previous
+    // Quelvar.mdb is still there, whole, but it is not restored beside
+    // pictures of another backup.
+    backup::setInterruptionHook([](const QString& step) { return step == "backup placing"; });
+    EXPECT_FALSE(backup::backupTo(backupDir).ok);
+    backup::setInterruptionHook({});
+    EXPECT_EQ(hashOf(backupDir + "/Quelvar.mdb"), firstLocal);
+    QString why;
+    EXPECT_TRUE(backup::checkDatabase(backupDir + "/Quelvar.mdb", {"tblPartyName"}, &why)) << why.toStdString();
+    const QByteArray current = hashOf(prog + "/Quelvar.mdb");
+    const backup::Outcome mixed = backup::restoreFrom(backupDir + "/Quelvar.mdb");
+    EXPECT_FALSE(mixed.ok);
+    EXPECT_TRUE(mixed.error.contains("do not match the checksums")) << mixed.error.toStdString();
+    EXPECT_EQ(hashOf(prog + "/Quelvar.mdb"), current);
+
+    // The next backup is whole and leaves nothing of the stopped ones, nor
+    // the journal of a copy that was being written.
+    coretest::writeFile(backupDir + "/Quelvar.mdb.writing-journal", QByteArray(512, '\0'));
+    dialogs().clear();
+    runBackup(backupDir);
+    EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl6"));
+    EXPECT_EQ(QDir(backupDir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"Quelvar.mdb", "Quelvar.mdb.sha256", "imData.mdb"}));
+    closeDialog();
+    runRestore(backupDir + "/Quelvar.mdb");
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Beta Stores"});
+    EXPECT_EQ(picture(), "second picture");
+}
+
+// Another desktop: a process that opens the file as the program does and
+// keeps it open until the test lets it go.
+class OtherDesktop {
+public:
+    bool start(const QString& file)
+    {
+        int ready[2], stop[2];
+        if (::pipe(ready) != 0 || ::pipe(stop) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(stop[1]);
+            db::Connection c("pvTestOtherProcess");
+            db::ConnectionInfo connInfo;
+            connInfo.database = file;
+            char opened = c.open(connInfo) ? 1 : 0;
+            (void)!::write(ready[1], &opened, 1);
+            (void)!::read(stop[0], &opened, 1);   // until the test closes its end
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stop[0]);
+        stop_ = stop[1];
+        char opened = 0;
+        const bool told = ::read(ready[0], &opened, 1) == 1;
+        ::close(ready[0]);
+        return pid_ > 0 && told && opened == 1;
+    }
+    ~OtherDesktop()
+    {
+        if (stop_ >= 0)
+            ::close(stop_);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+};
+
+// Another desktop or program with the database open: the restore refuses
+// and names why; a stale journal (a zeroed header after a killed write) is
+// no sign of use, and goes with the file it lay beside.
+TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJournal)
+{
+    openWith("Alpha Traders", "backed-up picture");
+    runBackup(backupDir);
+    openWith("Beta Stores", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    enum class Other { ThisProcess, OtherProcess, Writer };
+    struct Case {
+        const char* name;
+        QString file;   // the file in use the other connection has open
+        Other other;    // this program's idle connection (in this process or another), or another program writing
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"this program on another desktop", prog + "/Quelvar.mdb", Other::OtherProcess, "is open in Plumavex"},
+        {"this program's pictures on another desktop", prog + "/imData.mdb", Other::OtherProcess, "is open in Plumavex"},
+        {"another window of this desktop", prog + "/Quelvar.mdb", Other::ThisProcess, "is open in Plumavex"},
+        {"another program writing", prog + "/Quelvar.mdb", Other::Writer, "is in use by another program"},
+    };
+    const QString refused = english("frmBackup", "lbl7");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const bool transaction = k.other == Other::Writer;
+        db::Connection desktop("pvTestOtherDesktop");
+        OtherDesktop otherDesktop;
+        QSqlDatabase writer;
+        if (k.other == Other::OtherProcess) {
+            ASSERT_TRUE(otherDesktop.start(k.file));
+        } else if (transaction) {
+            writer = QSqlDatabase::addDatabase("QSQLITE", "pvTestWriter");
+            writer.setDatabaseName(k.file);
+            ASSERT_TRUE(writer.open());
+            QSqlQuery q(writer);
+            ASSERT_TRUE(q.exec("BEGIN IMMEDIATE"));
+            ASSERT_TRUE(q.exec("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, 'Gamma', '1')"));
+        } else {
+            db::ConnectionInfo connInfo;
+            connInfo.database = k.file;
+            ASSERT_TRUE(desktop.open(connInfo));
+        }
+        const QByteArray before = hashOf(prog + "/Quelvar.mdb"), picturesBefore = hashOf(prog + "/imData.mdb");
+        dialogs().clear();
+        runRestore(backupDir + "/Quelvar.mdb");
+        ASSERT_EQ(dialogs().messages.size(), 1);
+        EXPECT_TRUE(dialogs().lastText().startsWith(refused)) << dialogs().lastText().toStdString();
+        EXPECT_TRUE(dialogs().lastText().contains(QDir::toNativeSeparators(k.file) + " " + k.reason))
+            << dialogs().lastText().toStdString();
+        EXPECT_EQ(hashOf(prog + "/Quelvar.mdb"), before);
+        EXPECT_EQ(hashOf(prog + "/imData.mdb"), picturesBefore);
+        EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb.restore")) << "no journal of the restore";
+        EXPECT_EQ(QFileInfo::exists(prog + "/Quelvar.mdb-journal"), transaction) << "the writer's journal is left to it";
+        if (transaction) {
+            QSqlQuery q(writer);
+            EXPECT_TRUE(q.exec("COMMIT")) << "the other program's work goes on";
+            q.finish();
+            writer.close();
+            writer = QSqlDatabase();
+            QSqlDatabase::removeDatabase("pvTestWriter");
+        }
+        desktop.close();
+    }
+
+    // A write killed in another process leaves a journal whose header is
+    // zeroed: not hot, so the file is not in use.
+    coretest::writeFile(prog + "/Quelvar.mdb-journal", QByteArray(4096, '\0'));
+    dialogs().clear();
+    runRestore(backupDir + "/Quelvar.mdb");
+    EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2"))) << dialogs().lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb-journal")) << "not left beside the restored file";
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+
+    // A file in use that is no database any more is what a restore is for.
+    db::mainCon().close();
+    coretest::writeFile(prog + "/Quelvar.mdb", QByteArray(8192, 'x'));
+    coretest::writeFile(prog + "/Quelvar.mdb-journal", QByteArray(4096, '\0'));
+    dialogs().clear();
+    runRestore(backupDir + "/Quelvar.mdb");
+    EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2"))) << dialogs().lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(prog + "/Quelvar.mdb-journal"));
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+}
+
+// A hot journal (a process killed in the middle of a write, the file
+// holding part of the change) is the engine's to play back: a restore
+// refused after taking the file leaves it whole, with what was committed.
+TEST_F(Backup, AHotJournalBesideTheFileInUseIsPlayedBackNeverDeleted)
+{
+    openWith("Alpha Traders", "picture");
+    ASSERT_TRUE(db::exec(db::mainCon(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                        "INSERT INTO tblPartyName (compAutokey, partyname, active) "
+                                        "SELECT 1, printf('Kept %0500d', i), '1' FROM n"));
+    runBackup(backupDir);
+    closeDialog();
+    db::mainCon().close();
+    db::imgCon().close();
+    alter(backupDir + "/Quelvar.mdb", {"CREATE TRIGGER trForeign AFTER INSERT ON tblLogin BEGIN DELETE FROM tblLogin; END"});
+    ASSERT_TRUE(QFile::remove(backupDir + "/Quelvar.mdb.sha256"));
+
+    const QByteArray live = QFile::encodeName(prog + "/Quelvar.mdb");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Enough changed pages for a small cache to spill into the file,
+        // then the process dies before its commit.
+        sqlite3* db = nullptr;
+        sqlite3_open(live.constData(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 10; BEGIN; UPDATE tblPartyName SET partyname = 'Lost ' || partyname;",
+                     nullptr, nullptr, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(QFile::exists(prog + "/Quelvar.mdb-journal"));
+    QFile journal(prog + "/Quelvar.mdb-journal");
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    ASSERT_NE(journal.read(1), QByteArray(1, '\0')) << "a hot journal: its header is written";
+    journal.close();
+
+    dialogs().clear();
+    dialogs().answers = {dlg::Answer::Yes};
+    runRestore(backupDir + "/Quelvar.mdb");
+    EXPECT_TRUE(dialogs().lastText().contains("it has the trigger trForeign")) << dialogs().lastText().toStdString();
+    closeDialog();
+    EXPECT_EQ(db::scalar(db::mainCon(), "PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblPartyName WHERE partyname LIKE 'Lost%'").toInt(), 0);
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblPartyName").toInt(), 2001);
+}
+
+// A desktop whose database was replaced under it (a program that took no
+// notice of its connection) writes nothing more, and says why.
+TEST_F(Backup, ADesktopWhoseFileWasReplacedSaysSoAndWritesNoMore)
+{
+    openWith("Alpha Traders", "picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", backupDir + "/Quelvar.mdb", nullptr));
+    ASSERT_TRUE(openMainConnection());
+    // Another program puts a file in its place.
+    ASSERT_TRUE(QFile::rename(prog + "/Quelvar.mdb", prog + "/Quelvar.mdb.old"));
+    ASSERT_TRUE(QFile::copy(backupDir + "/Quelvar.mdb", prog + "/Quelvar.mdb"));
+    const QByteArray replacement = hashOf(prog + "/Quelvar.mdb");
+    EXPECT_FALSE(db::insert(db::mainCon(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Lost"}, {"active", "1"}})
+                     .isValid());
+    EXPECT_TRUE(db::mainCon().lastError().contains("has been replaced since this program opened it"))
+        << db::mainCon().lastError().toStdString();
+    EXPECT_EQ(hashOf(prog + "/Quelvar.mdb"), replacement) << "nothing written to the file in its place";
+    db::mainCon().close();
+    QFile::remove(prog + "/Quelvar.mdb.old");
+}
+
+// The restore journal (it names the files to rename at the next start) is
+// its owner's alone, whatever the file-creation mask.
+TEST_F(Backup, TheRestoreJournalIsPrivate)
+{
+    openWith("Alpha Traders", "picture");
+    runBackup(backupDir);
+    closeDialog();
+    db::mainCon().close();
+    db::imgCon().close();
+    const mode_t mask = ::umask(0);
+    backup::setInterruptionHook([](const QString& step) { return step == "copied"; });
+    backup::restoreFrom(backupDir + "/Quelvar.mdb");
+    backup::setInterruptionHook({});
+    ::umask(mask);
+    ASSERT_TRUE(QFile::exists(prog + "/Quelvar.mdb.restore"));
+    EXPECT_EQ(QFileInfo(prog + "/Quelvar.mdb.restore").permissions() & 0x0077, QFileDevice::Permissions{});
+    EXPECT_EQ(backup::recoverInterruptedRestore().kind, backup::Recovery::Kind::Undone);
+}
+
+TEST_F(Backup, RestoreAsksForYesAndChecksTheChosenFile)
+{
+    openWith("Alpha Traders", "picture");
+    runBackup(backupDir);
+    struct Case {
+        const char* name;
+        QString chosen;
+        std::optional<QString> typed;   // nothing: no question expected
+        QString message;                // empty: no message
+        bool restores;
+    };
+    const QString lbl1 = english("frmBackup", "lbl1"), lbl2 = english("frmBackup", "lbl2");
+    const Case cases[] = {
+        {"typed yes in small letters", backupDir + "/Quelvar.mdb", QString("yes"), lbl2, true},
+        {"typed y", backupDir + "/Quelvar.mdb", QString("y"), {}, false},
+        {"typed nothing", backupDir + "/Quelvar.mdb", QString(""), {}, false},
+        {"cancelled", backupDir + "/Quelvar.mdb", std::nullopt, {}, false},
+        {"a file of another name", backupDir + "/quelvar.mdb", std::nullopt, "Error", false},
+        {"the file in use", prog + "/Quelvar.mdb", std::nullopt, lbl1, false},
+        {"the file in use by another spelling", prog + "/LNG/../Quelvar.mdb", std::nullopt, lbl1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        dialogs().clear();
+        const bool asks = k.message.isEmpty() || k.restores;
+        const QByteArray live = hashOf(prog + "/Quelvar.mdb");
+        frmBackup& w = form<frmBackup>();
+        w.Text1->setText(k.chosen);
+        if (asks)
+            dialogs().inputs = {k.typed};
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        EXPECT_EQ(dialogs().prompts.size(), asks ? 1 : 0);
+        EXPECT_EQ(dialogs().texts().value(0), k.message);
+        if (!k.restores) {
+            EXPECT_EQ(hashOf(prog + "/Quelvar.mdb"), live);
+        }
+    }
+}
+
+TEST_F(Backup, BackupRefusalsAndTheQuestion)
+{
+    openWith("Alpha Traders", "picture");
+    struct Case {
+        const char* name;
+        QString folder;
+        dlg::Answer answer;
+        QString message;   // after the question; empty: none
+    };
+    const Case cases[] = {
+        {"answered No", backupDir, dlg::Answer::No, {}},
+        {"no folder chosen", QString(), dlg::Answer::Yes, english("frmBackup", "lbl5")},
+        {"the data folder itself", prog, dlg::Answer::Yes, english("frmBackup", "lbl4")},
+        {"the database file's own path", prog + "/Quelvar.mdb", dlg::Answer::Yes, english("frmBackup", "lbl4")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        dialogs().clear();
+        runBackup(k.folder, k.answer);
+        EXPECT_EQ(dialogs().texts().mid(1), k.message.isEmpty() ? QStringList() : QStringList{k.message});
+        EXPECT_TRUE(QDir(backupDir).entryList(QDir::Files).isEmpty());
+    }
+    EXPECT_FALSE(db::mainCon().isOpen()) << "closed by the first step, also after No";
+    closeDialog();
+    EXPECT_TRUE(db::mainCon().isOpen());
+    EXPECT_TRUE(db::imgCon().isOpen());
+
+    // A backup into a folder that holds older copies replaces them.
+    coretest::writeFile(backupDir + "/Quelvar.mdb", "old");
+    coretest::writeFile(backupDir + "/imData.mdb", "old");
+    runBackup(backupDir);
+    QString why;
+    EXPECT_TRUE(backup::checkDatabase(backupDir + "/Quelvar.mdb", {"tblPartyName"}, &why)) << why.toStdString();
+    EXPECT_TRUE(backup::checkDatabase(backupDir + "/imData.mdb", {"tblimg"}, &why)) << why.toStdString();
+}
+
+TEST_F(Backup, ALiveDatabaseIsCopiedAsItsCommittedState)
+{
+    openWith("Alpha Traders", "picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    // Another program is in the middle of a change.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "pvTestWriter");
+        other.setDatabaseName(prog + "/Quelvar.mdb");
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN"));
+        ASSERT_TRUE(q.exec("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, 'Uncommitted', '1')"));
+        QString why;
+        ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", backupDir + "/Quelvar.mdb", &why)) << why.toStdString();
+        ASSERT_TRUE(q.exec("COMMIT"));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("pvTestWriter");
+    QString why;
+    EXPECT_TRUE(backup::checkDatabase(backupDir + "/Quelvar.mdb", {"tblPartyName"}, &why)) << why.toStdString();
+    db::Connection copy("pvTestCopy");
+    db::ConnectionInfo connInfo;
+    connInfo.database = backupDir + "/Quelvar.mdb";
+    ASSERT_TRUE(copy.open(connInfo));
+    EXPECT_EQ(db::scalar(copy, "SELECT group_concat(partyname) FROM tblPartyName").toString(), "Alpha Traders");
+    copy.close();
+}
+
+TEST_F(Backup, OnAServerTheDialogSaysTheServerBacksUpTheSharedData)
+{
+    usePathLine("127.0.0.1:5432;plumavex;user;secret");
+    openImageDb();
+    ASSERT_TRUE(db::imgCon().isOpen());
+    ASSERT_TRUE(db::insert(db::imgCon(), "tblimg", {{"bankautokey", 7}, {"imgdata", QByteArray("server picture")}}).isValid());
+    frmBackup& w = form<frmBackup>();
+    w.show();
+    EXPECT_TRUE(w.lblServer->isVisible());
+    EXPECT_EQ(w.lblServer->text(), english("frmBackup", "lblServer"));
+    // No local Quelvar.mdb on a server: the pictures are backed up alone.
+    w.Text2->setText(backupDir);
+    dialogs().answers = {dlg::Answer::Yes};
+    w.Command4_Click();
+    EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl6"));
+    EXPECT_EQ(QDir(backupDir).entryList(QDir::Files, QDir::Name), (QStringList{"imData.mdb", "imData.mdb.sha256"}));
+    // ... and come back from it alone.
+    openImageDb();
+    ASSERT_TRUE(db::exec(db::imgCon(), "DELETE FROM tblimg"));
+    dialogs().clear();
+    w.Text1->setText(backupDir + "/imData.mdb");
+    dialogs().inputs = {QString("YES")};
+    w.Command3_Click();
+    EXPECT_EQ(dialogs().texts(), QStringList{english("frmBackup", "lbl2")});
+    openImageDb();
+    EXPECT_EQ(picture(), "server picture");
+    db::imgCon().close();
+
+    usePathLine("sqlite;Quelvar.mdb;;");
+    Forms::unload<frmBackup>();
+    EXPECT_FALSE(form<frmBackup>().lblServer->isVisibleTo(&form<frmBackup>()));
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+// The cheque store on a shared database: numbers under many writers, exact
+// amounts and sums, the indexes the planner must use, and one design and one
+// settings row per account.
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <functional>
+
+#include "chequewindow/designrecord.h"
+#include "data/chequestore.h"
+#include "data/schema.h"
+#include "desktops.h"
+#include "plannercheck.h"
+#include "testenv.h"
+
+using namespace pv;
+using store::Numbering;
+using store::StoreResult;
+
+namespace {
+
+Currency money(const char* text)
+{
+    return *db::decimalTextToMoney(QString::fromLatin1(text));
+}
+
+class ChequeStore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(con().open(tdb.connInfo())) << con().lastError().toStdString();
+        const schema::Result r = schema::ensure(con());
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+    }
+
+    static db::Connection& con() { return db::mainCon(); }
+
+    static store::ChequeRow cheque(qint64 acc, qint64 cno, Currency amt = Currency::fromWhole(10),
+                                   const QDate& cdate = QDate(2026, 3, 10))
+    {
+        store::ChequeRow r;
+        r.accAutokey = acc;
+        r.compAutokey = 1;
+        r.party = QStringLiteral("Payee");
+        r.odate = cdate;
+        r.cdate = cdate;
+        r.amt = amt;
+        r.bank = QStringLiteral("NBD-1001");
+        r.cno = cno;
+        r.userAutokey = 1;
+        r.status = QStringLiteral("Prepared");
+        return r;
+    }
+
+    // Runs `work` on `desks` threads at once, each with its own connection
+    // to the test database, as that many desktops would.
+    void onDesktops(int desks, const std::function<void(db::Connection&, int)>& work)
+    {
+        pvtest::onDesktops(tdb.connInfo(), desks, work);
+    }
+
+    int count(const QString& sql, const QVariantList& params = {})
+    {
+        return db::scalar(con(), sql, params).toInt();
+    }
+
+    pvtest::TempDatabase tdb;
+};
+
+} // namespace
+
+TEST_F(ChequeStore, TwoDesktopsNeverShareANumber)
+{
+    // The save road (propose, then store asking for a free number; a number
+    // taken meanwhile is asked about, answered No, and proposed anew) and the
+    // batch road (the next number taken inside the lock).
+    for (const Numbering road : {Numbering::Unused, Numbering::TakeNext}) {
+        const qint64 acc = road == Numbering::Unused ? 7 : 8;
+        QAtomicInt asked = 0;
+        QAtomicInt failures = 0;
+        onDesktops(2, [&](db::Connection& c, int) {
+            for (int i = 0; i < 200; ++i) {
+                for (;;) {
+                    store::ChequeRow r = cheque(acc, 0);
+                    if (road == Numbering::Unused)
+                        r.cno = store::nextNumber(c, acc).value_or(-1);
+                    const StoreResult s = store::storeCheque(c, r, road);
+                    if (s.stored())
+                        break;
+                    if (s.outcome == StoreResult::Failed) {
+                        failures.fetchAndAddRelaxed(1);
+                        ADD_FAILURE() << s.error.toStdString();
+                        return;
+                    }
+                    asked.fetchAndAddRelaxed(1);
+                }
+            }
+        });
+        ASSERT_EQ(failures.loadRelaxed(), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ?", {acc}), 400);
+        EXPECT_EQ(count("SELECT COUNT(DISTINCT cno) FROM tblChequeDet WHERE AccAutokey = ?", {acc}), 400)
+            << "a number was given to two cheques";
+        EXPECT_EQ(count("SELECT MAX(cno) FROM tblChequeDet WHERE AccAutokey = ?", {acc}), 400);
+        if (road == Numbering::TakeNext) {
+            EXPECT_EQ(asked.loadRelaxed(), 0);
+        }
+    }
+}
+
+TEST_F(ChequeStore, TheProposalMovesPastReusedAndTakenNumbers)
+{
+    const qint64 acc = 7;
+    EXPECT_EQ(store::nextNumber(con(), acc), 1) << "no design, no cheque";
+
+    // An account without issued cheques starts at its design's number.
+    ASSERT_TRUE(db::insert(con(), "tblBankDetails", {{"AccAutokey", acc}, {"cno", 100001}}).isValid());
+    EXPECT_EQ(store::nextNumber(con(), acc), 100001);
+    store::ChequeRow received = cheque(acc, 100001, Currency{});
+    received.amtRec = Currency::fromWhole(5);
+    ASSERT_TRUE(store::storeCheque(con(), received, Numbering::Unused).stored());
+    EXPECT_EQ(store::nextNumber(con(), acc), 100002) << "a received cheque's number is taken";
+
+    for (int i = 0; i < 10; ++i) {
+        store::ChequeRow r = cheque(acc, 0);
+        ASSERT_TRUE(store::storeCheque(con(), r, Numbering::TakeNext).stored());
+        EXPECT_EQ(r.cno, 100002 + i);
+    }
+    // 100005 again, as the user agreed to; the proposal moves on past 100011.
+    store::ChequeRow again = cheque(acc, 100005);
+    EXPECT_EQ(store::storeCheque(con(), again, Numbering::Unused).outcome, StoreResult::NumberTaken);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblChequeDet WHERE cno = 100005"), 1) << "refused means nothing stored";
+    ASSERT_TRUE(store::storeCheque(con(), again, Numbering::Reuse).stored());
+    EXPECT_EQ(store::newestIssuedNumber(con(), acc), 100005);
+    EXPECT_EQ(store::nextNumber(con(), acc), 100012);
+
+    // A run of taken numbers longer than one read of the walk.
+    QVector<store::ChequeRow> run;
+    for (int n = 200000; n < 200600; ++n)
+        run << cheque(acc, n);
+    ASSERT_TRUE(store::storeCheques(con(), run, Numbering::Unused).stored());
+    store::ChequeRow low = cheque(acc, 199999);
+    ASSERT_TRUE(store::storeCheque(con(), low, Numbering::Unused).stored());
+    EXPECT_EQ(store::nextNumber(con(), acc), 200600);
+}
+
+TEST_F(ChequeStore, SeveralRowsAreStoredAllOrNone)
+{
+    QVector<store::ChequeRow> rows{cheque(7, 1), cheque(8, 1), cheque(7, 2)};
+    const StoreResult s = store::storeCheques(con(), rows, Numbering::Unused);
+    ASSERT_TRUE(s.stored()) << s.error.toStdString();
+    EXPECT_EQ(s.keys.size(), 3);
+
+    QVector<store::ChequeRow> clash{cheque(7, 3), cheque(8, 1)};
+    const StoreResult refused = store::storeCheques(con(), clash, Numbering::Unused);
+    EXPECT_EQ(refused.outcome, StoreResult::NumberTaken);
+    EXPECT_EQ(refused.row, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblChequeDet"), 3) << "the first row went with the refused one";
+}
+
+TEST_F(ChequeStore, AmountsAndSumsAreExact)
+{
+    const char* amounts[] = {"88888888888888.88", "99999999999999.99", "12345678901234.5678", "0.0001",
+                             "-77777777777777.77", "922337203685477.5807"};
+    qint64 cno = 0;
+    for (const char* text : amounts) {
+        ++cno;
+        store::ChequeRow r = cheque(7, cno, money(text), QDate(2026, 1, 1).addDays(int(cno)));
+        const StoreResult s = store::storeCheque(con(), r, Numbering::Unused);
+        ASSERT_TRUE(s.stored()) << text << ": " << s.error.toStdString();
+        db::RecordSet rs(con());
+        ASSERT_TRUE(rs.open("SELECT amt FROM tblChequeDet WHERE CAutokey = ?", {s.keys.front()}));
+        EXPECT_EQ(rs.money(0), money(text)) << text;
+        EXPECT_EQ(store::dayTotal(con(), 7, r.cdate), money(text)) << text;
+    }
+    store::ChequeRow cent = cheque(7, ++cno, money("0.01"), QDate(2026, 1, 2));
+    ASSERT_TRUE(store::storeCheque(con(), cent, Numbering::Unused).stored());
+    EXPECT_EQ(store::dayTotal(con(), 7, QDate(2026, 1, 2)), money("88888888888888.89"));
+    EXPECT_EQ(store::sumMoney(con(), "SELECT SUM(amt) FROM tblChequeDet WHERE AccAutokey = ? AND cno <= 3", {7}),
+              money("201234567790123.4378"));
+}
+
+TEST_F(ChequeStore, TotalsBeyondWhatTheProgramHoldsAreRefused)
+{
+    // Nine cheques of 99,999,999,999,999.99 on one day fit; the tenth would
+    // take the day's total past the largest amount.
+    const QDate day(2026, 3, 10);
+    for (int i = 1; i <= 9; ++i) {
+        store::ChequeRow r = cheque(7, i, money("99999999999999.99"), day);
+        ASSERT_TRUE(store::storeCheque(con(), r, Numbering::Unused).stored()) << i;
+    }
+    store::ChequeRow tenth = cheque(7, 10, money("99999999999999.99"), day);
+    const StoreResult s = store::storeCheque(con(), tenth, Numbering::Unused);
+    EXPECT_EQ(s.outcome, StoreResult::Failed);
+    EXPECT_EQ(s.error, store::tooLargeText());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblChequeDet"), 9);
+    EXPECT_EQ(store::dayTotal(con(), 7, day), money("899999999999999.91"));
+
+    // Rows another program wrote past the limit: the sum is refused, never wrapped.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(db::insert(con(), "tblChequeDet",
+                               {{"AccAutokey", 8}, {"cdate", day}, {"amtRec", db::moneyValue(con(), Currency{})},
+                                {"amt", db::moneyValue(con(), money("900000000000000"))}, {"cno", i}})
+                        .isValid());
+    QString error;
+    EXPECT_EQ(store::dayTotal(con(), 8, day, &error), std::nullopt);
+    EXPECT_EQ(error, store::tooLargeText());
+    EXPECT_EQ(store::balance(con(), 8, day, &error), std::nullopt);
+    EXPECT_EQ(store::add(money("900000000000000"), money("22337203685477.5808")), std::nullopt);
+    EXPECT_EQ(store::subtract(money("-900000000000000"), money("22337203685477.5809")), std::nullopt);
+}
+
+TEST_F(ChequeStore, ChequeNumbersBeyondThirtyTwoBitsOnBothEngines)
+{
+    // What the entry boxes accept, each engine stores and finds.
+    for (const qint64 n : {qint64(2147483647), qint64(2147483648), qint64(9999999999), qint64(999999999999999999)}) {
+        store::ChequeRow r = cheque(7, n);
+        const StoreResult s = store::storeCheque(con(), r, Numbering::Unused);
+        ASSERT_TRUE(s.stored()) << n << ": " << s.error.toStdString();
+        EXPECT_EQ(store::numberTaken(con(), 7, n), std::optional<bool>(true)) << n;
+        EXPECT_EQ(db::scalar(con(), "SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {s.keys[0]}).toLongLong(), n);
+    }
+    EXPECT_EQ(store::nextNumber(con(), 7), 1000000000000000000LL);
+}
+
+TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)
+{
+    const QDate d(2026, 3, 10);
+    const QVector<pvtest::IndexedQuery> queries{
+        {"number taken", "SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1", {7, 12},
+         "tblChequeDet"},
+        {"free number walk",
+         "SELECT DISTINCT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno >= ? ORDER BY cno LIMIT 256", {7, 12},
+         "tblChequeDet"},
+        {"newest issued", "SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 ORDER BY CAutokey DESC LIMIT 1",
+         {7}, "tblChequeDet"},
+        {"day total", "SELECT SUM(amt) FROM tblChequeDet WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?",
+         {7, d, d.addDays(1)}, "tblChequeDet"},
+        {"balance", "SELECT SUM(amtRec) FROM tblChequeDet WHERE AccAutokey = ? AND cdate < ?", {7, d},
+         "tblChequeDet"},
+        {"account by label", "SELECT AccAutokey FROM tblAccount WHERE AccBank = ?", {"NBD-1001"}, "tblAccount"},
+        {"account by label and company", "SELECT AccAutokey FROM tblAccount WHERE AccBank = ? AND compAutokey = ?",
+         {"NBD-1001", 1}, "tblAccount"},
+        {"design by account", "SELECT * FROM tblBankDetails WHERE AccAutokey = ?", {7}, "tblBankDetails"},
+        {"settings by account", "SELECT * FROM tblBankSettings WHERE AccAutokey = ? ORDER BY BSAutokey", {7},
+         "tblBankSettings"},
+        {"payees of a company",
+         "SELECT partyname FROM tblPartyName WHERE active = '1' AND (compAutokey = ? OR compAutokey = 0)", {1},
+         "tblPartyName"},
+    };
+    pvtest::expectIndexed(con(), queries);
+}
+
+TEST_F(ChequeStore, TwoFirstDesignStoresLeaveOneDesignAndOneSettingsRow)
+{
+    cheque::DesignLayout layout;
+    layout.cno = QStringLiteral("000001");
+    layout.chqWidth = 10000;
+    layout.chqHeight = 4000;
+    onDesktops(2, [&](db::Connection& c, int) {
+        for (qint64 acc = 1; acc <= 40; ++acc) {
+            QString error;
+            if (cheque::storeDesign(c, acc, layout, &error) == cheque::DesignStored::Failed)
+                ADD_FAILURE() << acc << ": " << error.toStdString();
+        }
+    });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblBankDetails"), 40);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT AccAutokey) FROM tblBankDetails"), 40);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey > 0"), 40);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT AccAutokey) FROM tblBankSettings WHERE AccAutokey > 0"), 40);
+    // The unique key stands behind the lock for any other writer.
+    EXPECT_FALSE(db::insert(con(), "tblBankDetails", {{"AccAutokey", 1}}).isValid());
+    EXPECT_FALSE(db::insert(con(), "tblBankSettings", {{"AccAutokey", 1}}).isValid());
+}
+
+TEST_F(ChequeStore, AnOlderDatabaseIsConverted)
+{
+    // A file as the previous version left it: amounts as plain numbers, no
+    // indexes, and an account that got two designs and two settings rows.
+    for (const char* ix : {"ixChequeDetNumber", "ixChequeDetDate", "ixChequeDetIssued", "ixAccountLabel",
+                           "ixPartyNameCompany", "uxBankDetailsAccount", "uxBankSettingsAccount"})
+        ASSERT_TRUE(db::exec(con(), QStringLiteral("DROP INDEX %1").arg(ix))) << con().lastError().toStdString();
+    ASSERT_TRUE(db::exec(con(), "INSERT INTO tblChequeDet (AccAutokey, cno, amt, amtRec, cdate) "
+                                "VALUES (7, 1, 1234.5, 0, '2026-03-10'), (7, 2, 88888888.125, 0, '2026-03-10'), "
+                                "(7, 3, 0, 25, '2026-03-09')"));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(db::insert(con(), "tblBankDetails", {{"AccAutokey", 7}, {"cno", 500 + i}}).isValid());
+        ASSERT_TRUE(db::insert(con(), "tblBankSettings", {{"AccAutokey", 7}, {"symbol", i == 0 ? "$" : "#"}}).isValid());
+    }
+    ASSERT_TRUE(db::exec(con(), "DELETE FROM tblSchemaVersion"));
+    ASSERT_TRUE(db::exec(con(), "INSERT INTO tblSchemaVersion (version) VALUES (1)"));
+
+    const schema::Result r = schema::ensure(con());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(schema::storedVersion(con()), schema::currentVersion());
+    EXPECT_EQ(store::dayTotal(con(), 7, QDate(2026, 3, 10)), money("88890122.625"));
+    EXPECT_EQ(store::balance(con(), 7, QDate(2026, 3, 10)), money("-88890097.625"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblBankDetails WHERE AccAutokey = 7"), 1);
+    EXPECT_EQ(count("SELECT cno FROM tblBankDetails WHERE AccAutokey = 7"), 500) << "the first design stays";
+    EXPECT_EQ(db::scalar(con(), "SELECT symbol FROM tblBankSettings WHERE AccAutokey = 7").toString(), "$");
+}

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <sql.h>
+#include <sqlext.h>
+
+#include "core/config.h"
+#include "core/session.h"
+#include "data/connection.h"
+#include "data/schema.h"
+#include "shell/frmSQL.h"
+#include "coretest.h"
+#include "platform/settings.h"
+#include "scripted_dialogs.h"
+#include "testenv.h"
+
+using namespace pv;
+
+using coretest::writeFile;
+
+namespace {
+
+class ConnectionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        prog = QDir(pvtest::tempDir()).filePath("prog");
+        ASSERT_TRUE(QDir().mkpath(prog));
+        setProgramFolder(prog);
+    }
+    void TearDown() override { setProgramFolder({}); }
+
+    void usePathLine(const QString& line)
+    {
+        writeFile(prog + "/path.txt", line.toUtf8() + "\r\n");
+        readPathFile();
+    }
+
+    QString prog;
+};
+
+TEST_F(ConnectionTest, OpensTheDatabaseOfPathTxtAndCreatesItsSchema)
+{
+    pvtest::TempDatabase tdb;
+    usePathLine(tdb.pathLine());
+    ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain").toString(), "Default Company");
+    // Every call replaces the connection; the schema is made only once.
+    ASSERT_TRUE(openMainConnection());
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblLogin").toInt(), 1);
+    EXPECT_FALSE(Forms::isLoaded<frmSQL>());
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+}
+
+TEST_F(ConnectionTest, EmbeddedDatabaseLiesInTheDataFolder)
+{
+    const QString data = QDir(pvtest::tempDir()).filePath("data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    writeFile(prog + "/database.dat", (data + "/Quelvar.mdb").toUtf8());
+    usePathLine("sqlite;Quelvar.mdb;;");
+    ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+    EXPECT_EQ(db::mainCon().connInfo().database, data + "/Quelvar.mdb");
+    EXPECT_TRUE(QFile::exists(data + "/Quelvar.mdb"));
+
+    QFile::remove(prog + "/database.dat");
+    ASSERT_TRUE(openMainConnection());
+    EXPECT_EQ(db::mainCon().connInfo().database, prog + "/Quelvar.mdb");
+}
+
+TEST_F(ConnectionTest, AuthenticationSettingDecidesWhatIsSent)
+{
+    struct Case {
+        std::optional<QString> aut;
+        bool sent;
+    };
+    const Case cases[] = {
+        {std::nullopt, true},
+        {QString("SQL Authentication"), true},
+        {QString("sql authentication"), false},
+        {QString("Windows Authentication"), false},
+    };
+    session().sqlHost = "db.example:5544";
+    session().sqlDatabase = "cheques";
+    session().sqlUser = "clerk";
+    session().sqlPassword = "pw";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aut.value_or("(unset)").toStdString());
+        if (c.aut)
+            settings::saveSetting("Queue", "Sql", "aut", *c.aut);
+        std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+        ASSERT_TRUE(connInfo);
+        EXPECT_EQ(connInfo->engine, db::Engine::Postgres);
+        EXPECT_EQ(connInfo->host, "db.example");
+        EXPECT_EQ(connInfo->port, 5544);
+        EXPECT_EQ(connInfo->database, "cheques");
+        EXPECT_EQ(connInfo->connectTimeoutSeconds, 10);
+        EXPECT_EQ(connInfo->sendPassword, c.sent);
+        EXPECT_EQ(connInfo->user, c.sent ? "clerk" : "");
+        EXPECT_EQ(connInfo->password, c.sent ? "pw" : "");
+    }
+    session().sqlHost = "db.example:port";
+    QString error;
+    EXPECT_FALSE(mainConnectionInfo(&error));
+    EXPECT_TRUE(error.contains("port"));
+}
+
+TEST_F(ConnectionTest, FailureOpensTheSettingsWindowAndTheCallerGoesOn)
+{
+    const QString lines[] = {"127.0.0.1:1;nodb;clerk;secret", "sqlite;;;"};
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        usePathLine(line);
+        EXPECT_FALSE(openMainConnection());
+        EXPECT_FALSE(db::mainCon().isOpen());
+        ASSERT_TRUE(Forms::isLoaded<frmSQL>());
+        frmSQL& w = form<frmSQL>();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.windowTitle(), "SQL Connection Settings");
+        EXPECT_EQ(w.txthost->text(), session().sqlHost);
+        EXPECT_EQ(w.txtPass->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(w.Combo1->currentText(), "SQL Authentication");
+        Forms::unload<frmSQL>();
+    }
+}
+
+TEST_F(ConnectionTest, TestConnectionUsesPathTxtNotTheBoxes)
+{
+    usePathLine("127.0.0.1:1;nodb;clerk;secret");
+    frmSQL& w = form<frmSQL>();
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Connection Failed");
+
+    pvtest::TempDatabase tdb;
+    writeFile(prog + "/path.txt", tdb.pathLine().toUtf8());
+    readPathFile();
+    w.txthost->setText("nonsense");
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Connection Success");
+    EXPECT_TRUE(db::mainCon().isOpen());
+}
+
+TEST_F(ConnectionTest, DatabaseWithAVersionItCannotUseIsRefusedWithItsReason)
+{
+    struct Case {
+        const char* name;
+        const char* column;   // text can only be stored in a text column on PostgreSQL
+        const char* version;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"made by a newer program", "INTEGER", "99", "newer version"},
+        {"a version that is not a number", "TEXT", "'99x'", "no version this program can read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().messages.clear();
+        pvtest::TempDatabase tdb;
+        {
+            db::Connection con("newer");
+            ASSERT_TRUE(con.open(tdb.connInfo()));
+            const QString column = pvtest::onPostgres() ? QString(c.column) : QStringLiteral("INTEGER");
+            ASSERT_TRUE(db::exec(con, QStringLiteral("CREATE TABLE tblSchemaVersion (version %1 NOT NULL)").arg(column)));
+            ASSERT_TRUE(db::exec(con, QStringLiteral("INSERT INTO tblSchemaVersion (version) VALUES (%1)").arg(c.version)));
+        }
+        usePathLine(tdb.pathLine());
+        EXPECT_FALSE(openMainConnection());
+        EXPECT_FALSE(db::mainCon().isOpen());
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains(c.reason)) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_FALSE(Forms::isLoaded<frmSQL>());
+        db::Connection check("newer");
+        ASSERT_TRUE(check.open(tdb.connInfo()));
+        EXPECT_FALSE(schema::tableExists(check, "tblCompMain"));
+    }
+}
+
+TEST_F(ConnectionTest, PictureDatabaseBesideTheLocalFile)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> databaseDat;
+        bool opens;
+        const char* reason;
+    };
+    const QString data = QDir(pvtest::tempDir()).filePath("pictures");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const Case cases[] = {
+        {"beside the program", std::nullopt, true, ""},
+        {"in the data folder", (data + "/Quelvar.mdb").toUtf8(), true, ""},
+        {"folder missing", (data + "/gone/Quelvar.mdb").toUtf8(), false, "does not exist"},
+        {"empty database.dat", QByteArray(), false, "names no folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(prog + "/database.dat");
+        if (c.databaseDat)
+            writeFile(prog + "/database.dat", *c.databaseDat);
+        pvtest::dialogs().clear();
+        db::imgCon().close();
+        openImageDb();
+        EXPECT_EQ(db::imgCon().isOpen(), c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+            EXPECT_TRUE(schema::tableExists(db::imgCon(), "tblimg"));
+            EXPECT_EQ(db::imgCon().connInfo().database, imageDbPath(getDbPath()));
+            openImageDb();   // open already: nothing happens
+            EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+        } else {
+            ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+            const QString text = pvtest::dialogs().lastText();
+            EXPECT_TRUE(text.startsWith("Image File Not Found               ")) << text.toStdString();
+            EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        }
+    }
+}
+
+// unixODBC reads its files from these variables; the test gives it a private
+// home, user list and an empty system folder, so the driver must be
+// registered for the user.
+class OdbcEnvironment {
+public:
+    OdbcEnvironment()
+    {
+        const QString root = QDir(pvtest::tempDir()).filePath("odbc");
+        QDir().mkpath(root + "/home");
+        QDir().mkpath(root + "/sys");
+        for (auto& [name, value] : vars) {
+            saved.push_back(qgetenv(name));
+            qputenv(name, (root + value).toUtf8());
+        }
+    }
+    ~OdbcEnvironment()
+    {
+        for (size_t i = 0; i < vars.size(); ++i)
+            qputenv(vars[i].first, saved[i]);
+    }
+
+private:
+    const std::vector<std::pair<const char*, QString>> vars{
+        {"HOME", "/home"}, {"ODBCINI", "/home/odbc.ini"}, {"ODBCSYSINI", "/sys"}};
+    std::vector<QByteArray> saved;
+};
+
+QStringList dataSources()
+{
+    QStringList out;
+    SQLHENV env = nullptr;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLCHAR name[256], desc[512];
+    SQLSMALLINT nameLen = 0, descLen = 0;
+    SQLUSMALLINT dir = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDataSources(env, dir, name, sizeof name, &nameLen, desc, sizeof desc, &descLen))) {
+        out << QString::fromUtf8(reinterpret_cast<char*>(name));
+        dir = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return out;
+}
+
+TEST_F(ConnectionTest, DataSourceReachesTheLocalFile)
+{
+    OdbcEnvironment odbc;
+    const QString data = QDir(pvtest::tempDir()).filePath("local data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    writeFile(prog + "/database.dat", (data + "/Quelvar.mdb").toUtf8());
+    usePathLine("sqlite;Quelvar.mdb;;");
+    ASSERT_TRUE(openMainConnection());
+
+    ASSERT_TRUE(registerLocalDsn());
+    ASSERT_TRUE(registerLocalDsn());   // every start registers it again
+    EXPECT_EQ(dataSources().count("checkODBC"), 1);
+    {
+        QSqlDatabase odbcDb = QSqlDatabase::addDatabase("QODBC", "odbc_test");
+        odbcDb.setDatabaseName("checkODBC");
+        ASSERT_TRUE(odbcDb.open()) << odbcDb.lastError().text().toStdString();
+        QSqlQuery q(odbcDb);
+        ASSERT_TRUE(q.exec("SELECT displayname FROM tblCompMain"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "Default Company");
+        odbcDb.close();
+    }
+    QSqlDatabase::removeDatabase("odbc_test");
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include "data/login.h"
+#include "data/password.h"
+#include "data/schema.h"
+#include "platform/settings.h"
+#include "testenv.h"
+
+using namespace pv;
+
+namespace {
+
+class LoginLookups : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings::saveSetting("Quelvar", "Settings", "initialPassword", "first pass");
+        ASSERT_TRUE(db::mainCon().open(tdb.connInfo())) << db::mainCon().lastError().toStdString();
+        const schema::Result r = schema::ensure(db::mainCon());
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        firstCompany = login::companyKey("Default Company").value_or(-1);
+        ASSERT_GT(firstCompany, 0);
+        otherCompany = addCompany("Other Trading", "1");
+    }
+
+    qint64 addCompany(const QString& name, const QString& active)
+    {
+        return db::insert(db::mainCon(), "tblCompMain",
+                          {{"constval", 0}, {"displayname", name}, {"address", ""}, {"phone", ""}, {"email", ""},
+                           {"cname", ""}, {"cphone", ""}, {"active", active}},
+                          "compAutokey")
+            .toLongLong();
+    }
+    qint64 addUser(qint64 company, const QString& name, const QString& storedPassword, const QString& type)
+    {
+        return db::insert(db::mainCon(), "tblLogin",
+                          {{"compAutokey", company}, {"username1", name}, {"password1", storedPassword},
+                           {"usertype", type}, {"active", "Yes"}},
+                          "UserAutokey")
+            .toLongLong();
+    }
+
+    pvtest::TempDatabase tdb;
+    qint64 firstCompany = 0;
+    qint64 otherCompany = 0;
+};
+
+} // namespace
+
+TEST_F(LoginLookups, CompaniesOfferedAndFoundByTheirWholeName)
+{
+    addCompany("Closed Ltd", "0");
+    QStringList offered = login::activeCompanies();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Default Company", "Other Trading"}));
+
+    struct Case {
+        QString text;
+        bool found;
+    };
+    const Case cases[] = {{"Default Company", true}, {"default company", true}, {"Default", false},
+                          {"Default Company ", false}, {"", false}, {"Closed Ltd", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(login::companyKey(c.text).has_value(), c.found) << '"' << c.text.toStdString() << '"';
+    EXPECT_EQ(login::companyKey("Other Trading"), otherCompany);
+}
+
+TEST_F(LoginLookups, UsersAreFoundByNameCompanyAndAVerifiedPassword)
+{
+    const qint64 clerk = addUser(firstCompany, "CLERK", hashPassword("desk 7"), "User");
+    const qint64 clerkTwin = addUser(firstCompany, "CLERK", hashPassword("other"), "Finance");
+    addUser(otherCompany, "CLERK", hashPassword("desk 7"), "CRM");
+    const qint64 blank = addUser(firstCompany, "NOPASS", hashPassword(""), "User");
+
+    struct Case {
+        QString name, password;
+        qint64 company;
+        qint64 key;   // 0: no user
+        QString type;
+    };
+    const Case cases[] = {
+        {"clerk", "desk 7", firstCompany, clerk, "User"},
+        {"Clerk", "other", firstCompany, clerkTwin, "Finance"},
+        {"clerk", "Desk 7", firstCompany, 0, ""},
+        {"clerk", "", firstCompany, 0, ""},
+        {"clerk", "desk 7", 0, 0, ""},
+        {"nopass", "", firstCompany, blank, "User"},
+        {"nopass", " ", firstCompany, 0, ""},
+        {"admin", "first pass", firstCompany, 1, "Admin"},
+        {"admin", "first pass", otherCompany, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.name + "/" + c.password).toStdString());
+        const login::Lookup found = login::findUser(c.name, c.password, c.company);
+        EXPECT_TRUE(found.error.isEmpty()) << found.error.toStdString();
+        ASSERT_EQ(found.user.has_value(), c.key != 0);
+        if (found.user) {
+            EXPECT_EQ(found.user->key, c.key);
+            EXPECT_EQ(found.user->type, c.type);
+        }
+    }
+}
+
+// How long each answer takes is measured in bench/login, both sides in one
+// run; here what makes the two equal: the unknown name's password is verified
+// against a hash of today's cost, which no typed password opens.
+TEST_F(LoginLookups, AnUnknownNameIsVerifiedAgainstAHashOfTodaysCost)
+{
+    const QByteArray decoy = login::unknownUserHash().toLatin1();
+    ASSERT_TRUE(isPasswordHash(login::unknownUserHash()));
+    ASSERT_GE(sodium_init(), 0);
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(decoy.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                             crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0)
+        << "the decoy must cost what a stored password costs";
+    const QByteArray stored = hashPassword("right one").toLatin1();
+    EXPECT_EQ(decoy.left(decoy.indexOf('$', 20)), stored.left(stored.indexOf('$', 20))) << "same kind and parameters";
+
+    addUser(firstCompany, "clerk", hashPassword("right one"), "User");
+    for (const QString& typed : {QStringLiteral("wrong one"), QStringLiteral(""), QStringLiteral("right one")})
+        EXPECT_FALSE(login::findUser("nobody", typed, firstCompany).user) << typed.toStdString();
+}
+
+TEST_F(LoginLookups, StoredPasswordIsAHashAndOlderHashParametersStillVerify)
+{
+    db::RecordSet rs(db::mainCon());
+    ASSERT_TRUE(rs.open("select * from tblLogin where compAutokey = ?", {firstCompany}));
+    ASSERT_EQ(rs.recordCount(), 1);
+    const QString stored = rs.text(3);
+    EXPECT_NE(stored, "first pass");
+    EXPECT_FALSE(stored.contains("first pass"));
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_NE(hashPassword("first pass"), stored) << "salted: the same password hashes differently";
+
+    // A hash made with lighter parameters than today's is still accepted.
+    ASSERT_GE(sodium_init(), 0);
+    char older[crypto_pwhash_STRBYTES];
+    const QByteArray pw = "older pass";
+    ASSERT_EQ(crypto_pwhash_str(older, pw.constData(), quint64(pw.size()), crypto_pwhash_OPSLIMIT_MIN + 1,
+                                crypto_pwhash_MEMLIMIT_MIN * 4),
+              0);
+    const qint64 key = addUser(otherCompany, "VETERAN", QString::fromLatin1(older), "User");
+    const login::Lookup found = login::findUser("veteran", "older pass", otherCompany);
+    ASSERT_TRUE(found.user.has_value());
+    EXPECT_EQ(found.user->key, key);
+    EXPECT_FALSE(login::findUser("veteran", "older", otherCompany).user.has_value());
+}
+
+TEST_F(LoginLookups, AQueryThatCannotRunIsAnErrorNotAMissingUser)
+{
+    db::mainCon().close();
+    const login::Lookup found = login::findUser("admin", "first pass", firstCompany);
+    EXPECT_FALSE(found.user.has_value());
+    EXPECT_FALSE(found.error.isEmpty());
+    EXPECT_FALSE(login::companyKey("Default Company").has_value());
+    EXPECT_TRUE(login::activeCompanies().isEmpty());
+}
+
+TEST(RememberedLogin, WrittenOnEveryLoginAndSealed)
+{
+    struct Case {
+        bool remember;
+        QString user, password;
+        QString rem, storedUser;
+        bool passwordKept;
+    };
+    const Case cases[] = {
+        {true, "clerk", "desk 7", "1", "clerk", true},
+        {true, "clerk", "", "1", "clerk", false},
+        {false, "clerk", "desk 7", "0", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remember);
+        login::rememberLogin(c.remember, c.user, c.password);
+        EXPECT_EQ(settings::getSetting("Quelvar", "Login", "rem"), c.rem);
+        EXPECT_EQ(settings::getSetting("Quelvar", "Login", "user"), c.storedUser);
+        const QString pass = settings::getSetting("Quelvar", "Login", "pass");
+        EXPECT_FALSE(pass.contains(c.password) && !c.password.isEmpty());
+        EXPECT_EQ(settings::isSealed(pass), c.passwordKept);
+        EXPECT_EQ(login::rememberedPassword(), c.passwordKept ? c.password : "");
+    }
+}
+
+TEST(RememberedLogin, PlainValueOfAnEarlierInstallationIsUsedAndSealed)
+{
+    settings::saveSetting("Quelvar", "Login", "pass", "legacy 1");
+    EXPECT_EQ(login::rememberedPassword(), "legacy 1");
+    const QString after = settings::getSetting("Quelvar", "Login", "pass");
+    EXPECT_TRUE(settings::isSealed(after));
+    EXPECT_EQ(login::rememberedPassword(), "legacy 1");
+
+    // Sealed with a key this user does not hold: nothing is remembered.
+    QFile::remove(settings::root() + "/.sealkey");
+    settings::setRoot(settings::root() + "/other");
+    settings::saveSetting("Quelvar", "Login", "pass", after);
+    EXPECT_EQ(login::rememberedPassword(), "");
+}

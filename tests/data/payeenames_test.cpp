@@ -1,0 +1,288 @@
+// The process's list of a company's payees: a list that took in the logged
+// changes is the list read whole, whoever wrote them and however they
+// interleaved; a list the log can no longer bring up to date is read whole.
+#include <QAtomicInt>
+#include <QMap>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "data/payeenames.h"
+#include "data/schema.h"
+#include "desktops.h"
+#include "testenv.h"
+
+using namespace pv;
+using Read = PayeeNamesCache::Read;
+
+namespace {
+
+class PayeeNamesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(con().open(tdb.connInfo()));
+        ASSERT_TRUE(schema::ensure(con()).ok);
+        ASSERT_TRUE(other.open(tdb.connInfo()));
+    }
+
+    static db::Connection& con() { return db::mainCon(); }
+
+    qint64 payee(db::Connection& c, const QVariant& comp, const QVariant& name, const char* active = "1")
+    {
+        return db::insert(c, "tblPartyName", {{"compAutokey", comp}, {"partyname", name}, {"active", active}},
+                          "partyAutokey")
+            .toLongLong();
+    }
+
+    // The company's names as a list read whole sees them.
+    static QStringList wholeList(db::Connection& c, qint64 company)
+    {
+        PayeeNamesCache fresh;
+        const PayeeNamesPtr list = fresh.current(c, company);
+        EXPECT_EQ(fresh.lastRead(), Read::Whole);
+        return list ? list->names : QStringList{QStringLiteral("(unreadable)")};
+    }
+
+    static qint64 newestLogStamp(db::Connection& c)
+    {
+        return db::scalar(c, "SELECT stamp FROM tblPartyLog ORDER BY logKey DESC LIMIT 1").toLongLong();
+    }
+
+    pvtest::TempDatabase tdb;
+    db::Connection other{QStringLiteral("other-desktop")};
+};
+
+} // namespace
+
+TEST_F(PayeeNamesTest, ChangesTakenInGiveTheListReadWhole)
+{
+    // Company 1 is ours, 2 another, 0 the shared payees.
+    QMap<QString, qint64> key;
+    for (const auto& [name, comp, active] : {std::tuple{"Acme", 1, "1"}, {"acme", 1, "1"}, {"Dup", 1, "1"},
+                                             {"Dup", 1, "1"}, {"Zed", 1, "0"}, {"Beta", 2, "1"}, {"Shared", 0, "1"}}) {
+        const qint64 k = payee(con(), comp, name, active);
+        ASSERT_GT(k, 0) << con().lastError().toStdString();
+        key.insert(QString::fromLatin1(name) + (key.contains(QLatin1String(name)) ? "2" : ""), k);
+    }
+    PayeeNamesCache cache;
+    PayeeNamesPtr list = cache.current(con(), 1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(cache.lastRead(), Read::Whole);
+    EXPECT_EQ(list->names, QStringList({"Acme", "acme", "Dup", "Dup", "Shared"}));
+    EXPECT_EQ(cache.current(con(), 1), list) << "nothing changed: the same list";
+    EXPECT_EQ(cache.lastRead(), Read::Unchanged);
+
+    struct Change {
+        const char* what;
+        QString sql;
+        QVariantList params;
+    };
+    const Change changes[] = {
+        {"insert", "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, 'Gamma', '1')", {}},
+        {"insert alike but for letter case", "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, 'ACME', '1')", {}},
+        {"insert in another company", "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (2, 'Delta', '1')", {}},
+        {"insert shared", "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (0, 'omega', '1')", {}},
+        {"insert without a name", "INSERT INTO tblPartyName (compAutokey, active) VALUES (1, '1')", {}},
+        {"rename in letter case only", "UPDATE tblPartyName SET partyname = 'ACME' WHERE partyAutokey = ?", {key["Acme"]}},
+        {"deactivate", "UPDATE tblPartyName SET active = '0' WHERE partyAutokey = ?", {key["acme"]}},
+        {"reactivate", "UPDATE tblPartyName SET active = '1' WHERE partyAutokey = ?", {key["Zed"]}},
+        {"change nothing visible", "UPDATE tblPartyName SET active = '1' WHERE partyAutokey = ?", {key["Zed"]}},
+        {"delete one of two alike", "DELETE FROM tblPartyName WHERE partyAutokey = ?", {key["Dup2"]}},
+        {"move into the company", "UPDATE tblPartyName SET compAutokey = 1 WHERE partyAutokey = ?", {key["Beta"]}},
+        {"move shared to another company", "UPDATE tblPartyName SET compAutokey = 2 WHERE partyAutokey = ?", {key["Shared"]}},
+        {"rename to a name there", "UPDATE tblPartyName SET partyname = 'Dup' WHERE partyname = 'Gamma'", {}},
+        {"rename an inactive one", "UPDATE tblPartyName SET partyname = 'acme two' WHERE partyAutokey = ?", {key["acme"]}},
+        {"many rows in one statement", "UPDATE tblPartyName SET partyname = partyname || ' Ltd' WHERE compAutokey = 1", {}},
+        {"swap names in one statement",
+         "UPDATE tblPartyName SET partyname = CASE WHEN partyAutokey = ? THEN 'Dup Ltd' ELSE 'Zed Ltd' END "
+         "WHERE partyAutokey IN (?, ?)",
+         {key["Zed"], key["Zed"], key["Dup"]}},
+        {"delete a company's payees", "DELETE FROM tblPartyName WHERE compAutokey = 2", {}},
+        {"delete shared", "DELETE FROM tblPartyName WHERE compAutokey = 0", {}},
+    };
+    int n = 0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        // This desktop's changes and another's, in turn.
+        db::Connection& writer = n++ % 2 ? con() : other;
+        ASSERT_TRUE(db::exec(writer, c.sql, c.params)) << writer.lastError().toStdString();
+        list = cache.current(con(), 1);
+        ASSERT_TRUE(list) << con().lastError().toStdString();
+        EXPECT_EQ(cache.lastRead(), Read::Changes);
+        EXPECT_EQ(list->names, wholeList(con(), 1));
+    }
+    EXPECT_EQ(list->names, QStringList({"", "ACME Ltd", "ACME Ltd", "Beta Ltd", "Dup Ltd", "Dup Ltd", "Zed Ltd"}));
+    // The list of another company is read whole.
+    ASSERT_GT(payee(con(), 2, "Other"), 0);
+    EXPECT_EQ(cache.current(con(), 2)->names, QStringList({"Other"}));
+    EXPECT_EQ(cache.lastRead(), Read::Whole);
+}
+
+// Desktops writing at once while one reads over and over: every reading
+// succeeds, and the list kept up to date is the list read whole.
+TEST_F(PayeeNamesTest, DesktopsWritingAtOnceLeaveTheListRight)
+{
+    PayeeNamesCache cache;
+    ASSERT_TRUE(cache.current(con(), 1));
+    QAtomicInt writing = 3, failures = 0, reads = 0;
+    pvtest::onDesktops(tdb.connInfo(), 4, [&](db::Connection& c, int desk) {
+        if (desk == 3) {
+            // The reader, on its own connection, until the writers are done.
+            while (writing.loadAcquire() > 0) {
+                if (!cache.current(c, 1)) {
+                    failures.fetchAndAddRelaxed(1);
+                    ADD_FAILURE() << c.lastError().toStdString();
+                    return;
+                }
+                reads.fetchAndAddRelaxed(1);
+            }
+            return;
+        }
+        for (int i = 0; i < 150; ++i) {
+            const QString name = QStringLiteral("Desk %1 payee %2").arg(desk).arg(i);
+            const bool ok = i % 3 == 2
+                ? db::exec(c, "UPDATE tblPartyName SET partyname = partyname || ' renamed', compAutokey = ? "
+                              "WHERE partyname = ?",
+                           {i % 2, QStringLiteral("Desk %1 payee %2").arg(desk).arg(i - 1)})
+                : db::insert(c, "tblPartyName", {{"compAutokey", desk == 2 ? 0 : 1}, {"partyname", name}, {"active", "1"}})
+                      .isValid();
+            if (!ok) {
+                failures.fetchAndAddRelaxed(1);
+                ADD_FAILURE() << c.lastError().toStdString();
+                break;
+            }
+        }
+        writing.fetchAndSubRelease(1);
+    });
+    ASSERT_EQ(failures.loadRelaxed(), 0);
+    EXPECT_GT(reads.loadRelaxed(), 0);
+    const PayeeNamesPtr list = cache.current(con(), 1);
+    ASSERT_TRUE(list);
+    EXPECT_NE(cache.lastRead(), Read::Whole) << "the changes were in the log";
+    EXPECT_EQ(list->names, wholeList(con(), 1));
+    EXPECT_EQ(list->names.size(), 300);
+}
+
+// A change that commits after a later one could be read: the list has to
+// take it in still. The second desktop's change waits for the first's
+// commit, so the log's order is the order of the commits.
+TEST_F(PayeeNamesTest, AChangeCommittedLateIsNotSkipped)
+{
+    db::Connection reader(QStringLiteral("reader"));
+    ASSERT_TRUE(reader.open(tdb.connInfo()));
+    PayeeNamesCache cache;
+    ASSERT_TRUE(cache.current(reader, 1));
+
+    auto first = std::make_unique<db::Transaction>(other);
+    ASSERT_TRUE(first->ok());
+    ASSERT_GT(payee(other, 1, "First"), 0) << other.lastError().toStdString();
+    QThread* second = QThread::create([&] {
+        db::Connection own(QStringLiteral("second-desktop"));
+        EXPECT_TRUE(own.open(tdb.connInfo()) && payee(own, 1, "Second") > 0) << own.lastError().toStdString();
+    });
+    second->start();
+    // The second change either waits for the first or is through (SQLite's
+    // writers wait for the file's lock, which the reader cannot see).
+    auto waiting = [&] {
+        return pvtest::onPostgres()
+            && db::scalar(reader, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                  "AND wait_event_type = 'Lock'")
+                       .toInt()
+                > 0;
+    };
+    while (pvtest::onPostgres() && !second->isFinished() && !waiting())
+        QThread::msleep(5);
+    ASSERT_TRUE(cache.current(reader, 1)) << reader.lastError().toStdString();
+    ASSERT_TRUE(first->commit());
+    first.reset();
+    second->wait();
+    delete second;
+
+    const PayeeNamesPtr list = cache.current(reader, 1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->names, QStringList({"First", "Second"}));
+    EXPECT_EQ(list->names, wholeList(reader, 1));
+}
+
+// The list cannot be brought up to date from the log: the change it holds
+// was pruned, undone, or belongs to another database. It is read whole.
+TEST_F(PayeeNamesTest, AListTheLogCannotReachIsReadWhole)
+{
+    ASSERT_GT(payee(con(), 1, "Kept"), 0);
+    PayeeNamesCache cache;
+    ASSERT_TRUE(cache.current(con(), 1));
+
+    // Pruned: thousands of changes later the log has let its row go.
+    const QString many = QStringLiteral(
+        "INSERT INTO tblPartyName (compAutokey, partyname, active) SELECT 1, 'Bulk ' || k.partyAutokey, '1' "
+        "FROM tblPartyName k CROSS JOIN (SELECT 1 AS x UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) m "
+        "LIMIT 4000");
+    for (int i = 0; i < 12; ++i)   // doubling up to 4000 rows a statement
+        ASSERT_TRUE(db::exec(other, many)) << other.lastError().toStdString();
+    EXPECT_LT(db::scalar(con(), "SELECT count(*) FROM tblPartyLog").toInt(), 6000) << "the log is kept short";
+    PayeeNamesPtr list = cache.current(con(), 1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(cache.lastRead(), Read::Whole);
+    EXPECT_EQ(list->names, wholeList(con(), 1));
+
+    // Undone: the list took in a change that was rolled back, as after a
+    // restore of an earlier copy; the log then goes on without it.
+    {
+        db::Transaction tx(con());
+        ASSERT_GT(payee(con(), 1, "Undone"), 0);
+        list = cache.current(con(), 1);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(cache.lastRead(), Read::Changes);
+        EXPECT_TRUE(list->names.contains("Undone"));
+    }
+    ASSERT_GT(payee(other, 1, "After"), 0);
+    list = cache.current(con(), 1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(cache.lastRead(), Read::Whole);
+    EXPECT_FALSE(list->names.contains("Undone"));
+    EXPECT_EQ(list->names, wholeList(con(), 1));
+
+    // Another database.
+    pvtest::TempDatabase second;
+    db::Connection there(QStringLiteral("second-database"));
+    ASSERT_TRUE(there.open(second.connInfo()));
+    ASSERT_TRUE(schema::ensure(there).ok);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GT(payee(there, 1, QStringLiteral("There %1").arg(i)), 0);
+    list = cache.current(there, 1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(cache.lastRead(), Read::Whole);
+    EXPECT_EQ(list->names, QStringList({"There 0", "There 1", "There 2"}));
+}
+
+// An existing database with payees brought to the log: its lists start from
+// the stamp it had, and take in the changes after.
+TEST_F(PayeeNamesTest, TheLogStartsOnADatabaseThatHasPayees)
+{
+    pvtest::TempDatabase older;
+    db::Connection c(QStringLiteral("older"));
+    ASSERT_TRUE(c.open(older.connInfo()));
+    ASSERT_TRUE(schema::ensure(c, 12).ok);
+    for (const auto& [comp, name, active] : {std::tuple{1, "Old One", "1"}, {0, "old shared", "1"}, {1, "Gone", "0"}, {2, "Elsewhere", "1"}})
+        ASSERT_GT(payee(c, comp, name, active), 0) << c.lastError().toStdString();
+    const qint64 stamp = db::scalar(c, "SELECT stamp FROM tblPartyStamp").toLongLong();
+
+    ASSERT_TRUE(schema::ensure(c).ok);
+    EXPECT_EQ(schema::storedVersion(c), 13);
+    EXPECT_EQ(db::scalar(c, "SELECT count(*) FROM tblPartyLog").toInt(), 1);
+    EXPECT_EQ(newestLogStamp(c), stamp);
+    EXPECT_FALSE(schema::tableExists(c, "tblPartyStamp")) << "the newest change's stamp took its place";
+    PayeeNamesCache cache;
+    PayeeNamesPtr list = cache.current(c, 1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->names, QStringList({"Old One", "old shared"}));
+
+    ASSERT_TRUE(db::exec(c, "UPDATE tblPartyName SET active = '1' WHERE partyname = 'Gone'"));
+    list = cache.current(c, 1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(cache.lastRead(), Read::Changes);
+    EXPECT_EQ(list->names, QStringList({"Gone", "Old One", "old shared"}));
+    EXPECT_EQ(db::scalar(c, "SELECT count(*) FROM tblPartyLog").toInt(), 2) << "one row a change, nothing twice";
+    EXPECT_NE(newestLogStamp(c), stamp);
+}

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+
+#include "data/password.h"
+#include "data/schema.h"
+#include "coretest.h"
+#include "platform/settings.h"
+#include "testenv.h"
+
+using namespace pv;
+using pv::db::Connection;
+using coretest::lowered;
+
+namespace {
+
+class SchemaTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(con.open(tdb.connInfo())) << con.lastError().toStdString(); }
+    void TearDown() override { con.close(); }
+
+    int count(const QString& sql, const QVariantList& params = {})
+    {
+        return db::scalar(con, sql, params).toInt();
+    }
+
+    pvtest::TempDatabase tdb;
+    Connection con{"schema_test"};
+};
+
+TEST_F(SchemaTest, NewDatabaseGetsEveryTableInStoredOrderAndItsFirstRows)
+{
+    schema::Result r = schema::ensure(con);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
+
+    for (const schema::Table& t : schema::mainTables())
+        EXPECT_EQ(lowered(schema::storedColumns(con, t.name)), lowered(t.columnNames())) << t.name.toStdString();
+
+    // Column orders the windows rely on by position.
+    EXPECT_EQ(schema::storedColumns(con, "tblBankDetails").size(), 42);
+    EXPECT_EQ(schema::storedColumns(con, "tblPBankDet").size(), 43);
+    EXPECT_EQ(schema::storedColumns(con, "tblPBankSettings").size(), 13);
+    EXPECT_EQ(schema::storedColumns(con, "tblBankSettings").size(), 18);
+    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").value(15).toLower(), "towords");
+    EXPECT_EQ(schema::storedColumns(con, "tblPVDet").value(5).toLower(), "pvkey");
+
+    // Template row (key 1) and default row (account 0) hold a new account's values.
+    db::RecordSet rs(con);
+    ASSERT_TRUE(rs.open("SELECT * FROM tblBankSettings ORDER BY BSAutokey"));
+    ASSERT_EQ(rs.recordCount(), 2);
+    for (qint64 acc : {qint64(-1), qint64(0)}) {
+        SCOPED_TRACE(acc);
+        EXPECT_EQ(rs.integer("BSAutokey"), acc == -1 ? 1 : 2);
+        EXPECT_EQ(rs.integer(1), acc);
+        EXPECT_EQ(rs.text("orient"), "dd-MM-yyyy");
+        EXPECT_EQ(rs.text("lng"), "E");
+        EXPECT_EQ(rs.text("ar"), "100");
+        EXPECT_EQ(rs.text("symbol"), "#");
+        EXPECT_EQ(rs.text("curname"), "");
+        EXPECT_EQ(rs.text("block"), "0");
+        EXPECT_EQ(rs.text("logo"), "No");
+        EXPECT_EQ(rs.text("align"), "Left");
+        rs.moveNext();
+    }
+
+    ASSERT_TRUE(rs.open("SELECT * FROM tblCompMain"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text("displayname"), "Default Company");
+    EXPECT_EQ(rs.text("active"), "1");
+    EXPECT_EQ(rs.integer(1), 12222);
+    const qint64 comp = rs.integer(0);
+
+    ASSERT_TRUE(rs.open("SELECT * FROM tblLogin WHERE username1 = ?", {"ADMIN"}));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.integer("compAutokey"), comp);
+    EXPECT_EQ(rs.text("username1"), "Admin");
+    EXPECT_EQ(rs.text("usertype"), "Admin");
+    EXPECT_EQ(rs.text("active"), "Yes");
+    EXPECT_EQ(rs.date("edate"), QDate::currentDate());
+    EXPECT_TRUE(isPasswordHash(rs.text("password1")));
+    EXPECT_TRUE(verifyPassword("", rs.text("password1")));
+    EXPECT_FALSE(verifyPassword("admin", rs.text("password1")));
+
+    // Amounts keep three decimals exactly; dates are dates.
+    ASSERT_TRUE(db::insert(con, "tblChequeDet",
+                           {{"amt", db::moneyValue(con, *Currency::parse("1234567.125"))}, {"cdate", QDate(2026, 2, 28)}})
+                    .isValid())
+        << con.lastError().toStdString();
+    ASSERT_TRUE(rs.open("SELECT amt, cdate FROM tblChequeDet WHERE cdate >= ?", {"2026-02-01"}));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.money(0), *Currency::parse("1234567.125"));
+    EXPECT_EQ(rs.date(1), QDate(2026, 2, 28));
+
+    // A second start changes nothing.
+    ASSERT_TRUE(schema::ensure(con).ok);
+    EXPECT_EQ(count("SELECT count(*) FROM tblCompMain"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblLogin"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblBankSettings"), 2);
+}
+
+TEST_F(SchemaTest, SqliteAndThisEngineStoreTheSameColumnOrders)
+{
+    Connection lite("schema_test_lite");
+    ASSERT_TRUE(coretest::openSqliteFile(lite, "other.db"));
+    ASSERT_TRUE(schema::ensure(lite).ok);
+    ASSERT_TRUE(schema::ensure(con).ok);
+    for (const schema::Table& t : schema::mainTables())
+        EXPECT_EQ(lowered(schema::storedColumns(con, t.name)), lowered(schema::storedColumns(lite, t.name)))
+            << t.name.toStdString();
+    lite.close();
+}
+
+TEST_F(SchemaTest, FirstUserHoldsTheInstallationsInitialPassword)
+{
+    struct Case {
+        const char* name;
+        QString stored;
+        bool created;
+    };
+    const Case cases[] = {
+        {"plain", "Start-1", true},
+        {"sealed", settings::sealSecret("Start-1"), true},
+        {"sealed for someone else", "sealed:AAAA", false},
+    };
+    ASSERT_TRUE(schema::ensure(con).ok);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(settings::saveSetting("Quelvar", "Settings", "initialPassword", c.stored));
+        ASSERT_TRUE(db::exec(con, "DELETE FROM tblLogin"));
+        EXPECT_EQ(schema::createFirstUser(con, 7), c.created);
+        const QString hash = db::scalar(con, "SELECT password1 FROM tblLogin WHERE compAutokey = 7").toString();
+        EXPECT_EQ(verifyPassword("Start-1", hash), c.created);
+        EXPECT_FALSE(hash.contains("Start-1"));
+        // A plain value does not stay in the clear once it has been read.
+        const QString after = settings::getSetting("Quelvar", "Settings", "initialPassword");
+        EXPECT_FALSE(after.contains("Start-1"));
+        EXPECT_TRUE(settings::isSealed(after));
+    }
+}
+
+TEST_F(SchemaTest, NewerDatabaseIsRefusedUntouched)
+{
+    ASSERT_TRUE(db::exec(con, "CREATE TABLE tblSchemaVersion (version INTEGER NOT NULL)"));
+    ASSERT_TRUE(db::exec(con, "INSERT INTO tblSchemaVersion (version) VALUES (?)", {schema::currentVersion() + 1}));
+    schema::Result r = schema::ensure(con);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("newer version")) << r.message.toStdString();
+    EXPECT_FALSE(schema::tableExists(con, "tblCompMain"));
+    EXPECT_EQ(schema::storedVersion(con), schema::currentVersion() + 1);
+}
+
+TEST_F(SchemaTest, UnreadableStoredVersionIsRefusedUntouched)
+{
+    // Each case fills a version table the program did not write. Text and
+    // fractions need a column that takes them on PostgreSQL; SQLite keeps
+    // them as they are in the program's own integer column.
+    struct Case {
+        const char* name;
+        const char* column;   // on PostgreSQL
+        QStringList values;   // SQL literals, one row each
+    };
+    const Case cases[] = {
+        {"a number with a letter", "TEXT", {"'99x'"}},
+        {"no row", "INTEGER", {}},
+        {"zero", "INTEGER", {"0"}},
+        {"below zero", "INTEGER", {"-3"}},
+        {"a fraction", "NUMERIC", {"2.5"}},
+        {"a good row beside a bad one", "TEXT", {"'1'", "'1 2'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::TempDatabase fresh;
+        Connection other("schema_test_unreadable");
+        ASSERT_TRUE(other.open(fresh.connInfo())) << other.lastError().toStdString();
+        const QString column = pvtest::onPostgres() ? QString(c.column) : QStringLiteral("INTEGER");
+        ASSERT_TRUE(db::exec(other, QStringLiteral("CREATE TABLE tblSchemaVersion (version %1 NOT NULL)").arg(column)));
+        for (const QString& v : c.values)
+            ASSERT_TRUE(db::exec(other, "INSERT INTO tblSchemaVersion (version) VALUES (" + v + ")"));
+
+        EXPECT_FALSE(schema::storedVersion(other).has_value());
+        const schema::Result r = schema::ensure(other);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains("tblSchemaVersion")) << r.message.toStdString();
+        EXPECT_FALSE(schema::tableExists(other, "tblCompMain"));
+        EXPECT_FALSE(schema::tableExists(other, "tblLogin"));
+        EXPECT_EQ(db::scalar(other, "SELECT count(*) FROM tblSchemaVersion").toInt(), c.values.size());
+        other.close();
+    }
+}
+
+TEST_F(SchemaTest, FailedMigrationLeavesNothingBehind)
+{
+    // A stray tblLogin that cannot take the first user makes the baseline fail
+    // after it has created other tables.
+    ASSERT_TRUE(db::exec(con, "CREATE TABLE tblLogin (x INTEGER)"));
+    schema::Result r = schema::ensure(con);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("version 1")) << r.message.toStdString();
+    EXPECT_FALSE(schema::tableExists(con, "tblCompMain"));
+    EXPECT_FALSE(schema::tableExists(con, "tblChequeDet"));
+    EXPECT_EQ(schema::storedVersion(con), 0);
+}
+
+TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
+{
+    // An earlier installation: its own register and users, no version table.
+    if (pvtest::onPostgres()) {
+        ASSERT_TRUE(db::exec(con, "CREATE EXTENSION IF NOT EXISTS citext"));
+    }
+    ASSERT_TRUE(db::exec(con, schema::createTableStatement(*schema::findTable("tblLogin"), con.engine())));
+    ASSERT_TRUE(db::exec(con, schema::createTableStatement(*schema::findTable("tblCompMain"), con.engine())));
+    ASSERT_TRUE(db::insert(con, "tblLogin", {{"compAutokey", 1}, {"username1", "CLERK"}, {"password1", "pw"}}).isValid());
+    schema::Table oldRegister = *schema::findTable("tblChequeDet");
+    oldRegister.columns.resize(13);
+    ASSERT_TRUE(db::exec(con, schema::createTableStatement(oldRegister, con.engine())));
+
+    ASSERT_TRUE(schema::ensure(con).ok);
+    EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
+    // Its tables keep their columns and rows; the start-up probes add what the register lacks.
+    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").size(), 13);
+    EXPECT_FALSE(schema::tableExists(con, "tblPVDet"));
+    EXPECT_TRUE(schema::tableExists(con, "tblbatchmain"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblBankSettings"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tblCompMain"), 0);
+    const QString stored = db::scalar(con, "SELECT password1 FROM tblLogin WHERE username1 = 'clerk'").toString();
+    EXPECT_TRUE(verifyPassword("pw", stored));
+    EXPECT_NE(stored, "pw");
+}
+
+TEST(ImageSchemaTest, PictureTableKeepsBytes)
+{
+    Connection img("image_test");
+    ASSERT_TRUE(coretest::openSqliteFile(img, "imData.mdb"));
+    ASSERT_TRUE(schema::ensureImageSchema(img).ok);
+    ASSERT_TRUE(schema::ensureImageSchema(img).ok);
+    EXPECT_EQ(schema::storedColumns(img, "tblimg"), QStringList({"imgAutokey", "bankautokey", "imgdata"}));
+    const QByteArray bytes("\xff\xd8\x00\x01\x80jpeg\x00", 10);
+    ASSERT_TRUE(db::insert(img, "tblimg", {{"bankautokey", 3}, {"imgdata", bytes}}).isValid());
+    EXPECT_EQ(db::scalar(img, "SELECT imgdata FROM tblimg WHERE bankautokey = 3").toByteArray(), bytes);
+    img.close();
+}
+
+TEST(PasswordTest, HashesVerifyOnlyTheirPassword)
+{
+    struct Case {
+        QString password, typed;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"", "", true},          {"", " ", false},       {"Secret", "secret", false},
+        {"pässwörd", "pässwörd", true}, {"a b", "a b", true}, {"abc", "abcd", false},
+    };
+    for (const Case& c : cases) {
+        const QString h = hashPassword(c.password);
+        ASSERT_TRUE(isPasswordHash(h));
+        EXPECT_EQ(verifyPassword(c.typed, h), c.matches) << c.password.toStdString() << " / " << c.typed.toStdString();
+    }
+    // A value kept as typed is no hash and matches nothing.
+    EXPECT_FALSE(isPasswordHash("pw"));
+    EXPECT_FALSE(verifyPassword("pw", "pw"));
+    EXPECT_NE(hashPassword("x"), hashPassword("x"));
+}
+
+} // namespace

@@ -1,0 +1,542 @@
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "core/session.h"
+#include "data/schema.h"
+#include "reports/frmReport.h"
+#include "reports/reporthost.h"
+#include "languagecheck.h"
+#include "pdfcheck.h"
+#include "platform/printing.h"
+#include "platform/settings.h"
+#include "program_fixture.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+using pvtest::PdfPage;
+
+namespace {
+
+// Letter paper, half-inch margins: 36 detail rows of 360 twips fit below
+// the page header of the first page.
+const char* listLayout = R"([Report]
+PageWidth = 12240
+PageHeight = 15840
+LeftMargin = 720
+TopMargin = 720
+RightMargin = 720
+BottomMargin = 720
+%1
+
+[Parameters]
+company = Number
+heading = Text
+
+[Query]
+SELECT pvno, party, amount, vdate FROM tblPV
+WHERE compAutokey = :company
+ORDER BY pvno
+
+[PageHeader]
+Height = 1440
+
+[PageHeader.Title]
+Type = Field
+Parameter = heading
+Left = 1440
+Top = 0
+Width = 4000
+Height = 400
+Font = Arial, 14, Bold
+
+[Detail]
+Height = 360
+
+[Detail.pvno]
+Type = Field
+Field = pvno
+NumberFormat = 00000
+Left = 0
+Top = 0
+Width = 1000
+Height = 300
+
+[Detail.party]
+Type = Field
+Field = party
+Left = 1440
+Top = 0
+Width = 3000
+Height = 300
+
+[Detail.amount]
+Type = Field
+Field = amount
+NumberFormat = #,##0.00
+Left = 6000
+Top = 0
+Width = 2000
+Height = 300
+Align = Right
+
+[Detail.vdate]
+Type = Field
+Field = vdate
+DateFormat = dd-MM-yyyy
+Left = 8400
+Top = 0
+Width = 2000
+Height = 300
+
+[ReportFooter]
+Height = 600
+
+[ReportFooter.words]
+Type = Label
+Text =
+Left = 0
+Top = 120
+Width = 9000
+Height = 300
+)";
+
+class ReportTest : public coretest::ProgramFolder {
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::SetUp();
+        ASSERT_TRUE(db::mainCon().open(tdb.connInfo()));
+        ASSERT_TRUE(schema::ensure(db::mainCon()).ok);
+        pdf = QDir(pvtest::tempDir()).filePath("report.pdf");
+        settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+    }
+    void TearDown() override
+    {
+        db::mainCon().close();
+        ProgramFolder::TearDown();
+    }
+
+    QString writeLayout(const QString& name, const QString& text)
+    {
+        const QString path = QDir(pvtest::tempDir()).filePath(name);
+        coretest::writeFile(path, text.toUtf8());
+        return path;
+    }
+    QString listLayoutFile(const QString& reportKeys = {})
+    {
+        return writeLayout("list.pvl", QString::fromUtf8(listLayout).arg(reportKeys));
+    }
+
+    void voucher(qint64 company, int no, const QString& party, const char* amount, qint64 cheque = 0)
+    {
+        ASSERT_TRUE(db::insert(db::mainCon(), "tblPV",
+                               {{"pvno", no}, {"bank", "Emirates"}, {"descr", "Rent"}, {"cno", 123},
+                                {"amount", amount}, {"party", party}, {"ref", "Rent for May"},
+                                {"cdate", QDate(2024, 5, 31)}, {"vdate", QDate(2024, 6, 1)},
+                                {"chkAutokey", cheque}, {"compAutokey", company}})
+                        .isValid())
+            << db::mainCon().lastError().toStdString();
+    }
+
+    // Prints the pages on the PDF printer and reads them back.
+    QVector<PdfPage> printed(const report::Document& doc)
+    {
+        print::Printer printer(print::pdfPrinterName());
+        QString error;
+        EXPECT_TRUE(report::printDocument(doc, printer, &error)) << error.toStdString();
+        return pvtest::pdfPages(pdf);
+    }
+
+    static QStringList wordsOf(const PdfPage& page)
+    {
+        QStringList out;
+        for (const pvtest::PdfWord& w : page.words)
+            out << w.text;
+        return out;
+    }
+
+    pvtest::TempDatabase tdb;
+    QString pdf;
+};
+
+} // namespace
+
+TEST_F(ReportTest, DetailRowsRunOntoASecondPageUnderARepeatedHeader)
+{
+    for (int i = 1; i <= 50; ++i)
+        voucher(1, i, QString("Payee%1").arg(i), i == 1 ? "1234.5" : "10");
+    voucher(2, 99, "Elsewhere", "5");
+
+    auto report = report::openReport(listLayoutFile(), {}, {1, "Vouchers"});
+    ASSERT_TRUE(report.has_value()) << pvtest::dialogs().lastText().toStdString();
+    ASSERT_TRUE(report->setControlProperty("ReportFooter.words", "Text", "End of list"));
+    const auto doc = report->run(db::mainCon());
+    ASSERT_TRUE(doc.has_value()) << report->error().toStdString();
+    ASSERT_EQ(doc->pages.size(), 2u);
+
+    const QVector<PdfPage> pages = printed(*doc);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].width * 20, 12240) << "the layout's paper";
+    EXPECT_EQ(pages[0].height * 20, 15840);
+    for (const PdfPage& page : pages) {
+        // The header at its twips, on every page: left margin + Left, top margin + Top.
+        const pvtest::PdfWord* title = page.find("Vouchers");
+        ASSERT_NE(title, nullptr);
+        EXPECT_NEAR(title->xMin, (720 + 1440) / 20.0, 0.5);
+        EXPECT_NEAR(title->yMin, 720 / 20.0, 0.5);
+    }
+    // Page 1 holds rows 1 to 36, each 360 twips below the one before.
+    const QStringList first = wordsOf(pages[0]);
+    EXPECT_TRUE(first.contains("Payee36") && !first.contains("Payee37"));
+    const pvtest::PdfWord* row1 = pages[0].find("00001");
+    ASSERT_NE(row1, nullptr);
+    EXPECT_NEAR(row1->xMin, 720 / 20.0, 0.5);
+    EXPECT_NEAR(row1->yMin, (720 + 1440) / 20.0, 0.5);
+    const pvtest::PdfWord* row36 = pages[0].find("00036");
+    ASSERT_NE(row36, nullptr);
+    EXPECT_NEAR(row36->yMin, (720 + 1440 + 35 * 360) / 20.0, 0.5);
+    // A right-aligned amount ends at its box's right edge; a date in its format.
+    const pvtest::PdfWord* amount = pages[0].find("1,234.50");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_NEAR(amount->xMax, (720 + 6000 + 2000) / 20.0, 1);
+    EXPECT_NEAR(amount->yMin, row1->yMin, 0.5);
+    EXPECT_NE(pages[0].find("01-06-2024"), nullptr);
+    // Page 2 goes on from row 37 right under its header, then the footer.
+    const pvtest::PdfWord* row37 = pages[1].find("00037");
+    ASSERT_NE(row37, nullptr);
+    EXPECT_NEAR(row37->yMin, (720 + 1440) / 20.0, 0.5);
+    const QStringList second = wordsOf(pages[1]);
+    EXPECT_TRUE(second.contains("Payee50") && !second.contains("Payee36"));
+    EXPECT_FALSE(second.contains("Elsewhere")) << "another company's voucher";
+    const pvtest::PdfWord* end = pages[1].find("End");
+    ASSERT_NE(end, nullptr);
+    EXPECT_NEAR(end->yMin, (720 + 1440 + 14 * 360 + 120) / 20.0, 0.5);
+    EXPECT_FALSE(first.contains("End")) << "the footer follows the last row only";
+}
+
+TEST_F(ReportTest, ParametersAreTakenInTheirOrderAndAShortListIsRefused)
+{
+    voucher(1, 7, "Alpha", "10");
+    voucher(2, 8, "Beta", "20");
+    const QString file = listLayoutFile();
+
+    // The first value is the company, the second the heading.
+    auto report = report::openReport(file, {}, {"2", "Second company", "an extra value is not used"});
+    ASSERT_TRUE(report.has_value());
+    auto doc = report::runReport(*report);
+    ASSERT_TRUE(doc.has_value());
+    QStringList words = wordsOf(printed(*doc).value(0));
+    EXPECT_TRUE(words.contains("Beta") && words.contains("Second") && !words.contains("Alpha")) << words.join(' ').toStdString();
+
+    // One by name after opening without values.
+    report = report::openReport(file);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->setParameter("COMPANY", 1));
+    EXPECT_FALSE(report::runReport(*report).has_value()) << "the heading has no value yet";
+    EXPECT_EQ(pvtest::dialogs().lastText(), "The parameter heading of the report layout list.pvl has no value.");
+    EXPECT_TRUE(report->setParameter("heading", "First"));
+    EXPECT_FALSE(report->setParameter("company", "the first"));
+    EXPECT_EQ(report->error(), "The value \"the first\" of the parameter company is not a whole number.");
+    EXPECT_FALSE(report->setParameter("account", 1));
+    doc = report::runReport(*report);
+    ASSERT_TRUE(doc.has_value());
+    words = wordsOf(printed(*doc).value(0));
+    EXPECT_TRUE(words.contains("Alpha") && !words.contains("Beta"));
+
+    pvtest::dialogs().clear();
+    EXPECT_FALSE(report::openReport(file, {}, {1}).has_value());
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"The report layout list.pvl has 2 parameters (company, heading) and was given 1 values."});
+    EXPECT_EQ(pvtest::dialogs().messages[0].buttons, dlg::Buttons::Ok);
+    EXPECT_FALSE(Forms::isLoaded<frmReport>());
+}
+
+TEST_F(ReportTest, ASelectionGivenReplacesTheLayoutsOwn)
+{
+    voucher(1, 1, "Small", "10");
+    voucher(1, 2, "Large", "5000");
+    voucher(1, 3, "Other", "700");
+    const QString file = listLayoutFile("Selection = amount > 100");
+    struct Case {
+        const char* selection;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"", {"Large", "Other"}},
+        {"   ", {"Large", "Other"}},
+        {"party = 'small' -- the main database compares texts without regard to case", {"Small"}},
+        {"pvno = 2 OR party = :heading", {"Large", "Heading"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        auto report = report::openReport(file, c.selection, {1, "Heading"});
+        ASSERT_TRUE(report.has_value());
+        auto doc = report::runReport(*report);
+        ASSERT_TRUE(doc.has_value()) << pvtest::dialogs().lastText().toStdString();
+        QStringList shown;
+        for (const QString& w : wordsOf(printed(*doc).value(0)))
+            if (QStringList{"Small", "Large", "Other", "Heading"}.contains(w))
+                shown << w;
+        shown.sort();
+        QStringList expected = c.shown + QStringList{"Heading"};
+        expected.removeDuplicates();
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(ReportTest, BadLayoutsAndFailingQueriesShowTheirReasonAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        QString file;
+        const char* message;
+    };
+    const QString good = QString::fromUtf8(listLayout).arg("");
+    const Case cases[] = {
+        {"no such file", QDir(pvtest::tempDir()).filePath("rptPV9.pvl"), "The report layout \""},
+        {"a query on a table that is not there",
+         writeLayout("badtable.pvl", QString(good).replace("FROM tblPV", "FROM tblNoSuchTable")),
+         "The query of the report layout badtable.pvl failed: "},
+        {"a query that does not read", writeLayout("write.pvl", QString(good).replace(QRegularExpression("SELECT[^\\[]*"), "UPDATE tblPV SET pvno = 0\n\n")),
+         "write.pvl, line 14: the query of a report reads rows"},
+        {"a field that is no column", writeLayout("field.pvl", QString(good).replace("Field = party", "Field = payee")),
+         "The report layout field.pvl shows the field \"payee\" in Detail.party, and the query has no such column."},
+    };
+    voucher(1, 1, "Alpha", "10");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        auto report = report::openReport(c.file, {}, {1, "Heading"});
+        const bool shown = report && report::showReport(*report);
+        EXPECT_FALSE(shown);
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+        EXPECT_TRUE(pvtest::dialogs().lastText().startsWith(QString::fromUtf8(c.message))) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_FALSE(Forms::isLoaded<frmReport>()) << "no window, and no earlier report in it";
+    }
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT pvno FROM tblPV").toInt(), 1) << "nothing was written";
+}
+
+// A layout's query may only read, and the database itself holds it to that:
+// whatever the text, a query that would write shows its reason with the
+// layout's name and changes nothing.
+TEST_F(ReportTest, ALayoutsQueryChangesNothingWhateverItsText)
+{
+    const struct {
+        const char* name;
+        const char* query;
+        const char* message;   // after the layout's file name
+    } cases[] = {
+        {"a DELETE after WITH", "WITH x AS (SELECT 1) DELETE FROM tblPV", "The query of the report layout writes.pvl failed: "},
+        {"an UPDATE after WITH", "WITH x AS (SELECT 1) UPDATE tblCompMain SET displayname = 'Renamed'",
+         "The query of the report layout writes.pvl failed: "},
+        {"a DELETE inside WITH", "WITH x AS (DELETE FROM tblPV RETURNING pvno, party, amount, vdate) SELECT * FROM x",
+         "The query of the report layout writes.pvl failed: "},
+        {"SELECT … INTO", "SELECT pvno, party, amount, vdate INTO tblTaken FROM tblPV",
+         "The query of the report layout writes.pvl failed: "},
+        {"setval", "SELECT setval(pg_get_serial_sequence('tblpv', 'pvautokey'), 1000) AS pvno",
+         "The query of the report layout writes.pvl failed: "},
+        {"a plain UPDATE", "UPDATE tblPV SET pvno = 0", "writes.pvl, line 14: the query of a report reads rows"},
+        {"two statements", "SELECT pvno, party, amount, vdate FROM tblPV; DELETE FROM tblPV",
+         "writes.pvl, line 14: the query holds more than one statement"},
+        // Statements the text check cannot see, behind quoting it does not
+        // know, that would end the read-only transaction and write after it.
+        {"statements hidden by dollar quotes", "SELECT $$'$$ AS pvno; COMMIT; DELETE FROM tblPV; SELECT $$'$$ AS pvno",
+         "The query of the report layout writes.pvl failed: "},
+        {"statements hidden by an escaped quote",
+         "SELECT E'\\'' AS pvno WHERE :company = 1; COMMIT; DELETE FROM tblPV; SELECT E'\\'' AS pvno",
+         "The query of the report layout writes.pvl failed: "},
+        {"statements hidden by a quoted name", "SELECT 1 AS [';]; DELETE FROM tblPV; SELECT 1 AS [']",
+         "The query of the report layout writes.pvl failed: "},
+    };
+    voucher(1, 1, "Alpha", "10");
+    voucher(1, 2, "Beta", "20");
+    const QString company = db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain WHERE compAutokey = 1").toString();
+    const QString good = QString::fromUtf8(listLayout).arg("");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        const QString file = writeLayout("writes.pvl", QString(good).replace(QRegularExpression("SELECT[^\\[]*"),
+                                                                             QString::fromUtf8(c.query) + "\n\n"));
+        auto report = report::openReport(file, {}, {1, "Heading"});
+        EXPECT_FALSE(report && report::showReport(*report));
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+        EXPECT_TRUE(pvtest::dialogs().lastText().startsWith(QString::fromUtf8(c.message))) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_FALSE(Forms::isLoaded<frmReport>());
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblPV WHERE pvno IN (1, 2)").toInt(), 2);
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain WHERE compAutokey = 1").toString(), company);
+        EXPECT_FALSE(db::scalar(db::mainCon(), "SELECT count(*) FROM tblTaken").isValid()) << "no table was made";
+    }
+    // The program goes on reading and writing as before: the counter was not
+    // moved, and a reading layout shows its rows.
+    voucher(1, 3, "Gamma", "30");
+    EXPECT_LT(db::scalar(db::mainCon(), "SELECT max(PVAutokey) FROM tblPV").toLongLong(), 1000);
+    pvtest::dialogs().clear();
+    auto report = report::openReport(listLayoutFile(), {}, {1, "Heading"});
+    ASSERT_TRUE(report);
+    auto doc = report::runReport(*report);
+    ASSERT_TRUE(doc) << pvtest::dialogs().lastText().toStdString();
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+}
+
+TEST_F(ReportTest, TheReportWindowShowsThePagesZoomsAndPrints)
+{
+    for (int i = 1; i <= 40; ++i)
+        voucher(1, i, QString("Payee%1").arg(i), "10");
+    auto report = report::openReport(listLayoutFile(), {}, {1, "Vouchers"});
+    ASSERT_TRUE(report.has_value());
+    ASSERT_TRUE(report::showReport(*report));
+    frmReport& w = form<frmReport>();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), "Cheque Report");
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(w.ARV->geometry(), w.rect()) << "the viewer covers the window";
+    EXPECT_EQ(w.ARV->document().pages.size(), 2u);
+    EXPECT_EQ(w.ARV->cmdPrint->text(), english("frmReport", "cmdPrint"));
+
+    // The page at its printed size at 100 %; one step of the zoom list down is larger.
+    const QRect page = w.ARV->pageRect(0);
+    EXPECT_NEAR(page.width(), 12240 / 15.0, 1);
+    QApplication::setActiveWindow(&w);
+    w.ARV->cmbZoom->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w.ARV->cmbZoom);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w.ARV->zoom(), 125);
+    EXPECT_NEAR(w.ARV->pageRect(0).width(), 12240 / 15.0 * 1.25, 1);
+    EXPECT_NEAR(w.ARV->pageRect(1).top(), w.ARV->pageRect(0).bottom() + 17, 1) << "the pages one below the other";
+    EXPECT_FALSE(w.ARV->pagesWidget()->grab().isNull());
+
+    // Print: the printer is asked for, and every page goes to it.
+    pvtest::dialogs().printers.push_back(print::pdfPrinterName());
+    QTest::mouseClick(w.ARV->cmdPrint, Qt::LeftButton);
+    const QVector<PdfPage> pages = pvtest::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_NE(pages[1].find("Payee40"), nullptr);
+    EXPECT_EQ(pages[0].width * 20, 12240);
+    EXPECT_EQ(print::printer().orientation(), print::Orientation::Portrait);
+    EXPECT_EQ(print::printer().pageWidth(), print::Printer(print::printer().deviceName()).pageWidth())
+        << "the process's printer keeps its own paper";
+
+    // Cancelling the printer choice prints nothing.
+    QFile::remove(pdf);
+    pvtest::dialogs().printers.push_back(QString());
+    QTest::mouseClick(w.ARV->cmdPrint, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // The next report shows in the same window.
+    auto other = report::openReport(listLayoutFile(), "pvno = 3", {1, "Third"});
+    ASSERT_TRUE(other.has_value());
+    ASSERT_TRUE(report::showReport(*other));
+    EXPECT_EQ(&form<frmReport>(), &w);
+    EXPECT_EQ(w.ARV->document().pages.size(), 1u);
+}
+
+TEST_F(ReportTest, TheReportWindowHasItsLanguageSections)
+{
+    frmReport& w = form<frmReport>();
+    pvtest::expectLanguageSection(w, "English_lng.ini");
+    pvtest::expectLanguageSection(w, "Arabic_lng.ini");
+    Forms::unload<frmReport>();
+    session().uiLanguageIndex = 1;
+    EXPECT_EQ(form<frmReport>().windowTitle(), "تقرير الشيكات");
+    EXPECT_EQ(form<frmReport>().ARV->cmdPrint->text(), "&طباعة");
+}
+
+TEST_F(ReportTest, TheShippedVoucherLayoutsShowAVoucherWithItsLines)
+{
+    for (const char* file : {"Rpt/rptPV1.pvl", "Rpt/rptRV1.pvl", "Reports/rptChPv1.pvl"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(prog + "/" + file).absolutePath()));
+        ASSERT_TRUE(QFile::copy(pvtest::dataDir() + "/" + file, prog + "/" + file)) << file;
+    }
+    EXPECT_EQ(report::paymentVoucherLayout(1), prog + "/Rpt/rptPV1.pvl");
+    EXPECT_EQ(report::receiptVoucherLayout(12), prog + "/Rpt/rptRV12.pvl");
+    EXPECT_EQ(report::chequeVoucherLayout(7), prog + "/Reports/rptChPv7.pvl");
+
+    ASSERT_TRUE(db::update(db::mainCon(), "tblCompMain", {{"address", "P.O. Box 1"}}, "compAutokey = ?", {1}));
+    const qint64 cheque = db::insert(db::mainCon(), "tblChequeDet",
+                                     {{"AccAutokey", 1}, {"compAutokey", 1}, {"party", "Acme"}, {"amt", "1234.5"},
+                                      {"cno", 123}, {"towords", "Stored words"}},
+                                     "CAutokey")
+                              .toLongLong();
+    ASSERT_GT(cheque, 0);
+    // Amounts as the program stores them (whole 1/10,000 units on SQLite).
+    const auto stored = [](const char* amount) { return db::moneyValue(db::mainCon(), *Currency::parse(amount)); };
+    for (const char* kind : {"PV", "RV"}) {
+        const QString k = QString::fromLatin1(kind);
+        ASSERT_TRUE(db::insert(db::mainCon(), "tbl" + k,
+                               {{k.toLower() + "no", 7}, {"bank", "Emirates"}, {"descr", "Rent"}, {"cno", 123},
+                                {"amount", stored("1234.5")}, {"party", "Acme"}, {"ref", "Office rent"},
+                                {"cdate", QDate(2024, 12, 31)}, {"vdate", QDate(2025, 1, 2)},
+                                {"chkAutokey", cheque}, {"compAutokey", 1}})
+                        .isValid());
+        for (const auto& [bill, amount] : {std::pair{"B-1", "1000"}, std::pair{"B-2", "234.5"}})
+            ASSERT_TRUE(db::insert(db::mainCon(), "tbl" + k + "Det",
+                                   {{k.toLower() + "auto", cheque}, {"billno", bill}, {"billdate", "15-12-2024"},
+                                    {"descr", "Line"}, {"amount", stored(amount)}})
+                            .isValid());
+    }
+    QImage logo(60, 30, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    const QString logoFile = QDir(pvtest::tempDir()).filePath("logo.jpg");
+    ASSERT_TRUE(logo.save(logoFile));
+
+    struct Case {
+        const char* name;
+        QString file;
+        QVariantList values;
+        QStringList shown, absent;
+    };
+    const Case cases[] = {
+        {"payment", report::paymentVoucherLayout(1), {},
+         {"Payment", "Paid", "00007", "1,234.50", "Acme", "Office", "02-01-2025", "000123", "31-12-2024", "Emirates",
+          "Default", "Box", "B-1", "B-2", "1,000.00", "234.50", "Set", "Received"},
+         {"Stored"}},
+        {"receipt", report::receiptVoucherLayout(1), {},
+         {"Receipt", "From", "00007", "1,234.50", "B-2", "Stored", "000123"}, {"Set"}},
+        // The words are the program's (the voucher print writes them), not the cheque's.
+        {"cheque and voucher", report::chequeVoucherLayout(1), {cheque, "E", "1234.567", 0},
+         {"1,234.57", "00007", "Cheque", "000123", "Emirates", "B-1", "Set"}, {"Cash", "Stored"}},
+        {"cheque and voucher, cash", report::chequeVoucherLayout(1), {cheque, "E", "1234.5", 1},
+         {"Type", "Cash", "1,234.50", "B-1"}, {"000123", "Emirates", "31-12-2024"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = report::openReport(c.file, {}, c.values);
+        ASSERT_TRUE(report.has_value()) << pvtest::dialogs().lastText().toStdString();
+        if (c.values.isEmpty()) {
+            // As the voucher windows hand them over: the key as the label shows it.
+            EXPECT_TRUE(report->setParameter("chkAuto", "000" + QString::number(cheque)));
+            EXPECT_TRUE(report->setControlProperty("PageHeader.Image1", "Picture", logoFile));
+        }
+        // The receipt's words are a field of the stored cheque: it takes no text.
+        report->setControlProperty("ReportFooter.words", "Text", "Set words");
+        auto doc = report::runReport(*report);
+        ASSERT_TRUE(doc.has_value()) << pvtest::dialogs().lastText().toStdString();
+        const QVector<PdfPage> pages = printed(*doc);
+        ASSERT_EQ(pages.size(), 1);
+        const QStringList words = wordsOf(pages[0]);
+        for (const QString& w : c.shown)
+            EXPECT_TRUE(words.contains(w)) << w.toStdString();
+        for (const QString& w : c.absent)
+            EXPECT_FALSE(words.contains(w)) << w.toStdString();
+        // The voucher number ends at the right edge of its box.
+        const pvtest::PdfWord* number = pages[0].find("00007");
+        ASSERT_NE(number, nullptr);
+        EXPECT_NEAR(number->xMax, (720 + 8820 + 1640) / 20.0, 1);
+        EXPECT_NEAR(number->yMin, (720 + 1440) / 20.0, 1);
+    }
+    // The logo fills its box at the top right of the payment voucher.
+    auto report = report::openReport(report::paymentVoucherLayout(1), {}, {cheque});
+    ASSERT_TRUE(report.has_value());
+    ASSERT_TRUE(report->setControlProperty("PageHeader.Image1", "Picture", logoFile));
+    printed(*report::runReport(*report));
+    const QRect red = pvtest::pixelBox(pvtest::pdfPageImage(pdf, 1, 72), [](QRgb c) {
+        return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+    });
+    EXPECT_NEAR(red.left(), (720 + 8160) / 20.0, 1.5);
+    EXPECT_NEAR(red.top(), 720 / 20.0, 1.5);
+    EXPECT_NEAR(red.width(), 2295 / 20.0, 2);
+    EXPECT_NEAR(red.height(), 1215 / 20.0, 2);
+}
