@@ -60,6 +60,18 @@ protected:
         emit w.lblBank->activated(w.lblBank->currentIndex());
     }
 
+    // A new cheque and voucher typed in: the bank, the payee and one line's amount.
+    static frmPVCh& typedCheque(const QString& bank, const QString& payee, const QString& amount)
+    {
+        frmPVCh& w = open();
+        chooseBank(w, bank);
+        w.txtPay->setFocus();
+        type(payee);
+        typeInto(w, 1, 4, amount);
+        key(Qt::Key_Return);
+        return w;
+    }
+
     static void clickCell(frmPVCh& w, int row, int col) { VoucherTest::clickCell(w.FG, row, col); }
     static void typeInto(frmPVCh& w, int row, int col, const QString& text)
     {
@@ -639,12 +651,7 @@ TEST_F(PVChTest, PrintChequePrintsTheSavedPreparedChequeOnItsOwnRow)
 TEST_F(PVChTest, FindVoucherHidesPrintChequeOfTheChequeTheWindowHeld)
 {
     vouchers::installVoucherWindows();
-    frmPVCh& w = open();
-    chooseBank(w, "HUN-1");
-    w.txtPay->setFocus();
-    type("Payee F");
-    typeInto(w, 1, 4, "10");
-    key(Qt::Key_Return);
+    frmPVCh& w = typedCheque("HUN-1", "Payee F", "10");
     QTest::mouseClick(w.cmd, Qt::LeftButton);
     ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
     const qint64 printedCheque = db::scalar(con(), "SELECT CAutokey FROM tblChequeDet WHERE cno = 41").toLongLong();
@@ -671,13 +678,8 @@ TEST_F(PVChTest, FindVoucherHidesPrintChequeOfTheChequeTheWindowHeld)
 TEST_F(PVChTest, SaveOfAChequeOrVoucherDeletedElsewhereSaysSoAndWritesNothing)
 {
     const std::unique_ptr<db::Connection> other = otherDesktop();
-    const auto saved = [this]() -> frmPVCh& {
-        frmPVCh& w = open();
-        chooseBank(w, "HUN-1");
-        w.txtPay->setFocus();
-        type("Payee D");
-        typeInto(w, 1, 4, "30");
-        key(Qt::Key_Return);
+    const auto saved = []() -> frmPVCh& {
+        frmPVCh& w = typedCheque("HUN-1", "Payee D", "30");
         QTest::mouseClick(w.cmd, Qt::LeftButton);
         EXPECT_FALSE(w.lblRef->text().isEmpty()) << pvtest::dialogs().lastText().toStdString();
         return w;
@@ -728,12 +730,7 @@ TEST_F(PVChTest, SaveOfAChequeOrVoucherDeletedElsewhereSaysSoAndWritesNothing)
 // next. Either is said.
 TEST_F(PVChTest, AVoucherNumberNotStoredAsShownIsSaid)
 {
-    frmPVCh& w = open();
-    chooseBank(w, "HUN-1");
-    w.txtPay->setFocus();
-    type("Payee N");
-    typeInto(w, 1, 4, "30");
-    key(Qt::Key_Return);
+    frmPVCh& w = typedCheque("HUN-1", "Payee N", "30");
     QTest::mouseClick(w.cmd, Qt::LeftButton);
     ASSERT_EQ(w.txtNo->text(), "00001") << pvtest::dialogs().lastText().toStdString();
     pvtest::typeInto(w.txtNo, "00009");
@@ -745,12 +742,7 @@ TEST_F(PVChTest, AVoucherNumberNotStoredAsShownIsSaid)
     EXPECT_EQ(w.txtNo->text(), "00001");
     Forms::unload<frmPVCh>();
 
-    frmPVCh& second = open();
-    chooseBank(second, "HUN-1");
-    second.txtPay->setFocus();
-    type("Payee O");
-    typeInto(second, 1, 4, "40");
-    key(Qt::Key_Return);
+    frmPVCh& second = typedCheque("HUN-1", "Payee O", "40");
     pvtest::typeInto(second.txtNo, "1");
     pvtest::dialogs().clear();
     QTest::mouseClick(second.cmd, Qt::LeftButton);
