@@ -98,6 +98,8 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
         return pv::PrintResult::refused(designModeText);
     if (request.reprint && request.record)
         return pv::PrintResult::refused(QStringLiteral("A reprinted cheque is not recorded again."));
+    if (request.preparedRow && (!request.record || request.hold))
+        return pv::PrintResult::refused(QStringLiteral("A cheque printed on its own register row is recorded at once."));
     const auto refuse = [this](const QString& text, pv::dlg::Icon icon) {
         pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, icon, this);
         return pv::PrintResult::refused(text);
@@ -112,7 +114,9 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
     QString why;
     if (!readyToPrint(&why))
         return pv::PrintResult::refused(why);
-    if (request.record) {
+    // A cheque printed on its own "Prepared" row holds its number in it:
+    // the preview checks that row instead.
+    if (request.record && !request.preparedRow) {
         const qint64 number = pv::cheque::chequeNumberOf(txtCno->text()).value_or(GCno);
         QString error;
         const std::optional<bool> taken = pv::cheque::chequeNumberTaken(pv::db::mainCon(), MBankauto, number, &error);
@@ -134,7 +138,8 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
                                                                       .lastCopy = false,
                                                                       .reprint = request.reprint,
                                                                       .unloadAfter = request.unloadPreview,
-                                                                      .hold = request.hold});
+                                                                      .hold = request.hold,
+                                                                      .preparedRow = request.preparedRow});
     // The entry is cleared for the next cheque, which is not this one: the
     // number box proposes the account's next number, not the one printed.
     // A held cheque's number is not in the register yet: the next number is

@@ -62,6 +62,13 @@ struct PrintRequest {
     // takes all their rows and pushes all their pages out with a commit or
     // two in all instead of two per cheque, or drops them (dropHeld).
     bool hold = false;
+    // With record: the cheque's own register row, stored "Prepared" before
+    // (a cheque saved together with its voucher). The print takes that row
+    // instead of adding one: before paper it must still be "Prepared" and
+    // hold the account, number, amount, payee and date that are printed
+    // (else the print is refused); when the page is out it is set "Printed"
+    // with the words. A print that fails leaves it "Prepared". Not held.
+    std::optional<qint64> preparedRow = std::nullopt;
 };
 
 struct PrintResult {

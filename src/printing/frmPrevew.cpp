@@ -419,10 +419,21 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     // one Enter share the row. A held copy takes its row when its group is
     // finished, before its page goes out; only the row is built now.
     std::optional<pv::printing::PrintedChequeRow> heldRow;
+    std::optional<pv::printing::PrintedChequeRow> preparedRow;
     if (hold) {
         heldRow = recordRow(&error);
         if (!heldRow)
             return fail(error);
+    } else if (request.record == Record::Yes && request.preparedRow) {
+        // The cheque's own row, saved before: it is checked, not taken.
+        preparedRow = recordRow(&error);
+        if (!preparedRow)
+            return fail(error);
+        if (const std::optional<QString> why =
+                pv::printing::preparedRowRefusal(pv::db::mainCon(), *request.preparedRow, *preparedRow)) {
+            pv::dlg::msgBox(*why, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+            return pv::PrintResult::refused(*why);
+        }
     } else if (request.record != Record::No && !reserved_) {
         if (std::optional<pv::PrintResult> refused = takeRegisterRow(request.record == Record::Ask))
             return *refused;
@@ -454,7 +465,14 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     if (request.record == Record::Ask && request.lastCopy)
         record = pv::dlg::ask(QStringLiteral("Do you want to Record this Details?      "), {}, pv::dlg::Icon::None, this);
     std::optional<qint64> key;
-    if (record) {
+    if (record && preparedRow) {
+        key = request.preparedRow;
+        QString why;
+        if (!pv::printing::setPreparedRowPrinted(pv::db::mainCon(), *key, *preparedRow, &why))
+            pv::dlg::msgBox(QStringLiteral("The cheque was printed, but its register row was not set to \"Printed\":\n")
+                                + why,
+                            pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+    } else if (record) {
         key = reserved_;
         reserved_.reset();
         QString why;

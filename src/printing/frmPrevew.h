@@ -32,6 +32,9 @@ struct CopyRequest {
     // A recorded copy inside a run: drawn and held back until finishHeld
     // (or dropHeld); see pv::PrintRequest::hold.
     bool hold = false;
+    // Recorded on the cheque's own "Prepared" row; see
+    // pv::PrintRequest::preparedRow.
+    std::optional<qint64> preparedRow = std::nullopt;
 };
 
 } // namespace pv::printing

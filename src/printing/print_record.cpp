@@ -97,6 +97,62 @@ store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRo
     return store::storeCheque(con, row, numbering);
 }
 
+namespace {
+
+// Why the row cannot carry the printed cheque, without what became of the page.
+std::optional<QString> preparedRowProblem(db::Connection& con, qint64 key, const PrintedChequeRow& printed)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, compAutokey, cno, amt, party, cdate, status FROM tblChequeDet "
+                                "WHERE CAutokey = ?"),
+                 {key}))
+        return rs.lastError();
+    const QString number = QStringLiteral("%1").arg(printed.cno, 6, 10, QLatin1Char('0'));
+    if (rs.recordCount() == 0)
+        return QStringLiteral("The cheque %1 is no longer in the register.").arg(number);
+    const QString status = rs.text(6).trimmed();
+    if (status.compare(reservedStatus(), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("The cheque %1 is %2 in the register, no longer %3: it is reprinted from the register.")
+            .arg(number, status, reservedStatus());
+    if (rs.integer(0) != printed.accAutokey || rs.integer(1) != printed.compAutokey || rs.integer(2) != printed.cno
+        || rs.money(3) != printed.amt || rs.text(4).trimmed() != printed.party || rs.date(5) != printed.cdate)
+        return QStringLiteral("The register holds the cheque %1 with other values than those printed: save it first.")
+            .arg(number);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> preparedRowRefusal(db::Connection& con, qint64 key, const PrintedChequeRow& printed)
+{
+    const std::optional<QString> why = preparedRowProblem(con, key, printed);
+    return why ? std::optional<QString>(*why + QStringLiteral(" Nothing was printed.")) : std::nullopt;
+}
+
+bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeRow& printed, QString* error)
+{
+    store::ChequeLock lock(con, key);
+    if (!lock.ok()) {
+        *error = lock.error();
+        return false;
+    }
+    // Changed on another desktop while the page went out: left as it is.
+    if (const std::optional<QString> why = preparedRowProblem(con, key, printed)) {
+        *error = *why;
+        return false;
+    }
+    if (!db::update(con, QStringLiteral("tblChequeDet"),
+                    {{QStringLiteral("status"), QStringLiteral("Printed")},
+                     {QStringLiteral("sec"), printed.sec},
+                     {QStringLiteral("towords"), printed.towords}},
+                    QStringLiteral("CAutokey = ?"), {key})
+        || !lock.commit()) {
+        *error = con.lastError();
+        return false;
+    }
+    return true;
+}
+
 QString dropTakenRow(db::Connection& con, qint64 key, qint64 compAutokey)
 {
     const store::DeleteResult r = store::deleteCheque(con, key, compAutokey);

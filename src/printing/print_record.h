@@ -53,6 +53,16 @@ QString reservedStatus();
 store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRow& row, store::Numbering numbering,
                                       const QString& status = QStringLiteral("Printed"));
 
+// A cheque printed on the register row it was saved with ("Prepared",
+// PrintRequest::preparedRow). Before paper: why that row cannot carry the
+// cheque about to be printed (gone, past "Prepared", or another account,
+// number, amount, payee or date than printed); nothing when it can.
+std::optional<QString> preparedRowRefusal(db::Connection& con, qint64 key, const PrintedChequeRow& printed);
+// After the page is out: the row set "Printed" with the words and security
+// flag as printed, under its account's lock, when it still carries the
+// printed cheque (tested as above); false with why otherwise.
+bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeRow& printed, QString* error);
+
 // Removes the row taken for a cheque whose page did not go out; what could
 // not be removed, as a line to add to a message.
 QString dropTakenRow(db::Connection& con, qint64 key, qint64 compAutokey);

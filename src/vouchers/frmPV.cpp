@@ -324,24 +324,28 @@ void VoucherWindow::getTot()
 void VoucherWindow::cmd_Click()
 {
     grid_->closeEditor();
-    const std::optional<pv::Currency> amount = readAmount(txtAmount->text());
-    if (!amount) {
-        message(this, txtAmount->text().trimmed().isEmpty() ? *savedAmountRefusal({})
-                                                            : amountTextRefusal(txtAmount->text()));
+    const int decimals = thousandSubUnits() ? 3 : 2;
+    if (txtAmount->text().trimmed().isEmpty()) {
+        message(this, *savedAmountRefusal({}));
         return;
     }
-    if (const std::optional<QString> why = savedAmountRefusal(*amount)) {
+    if (const std::optional<AmountFault> fault = amountFault(txtAmount->text(), decimals)) {
+        message(this, amountTextRefusal(*fault));
+        return;
+    }
+    const pv::Currency amount = *readAmount(txtAmount->text());
+    if (const std::optional<QString> why = savedAmountRefusal(amount)) {
         message(this, *why);
         return;
     }
     const bool pay = isPayment(kind_);
-    // A receipt leaves out the lines without an amount; one that is no
-    // number is refused rather than stored as something else.
-    if (!pay) {
-        if (const std::optional<BadAmount> bad = grid_->firstBadAmount()) {
-            message(this, lineAmountRefusal(*bad));
-            return;
-        }
+    // A receipt leaves out the lines without an amount; an amount cell the
+    // voucher cannot keep is refused rather than stored as another amount.
+    BadAmount bad;
+    const std::optional<QVector<Line>> lines = grid_->lines(decimals, !pay, &bad);
+    if (!lines) {
+        message(this, lineAmountRefusal(bad));
+        return;
     }
     const std::optional<qint64> number = typedNumber(txtNo->text(), 1);
     if (!number) {
@@ -354,7 +358,7 @@ void VoucherWindow::cmd_Click()
     header.bank = lblBank->text();
     header.descr = txtDesc->toPlainText();
     header.cno = leadingNumber(lblCno->text());
-    header.amount = *amount;
+    header.amount = amount;
     header.party = txtPay->text();
     header.ref = txtBeing->text();
     header.cdate = chequeDate_;
@@ -362,11 +366,20 @@ void VoucherWindow::cmd_Click()
     header.chequeKey = chequeKey();
     header.compAutokey = pv::session().curCompAutokey;
     const bool isNew = lblNew->text().isEmpty();
-    const SaveResult r = saveVoucher(pv::db::mainCon(), kind_, header, grid_->lines(!pay));
+    const SaveResult r = saveVoucher(pv::db::mainCon(), kind_, header, *lines, !isNew);
+    if (r.voucherGone) {
+        // Deleted on another desktop since it was loaded: the next Save
+        // stores it as a new voucher.
+        lblNew->clear();
+        message(this, r.error);
+        return;
+    }
     if (!r.ok) {
         message(this, QStringLiteral("The voucher was not saved:\n") + r.error);
         return;
     }
+    if (const std::optional<QString> moved = numberMovedText(header.number, r.number, !isNew))
+        message(this, *moved);
     if (isNew)
         tmpVno = r.rowKey;
     checkPV();
@@ -376,7 +389,8 @@ void VoucherWindow::cmd_Click()
 
 void VoucherWindow::Command1_Click()
 {
-    printVoucher(*this);
+    if (const std::optional<QString> refused = printVoucher(*this))
+        message(this, voucherNotPrintedText(*refused));
 }
 
 void VoucherWindow::Command2_Click()
@@ -389,14 +403,10 @@ void VoucherWindow::Command5_Click()
     const QString question = isPayment(kind_) ? lbl1->text() : QStringLiteral("Do you want to Delete the Voucher ");
     if (!pv::dlg::ask(question, {}, pv::dlg::Icon::None, this))
         return;
-    QString error;
-    if (!loadVoucher(pv::db::mainCon(), kind_, chequeKey(), &error)) {
-        if (!error.isEmpty())
-            message(this, error);
-        return;
-    }
     // The lines go with their header: a later voucher of the cheque starts
-    // without them.
+    // without them. One deleted elsewhere already is said, and the window
+    // stays.
+    QString error;
     if (!deleteVoucher(pv::db::mainCon(), kind_, chequeKey(), &error)) {
         message(this, error);
         return;

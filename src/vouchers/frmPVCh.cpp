@@ -364,11 +364,25 @@ void frmPVCh::cmd_Click()
     header.ref = txtBeing->text();
     header.cdate = lblDate->date();
     header.vdate = dt->date();
-    ChequeSaveResult r = saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, grid_->lines());
+    const QVector<Line> lines = *grid_->lines(amountDecimals());   // checked with the amount
+    const bool voucherExisted = !lblNew->text().isEmpty();
+    ChequeSaveResult r =
+        saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, lines, false, voucherExisted);
     if (r.numberTaken) {
         if (!pv::dlg::ask(pv::store::numberTakenQuestion(), {}, pv::dlg::Icon::None, this))
             return;
-        r = saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, grid_->lines(), true);
+        r = saveChequeAndVoucher(pv::db::mainCon(), chequeKey(), cheque, header, lines, true, voucherExisted);
+    }
+    if (r.chequeGone) {
+        message(this, r.error);
+        return;
+    }
+    if (r.voucherGone) {
+        // Deleted on another desktop since it was loaded: the next Save
+        // stores it as a new voucher of the cheque.
+        lblNew->clear();
+        message(this, r.error);
+        return;
     }
     if (r.amountDiffers) {
         message(this, QStringLiteral("Cannot Save. The cheque is %1: its amount stays %2, and so must the voucher's.")
@@ -382,11 +396,15 @@ void frmPVCh::cmd_Click()
     txtNo->setText(numberText(r.voucherNumber));
     lblRef->setText(QString::number(r.chequeKey));
     lblNew->setText(QString::number(r.chequeKey));
+    if (r.chequeKept)
+        showKeptCheque(r.keptCheque);
     keepAmount(*amount);
     if (r.keptChequeDiffers)
         message(this, QStringLiteral("The voucher is saved. The cheque is %1: the register keeps its payee, date, "
-                                     "bank and number as they were.")
+                                     "bank and number as they were, and the voucher takes them.")
                           .arg(r.chequeStatus));
+    if (const std::optional<QString> moved = numberMovedText(header.number, r.voucherNumber, voucherExisted))
+        message(this, *moved);
     if (isNew) {
         closePreviewAfterPrint_ = true;
         // "Print Cheque" takes the place of "Paste Excel" in the strip.
@@ -394,6 +412,16 @@ void frmPVCh::cmd_Click()
         Command11->show();
         Command12->show();
     }
+}
+
+void frmPVCh::showKeptCheque(const ChequePart& kept)
+{
+    const QString label = pv::getAccBank(kept.accAutokey);
+    // The bank first: choosing it proposes a cheque number of its own.
+    lblBank->setCurrentText(label.isEmpty() ? kept.bank : label);
+    lblCNo->setText(chequeNumberText(kept.cno));
+    lblDate->setDate(kept.cdate);
+    txtPay->setCurrentText(kept.party);
 }
 
 void frmPVCh::Command2_Click()
@@ -405,12 +433,8 @@ void frmPVCh::Command5_Click()
 {
     if (!pv::dlg::ask(QStringLiteral("Do you want to Delete the Voucher "), {}, pv::dlg::Icon::None, this))
         return;
+    // One deleted elsewhere already is said, and the window stays.
     QString error;
-    if (!loadVoucher(pv::db::mainCon(), Kind::Payment, chequeKey(), &error)) {
-        if (!error.isEmpty())
-            message(this, error);
-        return;
-    }
     if (!deleteVoucher(pv::db::mainCon(), Kind::Payment, chequeKey(), &error)) {
         message(this, error);
         return;
@@ -439,6 +463,31 @@ void frmPVCh::Command11_Click()
     printCheque();
 }
 
+std::optional<QString> frmPVCh::chequeNotPrintable(pv::vouchers::ChequeRowData& row) const
+{
+    QString error;
+    const std::optional<ChequeRowData> stored = loadCheque(pv::db::mainCon(), chequeKey(), &error);
+    if (!error.isEmpty())
+        return QStringLiteral("The cheque was not printed.\n") + error;
+    if (!stored)
+        return QStringLiteral("The cheque is no longer in the register. Nothing was printed.");
+    if (!chequeEditable(stored->status))
+        return QStringLiteral("The cheque is %1 already: it is not printed again from this window. Reprint it from "
+                              "the register.")
+            .arg(stored->status.trimmed());
+    // What the window shows is what goes on paper: only a cheque saved as
+    // shown is printed, so that its register row is the cheque printed. A
+    // bank text that names no account keeps the cheque's own (as Save does).
+    const qint64 account = pv::getAccAutokey(lblBank->currentText());
+    const std::optional<pv::Currency> amount = readAmount(txtAmount->text());
+    if ((account != 0 && account != stored->accAutokey) || txtPay->currentText() != stored->party
+        || lblDate->date() != stored->cdate || !amount || *amount != stored->amt || txtBeing->text() != stored->ref
+        || typedNumber(lblCNo->text(), 0) != stored->cno)
+        return QStringLiteral("The cheque is not saved as the window shows it: Save it first. Nothing was printed.");
+    row = *stored;
+    return std::nullopt;
+}
+
 void frmPVCh::printCheque()
 {
     grid_->closeEditor();
@@ -447,30 +496,36 @@ void frmPVCh::printCheque()
         message(this, QStringLiteral("The Form is in Design Mode.Cannot Continue"));
         return;
     }
-    // The bank box must name a bank menu entry exactly; any other text
-    // leaves the cheque window on the account it shows.
-    qint64 account = printer.shownAccount();
-    const QString bank = lblBank->currentText();
-    if (const std::optional<QStringList> offered =
-            pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey);
-        offered && offered->contains(bank, Qt::CaseSensitive))
-        account = pv::getAccAutokey(bank);
+    if (lblRef->text().isEmpty())
+        return;
+    ChequeRowData row;
+    if (const std::optional<QString> why = chequeNotPrintable(row)) {
+        message(this, *why);
+        return;
+    }
+    // The cheque as the register holds it, on its own account, recorded on
+    // its own "Prepared" row: the print takes no second row with its number,
+    // and the row becomes "Printed" once the page is out.
     pv::ChequeEntry entry;
-    entry.payee = txtPay->currentText();
-    entry.date = lblDate->date();
-    entry.amount = txtAmount->text();
-    entry.reference = txtBeing->text();
-    if (const qint64 number = leadingNumber(lblCNo->text()); number > 0)
-        entry.number = number;
-    // The cheque row is the window's (saved as "Prepared"): the print is not
-    // recorded in the register.
-    const pv::PrintResult r =
-        pv::printCheque(printer, account, entry,
-                        {.account = account, .record = false, .unloadPreview = closePreviewAfterPrint_});
-    closePreviewAfterPrint_ = false;
-    if (!r.printed())
+    entry.payee = row.party;
+    entry.date = row.cdate;
+    entry.amount = row.amt.toString(amountDecimals());
+    entry.reference = row.ref;
+    entry.number = row.cno;
+    const pv::PrintResult r = pv::printCheque(printer, row.accAutokey, entry,
+                                              {.account = row.accAutokey,
+                                               .record = true,
+                                               .unloadPreview = closePreviewAfterPrint_,
+                                               .preparedRow = chequeKey()});
+    if (!r.printed()) {
         message(this, QStringLiteral("The cheque was not printed.") +
                           (r.reason.isEmpty() ? QString() : QStringLiteral("\n") + r.reason));
+        return;
+    }
+    closePreviewAfterPrint_ = false;
+    // Printed: from now on the register's reprint is its road.
+    Command11->hide();
+    Command10->show();
 }
 
 void frmPVCh::Command12_Click()
@@ -478,7 +533,8 @@ void frmPVCh::Command12_Click()
     if (lblRef->text().isEmpty())
         return;
     grid_->closeEditor();
-    printPV1(*this, chequeKey());
+    if (const std::optional<QString> refused = printPV1(*this, chequeKey()))
+        message(this, voucherNotPrintedText(*refused));
 }
 
 void frmPVCh::Command13_Click()

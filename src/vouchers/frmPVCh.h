@@ -37,8 +37,9 @@ public:
     void addParty();
     // The total of the lines into lblTotal and txtAmount.
     void getTot();
-    // Hands the cheque, as the boxes show it, to the cheque window, which
-    // prints it at once without recording it in the register.
+    // Prints the window's cheque through the cheque window when its
+    // register row is "Prepared" and holds what the window shows (else says
+    // why); the print is recorded on that row, which becomes "Printed".
     void printCheque();
 
     // The bank box changed (typed, chosen or written by the window).
@@ -107,6 +108,12 @@ private:
     void keepAmount(pv::Currency amount);
     // The amount Save stores, or why there is none.
     std::optional<pv::Currency> amountToSave(QString& refusal) const;
+    // Why the window's cheque cannot be printed from here (gone, past
+    // "Prepared", not saved as shown); its register row in `row` when it can.
+    std::optional<QString> chequeNotPrintable(pv::vouchers::ChequeRowData& row) const;
+    // The payee, date, bank and number of a cheque past "Prepared", as the
+    // register keeps them and the voucher was saved with.
+    void showKeptCheque(const pv::vouchers::ChequePart& kept);
     pv::vouchers::VoucherGrid* grid_;
     std::optional<pv::Currency> storedAmount_;
     std::optional<pv::Currency> linesWhenStored_;

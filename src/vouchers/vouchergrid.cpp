@@ -36,25 +36,55 @@ AmountProblem amountProblem(const QString& text)
     return cheque::figuresTooLarge(text, {}) ? AmountProblem::TooLarge : AmountProblem::NotNumeric;
 }
 
+std::optional<AmountFault> amountFault(const QString& text, int decimals)
+{
+    const std::optional<Currency> a = readAmount(text);
+    if (!a)
+        return amountProblem(text) == AmountProblem::TooLarge ? AmountFault::TooLarge : AmountFault::NotNumeric;
+    if (a->isNegative())
+        return AmountFault::Negative;
+    // The decimals as typed: the amount type keeps four and would round a
+    // fifth away unseen.
+    const QString t = text.trimmed();
+    if (const qsizetype point = t.indexOf(QLatin1Char('.')); point >= 0) {
+        QString fraction = t.mid(point + 1).trimmed();
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        if (fraction.size() > decimals)
+            return AmountFault::TooManyDecimals;
+    }
+    return std::nullopt;
+}
+
 QString lineAmountRefusal(const BadAmount& bad)
 {
     switch (bad.problem) {
-    case BadAmount::TooLarge:
+    case AmountFault::TooLarge:
         return QStringLiteral("Cannot Save. The amount of line %1 is larger than an amount can hold.").arg(bad.row);
-    case BadAmount::TooManyDecimals:
+    case AmountFault::TooManyDecimals:
         return QStringLiteral("Cannot Save. The amount of line %1 has more decimals than the bank's sub-units.")
             .arg(bad.row);
-    case BadAmount::NotNumeric:
+    case AmountFault::Negative:
+        return QStringLiteral("Cannot Save. The amount of line %1 is negative.").arg(bad.row);
+    case AmountFault::NotNumeric:
         break;
     }
     return QStringLiteral("Cannot Save. Amount Should be numeric");
 }
 
-QString amountTextRefusal(const QString& text)
+QString amountTextRefusal(AmountFault fault)
 {
-    return amountProblem(text) == AmountProblem::TooLarge
-               ? QStringLiteral("Cannot Save. The amount is larger than an amount can hold.")
-               : QStringLiteral("Cannot Save. Amount Should be numeric");
+    switch (fault) {
+    case AmountFault::TooLarge:
+        return QStringLiteral("Cannot Save. The amount is larger than an amount can hold.");
+    case AmountFault::TooManyDecimals:
+        return QStringLiteral("Cannot Save. The amount has more decimals than the bank's sub-units.");
+    case AmountFault::Negative:
+        return QStringLiteral("Cannot Save. Amount should be greater than zero.");
+    case AmountFault::NotNumeric:
+        break;
+    }
+    return QStringLiteral("Cannot Save. Amount Should be numeric");
 }
 
 QString totalTooLargeText()
@@ -163,8 +193,13 @@ void VoucherGrid::paste(const QString& text)
     emit totalChanged();
 }
 
-QVector<Line> VoucherGrid::lines(bool skipWithoutAmount) const
+std::optional<QVector<Line>> VoucherGrid::lines(int decimals, bool skipWithoutAmount, BadAmount* bad) const
 {
+    if (const std::optional<BadAmount> b = firstBadAmount(decimals)) {
+        if (bad)
+            *bad = *b;
+        return std::nullopt;
+    }
     QVector<Line> out;
     int last = grid_->rows() - 1;
     const auto blank = [this](int r) {
@@ -191,12 +226,8 @@ std::optional<BadAmount> VoucherGrid::firstBadAmount(int decimals) const
         const QString amount = grid_->textMatrix(r, ColAmount);
         if (amount.trimmed().isEmpty())
             continue;
-        const std::optional<Currency> a = readAmount(amount);
-        if (!a)
-            return BadAmount{r, amountProblem(amount) == AmountProblem::TooLarge ? BadAmount::TooLarge
-                                                                                 : BadAmount::NotNumeric};
-        if (a->rounded(decimals) != *a)
-            return BadAmount{r, BadAmount::TooManyDecimals};
+        if (const std::optional<AmountFault> fault = amountFault(amount, decimals))
+            return BadAmount{r, *fault};
     }
     return std::nullopt;
 }

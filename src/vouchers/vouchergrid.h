@@ -44,10 +44,19 @@ std::optional<Currency> readAmount(const QString& text);
 enum class AmountProblem { NotNumeric, TooLarge };
 AmountProblem amountProblem(const QString& text);
 
+// Why a voucher cannot keep an amount typed into a box or a line.
+enum class AmountFault { NotNumeric, TooLarge, Negative, TooManyDecimals };
+// The one check of every voucher amount: the text reads as an amount (see
+// readAmount), is not negative and has no more decimals than the account
+// keeps (`decimals`, 2 or 3; trailing zeros do not count, so "12.500" is
+// 12.50, while "12.00001" is refused rather than rounded). Zero passes here:
+// whether it may be saved is the caller's (savedAmountRefusal).
+std::optional<AmountFault> amountFault(const QString& text, int decimals);
+
 // A line amount the voucher cannot store.
 struct BadAmount {
     int row = 0;
-    enum Problem { NotNumeric, TooLarge, TooManyDecimals } problem = NotNumeric;
+    AmountFault problem = AmountFault::NotNumeric;
 };
 
 // The messages of an amount the voucher windows do not save: a line's
@@ -55,7 +64,7 @@ struct BadAmount {
 // amount holds, an amount that is zero or negative (nothing for one above
 // zero).
 QString lineAmountRefusal(const BadAmount& bad);
-QString amountTextRefusal(const QString& text);
+QString amountTextRefusal(AmountFault fault);
 QString totalTooLargeText();
 std::optional<QString> savedAmountRefusal(Currency amount);
 
@@ -106,14 +115,14 @@ public:
 
     // The lines as the grid holds them: every line, an empty one among
     // them too, but none of the empty lines at the end (Enter past the last
-    // amount leaves one). Amount cells that are no number are stored as 0
-    // unless skipWithoutAmount, which drops a line whose amount cell is
-    // empty.
-    QVector<Line> lines(bool skipWithoutAmount = false) const;
-    // The first line whose amount cell holds text that is no number, a
-    // number too large for an amount, or (decimals 2 or 3) more decimals
-    // than the account's sub-units.
-    std::optional<BadAmount> firstBadAmount(int decimals = 4) const;
+    // amount leaves one). An empty amount cell is an amount of 0, or, with
+    // skipWithoutAmount, drops its line. Nothing when an amount cell fails
+    // the amount check (the first such line in *bad): no text is ever
+    // stored as another amount than it names.
+    std::optional<QVector<Line>> lines(int decimals, bool skipWithoutAmount = false, BadAmount* bad = nullptr) const;
+    // The first line whose amount cell fails the amount check (amountFault
+    // with the account's decimals); empty cells pass.
+    std::optional<BadAmount> firstBadAmount(int decimals) const;
     // The sum of the amount cells that read as numbers; nothing when a cell
     // or the sum is beyond what an amount holds.
     std::optional<Currency> total() const;

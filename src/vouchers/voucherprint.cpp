@@ -39,24 +39,27 @@ namespace {
 // style, the exact amount and the cash flag, shown in "Print Voucher". The
 // amount in words, written in the account's words style as the print form
 // writes it, goes to the layout's "words" label.
-void printByLayout(frmPVCh& w, qint64 chequeKey)
+std::optional<QString> printByLayout(frmPVCh& w, qint64 chequeKey)
 {
     const qint64 account = getAccAutokey(w.lblBank->currentText());
     const QString style = wordsStyleOf(account);
     const Currency amount = readAmount(w.txtAmount->text()).value_or(Currency{});
+    const words::WordsResult words = chequeVoucherWords(amount, w.amountDecimals() == 3, style);
+    if (!words)
+        return words.reason();
     std::optional<report::Report> r = report::openReport(
         report::chequeVoucherLayout(account), {},
         {chequeKey, style, amount.toString(4), w.CheckCash->isChecked() ? 1 : 0});
     if (!r)
-        return;
-    r->setControlProperty(QStringLiteral("ReportFooter.words"), QStringLiteral("Text"),
-                          chequeVoucherWords(amount, w.amountDecimals() == 3, style));
+        return std::nullopt;
+    r->setControlProperty(QStringLiteral("ReportFooter.words"), QStringLiteral("Text"), words.words());
     std::optional<report::Document> pages = report::runReport(*r);
     if (!pages)
-        return;
+        return std::nullopt;
     frmRPV& viewer = form<frmRPV>();
     viewer.CViewer->setDocument(std::move(*pages));
     viewer.showModeless();
+    return std::nullopt;
 }
 
 // What a voucher window puts on its print form, read from its boxes as
@@ -106,10 +109,14 @@ void showPrintForm(VoucherPrintForm& f, const FormValues& v)
     f.showModeless();
 }
 
-void printByForm(frmPVCh& w)
+std::optional<QString> printByForm(frmPVCh& w)
 {
     const bool thousand = w.amountDecimals() == 3;
     const Currency amount = readAmount(w.txtAmount->text()).value_or(Currency{});
+    const words::WordsResult words =
+        chequeVoucherWords(amount, thousand, wordsStyleOf(getAccAutokey(w.lblBank->currentText())));
+    if (!words)
+        return words.reason();
     FormValues v;
     v.logo = w.txtPath->text();
     v.hideCompany = w.Check1->isChecked();
@@ -121,12 +128,13 @@ void printByForm(frmPVCh& w)
     v.chequeNumber = w.lblCNo->text();
     v.chequeDate = w.lblDate->date().toString(QLocale::system().dateFormat(QLocale::ShortFormat));
     v.bank = w.lblBank->currentText();
-    v.words = chequeVoucherWords(amount, thousand, wordsStyleOf(getAccAutokey(w.lblBank->currentText())));
+    v.words = words.words();
     v.figures = voucherFigures(amount, thousand);
     v.total = w.lblTotal->text();
     v.lines = w.FG;
     v.description = w.txtDesc->toPlainText();
     showPrintForm(form<frmRP>(), v);
+    return std::nullopt;
 }
 
 // The company's voucher layout, given the cheque's key, the logo and (for a
@@ -148,11 +156,14 @@ void printByVoucherLayout(VoucherWindow& w)
     report::showReport(*r);
 }
 
-void printByVoucherForm(VoucherWindow& w)
+std::optional<QString> printByVoucherForm(VoucherWindow& w)
 {
     const bool payment = w.kind() == Kind::Payment;
     const bool thousand = w.thousandSubUnits();
     const Currency amount = readAmount(w.txtAmount->text()).value_or(Currency{});
+    const words::WordsResult words = voucherWords(amount, thousand, session().amtLanguage);
+    if (!words)
+        return words.reason();
     FormValues v;
     v.logo = w.txtPath->text();
     v.hideCompany = w.Check1->isChecked();
@@ -164,7 +175,7 @@ void printByVoucherForm(VoucherWindow& w)
     v.chequeNumber = w.lblCno->text();
     v.chequeDate = w.lblDate->text();
     v.bank = w.lblBank->text();
-    v.words = voucherWords(amount, thousand, session().amtLanguage);
+    v.words = words.words();
     // A receipt's figures always have two decimals.
     v.figures = voucherFigures(amount, payment && thousand);
     if (payment)
@@ -175,6 +186,7 @@ void printByVoucherForm(VoucherWindow& w)
         showPrintForm(form<frmRP>(), v);
     else
         showPrintForm(form<frmRP2>(), v);
+    return std::nullopt;
 }
 
 } // namespace
@@ -190,20 +202,25 @@ void fillCompany(VoucherPrintForm& form)
     form.lblAdd->setText(rs.text(1));
 }
 
-void printPV1(frmPVCh& window, qint64 chequeKey)
+std::optional<QString> printPV1(frmPVCh& window, qint64 chequeKey)
 {
     if (customVouchers())
-        printByLayout(window, chequeKey);
-    else
-        printByForm(window);
+        return printByLayout(window, chequeKey);
+    return printByForm(window);
 }
 
-void printVoucher(VoucherWindow& window)
+std::optional<QString> printVoucher(VoucherWindow& window)
 {
-    if (customVouchers())
-        printByVoucherLayout(window);
-    else
-        printByVoucherForm(window);
+    if (!customVouchers())
+        return printByVoucherForm(window);
+    // The layout shows the cheque's stored words: nothing to convert.
+    printByVoucherLayout(window);
+    return std::nullopt;
+}
+
+QString voucherNotPrintedText(const QString& reason)
+{
+    return QStringLiteral("The voucher was not printed. ") + reason;
 }
 
 } // namespace pv::vouchers

@@ -2,6 +2,7 @@
 // Printing a voucher: through a report layout when Settings\Custom says so,
 // else on the print form, filled from the voucher window's boxes.
 #include <QString>
+#include <optional>
 
 class frmPVCh;
 class VoucherWindow;
@@ -19,10 +20,16 @@ QString wordsStyleOf(qint64 account);
 void fillCompany(VoucherPrintForm& form);
 
 // "Print PV": the voucher of the cheque `chequeKey` as the window shows it.
-void printPV1(frmPVCh& window, qint64 chequeKey);
+// An amount the words cannot name is not printed: the reason comes back
+// (the caller says it), and nothing is shown.
+std::optional<QString> printPV1(frmPVCh& window, qint64 chequeKey);
 
 // The payment or receipt voucher window's print: the company's voucher
-// layout in the report window, or the print form frmRP / frmRP2.
-void printVoucher(VoucherWindow& window);
+// layout in the report window, or the print form frmRP / frmRP2. Refused as
+// printPV1 is.
+std::optional<QString> printVoucher(VoucherWindow& window);
+
+// What a window says of a voucher print refused with `reason`.
+QString voucherNotPrintedText(const QString& reason);
 
 } // namespace pv::vouchers

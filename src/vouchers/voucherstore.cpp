@@ -154,7 +154,8 @@ std::optional<qint64> findByNumber(db::Connection& con, Kind kind, qint64 compAu
     return rs.integer(0);
 }
 
-SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines)
+SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines,
+                        bool existing)
 {
     const KindNames& n = names(kind);
     SaveResult result;
@@ -176,6 +177,11 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
         return result;
     }
     const bool exists = rs.recordCount() > 0;
+    if (existing && !exists) {
+        result.voucherGone = true;
+        result.error = voucherGoneText();
+        return result;
+    }
     const qint64 rowKey = exists ? rs.integer(0) : 0;
     const qint64 company = exists ? rs.integer(1) : header.compAutokey;
     // A voucher saved again keeps the number it was given; a new one takes
@@ -226,32 +232,70 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
     return result;
 }
 
-namespace {
 QString chequeGoneText()
 {
     return QStringLiteral("The cheque of this voucher is no longer in the register: the voucher was not saved.");
 }
-} // namespace
 
-SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines)
+QString voucherGoneText()
+{
+    return QStringLiteral("This voucher was deleted on another desktop meanwhile: nothing was saved. Press Save again "
+                          "to store it as a new voucher.");
+}
+
+QString voucherDeletedAlreadyText()
+{
+    return QStringLiteral("This voucher was deleted on another desktop already.");
+}
+
+std::optional<QString> numberMovedText(qint64 shown, qint64 stored, bool existing)
+{
+    if (shown == stored)
+        return std::nullopt;
+    if (existing)
+        return QStringLiteral("The voucher is saved with its number %1: a saved voucher keeps its number, %2 was "
+                              "not given to it.")
+            .arg(numberText(stored), numberText(shown));
+    return QStringLiteral("The voucher number %1 is taken: the voucher is saved as number %2.")
+        .arg(numberText(shown), numberText(stored));
+}
+
+SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines,
+                       bool existing)
 {
     // Under the lock of the cheque's account, as every write of its rows.
     store::ChequeLock lock(con, header.chequeKey);
     if (!lock.ok())
-        return {false, 0, 0, lock.error()};
+        return {false, 0, 0, false, lock.error()};
     // A voucher is kept with its cheque only: never one without it.
     if (!lock.exists())
-        return {false, 0, 0, chequeGoneText()};
-    SaveResult r = writeVoucher(con, kind, header, lines);
+        return {false, 0, 0, false, chequeGoneText()};
+    SaveResult r = writeVoucher(con, kind, header, lines, existing);
     if (r.ok && !lock.commit())
-        return {false, 0, 0, con.lastError()};
+        return {false, 0, 0, false, con.lastError()};
     return r;
 }
 
-bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error)
+bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error, bool* gone)
 {
     const KindNames& n = names(kind);
     store::ChequeLock lock(con, chequeKey);
+    if (gone)
+        *gone = false;
+    if (lock.ok()) {
+        const QVariant headers =
+            db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE chkAutokey = ?").arg(n.header), {chequeKey});
+        if (!headers.isValid()) {
+            setError(error, con.lastError());
+            return false;
+        }
+        if (headers.toLongLong() == 0) {
+            if (gone)
+                *gone = true;
+            setError(error, voucherDeletedAlreadyText());
+            return false;
+        }
+    }
     const bool ok = lock.ok()
                     && db::exec(con, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(n.lines, n.lineKey), {chequeKey})
                     && db::exec(con, QStringLiteral("DELETE FROM %1 WHERE chkAutokey = ?").arg(n.header), {chequeKey})
@@ -303,7 +347,7 @@ std::optional<StoredCheque> storedCheque(db::Connection& con, qint64 chequeKey, 
 } // namespace
 
 ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, const ChequePart& given, Header header,
-                                      const QVector<Line>& lines, bool reuseNumber)
+                                      const QVector<Line>& lines, bool reuseNumber, bool voucherExisted)
 {
     ChequeSaveResult result;
     ChequePart c = given;
@@ -327,6 +371,13 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
         stored = storedCheque(con, chequeKey, result.error, found);
         if (!stored)
             return result;
+        // Deleted meanwhile (with its vouchers) on another desktop: a
+        // voucher is never kept without its cheque.
+        if (!found) {
+            result.chequeGone = true;
+            result.error = chequeGoneText();
+            return result;
+        }
     }
     bool writeCheque = chequeKey == 0 || found;
     if (found && given.accAutokey == 0)
@@ -343,6 +394,12 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
         result.chequeKept = true;
         result.keptChequeDiffers = c.accAutokey != s.accAutokey || c.party != s.party || c.cdate != s.cdate
                                    || c.cno != s.cno;
+        result.keptCheque = s;
+        // The voucher documents the cheque as it went out.
+        header.party = s.party;
+        header.cdate = s.cdate;
+        header.bank = s.bank;
+        header.cno = s.cno;
         writeCheque = false;
     }
     // A known cheque keeping its number asks nothing again.
@@ -388,12 +445,11 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
         result.error = con.lastError();
         return result;
     }
-    // A cheque the register removed meanwhile is not added again: the
-    // voucher is rewritten on its own key.
     header.chequeKey = chequeKey;
     header.compAutokey = c.compAutokey;
-    const SaveResult v = writeVoucher(con, Kind::Payment, header, lines);
+    const SaveResult v = writeVoucher(con, Kind::Payment, header, lines, voucherExisted);
     if (!v.ok) {
+        result.voucherGone = v.voucherGone;
         result.error = v.error;
         return result;
     }
@@ -410,7 +466,7 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
 std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, QString* error)
 {
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno, towords "
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno, towords, status "
                                 "FROM tblChequeDet WHERE CAutokey = ?"),
                  {chequeKey})) {
         setError(error, rs.lastError());
@@ -419,7 +475,7 @@ std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, Q
     if (rs.recordCount() == 0)
         return std::nullopt;
     return ChequeRowData{rs.integer(0), rs.text(1), rs.date(2), rs.money(3), rs.money(4),
-                         rs.text(5),    rs.text(6), rs.integer(7), rs.text(8)};
+                         rs.text(5),    rs.text(6), rs.integer(7), rs.text(8), rs.text(9)};
 }
 
 } // namespace pv::vouchers

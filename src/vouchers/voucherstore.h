@@ -78,8 +78,21 @@ struct SaveResult {
     bool ok = false;
     qint64 rowKey = 0;   // the header's own key
     qint64 number = 0;   // the number stored (moved on when the proposal was taken meanwhile)
+    // The voucher the window had loaded was deleted meanwhile (on another
+    // desktop): nothing stored (see writeVoucher's `existing`).
+    bool voucherGone = false;
     QString error;
 };
+
+// The refusals of a save whose cheque or voucher is gone, and of a delete
+// of a voucher that is gone already.
+QString chequeGoneText();
+QString voucherGoneText();
+QString voucherDeletedAlreadyText();
+// What a save tells when the number stored is not the one the window showed:
+// a saved voucher keeps its number; a new one whose number is taken gets
+// the company's next. Nothing when it is the one shown.
+std::optional<QString> numberMovedText(qint64 shown, qint64 stored, bool existing);
 
 // Inside an open transaction on `con` that holds the lock of the cheque's
 // account: adds the header of header.chequeKey or, when the cheque has one,
@@ -88,17 +101,22 @@ struct SaveResult {
 // whether the cheque has a voucher runs under the company's voucher lock,
 // so two desktops saving one cheque's voucher make one voucher. A new
 // header whose number another save has taken since it was proposed gets the
-// company's next free number instead.
-SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines);
+// company's next free number instead. With `existing` (the window loaded
+// the cheque's voucher) a voucher deleted since is not added again:
+// refused (voucherGone), nothing written.
+SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines,
+                        bool existing = false);
 
 // writeVoucher in a transaction of its own, under the lock of the cheque's
 // account. A cheque no longer in the register gets no voucher (refused with
 // why).
-SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines);
+SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, const QVector<Line>& lines,
+                       bool existing = false);
 
 // Removes the cheque's voucher header and its lines together, under the
-// lock of the cheque's account.
-bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error = nullptr);
+// lock of the cheque's account. A voucher that is gone already is refused
+// with voucherDeletedAlreadyText (*gone set).
+bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* error = nullptr, bool* gone = nullptr);
 
 // ---- the cheque written together with its payment voucher
 
@@ -125,8 +143,16 @@ struct ChequeSaveResult {
     bool keptChequeDiffers = false;
     // The voucher's amount is not the kept cheque's: nothing stored.
     bool amountDiffers = false;
+    // The cheque is no longer in the register (deleted on another
+    // desktop): nothing stored.
+    bool chequeGone = false;
+    // The voucher the window had loaded is gone: nothing stored.
+    bool voucherGone = false;
     QString chequeStatus;   // of a kept cheque
     Currency chequeAmount;  // of a kept cheque
+    // A kept cheque's payee, date, account, bank text and number as the
+    // register holds them: the voucher was stored with these.
+    ChequePart keptCheque;
     qint64 chequeKey = 0;
     qint64 voucherNumber = 0;
     QString error;
@@ -143,12 +169,17 @@ bool chequeEditable(const QString& status);
 // and security flag stay; a bank text that names no account keeps the
 // cheque's account) and its voucher is rewritten, or added when it has none.
 // A cheque past "Prepared" keeps its row whole (chequeKept): only its voucher
-// is stored, and only with the cheque's own amount (else amountDiffers).
-// Runs under the account's lock; a cheque number another cheque of the
-// account has is refused (numberTaken) unless the user agreed to use it
-// again. Nothing is stored when any step fails.
+// is stored, and only with the cheque's own amount (else amountDiffers), and
+// with the cheque's payee, date, bank and number as the register keeps them
+// (keptCheque), so that a voucher never names a cheque that was not printed.
+// A known cheque no longer in the register is refused (chequeGone), and so
+// is, with `voucherExisted`, a voucher deleted since the window loaded it
+// (voucherGone). Runs under the account's lock; a cheque number another
+// cheque of the account has is refused (numberTaken) unless the user agreed
+// to use it again. Nothing is stored when any step fails.
 ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, const ChequePart& cheque,
-                                      Header header, const QVector<Line>& lines, bool reuseNumber = false);
+                                      Header header, const QVector<Line>& lines, bool reuseNumber = false,
+                                      bool voucherExisted = false);
 
 // The cheque row a voucher is prefilled from.
 struct ChequeRowData {
@@ -161,6 +192,7 @@ struct ChequeRowData {
     QString ref;
     qint64 cno = 0;
     QString towords;   // the words stored when the cheque was printed
+    QString status;
 };
 std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, QString* error = nullptr);
 

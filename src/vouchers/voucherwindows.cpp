@@ -20,6 +20,10 @@ void openVoucherOfCheque(QWidget* owner, qint64 chequeKey)
     w.lblNew->setText(QString::number(chequeKey));
     w.getData();
     w.getDetails();
+    // A found voucher prints its voucher only: the window may still show
+    // "Print Cheque" for the cheque it held before.
+    w.Command11->hide();
+    w.Command10->show();
     w.Command12->show();
     w.showModeless(owner);
 }

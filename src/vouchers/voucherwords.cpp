@@ -24,24 +24,38 @@ Parts split(Currency amount, bool thousandSubUnits)
     return {a.left(a.size() - digits - 1), a.right(digits)};
 }
 
-QString wholeWords(const QString& whole, const QString& language)
+words::WordsResult wholeWords(const QString& whole, const QString& language)
 {
     using namespace pv::words;
     const Currency units = Currency::parse(whole).value_or(Currency{});
-    WordsResult r = WordsResult::refused(Refusal::NotANumber);
     if (language == QLatin1String("English"))
-        r = wordsInEnglish(whole);
-    else if (language == QLatin1String("French"))
-        r = wordsInFrench(whole);
-    else if (language == QLatin1String("German"))
-        r = wordsInGerman(whole);
-    else if (language == QLatin1String("Russian"))
-        r = wholeWordsInRussian(units);   // the sub-units follow as figures
-    else if (language == QLatin1String("Portuguese"))
-        r = wordsInPortuguese(units, {}, {});
-    else if (language == QLatin1String("Spanish"))
-        r = wordsInSpanish(units, {});
-    return r.wordsOr({});
+        return wordsInEnglish(whole);
+    if (language == QLatin1String("French"))
+        return wordsInFrench(whole);
+    if (language == QLatin1String("German"))
+        return wordsInGerman(whole);
+    if (language == QLatin1String("Russian"))
+        return wholeWordsInRussian(units);   // the sub-units follow as figures
+    if (language == QLatin1String("Portuguese"))
+        return wordsInPortuguese(units, {}, {});
+    if (language == QLatin1String("Spanish"))
+        return wordsInSpanish(units, {});
+    return WordsResult::success({});
+}
+
+// A converter's refusal in the words the voucher windows use for it: an
+// amount too large is said as the cheque window says it, whatever the
+// converter's own text.
+words::WordsResult voucherRefusal(const words::WordsResult& r)
+{
+    if (r.refusal() == words::Refusal::TooLarge)
+        return words::WordsResult::refused(words::Refusal::TooLarge);
+    return r;
+}
+
+words::WordsResult followedBy(const words::WordsResult& r, const QString& suffix)
+{
+    return r.ok() ? words::WordsResult::success(r.words() + suffix) : voucherRefusal(r);
 }
 
 } // namespace
@@ -59,27 +73,27 @@ QString voucherFigures(Currency amount, bool thousandSubUnits)
     return amount.toString(decimals);
 }
 
-QString voucherWords(Currency amount, bool thousandSubUnits, const QString& amtLanguage)
+words::WordsResult voucherWords(Currency amount, bool thousandSubUnits, const QString& amtLanguage)
 {
     if (amtLanguage == QLatin1String("Arabic"))
-        return words::wordsInArabic(amountText(amount, thousandSubUnits),
-                                    thousandSubUnits ? QStringLiteral("1000") : QStringLiteral("100"))
-            .wordsOr({});
+        return voucherRefusal(words::wordsInArabic(amountText(amount, thousandSubUnits),
+                                                   thousandSubUnits ? QStringLiteral("1000") : QStringLiteral("100")));
     const Parts p = split(amount, thousandSubUnits);
     const bool none = p.fraction.count(QLatin1Char('0')) == p.fraction.size();
     const QString suffix = none ? QStringLiteral("***")
                                 : QStringLiteral("- ") + p.fraction
                                       + (thousandSubUnits ? QStringLiteral("/1000 ***") : QStringLiteral("/100 ***"));
-    return wholeWords(p.whole, amtLanguage) + suffix;
+    return followedBy(wholeWords(p.whole, amtLanguage), suffix);
 }
 
-QString chequeVoucherWords(Currency amount, bool thousandSubUnits, const QString& wordsStyle)
+words::WordsResult chequeVoucherWords(Currency amount, bool thousandSubUnits, const QString& wordsStyle)
 {
     if (wordsStyle == QLatin1String("A"))
-        return words::wordsInRupees(amount).wordsOr({});
+        return voucherRefusal(words::wordsInRupees(amount));
     const Parts p = split(amount, thousandSubUnits);
-    return words::wordsInEnglish(p.whole).wordsOr({}) + QLatin1Char(' ') + p.fraction
-           + (thousandSubUnits ? QStringLiteral("/1000 Only") : QStringLiteral("/100 Only"));
+    return followedBy(words::wordsInEnglish(p.whole),
+                      QLatin1Char(' ') + p.fraction
+                          + (thousandSubUnits ? QStringLiteral("/1000 Only") : QStringLiteral("/100 Only")));
 }
 
 } // namespace pv::vouchers

@@ -856,6 +856,98 @@ TEST_F(EntryTest, RequestPrintsTheNamedAccountAtItsPlacesAndRecordsIt)
     EXPECT_EQ(w.Combo1->currentText(), "") << "the entry is cleared for the next cheque";
 }
 
+// A cheque saved "Prepared" before (with its voucher) is printed on its own
+// row: that row becomes "Printed" once the page is out and no second row
+// with its number is added. A row that no longer carries the cheque (another
+// desktop printed, changed or deleted it) prints nothing and stays as it is.
+TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
+{
+    const QString pdf = usePdfPrinter();
+    const qint64 accB = secondAccount();
+    load();
+    cheque::installChequeWindow();
+    const auto prepared = [&] {
+        return db::insert(con(), "tblChequeDet",
+                          {{"AccAutokey", accB}, {"compAutokey", comp}, {"party", "Acme Trading"},
+                           {"odate", QDate::currentDate()}, {"cdate", QDate(2027, 1, 15)},
+                           {"amt", db::moneyValue(con(), *Currency::parse("1234.5"))}, {"bank", "RAK-2002"},
+                           {"ref", "INV 9"}, {"amtRec", db::moneyValue(con(), Currency{})}, {"cno", 4321},
+                           {"userAutokey", 1}, {"status", "Prepared"}, {"sec", "0"}},
+                          "CAutokey")
+            .toLongLong();
+    };
+    const auto statusOf = [](qint64 key) {
+        return db::scalar(con(), "SELECT status FROM tblChequeDet WHERE CAutokey = ?", {key}).toString();
+    };
+    const PrintRequest request{.account = accB, .record = true};
+    const auto onRow = [&](qint64 key) {
+        PrintRequest r = request;
+        r.preparedRow = key;
+        return r;
+    };
+
+    const qint64 key = prepared();
+    PrintResult r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(key));
+    ASSERT_TRUE(r.printed()) << r.reason.toStdString() << texts().join('|').toStdString();
+    EXPECT_EQ(r.recordedKey, key);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(statusOf(key), "Printed");
+    EXPECT_TRUE(db::scalar(con(), "SELECT towords FROM tblChequeDet WHERE CAutokey = ?", {key})
+                    .toString()
+                    .contains("Thousand"));
+    EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
+    QFile::remove(pdf);
+    // Printed now: the same request prints nothing more.
+    r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(key));
+    EXPECT_EQ(r.outcome, PrintResult::Outcome::Refused);
+    EXPECT_EQ(r.reason, "The cheque 004321 is Printed in the register, no longer Prepared: it is reprinted from the "
+                        "register. Nothing was printed.");
+    ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+
+    // What another desktop did to the row before the print.
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(con().connInfo())) << other.lastError().toStdString();
+    struct Case {
+        const char* name;
+        QString change;   // on the other desktop, ? the row's key
+        QString reason;
+        int rowsAfter;
+        QString statusAfter;   // as the other desktop left it
+    };
+    const Case cases[] = {
+        {"printed it", "UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?",
+         "The cheque 004321 is Printed in the register, no longer Prepared: it is reprinted from the register. "
+         "Nothing was printed.",
+         1, "Printed"},
+        {"saved another amount", "UPDATE tblChequeDet SET amt = 99 WHERE CAutokey = ?",
+         "The register holds the cheque 004321 with other values than those printed: save it first. Nothing was "
+         "printed.",
+         1, "Prepared"},
+        {"deleted it", "DELETE FROM tblChequeDet WHERE CAutokey = ?",
+         "The cheque 004321 is no longer in the register. Nothing was printed.", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 row = prepared();
+        ASSERT_TRUE(db::exec(other, c.change, {row})) << other.lastError().toStdString();
+        pvtest::dialogs().clear();
+        r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
+        EXPECT_EQ(r.outcome, PrintResult::Outcome::Refused);
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(texts(), QStringList{c.reason});
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(rows(), c.rowsAfter);
+        EXPECT_EQ(statusOf(row), c.statusAfter);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+    }
+    // The row is recorded at once or not at all.
+    const qint64 row = prepared();
+    PrintRequest held = onRow(row);
+    held.hold = true;
+    EXPECT_EQ(printCheque(chequePrinter(), accB, requestCheque(4321), held).outcome, PrintResult::Outcome::Refused);
+    EXPECT_EQ(statusOf(row), "Prepared");
+}
+
 TEST_F(EntryTest, RefusedRequestsPrintAndRecordNothingAndSayWhy)
 {
     const QString pdf = usePdfPrinter();

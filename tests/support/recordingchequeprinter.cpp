@@ -67,7 +67,8 @@ pv::PrintResult RecordingChequePrinter::print(const pv::PrintRequest& request)
     } else if (request.hold && request.record && openRuns() > 0) {
         result = pv::PrintResult::heldCheque();
     } else {
-        result = pv::PrintResult::printedCheque(request.record ? std::optional<qint64>(nextKey++) : std::nullopt);
+        result = pv::PrintResult::printedCheque(
+            request.record ? std::optional<qint64>(request.preparedRow.value_or(nextKey++)) : std::nullopt);
     }
     held_ += result.held();
     if (result.printed() || result.held()) {

@@ -25,6 +25,7 @@
 #include "recordingchequeprinter.h"
 #include "platform/printing.h"
 #include "vouchers/voucherstore.h"
+#include "data/chequestore.h"
 #include "vouchers_fixture.h"
 
 using namespace pv;
@@ -57,6 +58,18 @@ protected:
         w.lblBank->setFocus();
         w.lblBank->setCurrentIndex(w.lblBank->findText(label));
         emit w.lblBank->activated(w.lblBank->currentIndex());
+    }
+
+    // A new cheque and voucher typed in: the bank, the payee and one line's amount.
+    static frmPVCh& typedCheque(const QString& bank, const QString& payee, const QString& amount)
+    {
+        frmPVCh& w = open();
+        chooseBank(w, bank);
+        w.txtPay->setFocus();
+        type(payee);
+        typeInto(w, 1, 4, amount);
+        key(Qt::Key_Return);
+        return w;
     }
 
     static void clickCell(frmPVCh& w, int row, int col) { VoucherTest::clickCell(w.FG, row, col); }
@@ -334,7 +347,13 @@ TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
     };
     const Case cases[] = {
         {"no amount", [](frmPVCh&) {}, "Cannot Save. Amount is Zero."},
-        {"a negative amount", [&](frmPVCh& w) { typed(w, "-5"); }, "Cannot Save. Amount should be greater than zero."},
+        {"a negative line", [&](frmPVCh& w) { typed(w, "-5"); }, "Cannot Save. The amount of line 1 is negative."},
+        {"a negative line among others", [&](frmPVCh& w) {
+             typed(w, "10");
+             typeInto(w, 2, 4, "-5");
+             key(Qt::Key_Return);
+         },
+         "Cannot Save. The amount of line 2 is negative."},
         {"a pasted amount of 15 digits", [&](frmPVCh& w) { paste(w, "123456789012345"); },
          "Cannot Save. The amount of line 1 is larger than an amount can hold."},
         {"a typed amount of 15 digits", [&](frmPVCh& w) { typed(w, "123456789012345"); },
@@ -343,6 +362,9 @@ TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
          "Cannot Save. Amount Should be numeric"},
         {"a pasted 12,5", [&](frmPVCh& w) { paste(w, "12,5"); }, "Cannot Save. Amount Should be numeric"},
         {"more decimals than the bank's sub-units", [&](frmPVCh& w) { typed(w, "10.555"); },
+         "Cannot Save. The amount of line 1 has more decimals than the bank's sub-units."},
+        // the amount type keeps four decimals: the fifth is not rounded away
+        {"a fifth decimal", [&](frmPVCh& w) { typed(w, "12.00001"); },
          "Cannot Save. The amount of line 1 has more decimals than the bank's sub-units."},
         {"a voucher number of letters", number(&frmPVCh::txtNo, "abc"), voucherNumber},
         {"voucher number 0", number(&frmPVCh::txtNo, "0"), voucherNumber},
@@ -436,11 +458,11 @@ TEST_F(PVChTest, FindVoucherShowsTheVouchersAmountAndAPrintedChequeKeepsWhatWasP
         // another amount than the printed cheque's
         {"600", "900.00", "Cannot Save. The cheque is Printed: its amount stays 1,000.00, and so must the voucher's.",
          "Payee"},
-        // the lines mended: the voucher is stored, the printed cheque stays
+        // the lines mended: the voucher is stored with the printed cheque's facts
         {"700", "1000.00",
          "The voucher is saved. The cheque is Printed: the register keeps its payee, date, bank and number as they "
-         "were.",
-         "Payee Ltd"},
+         "were, and the voucher takes them.",
+         "Payee"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.amount);
@@ -457,6 +479,24 @@ TEST_F(PVChTest, FindVoucherShowsTheVouchersAmountAndAPrintedChequeKeepsWhatWasP
     }
     std::optional<vouchers::Voucher> v = vouchers::loadVoucher(con(), vouchers::Kind::Payment, first);
     EXPECT_EQ(v->header.amount, Currency::fromWhole(1000));
+    // The window shows what the voucher was saved with.
+    EXPECT_EQ(w.txtPay->currentText(), "Payee");
+
+    // Another bank, date and number typed on the printed cheque's voucher:
+    // the voucher keeps the cheque's, as the window then shows.
+    chooseBank(w, "THO-2");
+    w.lblDate->setDate(QDate(2026, 6, 6));
+    w.lblCNo->setText("000999");
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    v = vouchers::loadVoucher(con(), vouchers::Kind::Payment, first);
+    EXPECT_EQ(v->header.bank, "HUN-1");
+    EXPECT_EQ(v->header.cno, 60);
+    EXPECT_EQ(v->header.cdate, QDate(2026, 3, 1));
+    EXPECT_EQ(w.lblBank->currentText(), "HUN-1");
+    EXPECT_EQ(w.lblCNo->text(), "000060");
+    EXPECT_EQ(w.lblDate->date(), QDate(2026, 3, 1));
+    EXPECT_EQ(chequeRow(first), printed);
 
     // Lines without amounts: the voucher's amount stands, on the screen, on
     // the printed voucher and in the store.
@@ -473,15 +513,20 @@ TEST_F(PVChTest, FindVoucherShowsTheVouchersAmountAndAPrintedChequeKeepsWhatWasP
     QTest::mouseClick(again.cmd, Qt::LeftButton);
     EXPECT_EQ(chequeRow(second), (QStringList{"1000.00", QString::number(hundred), "Payee", "Printed"}));
     v = vouchers::loadVoucher(con(), vouchers::Kind::Payment, second);
-    EXPECT_EQ(v->header.party, "Payee Ltd");
+    EXPECT_EQ(v->header.party, "Payee");
     EXPECT_EQ(v->header.amount, Currency::fromWhole(1000));
     cheque::setVoucherOpeners({}, {});
 }
 
-TEST_F(PVChTest, PrintChequeHandsTheWindowsChequeToTheChequeWindowWithoutRecordingIt)
+// "Print Cheque" prints the cheque only as its register row holds it: saved
+// as the window shows it and still "Prepared". The print is recorded on that
+// row (no second row with its number); a cheque past "Prepared" is left to
+// the register's reprint.
+TEST_F(PVChTest, PrintChequePrintsTheSavedPreparedChequeOnItsOwnRow)
 {
     using Kind = pvtest::RecordingChequePrinter::Call::Kind;
     pvtest::RecordingChequePrinter printer;
+    const std::unique_ptr<db::Connection> other = otherDesktop();
     frmPVCh& w = open();
     EXPECT_FALSE(w.Command11->isVisible());
     chooseBank(w, "THO-2");
@@ -495,26 +540,55 @@ TEST_F(PVChTest, PrintChequeHandsTheWindowsChequeToTheChequeWindowWithoutRecordi
     QTest::mouseClick(w.cmd, Qt::LeftButton);
     ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
     EXPECT_FALSE(w.Command10->isVisible());
-    const qint64 key = w.lblRef->text().toLongLong();
+    const qint64 chequeKey = w.lblRef->text().toLongLong();
+    const auto prepared = [&] { return count("tblChequeDet", "CAutokey = ? AND status = 'Prepared'", {chequeKey}); };
 
-    // Edited after the save: the cheque prints as the boxes show it.
-    w.txtPay->setFocus();
-    type(" Ltd");
-    QTest::mouseClick(w.Command11, Qt::LeftButton);
-    ASSERT_EQ(printer.printed.size(), 1u) << pvtest::dialogs().lastText().toStdString();
-    const auto& first = printer.printed[0];
-    EXPECT_EQ(first.account, thousand);
-    EXPECT_EQ(first.entry.payee, "Payee P Ltd");
-    EXPECT_EQ(first.entry.date, QDate(2026, 4, 30));
-    EXPECT_EQ(first.entry.amount, "1234.500");
-    EXPECT_EQ(first.entry.reference, "Deposit");
-    EXPECT_EQ(first.entry.number, 1);
-    EXPECT_EQ(first.request.account, thousand);
-    EXPECT_FALSE(first.request.record);
-    EXPECT_FALSE(first.request.reprint);
-    // The first print after the first save closes the preview; later ones do not.
-    EXPECT_TRUE(first.request.unloadPreview);
-    EXPECT_EQ(count("tblChequeDet", "CAutokey = ? AND party = 'Payee P' AND status = 'Prepared'", {key}), 1);
+    // What the window shows but the register does not hold is not printed.
+    const QString saveFirst = "The cheque is not saved as the window shows it: Save it first. Nothing was printed.";
+    const std::function<void()> edits[] = {
+        [&] { w.txtPay->setFocus(); type(" Ltd"); },
+        [&] { typeInto(w, 1, 4, "2000"); key(Qt::Key_Return); },
+        [&] { w.lblDate->setDate(QDate(2026, 5, 1)); },
+        [&] { w.lblCNo->setText("000777"); },
+    };
+    for (const auto& edit : edits) {
+        edit();
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Command11, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{saveFirst});
+        EXPECT_TRUE(printer.calls.empty());
+        EXPECT_EQ(prepared(), 1);
+    }
+    // Saved as shown, and back where it was.
+    typeInto(w, 1, 4, "1234.5");
+    key(Qt::Key_Return);
+    w.lblDate->setDate(QDate(2026, 4, 30));
+    w.lblCNo->setText("000001");
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    ASSERT_EQ(count("tblChequeDet", "CAutokey = ? AND party = 'Payee P Ltd'", {chequeKey}), 1)
+        << pvtest::dialogs().lastText().toStdString();
+
+    // Printed, issued or deleted on another desktop: nothing is asked of
+    // the cheque window.
+    struct Elsewhere {
+        const char* change;
+        QString message;
+    };
+    const Elsewhere elsewhere[] = {
+        {"UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?",
+         "The cheque is Printed already: it is not printed again from this window. Reprint it from the register."},
+        {"UPDATE tblChequeDet SET status = 'Issued' WHERE CAutokey = ?",
+         "The cheque is Issued already: it is not printed again from this window. Reprint it from the register."},
+    };
+    for (const Elsewhere& e : elsewhere) {
+        SCOPED_TRACE(e.change);
+        ASSERT_TRUE(db::exec(*other, e.change, {chequeKey}));
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Command11, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{e.message});
+        EXPECT_TRUE(printer.calls.empty());
+    }
+    ASSERT_TRUE(db::exec(*other, "UPDATE tblChequeDet SET status = 'Prepared' WHERE CAutokey = ?", {chequeKey}));
 
     struct Refused {
         const char* name;
@@ -534,26 +608,14 @@ TEST_F(PVChTest, PrintChequeHandsTheWindowsChequeToTheChequeWindowWithoutRecordi
         r.script();
         pvtest::dialogs().clear();
         QTest::mouseClick(w.Command11, Qt::LeftButton);
-        EXPECT_EQ(printer.printed.size(), 1u);
+        EXPECT_TRUE(printer.printed.empty());
         EXPECT_TRUE(pvtest::dialogs().lastText().startsWith("The cheque was not printed."));
-        EXPECT_EQ(count("tblChequeDet", "CAutokey = ? AND status = 'Prepared'", {key}), 1);
+        EXPECT_EQ(prepared(), 1);
         EXPECT_EQ(count("tblChequeDet"), 2);
+        EXPECT_TRUE(w.Command11->isVisible());
     }
-    ASSERT_FALSE(printer.callsOf(Kind::Print).empty());
-    EXPECT_FALSE(printer.callsOf(Kind::Print).back().request.unloadPreview);
-
-    // A bank text that names no bank menu entry leaves the cheque window on
-    // the account it shows.
     printer.refusedAccounts.clear();
     printer.wordsRefusal.reset();
-    printer.selectAccount(hundred);
-    w.lblBank->setFocus();
-    w.lblBank->lineEdit()->selectAll();
-    type("Other Bank");
-    ASSERT_EQ(w.lblBank->currentText(), "Other Bank");
-    QTest::mouseClick(w.Command11, Qt::LeftButton);
-    ASSERT_EQ(printer.printed.size(), 2u);
-    EXPECT_EQ(printer.printed[1].account, hundred);
 
     // In design mode nothing is asked of the cheque window.
     printer.designMode = true;
@@ -561,6 +623,132 @@ TEST_F(PVChTest, PrintChequeHandsTheWindowsChequeToTheChequeWindowWithoutRecordi
     QTest::mouseClick(w.Command11, Qt::LeftButton);
     EXPECT_EQ(printer.calls.size(), calls);
     EXPECT_EQ(pvtest::dialogs().lastText(), "The Form is in Design Mode.Cannot Continue");
+    printer.designMode = false;
+
+    QTest::mouseClick(w.Command11, Qt::LeftButton);
+    ASSERT_EQ(printer.printed.size(), 1u) << pvtest::dialogs().lastText().toStdString();
+    const auto& printed = printer.printed[0];
+    EXPECT_EQ(printed.account, thousand);
+    EXPECT_EQ(printed.entry.payee, "Payee P Ltd");
+    EXPECT_EQ(printed.entry.date, QDate(2026, 4, 30));
+    EXPECT_EQ(printed.entry.amount, "1234.500");
+    EXPECT_EQ(printed.entry.reference, "Deposit");
+    EXPECT_EQ(printed.entry.number, 1);
+    EXPECT_EQ(printed.request.account, thousand);
+    EXPECT_TRUE(printed.request.record);
+    EXPECT_EQ(printed.request.preparedRow, chequeKey);
+    EXPECT_FALSE(printed.request.reprint);
+    // The first print after the first save closes the preview.
+    EXPECT_TRUE(printed.request.unloadPreview);
+    EXPECT_FALSE(printer.callsOf(Kind::Print).empty());
+    // Printed: the register's reprint is its road from now on.
+    EXPECT_FALSE(w.Command11->isVisible());
+    EXPECT_TRUE(w.Command10->isVisible());
+}
+
+// "Find Voucher" in a window that showed "Print Cheque" for the cheque it
+// held before hides it: a found cheque is printed from the register.
+TEST_F(PVChTest, FindVoucherHidesPrintChequeOfTheChequeTheWindowHeld)
+{
+    vouchers::installVoucherWindows();
+    frmPVCh& w = typedCheque("HUN-1", "Payee F", "10");
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
+    const qint64 printedCheque = db::scalar(con(), "SELECT CAutokey FROM tblChequeDet WHERE cno = 41").toLongLong();
+    vouchers::Header h;
+    h.number = 7;
+    h.bank = "HUN-1";
+    h.cno = 41;
+    h.amount = Currency::fromWhole(10);
+    h.party = "Payee";
+    h.chequeKey = printedCheque;
+    h.compAutokey = 1;
+    ASSERT_TRUE(vouchers::saveVoucher(con(), vouchers::Kind::Payment, h, {}).ok);
+    cheque::openVoucherOfCheque(nullptr, printedCheque);
+    cheque::setVoucherOpeners({}, {});
+    ASSERT_EQ(&form<frmPVCh>(), &w);
+    EXPECT_EQ(w.lblCNo->text(), "000041");
+    EXPECT_FALSE(w.Command11->isVisible());
+    EXPECT_TRUE(w.Command10->isVisible());
+    EXPECT_TRUE(w.Command12->isVisible());
+}
+
+// Another desktop deletes the cheque, or only its voucher, while the window
+// holds it: Save says so and writes nothing.
+TEST_F(PVChTest, SaveOfAChequeOrVoucherDeletedElsewhereSaysSoAndWritesNothing)
+{
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    const auto saved = []() -> frmPVCh& {
+        frmPVCh& w = typedCheque("HUN-1", "Payee D", "30");
+        QTest::mouseClick(w.cmd, Qt::LeftButton);
+        EXPECT_FALSE(w.lblRef->text().isEmpty()) << pvtest::dialogs().lastText().toStdString();
+        return w;
+    };
+
+    // The cheque, the way the register deletes it: with its vouchers.
+    frmPVCh& w = saved();
+    qint64 chequeKey = w.lblRef->text().toLongLong();
+    const std::optional<QVector<store::ChequeVoucher>> vouchersOf = store::chequeVouchers(*other, chequeKey);
+    ASSERT_TRUE(vouchersOf);
+    ASSERT_EQ(store::deleteCheque(*other, chequeKey, 1, *vouchersOf).outcome, store::DeleteResult::Deleted);
+    pvtest::typeInto(w.txtPay, "Payee E");
+    typeInto(w, 1, 4, "35");
+    key(Qt::Key_Return);
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{vouchers::chequeGoneText()});
+    EXPECT_EQ(count("tblChequeDet"), 1);
+    EXPECT_EQ(count("tblPV"), 0);
+    EXPECT_EQ(count("tblPVDet"), 0);
+    Forms::unload<frmPVCh>();
+
+    // Only the voucher: not created again unseen; a second Save stores it anew.
+    frmPVCh& again = saved();
+    chequeKey = again.lblRef->text().toLongLong();
+    ASSERT_TRUE(vouchers::deleteVoucher(*other, vouchers::Kind::Payment, chequeKey));
+    pvtest::dialogs().clear();
+    QTest::mouseClick(again.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{vouchers::voucherGoneText()});
+    EXPECT_EQ(count("tblPV"), 0);
+    EXPECT_EQ(count("tblPVDet"), 0);
+    pvtest::dialogs().clear();
+    QTest::mouseClick(again.cmd, Qt::LeftButton);
+    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    EXPECT_EQ(count("tblPV", "chkAutokey = ?", {chequeKey}), 1);
+    EXPECT_EQ(count("tblPVDet", "pvauto = ?", {chequeKey}), 1);
+
+    // The hidden Delete of a voucher deleted elsewhere already says so.
+    ASSERT_TRUE(vouchers::deleteVoucher(*other, vouchers::Kind::Payment, chequeKey));
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
+    again.Command5_Click();
+    EXPECT_EQ(pvtest::dialogs().texts().value(1), vouchers::voucherDeletedAlreadyText());
+    EXPECT_TRUE(Forms::isLoaded<frmPVCh>());
+}
+
+// A saved voucher keeps its number; a new one whose number is taken gets the
+// next. Either is said.
+TEST_F(PVChTest, AVoucherNumberNotStoredAsShownIsSaid)
+{
+    frmPVCh& w = typedCheque("HUN-1", "Payee N", "30");
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    ASSERT_EQ(w.txtNo->text(), "00001") << pvtest::dialogs().lastText().toStdString();
+    pvtest::typeInto(w.txtNo, "00009");
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"The voucher is saved with its number 00001: a saved voucher keeps its number, 00009 was "
+                          "not given to it."});
+    EXPECT_EQ(w.txtNo->text(), "00001");
+    Forms::unload<frmPVCh>();
+
+    frmPVCh& second = typedCheque("HUN-1", "Payee O", "40");
+    pvtest::typeInto(second.txtNo, "1");
+    pvtest::dialogs().clear();
+    QTest::mouseClick(second.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"The voucher number 00001 is taken: the voucher is saved as number 00002."});
+    EXPECT_EQ(second.txtNo->text(), "00002");
 }
 
 // Every text of the report's pages, in order.

@@ -20,6 +20,7 @@
 #include "platform/settings.h"
 #include "register/frmRep.h"
 #include "scripted_dialogs.h"
+#include "userinput.h"
 #include "vouchers/frmPV.h"
 #include "vouchers/frmRP.h"
 #include "vouchers/voucherwindows.h"
@@ -332,8 +333,12 @@ TEST_F(VoucherWindowTest, AReceiptSaysWhyItRefusesATypedAmountOrNumber)
         {"123456789012345", "00001", "Cannot Save. The amount is larger than an amount can hold."},
         {"ten", "00001", "Cannot Save. Amount Should be numeric"},
         {"12,5", "00001", "Cannot Save. Amount Should be numeric"},
+        // the account keeps two decimals: nothing is rounded away unseen
+        {"12.3456", "00001", "Cannot Save. The amount has more decimals than the bank's sub-units."},
+        {"12.00001", "00001", "Cannot Save. The amount has more decimals than the bank's sub-units."},
         {"75.25", "abc", "Cannot Save. Voucher Number Should be a number from 1 to 2147483647"},
         {"1,234.5", "00001", {}, "1234.5"},
+        {"12.500", "00001", {}, "12.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.amount) + " " + c.number);
@@ -359,6 +364,95 @@ TEST_F(VoucherWindowTest, AReceiptSaysWhyItRefusesATypedAmountOrNumber)
             Forms::unload<frmRV>();
         }
     }
+}
+
+// The lines of both windows pass the amount check the receipt's box does:
+// nothing a user typed is stored as another amount.
+TEST_F(VoucherWindowTest, EveryLineAmountPassesTheOneCheck)
+{
+    const QString tooLarge = "Cannot Save. The amount of line 1 is larger than an amount can hold.";
+    const QString decimals = "Cannot Save. The amount of line 1 has more decimals than the bank's sub-units.";
+    struct Case {
+        Kind kind;
+        const char* line;
+        QString message;
+    };
+    // The payment's cheque is of a 1000-sub-unit account, the receipt's of a 100.
+    const Case cases[] = {
+        {Kind::Payment, "123456789012345", tooLarge},
+        {Kind::Payment, "1234567890123456789", tooLarge},
+        {Kind::Payment, "-5", "Cannot Save. The amount of line 1 is negative."},
+        {Kind::Payment, "12.3456", decimals},
+        {Kind::Payment, "12.00001", decimals},
+        {Kind::Receipt, "12.345", decimals},
+        {Kind::Receipt, "-1", "Cannot Save. The amount of line 1 is negative."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind == Kind::Payment ? "frmPV " : "frmRV ") + c.line);
+        VoucherWindow& w = c.kind == Kind::Payment ? static_cast<VoucherWindow&>(open<frmPV>(issued))
+                                                   : static_cast<VoucherWindow&>(open<frmRV>(received));
+        if (c.kind == Kind::Receipt)
+            pvtest::typeInto(w.txtAmount, "75.25");
+        typeInto(w.grid(), 1, 4, QString::fromLatin1(c.line));
+        key(Qt::Key_Tab);
+        EXPECT_EQ(w.FG->textMatrix(1, 4), c.line);
+        pvtest::dialogs().clear();
+        click(w.cmd);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{c.message});
+        EXPECT_EQ(count("tblPV") + count("tblRV"), 0);
+        EXPECT_EQ(count("tblPVDet") + count("tblRVDet"), 0);
+        Forms::unloadAll();
+    }
+}
+
+// Another desktop deletes the voucher the window shows: Delete and Save say
+// so; a second Save stores it anew.
+TEST_F(VoucherWindowTest, AVoucherDeletedElsewhereIsSaidOnDeleteAndOnSave)
+{
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    frmPV& first = open<frmPV>(issued);
+    typeInto(first.grid(), 1, 4, "1234.5");
+    key(Qt::Key_Tab);
+    click(first.cmd);
+    ASSERT_EQ(count("tblPV", "chkAutokey = ?", {issued}), 1) << pvtest::dialogs().lastText().toStdString();
+    Forms::unload<frmRP>();
+
+    frmPV& w = open<frmPV>(issued);
+    ASSERT_FALSE(w.lblNew->text().isEmpty());
+    ASSERT_TRUE(vouchers::deleteVoucher(*other, Kind::Payment, issued));
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
+    click(w.Command5);
+    EXPECT_EQ(pvtest::dialogs().texts(), (QStringList{w.lbl1->text(), vouchers::voucherDeletedAlreadyText()}));
+    ASSERT_TRUE(Forms::isLoaded<frmPV>());
+
+    pvtest::dialogs().clear();
+    click(w.cmd);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{vouchers::voucherGoneText()});
+    EXPECT_EQ(count("tblPV"), 0);
+    EXPECT_EQ(count("tblPVDet"), 0);
+    ASSERT_TRUE(Forms::isLoaded<frmPV>());
+    click(w.cmd);
+    EXPECT_FALSE(Forms::isLoaded<frmPV>());
+    EXPECT_EQ(count("tblPV", "chkAutokey = ?", {issued}), 1);
+}
+
+// The voucher's words language cannot name the amount: the voucher is
+// saved, and its print is refused with the reason instead of carrying words
+// of the sub-units alone.
+TEST_F(VoucherWindowTest, AnAmountTheWordsCannotNameIsSavedButNotPrinted)
+{
+    const QString language = session().amtLanguage;
+    session().amtLanguage = "Spanish";
+    const qint64 big = chequeRow(hundred, "HUN-1", 43, "1500000000", "0", "Plant", {});
+    frmPV& w = open<frmPV>(big);
+    pvtest::dialogs().clear();
+    click(w.cmd);
+    session().amtLanguage = language;
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"The voucher was not printed. The amount is too large to be written in words."});
+    EXPECT_FALSE(Forms::isLoaded<frmRP>());
+    EXPECT_EQ(count("tblPV", "chkAutokey = ?", {big}), 1);
 }
 
 TEST_F(VoucherWindowTest, EachWindowKeepsItsGridWidths)

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "core/config.h"
 #include "core/session.h"
@@ -97,6 +98,14 @@ protected:
         grid->grid()->view()->setFocus();
         type(text);
         ASSERT_TRUE(grid->editing());
+    }
+
+    // A second connection to the database: another desktop's.
+    static std::unique_ptr<pv::db::Connection> otherDesktop()
+    {
+        auto other = std::make_unique<pv::db::Connection>(QStringLiteral("other-desktop"));
+        EXPECT_TRUE(other->open(con().connInfo())) << other->lastError().toStdString();
+        return other;
     }
 
     static int count(const QString& table, const QString& where = {}, const QVariantList& params = {})

@@ -244,8 +244,18 @@ TEST_F(VoucherStoreTest, AChequePastPreparedKeepsItsRowWhenItsVoucherIsSaved)
         EXPECT_EQ(rs.text(5), c.status);
         const std::optional<Voucher> v = loadVoucher(desk, Kind::Payment, first.chequeKey);
         ASSERT_TRUE(v);
-        // The voucher is stored unless refused; a refused save stores nothing.
-        EXPECT_EQ(v->header.party, c.refused ? "Landlord" : "New payee");
+        // The voucher is stored unless refused; a refused save stores
+        // nothing. A kept cheque's voucher takes the payee, date, bank and
+        // number the register keeps: it never names a cheque not printed.
+        EXPECT_EQ(v->header.party, c.kept ? "Landlord" : "New payee");
+        if (c.kept && !c.refused) {
+            EXPECT_EQ(v->header.cno, 123);
+            EXPECT_EQ(v->header.cdate, QDate(2026, 4, 30));
+            EXPECT_EQ(v->header.bank, "ACC-1");
+            EXPECT_EQ(r.keptCheque.party, "Landlord");
+            EXPECT_EQ(r.keptCheque.accAutokey, acc);
+            EXPECT_EQ(r.keptCheque.cno, 123);
+        }
         ASSERT_EQ(v->lines.size(), 1);
         EXPECT_EQ(v->lines[0].billno, c.refused ? "A" : "B");
     }
