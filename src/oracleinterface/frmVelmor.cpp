@@ -245,7 +245,8 @@ fi::Instalment frmVelmor::gridRow(int r) const
     row.key = FG->textMatrix(r, Key).toLongLong();
     row.registration = FG->textMatrix(r, Registration).toLongLong();
     row.instalment = FG->textMatrix(r, Instalment);
-    row.amount = pv::Currency::parse(FG->textMatrix(r, Amount)).value_or(pv::Currency{});
+    // Read back in the listing's own range: what it listed is what is kept.
+    row.amount = fi::listableAmount(FG->textMatrix(r, Amount)).value_or(pv::Currency{});
     row.date = QDate::fromString(FG->textMatrix(r, ChequeDate), dateFormat);
     row.chequeNo = FG->textMatrix(r, ChequeNo);
     row.bank = FG->textMatrix(r, Bank);
@@ -517,6 +518,8 @@ void frmVelmor::saveData()
     saved_ = false;
     if (!crmOnly())
         return;
+    if (!amountsRead())
+        return;
     QVector<fi::Instalment> rows;
     for (int r = 1; r < FG->rows(); ++r)
         rows.push_back(gridRow(r));
@@ -542,6 +545,20 @@ void frmVelmor::saveData()
     saved_ = true;
 }
 
+bool frmVelmor::amountsRead()
+{
+    // An amount is never stored as anything but what the row shows.
+    QStringList unread;
+    for (int r = 1; r < FG->rows(); ++r)
+        if (!fi::listableAmount(FG->textMatrix(r, Amount)))
+            unread << FG->textMatrix(r, Instalment);
+    if (unread.isEmpty())
+        return true;
+    pv::dlg::msgBox(QStringLiteral("Nothing was saved: the amount of %1 is not one a cheque can carry.")
+                        .arg(fi::instalmentList(unread)));
+    return false;
+}
+
 QString frmVelmor::savedMessage(const QString& success, const fi::SaveResult& result)
 {
     if (result.changed.isEmpty())
@@ -559,6 +576,8 @@ void frmVelmor::Command7_Click()
         Command1_Click();
         return;
     }
+    if (!amountsRead())
+        return;
     QVector<fi::Instalment> rows;
     for (int r = 1; r < FG->rows(); ++r)
         rows.push_back(gridRow(r));

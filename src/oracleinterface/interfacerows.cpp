@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <limits>
 
+#include "chequewindow/chequewords.h"
+
 namespace pv::finance {
 
 namespace {
@@ -67,13 +69,6 @@ const QStringList stampColumns{
     QStringLiteral("crmID"),         QStringLiteral("crmDate"),        QStringLiteral("finID"),
     QStringLiteral("finDate"),
 };
-
-// An amount of the finance system, from the exact text its driver gives
-// (the finance connection asks for text, never a binary double).
-std::optional<pv::Currency> amountOf(const QVariant& v)
-{
-    return db::decimalTextToMoney(db::RecordSet::toText(v));
-}
 
 Listing failed(const QString& error)
 {
@@ -147,6 +142,26 @@ QString changedElsewhereNote(const QStringList& instalments)
         + QStringLiteral(". Find again to see it as it stands.");
 }
 
+Currency largestListedAmount()
+{
+    // The cheque window's largest amount, to the cent a listing shows.
+    const qint64 cent = Currency::Scale / 100;
+    return Currency::fromUnits(cheque::largestAmount().units() / cent * cent);
+}
+
+std::optional<Currency> listableAmount(const QString& text)
+{
+    const std::optional<Currency> exact = db::decimalTextToMoney(text);
+    if (!exact)
+        return std::nullopt;
+    // The listing shows two decimals, and that text is what is drafted and
+    // printed: it must still be an amount within the range.
+    const Currency shown = exact->rounded(2);
+    if (shown > largestListedAmount() || shown < Currency{} - largestListedAmount())
+        return std::nullopt;
+    return exact;
+}
+
 QVariant textOrNull(const QString& s)
 {
     return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
@@ -194,16 +209,24 @@ Listing financeRows(db::Connection& finance, const QString& registration)
             l.error = QStringLiteral("Registration %1, instalment %2: %3").arg(row.registration).arg(row.instalment, why);
             return l;
         };
-        if (rs.field(QStringLiteral("INSTALLMENT_NO")).isNull())
-            return stop(QStringLiteral("the instalment number is empty in the finance system."));
+        if (rs.field(QStringLiteral("INSTALLMENT_NO")).isNull()) {
+            // Nothing names it but its place in the listing.
+            l.ok = false;
+            l.error = QStringLiteral("Registration %1: an instalment has no instalment number in the finance system "
+                                     "(%2).")
+                          .arg(row.registration)
+                          .arg(l.rows.isEmpty() ? QStringLiteral("the first one listed")
+                                                : QStringLiteral("listed after instalment ") + l.rows.back().instalment);
+            return l;
+        }
         const QVariant amount = rs.field(QStringLiteral("CHEQUE_AMOUNT"));
         if (amount.isNull())
             return stop(QStringLiteral("the amount is empty in the finance system."));
-        const std::optional<pv::Currency> exact = amountOf(amount);
+        const std::optional<pv::Currency> exact = listableAmount(db::RecordSet::toText(amount));
         if (!exact)
-            return stop(QStringLiteral("the amount %1 is not one this program can hold exactly "
-                                       "(at most 922,337,203,685 with four decimals).")
-                            .arg(db::RecordSet::toText(amount)));
+            return stop(QStringLiteral("the finance system gives the amount as %1, which is not an amount a cheque "
+                                       "can carry (at most %2, with two decimals).")
+                            .arg(db::RecordSet::toText(amount).trimmed(), largestListedAmount().toGroupedString(2)));
         row.amount = *exact;
         if (rs.field(QStringLiteral("CHEQUE_DATE")).isNull())
             return stop(QStringLiteral("the cheque date is empty in the finance system."));

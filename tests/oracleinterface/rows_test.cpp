@@ -183,9 +183,11 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
     const Case cases[] = {
         {"a 15-digit amount, to the cent", "2", "1234567890123.45", day, "1234567890123.45", nullptr},
         {"16 digits, which a double does not keep", "2", "98765432109876.54", day, "98765432109876.54", nullptr, true},
+        {"one whole digit more than a cheque carries", "2", "123456789012345", day, nullptr,
+         "Registration 5001, instalment 2: the finance system gives the amount as 123456789012345"},
         {"beyond what an amount holds", "2", "1234567890123456.78", day, nullptr,
-         "Registration 5001, instalment 2: the amount "},
-        {"no instalment number", none, "200", day, nullptr, "the instalment number is empty in the finance system."},
+         "is not an amount a cheque can carry (at most 99,999,999,999,999.99, with two decimals)."},
+        {"no instalment number", none, "200", day, nullptr, "an instalment has no instalment number in the finance system"},
         {"no amount", "2", none, day, nullptr, "instalment 2: the amount is empty in the finance system."},
         {"no date", "2", "200", QVariant(QMetaType(QMetaType::QDate)), nullptr,
          "instalment 2: the cheque date is empty in the finance system."},
@@ -213,6 +215,7 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
         }
         EXPECT_FALSE(l.ok);
         EXPECT_TRUE(l.error.contains(c.error)) << l.error.toStdString();
+        EXPECT_FALSE(l.error.contains(" :")) << "an instalment is named by its number or its place";
         // The rows read before the one that stops it stay listed (a null
         // instalment number sorts first on one engine and last on the other).
         EXPECT_LE(l.rows.size(), 1);

@@ -512,6 +512,69 @@ TEST_F(ImportWindowTest, ADraftOrConfirmFromAStaleListingLeavesTheRowsChangedEls
     EXPECT_EQ(dialogs().texts(), QStringList({note + "instalment 1. Find again to see it as it stands."}));
 }
 
+TEST_F(ImportWindowTest, EveryAmountAListingTakesIsDraftedExactlyAndOneBeyondIsRefusedWithTheLimit)
+{
+    // The largest amount a cheque carries; one digit more. The SQLite
+    // stand-in keeps fifteen significant digits of a number and gives the
+    // largest amount as 100000000000000: refused there.
+    addFinanceRows({{7001, "1", "12345678901234.5", "2026-05-01", "N"},
+                    {7001, "2", "99999999999999.99", "2026-06-01", "N"},
+                    {7001, "3", "123456789012345", "2026-07-01", "N"}});
+    const QString limit = "which is not an amount a cheque can carry (at most 99,999,999,999,999.99, with two decimals).";
+    frmVelmor& w = open();
+    dialogs().clear();
+    find(w, "7001");
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    QStringList listed{"1"};
+    if (pvtest::onPostgres()) {
+        listed << "2";
+        EXPECT_EQ(dialogs().lastText(),
+                  "Registration 7001, instalment 3: the finance system gives the amount as 123456789012345.00, " + limit);
+    } else {
+        EXPECT_TRUE(dialogs().lastText().startsWith("Registration 7001, instalment 2: the finance system gives the amount "
+                                                    "as 1"))
+            << dialogs().lastText().toStdString();
+        EXPECT_TRUE(dialogs().lastText().endsWith(limit)) << dialogs().lastText().toStdString();
+    }
+    ASSERT_EQ(column(w.FG, frmVelmor::Instalment), listed);
+    // The listing stopped: its rows are numbered and marked printed one by
+    // one in the row editor.
+    for (int r = 1; r < w.FG->rows(); ++r) {
+        doubleClickCell(w.FG, r, frmVelmor::Amount);
+        frmDedit& e = pv::form<frmDedit>();
+        typeInto(e.Text1, QString::number(r));
+        typeInto(e.Text2, "Bank A");
+        typeInto(e.cmbPayee, "Hamid Traders");
+        if (!e.chkPrinted->isChecked())
+            click(e.chkPrinted);
+        click(e.Command1);
+        flushDeletes();
+    }
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    // Listed again, the listing stops at the same instalment.
+    ASSERT_EQ(dialogs().texts().size(), 3);
+    EXPECT_EQ(dialogs().texts().mid(0, 2),
+              QStringList({"Do you want to save", QString::number(listed.size()) + " Records Saved"}));
+    EXPECT_TRUE(dialogs().lastText().endsWith(limit));
+    const QVector<LocalRow> rows = localRows();
+    ASSERT_EQ(rows.size(), listed.size());
+    EXPECT_EQ(rows[0].amount, "12345678901234.50");
+    if (pvtest::onPostgres()) {
+        EXPECT_EQ(rows[1].amount, "99999999999999.99");
+    }
+
+    // Listed again from the drafts, the amounts read back as stored.
+    w.cmbSource->setFocus();
+    QTest::keyClick(w.cmbSource, Qt::Key_Down);
+    ASSERT_EQ(w.cmbSource->currentText(), "Draft");
+    QStringList amounts{"12345678901234.50"};
+    if (pvtest::onPostgres())
+        amounts << "99999999999999.99";
+    EXPECT_EQ(column(w.FG, frmVelmor::Amount), amounts);
+}
+
 TEST_F(ImportWindowTest, OpeningOnAFinanceServerThatNeverAnswersKeepsTheWindowRunning)
 {
     if (!pvtest::onPostgres())
