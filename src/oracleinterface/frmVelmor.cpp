@@ -533,7 +533,7 @@ void frmVelmor::saveData()
             pv::dlg::msgBox(result.error);
             return;
         }
-        pv::dlg::msgBox(QString::number(result.saved) + QStringLiteral(" Records Saved"));
+        pv::dlg::msgBox(savedMessage(QString::number(result.saved) + QStringLiteral(" Records Saved"), result));
     } else {
         const fi::SaveResult result = fi::rewriteLocalRows(pv::db::mainCon(), rows, fi::Draft, s.curUserAutokey, today);
         if (!result.ok) {

@@ -11,6 +11,9 @@ namespace {
 
 const QString table = QStringLiteral("XX_CHEQUE_INTERFACE");
 
+// Keys of the advisory locks of drafts: (this class, registration).
+constexpr int draftLockClass = 0x50564452;
+
 QVariant dateValue(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
@@ -315,39 +318,34 @@ bool confirmable(const Instalment& row)
 
 SaveResult draftFinanceRows(db::Connection& local, const QVector<Instalment>& rows, qint64 user, const QDate& today)
 {
-    db::Transaction tx(local);
+    db::Transaction tx(local, db::Transaction::Mode::Writer);
     if (!tx.ok())
         return notStarted(local);
+    // Drafts of one registration from finance listings, one desktop at a
+    // time on a shared server, so that the look-up below holds until the
+    // insert (SQLite's writer transaction holds the whole file already).
+    if (local.engine() == db::Engine::Postgres && !rows.isEmpty()
+        && !db::exec(local, QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                     {draftLockClass, rows.front().registration}))
+        return saveFailed(local.lastError());
     SaveResult result;
-    QStringList held;
     for (const Instalment& r : rows) {
         if (!r.printed)
             continue;
-        db::RecordSet rs(local);
-        if (!rs.open(QStringLiteral("SELECT ID, REGISTRATION_ID, STATUS, INTERFACE_FLAG FROM XX_CHEQUE_INTERFACE "
-                                    "WHERE REGISTRATION_NO = ? AND INSTALLMENT_NO = ?"),
-                     {r.registration, r.instalment}))
-            return saveFailed(rs.lastError());
-        if (rs.eof()) {
-            if (!db::insert(local, table, rowValues(local, r, 0, Draft, user, today)).isValid())
-                return saveFailed(local.lastError());
-        } else if (rs.integer(QStringLiteral("STATUS")) == Draft && rs.integer(QStringLiteral("INTERFACE_FLAG")) == 0) {
-            // Drafted meanwhile (by another user or window): the draft is
-            // rewritten, never doubled.
-            if (!db::update(local, table, rowValues(local, r, rs.integer(QStringLiteral("REGISTRATION_ID")), Draft, user, today),
-                            QStringLiteral("ID = ?"), {rs.integer(QStringLiteral("ID"))}))
-                return saveFailed(local.lastError());
-        } else {
-            held << r.instalment;
+        // The listing offered only instalments the local copy did not hold:
+        // a local row now is another desktop's draft, print or later work
+        // since, and keeps what that wrote.
+        const QVariant held = localCount(local, r.registration, r.instalment);
+        if (!held.isValid())
+            return saveFailed(local.lastError());
+        if (held.toInt() > 0) {
+            result.changed << r.instalment;
             continue;
         }
+        if (!db::insert(local, table, rowValues(local, r, 0, Draft, user, today)).isValid())
+            return saveFailed(local.lastError());
         ++result.saved;
     }
-    if (!held.isEmpty())
-        return saveFailed(QStringLiteral("Nothing was saved: the local copy holds instalment %1 of registration %2 "
-                                         "already as confirmed, rejected or posted.")
-                              .arg(held.join(QStringLiteral(", ")))
-                              .arg(rows.isEmpty() ? 0 : rows.front().registration));
     if (!tx.commit())
         return saveFailed(local.lastError());
     result.ok = true;

@@ -109,8 +109,9 @@ QString instalmentList(const QStringList& instalments);
 QString changedElsewhereNote(const QStringList& instalments);
 
 // Stores the printed rows of a finance listing as drafts: a new local row for
-// an instalment not held yet, or the rewrite of its local draft. Refused as a
-// whole when an instalment is held locally as anything but an unposted draft.
+// each instalment the local copy does not hold. One it holds was drafted,
+// printed or taken further at another desktop since the listing: it is left
+// as it is and named in `changed`.
 SaveResult draftFinanceRows(db::Connection& local, const QVector<Instalment>& rows, qint64 user, const QDate& today);
 
 // Rewrites listed local rows (found by their key) with this status, each

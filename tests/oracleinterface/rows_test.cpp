@@ -114,7 +114,7 @@ TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
     EXPECT_TRUE(fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral(""))).rows.isEmpty());
 }
 
-TEST_F(FinanceTest, ADraftNeverDoublesAnInstalmentAndRefusesOneConfirmedMeanwhile)
+TEST_F(FinanceTest, ADraftNeverDoublesNorReplacesAnInstalmentHeldMeanwhile)
 {
     fi::Instalment row;
     row.registration = 5001;
@@ -125,25 +125,35 @@ TEST_F(FinanceTest, ADraftNeverDoublesAnInstalmentAndRefusesOneConfirmedMeanwhil
     row.bank = "Bank A";
     row.payee = "Payee";
     row.printed = true;
-    const QDate today(2026, 12, 14);
-
-    // Another window drafted it meanwhile: rewritten, not added.
-    const qint64 other = addLocalRow(5001, "2", fi::Draft, "000001");
-    fi::SaveResult r = fi::draftFinanceRows(con(), {row}, 7, today);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(r.saved, 1);
-    EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE").toInt(), 1);
-    EXPECT_EQ(pv::db::scalar(con(), "SELECT CHEQUE_NUMBER FROM XX_CHEQUE_INTERFACE WHERE ID = ?", {other}).toString(),
-              "000010");
-
-    // Confirmed meanwhile: the whole draft is refused, nothing stored.
-    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET STATUS = 1"));
     fi::Instalment first = row;
     first.instalment = "1";
-    r = fi::draftFinanceRows(con(), {first, row}, 7, today);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains("instalment 2 of registration 5001")) << r.error.toStdString();
-    EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE").toInt(), 1);
+    const QDate today(2026, 12, 14);
+
+    // Whatever another desktop made of instalment 2 since the listing, it
+    // keeps it; instalment 1 is drafted all the same.
+    struct Case {
+        const char* name;
+        int status;
+        int interfaceFlag;
+        QString flag;
+    };
+    for (const Case& c : {Case{"drafted, not printed", fi::Draft, 0, "N"}, Case{"printed and drafted", fi::Draft, 0, "Y"},
+                          Case{"confirmed", fi::Confirmed, 0, "Y"}, Case{"posted", fi::Confirmed, 1, "Y"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(pv::db::exec(con(), "DELETE FROM XX_CHEQUE_INTERFACE"));
+        const qint64 other = addLocalRow(5001, "2", c.status, "000001", c.flag);
+        ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = ?", {c.interfaceFlag}));
+        const fi::SaveResult r = fi::draftFinanceRows(con(), {first, row}, 7, today);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.saved, 1);
+        EXPECT_EQ(r.changed, QStringList{"2"});
+        EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE").toInt(), 2);
+        pv::db::RecordSet rs(con());
+        ASSERT_TRUE(rs.open("SELECT CHEQUE_NUMBER, STATUS, CHQ_PRINTED_FLAG FROM XX_CHEQUE_INTERFACE WHERE ID = ?", {other}));
+        EXPECT_EQ(rs.text(0), "000001");
+        EXPECT_EQ(rs.integer(1), c.status);
+        EXPECT_EQ(rs.text(2), c.flag);
+    }
 
     // The unique key holds even against a statement that skips the check.
     EXPECT_FALSE(pv::db::exec(con(), "INSERT INTO XX_CHEQUE_INTERFACE (REGISTRATION_NO, INSTALLMENT_NO, STATUS) "

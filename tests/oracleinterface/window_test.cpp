@@ -512,6 +512,47 @@ TEST_F(ImportWindowTest, ADraftOrConfirmFromAStaleListingLeavesTheRowsChangedEls
     EXPECT_EQ(dialogs().texts(), QStringList({note + "instalment 1. Find again to see it as it stands."}));
 }
 
+TEST_F(ImportWindowTest, ADraftFromAFinanceListingLeavesAnInstalmentDraftedElsewhereMeanwhileAndNamesIt)
+{
+    frmVelmor& w = open();
+    find(w, "5001");
+    ASSERT_EQ(column(w.FG, frmVelmor::Instalment), QStringList({"1", "2", "3"}));
+    updateList(w, "901", "3");
+    click(w.Command5);
+    click(w.Command8);
+
+    // Meanwhile another desktop, which listed the same instalments, prints
+    // instalment 1 as cheque 000501 and drafts it.
+    {
+        const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+        fi::Instalment printed;
+        printed.registration = 5001;
+        printed.instalment = "1";
+        printed.amount = pv::Currency::fromWhole(100);
+        printed.date = QDate(2026, 5, 1);
+        printed.chequeNo = "000501";
+        printed.bank = "Bank B";
+        printed.payee = "Noor Stores";
+        printed.printed = true;
+        const fi::SaveResult r = fi::draftFinanceRows(*other, {printed}, 8, QDate::currentDate());
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    }
+
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    EXPECT_EQ(dialogs().texts(), QStringList({"Do you want to save",
+                                              "2 Records Saved\nChanged by someone else since it was listed, left as "
+                                              "it is: instalment 1. Find again to see it as it stands."}));
+    const QVector<LocalRow> rows = localRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].instalment, "1");
+    EXPECT_EQ(rows[0].chequeNo, "000501") << "the other desktop's cheque is kept";
+    EXPECT_EQ(rows[0].crmId, 8);
+    EXPECT_EQ(rows[1].chequeNo, "000902");
+    EXPECT_EQ(rows[2].chequeNo, "000903");
+}
+
 TEST_F(ImportWindowTest, EveryAmountAListingTakesIsDraftedExactlyAndOneBeyondIsRefusedWithTheLimit)
 {
     // The largest amount a cheque carries; one digit more. The SQLite
