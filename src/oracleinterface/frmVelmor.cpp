@@ -307,17 +307,18 @@ fi::Listing frmVelmor::financeListing(const QString& registration)
     if (!fi::registrationNumber(registration))
         return {};   // nothing to ask the finance system
     fi::readOraPathFile();
-    fi::Listing read;
+    // Shared with the call's thread, which may outlast a cancelled wait.
+    const auto read = std::make_shared<fi::Listing>();
     const fi::CallResult call = fi::runOnFinance(
         this, QStringLiteral("Reading registration %1 from the finance system...").arg(registration.trimmed()),
-        [&](pv::db::Connection& finance, fi::FinanceTask& task) {
-            read = fi::financeRows(finance, registration);
+        [read, registration](pv::db::Connection& finance, fi::FinanceTask& task) {
+            *read = fi::financeRows(finance, registration);
             if (task.cancelled())
-                read = {false, QStringLiteral("Find cancelled."), 0, {}};
+                *read = {false, QStringLiteral("Find cancelled."), 0, {}};
         });
     if (call.end != fi::CallEnd::Ran)
         return {false, call.end == fi::CallEnd::Cancelled ? QStringLiteral("Find cancelled.") : call.error, 0, {}};
-    return fi::withoutLocalRows(pv::db::mainCon(), read);
+    return fi::withoutLocalRows(pv::db::mainCon(), *read);
 }
 
 bool frmVelmor::chkID(qint64 registration, const QString& instalment)
