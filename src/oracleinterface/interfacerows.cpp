@@ -131,9 +131,14 @@ QString instalmentList(const QStringList& instalments)
     // OK button off the screen.
     constexpr int shown = 20;
     const QString head = instalments.size() == 1 ? QStringLiteral("instalment ") : QStringLiteral("instalments ");
-    if (instalments.size() <= shown)
-        return head + instalments.join(QStringLiteral(", "));
-    return head + instalments.mid(0, shown).join(QStringLiteral(", "))
+    // A row without an instalment number is still named.
+    QStringList names = instalments;
+    for (QString& name : names)
+        if (name.isEmpty())
+            name = QStringLiteral("(without a number)");
+    if (names.size() <= shown)
+        return head + names.join(QStringLiteral(", "));
+    return head + names.mid(0, shown).join(QStringLiteral(", "))
         + QStringLiteral(" and %1 more (%2 in all)").arg(instalments.size() - shown).arg(instalments.size());
 }
 

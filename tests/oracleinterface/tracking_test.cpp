@@ -233,6 +233,21 @@ protected:
         return w;
     }
 
+    // Registration 6001's local rows as a posting of its confirmed rows
+    // leaves them: all posted but the rejected one and the one the finance
+    // system lacks.
+    static void expectPosted()
+    {
+        for (const Reviewed& r : reviewed(6001))
+            EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+    }
+    // ... and as they were before: only the one posted earlier.
+    static void expectUnposted()
+    {
+        for (const Reviewed& r : reviewed(6001))
+            EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+    }
+
     static void post(T& w)
     {
         dialogs().clear();
@@ -513,8 +528,7 @@ TEST_F(TrackingTest, PostingWritesTheStoredRegistrationAndASecondPostingChangesN
     for (const Expect& x : posted)
         EXPECT_EQ(financeRow(6001, x.instalment), x.row) << "instalment " << x.instalment.toStdString();
     EXPECT_EQ(financeRow(6002, "1"), "N|-|-|-");
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+    expectPosted();
     EXPECT_EQ(reviewOf(6002, "1").interfaceFlag, 0);
 
     // Listed again: only the instalment the finance system lacks waits.
@@ -565,8 +579,7 @@ TEST_F(TrackingTest, APostingThatFailsLeavesTheFinanceTableAsItWas)
         EXPECT_FALSE(dialogs().lastText().contains("successfully")) << dialogs().lastText().toStdString();
         EXPECT_FALSE(dialogs().lastText().contains("pw")) << "the password is never shown";
         EXPECT_EQ(financeTable(), before);
-        for (const Reviewed& r : reviewed(6001))
-            EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+        expectUnposted();
         EXPECT_TRUE(w.Command4->isEnabled()) << "the user may try again";
         pv::Forms::unloadAll();
         flushDeletes();
@@ -719,16 +732,14 @@ TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAga
     EXPECT_TRUE(w.Command4->isEnabled());
     const QStringList written = financeTable();
     EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+    expectUnposted();
 
     ASSERT_TRUE(pv::db::exec(con(), pvtest::onPostgres() ? "DROP TRIGGER refuse_posted ON XX_CHEQUE_INTERFACE"
                                                          : "DROP TRIGGER refuse_posted"));
     post(w);
     EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully\nPosted: instalments 1, 2, 3"));
     EXPECT_EQ(financeTable(), written) << "the same values again, nothing withdrawn that was posted";
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+    expectPosted();
 }
 
 TEST_F(TrackingTest, ASaveFromAStaleListingLeavesTheRowsChangedElsewhereAsTheyAre)
@@ -822,8 +833,7 @@ TEST_F(TrackingTest, APostingOnALockedRowEndsAtTheTimeOutAndCanBeCancelledWhileT
         if (row.startsWith("6001|2|"))
             row.replace(QRegularExpression("\\|[^|]*$"), "|held");
     EXPECT_EQ(financeTable(), expected);
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+    expectUnposted();
     EXPECT_TRUE(w.Command4->isEnabled()) << "the user may try again";
 }
 
@@ -843,7 +853,7 @@ TEST_F(TrackingTest, AnInstalmentWithoutItsNumberInTheFinanceSystemIsNeverReport
     ASSERT_EQ(w.FG->rows(), 2);
     click(w.Check1);
     post(w);
-    EXPECT_EQ(dialogs().texts(), QStringList{"Nothing was posted.\nNot in the finance system, left unposted: instalment "});
+    EXPECT_EQ(dialogs().texts(), QStringList{"Nothing was posted.\nNot in the finance system, left unposted: instalment (without a number)"});
     EXPECT_EQ(reviewOf(6004, "").interfaceFlag, 0);
     EXPECT_EQ(financeRow(6004, "-"), "N|-|-|-");
 }
@@ -1017,8 +1027,7 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
     for (; !rs.eof(); rs.moveNext())
         written << rs.text(0);
     EXPECT_EQ(written, QStringList({"1", "2", "3"}));
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+    expectPosted();
 }
 
 TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenCloses)
@@ -1090,8 +1099,7 @@ TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenClos
             QTest::qWait(20);
         EXPECT_EQ(fi::financeThreadsRunning(), 0);
         EXPECT_EQ(financeTable(), before);
-        for (const Reviewed& r : reviewed(6001))
-            EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+        expectUnposted();
 
         // Posted again, both sides come together.
         T& again = reviewedAndConfirmed();
@@ -1133,8 +1141,7 @@ TEST_F(TrackingTest, ACommitWithoutAnAnswerSaysTheOutcomeIsUnknownAndPostingAgai
         "The finance system did not confirm the posting of registration 6001, so whether it was written there is not "
         "known. The instalments are not marked posted here. Post again to bring both sides together."))
         << dialogs().lastText().toStdString();
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+    expectUnposted();
     EXPECT_TRUE(w.Command4->isEnabled());
 
     reading.reset();
@@ -1145,8 +1152,7 @@ TEST_F(TrackingTest, ACommitWithoutAnAnswerSaysTheOutcomeIsUnknownAndPostingAgai
     EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully\nPosted: instalments 1, 2, 3"))
         << dialogs().lastText().toStdString();
     EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+    expectPosted();
 }
 
 TEST_F(TrackingTest, PostOnAnEmptyListSaysThereIsNothingToPost)

@@ -614,6 +614,23 @@ TEST_F(ImportWindowTest, EveryAmountAListingTakesIsDraftedExactlyAndOneBeyondIsR
     if (pvtest::onPostgres())
         amounts << "99999999999999.99";
     EXPECT_EQ(column(w.FG, frmVelmor::Amount), amounts);
+
+    // A draft held locally with an amount beyond the range (stored before
+    // the range was kept): listed as stored, never saved as another amount.
+    const qint64 wide = addLocalRow(7002, "1", fi::Draft, "000011");
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET CHEQUE_AMOUNT = ? WHERE ID = ?",
+                             {pv::db::moneyValue(con(), pv::Currency::fromWhole(123456789012345)), wide}));
+    find(w, "7002");
+    ASSERT_EQ(column(w.FG, frmVelmor::Amount), QStringList{"123456789012345.00"});
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    EXPECT_EQ(dialogs().texts(), QStringList({"Do you want to save", "Nothing was saved: the amount of instalment 1 is "
+                                                                     "not one a cheque can carry."}));
+    pv::db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open("SELECT CHEQUE_AMOUNT, REGISTRATION_ID FROM XX_CHEQUE_INTERFACE WHERE ID = ?", {wide}));
+    EXPECT_EQ(rs.money(0).toString(2), "123456789012345.00");
+    EXPECT_EQ(rs.integer(1), 0) << "not rewritten";
 }
 
 TEST_F(ImportWindowTest, OpeningOnAFinanceServerThatNeverAnswersKeepsTheWindowRunning)
