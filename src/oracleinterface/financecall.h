@@ -73,14 +73,13 @@ struct CallResult {
     bool commitUnknown = false;
 };
 
-// What the work of a call writes for its caller lives as long as the call's
-// thread, which may outlast a cancelled wait: the caller shares it.
 // Opens a finance connection on the data source of orpath.txt as last read
 // (oraPath) on a thread of its own and runs `work` there; returns when the
 // thread has ended, or, after Cancel, once the work has stopped or
-// `cancelWaitMs` have passed (the thread then ends on its own, later).
-// `window` owns the progress box, captioned `what`, which shows once the
-// call lasts `showAfterMs`.
+// `cancelWaitMs` have passed (the thread then ends on its own, later: what
+// `work` writes for its caller must be shared with it, never captured by
+// reference). `window` owns the progress box, captioned `what`, which shows
+// once the call lasts `showAfterMs`.
 CallResult runOnFinance(QWidget* window, const QString& what,
                         const std::function<void(db::Connection&, FinanceTask&)>& work, int showAfterMs = 400);
 
