@@ -3,10 +3,14 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <QThread>
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <sql.h>
+#include <thread>
 
 #include "oracleinterface/financelink.h"
 #include "platform/dialogs.h"
@@ -16,36 +20,101 @@ namespace pv::finance {
 namespace {
 
 std::atomic<bool> running{false};
+std::atomic<int> threads{0};
+
+// The driver's statement handle of a prepared query (ODBC connections only).
+void* statementHandle(const QSqlQuery& query)
+{
+    const QSqlResult* result = query.result();
+    if (!result)
+        return nullptr;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return nullptr;
+    return *static_cast<SQLHANDLE const*>(handle.data());
+}
+
+// What the window's wait and the call's thread share; the thread keeps it
+// alive when the wait ends first.
+struct Call {
+    FinanceTask task;
+    std::function<void(db::Connection&, FinanceTask&)> work;
+    CallResult result;
+};
 
 } // namespace
+
+void FinanceTask::cancel()
+{
+    std::lock_guard lock(m_);
+    cancel_ = true;
+}
+
+void FinanceTask::cancelStatement()
+{
+    std::lock_guard lock(m_);
+    if (statement_)
+        SQLCancel(static_cast<SQLHANDLE>(statement_));
+}
+
+bool FinanceTask::exec(QSqlQuery& query)
+{
+    {
+        std::lock_guard lock(m_);
+        if (cancel_)
+            return false;
+        statement_ = statementHandle(query);
+    }
+    const bool ok = query.exec();
+    std::lock_guard lock(m_);
+    statement_ = nullptr;
+    return ok;
+}
+
+bool FinanceTask::beginCommit()
+{
+    std::lock_guard lock(m_);
+    if (cancel_)
+        return false;
+    committing_ = true;
+    return true;
+}
 
 bool financeCallRunning()
 {
     return running;
 }
 
+int financeThreadsRunning()
+{
+    return threads;
+}
+
 CallResult runOnFinance(QWidget* window, const QString& what,
                         const std::function<void(db::Connection&, FinanceTask&)>& work, int showAfterMs)
 {
     if (running.exchange(true))
-        return {CallEnd::Busy, QStringLiteral("The finance system is still busy with the previous request.")};
+        return {CallEnd::Busy, QStringLiteral("The finance system is still busy with the previous request."), false};
     static std::atomic<int> calls{0};
     const QString name = QStringLiteral("finance-call-%1").arg(++calls);
     const OraPath path = oraPath();
-    FinanceTask task;
-    CallResult result;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        db::Connection con(name);
-        if (const std::optional<QString> error = openFinance(con, path)) {
-            result = {CallEnd::NotConnected, *error};
-            return;
+    auto call = std::make_shared<Call>();
+    call->work = work;
+    ++threads;
+    QThread* thread = QThread::create([call, name, path] {
+        {
+            db::Connection con(name);
+            if (const std::optional<QString> error = openFinance(con, path))
+                call->result = {CallEnd::NotConnected, *error, false};
+            else if (call->task.cancelled())
+                call->result.end = CallEnd::Cancelled;
+            else
+                call->work(con, call->task);
         }
-        if (task.cancelled()) {
-            result.end = CallEnd::Cancelled;
-            return;
-        }
-        work(con, task);
-    }));
+        --threads;
+    });
+    // The thread may end after this wait has: it deletes itself then.
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 
     QProgressDialog progress(what, QStringLiteral("Cancel"), 0, 0, window);
     progress.setWindowModality(Qt::WindowModal);
@@ -53,31 +122,48 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     progress.setMinimumDuration(showAfterMs);
-    // The box stays up until the work has stopped; Cancel asks it to stop.
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(thread, &QThread::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    // The box stays up until the work has stopped, or until the database
+    // has had its time to stop it.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
-        task.cancel();
+        call->task.cancel();
+        // The driver's cancel may itself wait for the server.
+        std::thread([call] { call->task.cancelStatement(); }).detach();
         progress.setLabelText(QStringLiteral("Cancelling: the finance system is asked to stop..."));
         if (QPushButton* button = progress.findChild<QPushButton*>())
             button->setEnabled(false);
+        giveUp.start(cancelWaitMs);
     });
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
-        if (task.total() > 0) {
-            progress.setMaximum(task.total());
-            progress.setValue(task.done());
+        if (call->task.total() > 0) {
+            progress.setMaximum(call->task.total());
+            progress.setValue(call->task.done());
         }
     });
-    QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
     progress.setValue(0);
     tick.start(100);
     loop.exec();
-    thread->wait();
     tick.stop();
     running = false;
-    return result;
+    if (finished)
+        return call->result;
+    // The database answers neither the work nor the cancel: the thread is
+    // left to end when it does, and rolls back what it has not committed.
+    CallResult r;
+    r.end = CallEnd::Cancelled;
+    r.commitUnknown = call->task.committing();
+    return r;
 }
 
 bool checkFinanceConnection(QWidget* window)

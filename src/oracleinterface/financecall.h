@@ -4,20 +4,25 @@
 // its own that opens a finance connection, runs the work and closes it;
 // meanwhile the window's event loop runs (the window repaints) and a
 // progress box offers Cancel. A connect time-out and a statement time-out
-// bound how long the thread can be held by the database.
+// bound how long the thread can be held by a database that answers; Cancel
+// stops the running statement through its driver and, should the database
+// not answer even that, stops the window's wait a little later all the same.
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "platform/db.h"
 
+class QSqlQuery;
 class QWidget;
 
 namespace pv::finance {
 
 // What the work and the window share: the progress the work reports and the
-// Cancel the user asks for. The work looks at cancelled() between its steps
-// and leaves nothing half written when it stops.
+// Cancel the user asks for. The work runs its statements through exec(), so
+// that Cancel reaches the one running; it looks at cancelled() between its
+// steps and leaves nothing half written when it stops.
 class FinanceTask {
 public:
     void setProgress(int done, int total)
@@ -26,12 +31,28 @@ public:
         done_ = done;
     }
     bool cancelled() const { return cancel_; }
-    void cancel() { cancel_ = true; }
     int done() const { return done_; }
     int total() const { return total_; }
 
+    // Asks the work to stop (it will not begin to commit from now on).
+    void cancel();
+    // Cancels the statement the work is running, through its driver; may
+    // wait for the database, so the window calls it off its own thread.
+    void cancelStatement();
+    // Runs a prepared query of the finance connection; false, without
+    // running it, once Cancel has been asked.
+    bool exec(QSqlQuery& query);
+    // The work is about to commit: false when Cancel came first (the work
+    // then rolls back); from true on, Cancel no longer stops it, and
+    // whether the commit took place is known only to the work.
+    bool beginCommit();
+    bool committing() const { return committing_; }
+
 private:
+    std::mutex m_;
+    void* statement_ = nullptr;   // the running statement's driver handle
     std::atomic<bool> cancel_{false};
+    std::atomic<bool> committing_{false};
     std::atomic<int> done_{0};
     std::atomic<int> total_{0};
 };
@@ -40,28 +61,42 @@ private:
 enum class CallEnd {
     Ran,            // the work ran (it says itself whether it stopped on Cancel)
     NotConnected,   // the connection could not be opened; `error` says why
-    Cancelled,      // cancelled while connecting: the work did not run
+    Cancelled,      // cancelled before the work ended (see CallResult)
     Busy,           // another finance call of this program is still running
 };
 
 struct CallResult {
     CallEnd end = CallEnd::Ran;
     QString error;
+    // Cancelled after the work had begun to commit: whether the commit took
+    // place is not known.
+    bool commitUnknown = false;
 };
 
 // Opens a finance connection on the data source of orpath.txt as last read
 // (oraPath) on a thread of its own and runs `work` there; returns when the
-// thread has ended. `window` owns the progress box, captioned `what`, which
-// shows once the call lasts `showAfterMs`.
+// thread has ended, or, after Cancel, once the work has stopped or
+// `cancelWaitMs` have passed (the thread then ends on its own, later: what
+// `work` writes for its caller must be shared with it, never captured by
+// reference). `window` owns the progress box, captioned `what`, which shows
+// once the call lasts `showAfterMs`.
 CallResult runOnFinance(QWidget* window, const QString& what,
                         const std::function<void(db::Connection&, FinanceTask&)>& work, int showAfterMs = 400);
+
+// How long the window waits for the work to stop after Cancel.
+inline constexpr int cancelWaitMs = 2000;
 
 // Reads orpath.txt (its own messages) and opens a finance connection off the
 // window's thread to see that it opens; a failure is shown with the driver's
 // text. True when it opened.
 bool checkFinanceConnection(QWidget* window);
 
-// A finance call is running (a window refuses to close meanwhile).
+// A finance call is running (a window refuses to close meanwhile). A call
+// whose wait ended on Cancel no longer counts.
 bool financeCallRunning();
+
+// Threads of finance calls that have not ended yet, those whose wait ended
+// on Cancel included.
+int financeThreadsRunning();
 
 } // namespace pv::finance

@@ -245,7 +245,8 @@ fi::Instalment frmVelmor::gridRow(int r) const
     row.key = FG->textMatrix(r, Key).toLongLong();
     row.registration = FG->textMatrix(r, Registration).toLongLong();
     row.instalment = FG->textMatrix(r, Instalment);
-    row.amount = pv::Currency::parse(FG->textMatrix(r, Amount)).value_or(pv::Currency{});
+    // Read back in the listing's own range: what it listed is what is kept.
+    row.amount = fi::listableAmount(FG->textMatrix(r, Amount)).value_or(pv::Currency{});
     row.date = QDate::fromString(FG->textMatrix(r, ChequeDate), dateFormat);
     row.chequeNo = FG->textMatrix(r, ChequeNo);
     row.bank = FG->textMatrix(r, Bank);
@@ -306,17 +307,18 @@ fi::Listing frmVelmor::financeListing(const QString& registration)
     if (!fi::registrationNumber(registration))
         return {};   // nothing to ask the finance system
     fi::readOraPathFile();
-    fi::Listing read;
+    // Shared with the call's thread, which may outlast a cancelled wait.
+    const auto read = std::make_shared<fi::Listing>();
     const fi::CallResult call = fi::runOnFinance(
         this, QStringLiteral("Reading registration %1 from the finance system...").arg(registration.trimmed()),
-        [&](pv::db::Connection& finance, fi::FinanceTask& task) {
-            read = fi::financeRows(finance, registration);
+        [read, registration](pv::db::Connection& finance, fi::FinanceTask& task) {
+            *read = fi::financeRows(finance, registration);
             if (task.cancelled())
-                read = {false, QStringLiteral("Find cancelled."), 0, {}};
+                *read = {false, QStringLiteral("Find cancelled."), 0, {}};
         });
     if (call.end != fi::CallEnd::Ran)
         return {false, call.end == fi::CallEnd::Cancelled ? QStringLiteral("Find cancelled.") : call.error, 0, {}};
-    return fi::withoutLocalRows(pv::db::mainCon(), read);
+    return fi::withoutLocalRows(pv::db::mainCon(), *read);
 }
 
 bool frmVelmor::chkID(qint64 registration, const QString& instalment)
@@ -517,6 +519,8 @@ void frmVelmor::saveData()
     saved_ = false;
     if (!crmOnly())
         return;
+    if (!amountsRead())
+        return;
     QVector<fi::Instalment> rows;
     for (int r = 1; r < FG->rows(); ++r)
         rows.push_back(gridRow(r));
@@ -530,7 +534,7 @@ void frmVelmor::saveData()
             pv::dlg::msgBox(result.error);
             return;
         }
-        pv::dlg::msgBox(QString::number(result.saved) + QStringLiteral(" Records Saved"));
+        pv::dlg::msgBox(savedMessage(QString::number(result.saved) + QStringLiteral(" Records Saved"), result));
     } else {
         const fi::SaveResult result = fi::rewriteLocalRows(pv::db::mainCon(), rows, fi::Draft, s.curUserAutokey, today);
         if (!result.ok) {
@@ -540,6 +544,20 @@ void frmVelmor::saveData()
         pv::dlg::msgBox(savedMessage(QStringLiteral(" Updated Successfully"), result));
     }
     saved_ = true;
+}
+
+bool frmVelmor::amountsRead()
+{
+    // An amount is never stored as anything but what the row shows.
+    QStringList unread;
+    for (int r = 1; r < FG->rows(); ++r)
+        if (!fi::listableAmount(FG->textMatrix(r, Amount)))
+            unread << FG->textMatrix(r, Instalment);
+    if (unread.isEmpty())
+        return true;
+    pv::dlg::msgBox(QStringLiteral("Nothing was saved: the amount of %1 is not one a cheque can carry.")
+                        .arg(fi::instalmentList(unread)));
+    return false;
 }
 
 QString frmVelmor::savedMessage(const QString& success, const fi::SaveResult& result)
@@ -559,6 +577,8 @@ void frmVelmor::Command7_Click()
         Command1_Click();
         return;
     }
+    if (!amountsRead())
+        return;
     QVector<fi::Instalment> rows;
     for (int r = 1; r < FG->rows(); ++r)
         rows.push_back(gridRow(r));

@@ -111,6 +111,7 @@ private:
     void endRun();
     void dropRun();
     pv::finance::Listing financeListing(const QString& registration);
+    bool amountsRead();
     static QString savedMessage(const QString& success, const pv::finance::SaveResult& result);
 
     bool saved_ = false;   // the last saveData stored its rows

@@ -1,6 +1,7 @@
 #include "oracleinterface/frmVelmorTrack.h"
 
 #include <QKeyEvent>
+#include <memory>
 
 #include "core/cancelbutton.h"
 #include "core/lang.h"
@@ -344,6 +345,10 @@ void frmVelmorTrack::Command4_Click()
 {
     if (!financeOnly())
         return;
+    if (FG->rows() < 2) {
+        pv::dlg::msgBox(QStringLiteral("Nothing to post: the list holds no instalment."));
+        return;
+    }
     if (!chkBatch()) {
         pv::dlg::msgBox(QStringLiteral("Please save this and post"));
         return;
@@ -362,25 +367,41 @@ void frmVelmorTrack::Command4_Click()
 
 void frmVelmorTrack::oraclePost()
 {
-    fi::readOraPathFile();
-    fi::PostPlan plan;
-    QString error;
-    fi::PostResult r;
-    r.outcome = fi::planPosting(pv::db::mainCon(), listedRegistration_, plan, &error);
-    r.error = error;
-    if (r.outcome == fi::PostResult::Outcome::Posted) {
-        const fi::CallResult call = fi::runOnFinance(
-            this, QStringLiteral("Posting registration %1 to the finance system...").arg(listedRegistration_),
-            [&](pv::db::Connection& finance, fi::FinanceTask& task) { r = fi::writeToFinance(finance, plan, task); }, 0);
-        if (call.end != fi::CallEnd::Ran) {
-            r = {};
-            r.outcome = call.end == fi::CallEnd::Cancelled ? fi::PostResult::Outcome::Cancelled
-                                                           : fi::PostResult::Outcome::Failed;
-            r.error = call.error;
-        }
-        fi::markPosted(pv::db::mainCon(), listedRegistration_, r);
-    }
     using O = fi::PostResult::Outcome;
+    fi::readOraPathFile();
+    fi::PostResult r;
+    // The posting's own connection to the local copy: its transaction holds
+    // the planned rows across the finance call, apart from whatever else
+    // this program writes on the shared connection meanwhile.
+    pv::db::Connection local(QStringLiteral("finance-posting"));
+    if (!local.open(pv::db::mainCon().connInfo())) {
+        r.outcome = O::Failed;
+        r.error = local.lastError();
+    } else {
+        pv::db::Transaction planned(local, pv::db::Transaction::Mode::Writer);
+        // Shared with the call's thread, which may outlast a cancelled wait.
+        const auto plan = std::make_shared<fi::PostPlan>();
+        const auto written = std::make_shared<fi::PostResult>();
+        QString error;
+        r.outcome = planned.ok() ? fi::planPosting(local, listedRegistration_, *plan, &error) : O::Failed;
+        r.error = planned.ok() ? error : local.lastError();
+        if (r.outcome == O::Posted) {
+            const fi::CallResult call = fi::runOnFinance(
+                this, QStringLiteral("Posting registration %1 to the finance system...").arg(listedRegistration_),
+                [plan, written](pv::db::Connection& finance, fi::FinanceTask& task) {
+                    *written = fi::writeToFinance(finance, *plan, task);
+                },
+                0);
+            if (call.end == fi::CallEnd::Ran) {
+                r = *written;
+            } else {
+                r = {};
+                r.outcome = call.end != fi::CallEnd::Cancelled ? O::Failed : call.commitUnknown ? O::Unknown : O::Cancelled;
+                r.error = call.error;
+            }
+            fi::markPosted(local, planned, listedRegistration_, r);
+        }
+    }
     const QString notFound = r.notFound.isEmpty()
         ? QString()
         : QStringLiteral("\nNot in the finance system, left unposted: ") + instalments(r.notFound);
@@ -405,6 +426,13 @@ void frmVelmorTrack::oraclePost()
         break;
     case O::Cancelled:
         pv::dlg::msgBox(QStringLiteral("Posting cancelled: nothing was written to the finance system."));
+        break;
+    case O::Unknown:
+        pv::dlg::msgBox(QStringLiteral("The finance system did not confirm the posting of registration %1, so whether it "
+                                       "was written there is not known. The instalments are not marked posted here. "
+                                       "Post again to bring both sides together.")
+                            .arg(listedRegistration_)
+                        + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
         break;
     case O::LocalFailed:
         pv::dlg::msgBox(QStringLiteral("Written to the finance system (") + instalments(r.posted)

@@ -3,11 +3,16 @@
 #include <QSqlError>
 #include <limits>
 
+#include "chequewindow/chequewords.h"
+
 namespace pv::finance {
 
 namespace {
 
 const QString table = QStringLiteral("XX_CHEQUE_INTERFACE");
+
+// Keys of the advisory locks of drafts: (this class, registration).
+constexpr int draftLockClass = 0x50564452;
 
 QVariant dateValue(const QDate& d)
 {
@@ -68,13 +73,6 @@ const QStringList stampColumns{
     QStringLiteral("finDate"),
 };
 
-// An amount of the finance system, from the exact text its driver gives
-// (the finance connection asks for text, never a binary double).
-std::optional<pv::Currency> amountOf(const QVariant& v)
-{
-    return db::decimalTextToMoney(db::RecordSet::toText(v));
-}
-
 Listing failed(const QString& error)
 {
     Listing l;
@@ -133,9 +131,14 @@ QString instalmentList(const QStringList& instalments)
     // OK button off the screen.
     constexpr int shown = 20;
     const QString head = instalments.size() == 1 ? QStringLiteral("instalment ") : QStringLiteral("instalments ");
-    if (instalments.size() <= shown)
-        return head + instalments.join(QStringLiteral(", "));
-    return head + instalments.mid(0, shown).join(QStringLiteral(", "))
+    // A row without an instalment number is still named.
+    QStringList names = instalments;
+    for (QString& name : names)
+        if (name.isEmpty())
+            name = QStringLiteral("(without a number)");
+    if (names.size() <= shown)
+        return head + names.join(QStringLiteral(", "));
+    return head + names.mid(0, shown).join(QStringLiteral(", "))
         + QStringLiteral(" and %1 more (%2 in all)").arg(instalments.size() - shown).arg(instalments.size());
 }
 
@@ -145,6 +148,26 @@ QString changedElsewhereNote(const QStringList& instalments)
         return {};
     return QStringLiteral("Changed by someone else since it was listed, left as it is: ") + instalmentList(instalments)
         + QStringLiteral(". Find again to see it as it stands.");
+}
+
+Currency largestListedAmount()
+{
+    // The cheque window's largest amount, to the cent a listing shows.
+    const qint64 cent = Currency::Scale / 100;
+    return Currency::fromUnits(cheque::largestAmount().units() / cent * cent);
+}
+
+std::optional<Currency> listableAmount(const QString& text)
+{
+    const std::optional<Currency> exact = db::decimalTextToMoney(text);
+    if (!exact)
+        return std::nullopt;
+    // The listing shows two decimals, and that text is what is drafted and
+    // printed: it must still be an amount within the range.
+    const Currency shown = exact->rounded(2);
+    if (shown > largestListedAmount() || shown < Currency{} - largestListedAmount())
+        return std::nullopt;
+    return exact;
 }
 
 QVariant textOrNull(const QString& s)
@@ -194,16 +217,24 @@ Listing financeRows(db::Connection& finance, const QString& registration)
             l.error = QStringLiteral("Registration %1, instalment %2: %3").arg(row.registration).arg(row.instalment, why);
             return l;
         };
-        if (rs.field(QStringLiteral("INSTALLMENT_NO")).isNull())
-            return stop(QStringLiteral("the instalment number is empty in the finance system."));
+        if (rs.field(QStringLiteral("INSTALLMENT_NO")).isNull()) {
+            // Nothing names it but its place in the listing.
+            l.ok = false;
+            l.error = QStringLiteral("Registration %1: an instalment has no instalment number in the finance system "
+                                     "(%2).")
+                          .arg(row.registration)
+                          .arg(l.rows.isEmpty() ? QStringLiteral("the first one listed")
+                                                : QStringLiteral("listed after instalment ") + l.rows.back().instalment);
+            return l;
+        }
         const QVariant amount = rs.field(QStringLiteral("CHEQUE_AMOUNT"));
         if (amount.isNull())
             return stop(QStringLiteral("the amount is empty in the finance system."));
-        const std::optional<pv::Currency> exact = amountOf(amount);
+        const std::optional<pv::Currency> exact = listableAmount(db::RecordSet::toText(amount));
         if (!exact)
-            return stop(QStringLiteral("the amount %1 is not one this program can hold exactly "
-                                       "(at most 922,337,203,685 with four decimals).")
-                            .arg(db::RecordSet::toText(amount)));
+            return stop(QStringLiteral("the finance system gives the amount as %1, which is not an amount a cheque "
+                                       "can carry (at most %2, with two decimals).")
+                            .arg(db::RecordSet::toText(amount).trimmed(), largestListedAmount().toGroupedString(2)));
         row.amount = *exact;
         if (rs.field(QStringLiteral("CHEQUE_DATE")).isNull())
             return stop(QStringLiteral("the cheque date is empty in the finance system."));
@@ -292,39 +323,34 @@ bool confirmable(const Instalment& row)
 
 SaveResult draftFinanceRows(db::Connection& local, const QVector<Instalment>& rows, qint64 user, const QDate& today)
 {
-    db::Transaction tx(local);
+    db::Transaction tx(local, db::Transaction::Mode::Writer);
     if (!tx.ok())
         return notStarted(local);
+    // Drafts of one registration from finance listings, one desktop at a
+    // time on a shared server, so that the look-up below holds until the
+    // insert (SQLite's writer transaction holds the whole file already).
+    if (local.engine() == db::Engine::Postgres && !rows.isEmpty()
+        && !db::exec(local, QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                     {draftLockClass, rows.front().registration}))
+        return saveFailed(local.lastError());
     SaveResult result;
-    QStringList held;
     for (const Instalment& r : rows) {
         if (!r.printed)
             continue;
-        db::RecordSet rs(local);
-        if (!rs.open(QStringLiteral("SELECT ID, REGISTRATION_ID, STATUS, INTERFACE_FLAG FROM XX_CHEQUE_INTERFACE "
-                                    "WHERE REGISTRATION_NO = ? AND INSTALLMENT_NO = ?"),
-                     {r.registration, r.instalment}))
-            return saveFailed(rs.lastError());
-        if (rs.eof()) {
-            if (!db::insert(local, table, rowValues(local, r, 0, Draft, user, today)).isValid())
-                return saveFailed(local.lastError());
-        } else if (rs.integer(QStringLiteral("STATUS")) == Draft && rs.integer(QStringLiteral("INTERFACE_FLAG")) == 0) {
-            // Drafted meanwhile (by another user or window): the draft is
-            // rewritten, never doubled.
-            if (!db::update(local, table, rowValues(local, r, rs.integer(QStringLiteral("REGISTRATION_ID")), Draft, user, today),
-                            QStringLiteral("ID = ?"), {rs.integer(QStringLiteral("ID"))}))
-                return saveFailed(local.lastError());
-        } else {
-            held << r.instalment;
+        // The listing offered only instalments the local copy did not hold:
+        // a local row now is another desktop's draft, print or later work
+        // since, and keeps what that wrote.
+        const QVariant held = localCount(local, r.registration, r.instalment);
+        if (!held.isValid())
+            return saveFailed(local.lastError());
+        if (held.toInt() > 0) {
+            result.changed << r.instalment;
             continue;
         }
+        if (!db::insert(local, table, rowValues(local, r, 0, Draft, user, today)).isValid())
+            return saveFailed(local.lastError());
         ++result.saved;
     }
-    if (!held.isEmpty())
-        return saveFailed(QStringLiteral("Nothing was saved: the local copy holds instalment %1 of registration %2 "
-                                         "already as confirmed, rejected or posted.")
-                              .arg(held.join(QStringLiteral(", ")))
-                              .arg(rows.isEmpty() ? 0 : rows.front().registration));
     if (!tx.commit())
         return saveFailed(local.lastError());
     result.ok = true;

@@ -48,10 +48,19 @@ QVariant textOrNull(const QString& s);
 // The registration number as typed, when it reads as a whole number.
 std::optional<qint64> registrationNumber(const QString& typed);
 
+// The largest amount a listing takes: the largest a cheque carries, to the
+// cent.
+Currency largestListedAmount();
+// An amount as the finance system's driver gives it, or as the listing shows
+// it, read exactly: nothing when it is not a decimal number or when, to two
+// decimals, it lies beyond largestListedAmount either way. One range from
+// the listing through the draft, the print and the posting.
+std::optional<Currency> listableAmount(const QString& text);
+
 // The finance system's instalments of a registration whose printed flag is
 // missing, empty or "N", by instalment. An instalment without its number,
-// amount or date, or with an amount this program cannot hold exactly, stops
-// the listing with an error (the rows before it are kept).
+// amount or date, or with an amount beyond listableAmount, stops the listing
+// with an error (the rows before it are kept).
 Listing financeRows(db::Connection& finance, const QString& registration);
 // The listing less the instalments the local copy holds.
 Listing withoutLocalRows(db::Connection& local, Listing listing);
@@ -100,8 +109,9 @@ QString instalmentList(const QStringList& instalments);
 QString changedElsewhereNote(const QStringList& instalments);
 
 // Stores the printed rows of a finance listing as drafts: a new local row for
-// an instalment not held yet, or the rewrite of its local draft. Refused as a
-// whole when an instalment is held locally as anything but an unposted draft.
+// each instalment the local copy does not hold. One it holds was drafted,
+// printed or taken further at another desktop since the listing: it is left
+// as it is and named in `changed`.
 SaveResult draftFinanceRows(db::Connection& local, const QVector<Instalment>& rows, qint64 user, const QDate& today);
 
 // Rewrites listed local rows (found by their key) with this status, each

@@ -1,6 +1,8 @@
 #include "oracleinterface/posting.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <optional>
 
 #include "oracleinterface/financecall.h"
@@ -20,14 +22,33 @@ PostResult failure(PostResult::Outcome outcome, const QString& error)
     return r;
 }
 
-// Updates the finance row of an instalment; the number of rows written, or
-// nothing with the driver's text in the connection's lastError.
-std::optional<int> updated(db::Connection& finance, const db::Values& values, const QVariantList& where)
+// One statement of the finance connection, run where Cancel reaches it; the
+// driver's text and the statement in `error` when it fails.
+bool run(QSqlQuery& q, FinanceTask& task, const QString& sql, const QVariantList& params, QString& error)
 {
-    int rows = 0;
-    if (!db::update(finance, table, values, QStringLiteral("REGISTRATION_NO = ? AND INSTALLMENT_NO = ?"), where, &rows))
+    q.setForwardOnly(true);
+    if (q.prepare(sql)) {
+        for (const QVariant& v : params)
+            q.addBindValue(v);
+        if (task.exec(q))
+            return true;
+    }
+    error = q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']');
+    return false;
+}
+
+// Updates the finance row of an instalment; the number of rows written, or
+// nothing with the driver's text in `error`.
+std::optional<int> updated(db::Connection& finance, FinanceTask& task, const QString& set, const QVariantList& values,
+                           const QVariantList& where, QString& error)
+{
+    QSqlQuery q(finance.database());
+    if (!run(q, task,
+             QStringLiteral("UPDATE XX_CHEQUE_INTERFACE SET ") + set
+                 + QStringLiteral(" WHERE REGISTRATION_NO = ? AND INSTALLMENT_NO = ?"),
+             values + where, error))
         return std::nullopt;
-    return rows;
+    return q.numRowsAffected();
 }
 
 } // namespace
@@ -44,9 +65,13 @@ PostResult::Outcome planPosting(db::Connection& local, qint64 registration, Post
         plan.rows.clear();
         return PostResult::Outcome::Failed;
     };
+    // Held until marked (SQLite's writer transaction holds the whole file
+    // already). Another desktop posting them meanwhile is waited for: its
+    // rows are then posted and no longer match.
+    const QString hold = local.engine() == db::Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
     if (!rs.open(QStringLiteral("SELECT INSTALLMENT_NO, CHEQUE_NUMBER, CUSTOMER_BANK, CHQ_PRINTED_FLAG, PAID_BY, finID "
                                 "FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? AND STATUS = ? AND INTERFACE_FLAG = ? "
-                                "ORDER BY ID"),
+                                "ORDER BY ID") + hold,
                  {registration, int(Confirmed), 0}))
         return failed();
     for (; !rs.eof(); rs.moveNext()) {
@@ -73,31 +98,42 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
         byInstalment.insert(plan.rows[i].instalment, i);
     const qint64 registration = plan.registration;
     PostResult result;
+    QString error;
+    // A statement that failed after Cancel was pressed (the driver's cancel
+    // or the time-out of a locked row ends it) is the Cancel the user asked
+    // for.
+    const auto stopped = [&]() {
+        return task.cancelled() ? failure(PostResult::Outcome::Cancelled, {})
+                                : failure(PostResult::Outcome::Failed, error);
+    };
     db::Transaction tx(finance);
     if (!tx.ok())
         return failure(PostResult::Outcome::Failed, finance.lastError());
-    db::RecordSet fin(finance);
-    if (!fin.open(QStringLiteral("SELECT INSTALLMENT_NO, CHQ_PRINTED_FLAG FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"),
-                  {registration}))
-        return failure(PostResult::Outcome::Failed, fin.lastError());
     QSet<QString> found;
     QStringList withdraw;
-    for (; !fin.eof(); fin.moveNext()) {
-        // A row without an instalment number can be neither found nor
-        // written by it.
-        if (fin.field(0).isNull())
-            continue;
-        const QString instalment = fin.text(0);
-        if (byInstalment.contains(instalment)) {
-            found.insert(instalment);
-            continue;
+    {
+        QSqlQuery fin(finance.database());
+        if (!run(fin, task,
+                 QStringLiteral("SELECT INSTALLMENT_NO, CHQ_PRINTED_FLAG FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"),
+                 {registration}, error))
+            return stopped();
+        while (fin.next()) {
+            // A row without an instalment number can be neither found nor
+            // written by it.
+            if (fin.value(0).isNull())
+                continue;
+            const QString instalment = db::RecordSet::toText(fin.value(0));
+            if (byInstalment.contains(instalment)) {
+                found.insert(instalment);
+                continue;
+            }
+            if (plan.postedBefore.contains(instalment))
+                continue;
+            // A missing flag means "not printed yet" like an empty one or "N".
+            const QString f = db::RecordSet::toText(fin.value(1));
+            if (f != QLatin1String("Y") && f != QLatin1String("X"))
+                withdraw << instalment;
         }
-        if (plan.postedBefore.contains(instalment))
-            continue;
-        // A missing flag means "not printed yet" like an empty one or "N".
-        const QString f = fin.text(1);
-        if (f != QLatin1String("Y") && f != QLatin1String("X"))
-            withdraw << instalment;
     }
     if (found.isEmpty()) {
         for (const ToPost& r : plan.rows)
@@ -107,18 +143,13 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
     }
     const int steps = int(withdraw.size() + plan.rows.size());
     int done = 0;
-    // A statement that failed after Cancel was pressed (the time-out of a
-    // locked row ends it) is the Cancel the user asked for.
-    const auto stopped = [&]() {
-        return task.cancelled() ? failure(PostResult::Outcome::Cancelled, {})
-                                : failure(PostResult::Outcome::Failed, finance.lastError());
-    };
     const auto step = [&]() {
         task.setProgress(++done, steps);
         return !task.cancelled();
     };
     for (const QString& instalment : withdraw) {
-        if (!updated(finance, {{QStringLiteral("CHQ_PRINTED_FLAG"), QStringLiteral("X")}}, {registration, instalment}))
+        if (!updated(finance, task, QStringLiteral("CHQ_PRINTED_FLAG = ?"), {QStringLiteral("X")}, {registration, instalment},
+                     error))
             return stopped();
         if (!step())
             return failure(PostResult::Outcome::Cancelled, {});
@@ -128,12 +159,10 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
             result.notFound << r.instalment;
             continue;
         }
-        const std::optional<int> n = updated(finance,
-                                             {{QStringLiteral("CHEQUE_NUMBER"), textOrNull(r.chequeNo)},
-                                              {QStringLiteral("CUSTOMER_BANK"), textOrNull(r.bank)},
-                                              {QStringLiteral("CHQ_PRINTED_FLAG"), textOrNull(r.printedFlag)},
-                                              {QStringLiteral("PAID_BY"), textOrNull(r.paidBy)}},
-                                             {registration, r.instalment});
+        const std::optional<int> n =
+            updated(finance, task, QStringLiteral("CHEQUE_NUMBER = ?, CUSTOMER_BANK = ?, CHQ_PRINTED_FLAG = ?, PAID_BY = ?"),
+                    {textOrNull(r.chequeNo), textOrNull(r.bank), textOrNull(r.printedFlag), textOrNull(r.paidBy)},
+                    {registration, r.instalment}, error);
         if (!n)
             return stopped();
         if (*n > 0)
@@ -147,25 +176,30 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
         result.outcome = PostResult::Outcome::NothingFound;
         return result;
     }
-    if (!tx.commit())
-        return failure(PostResult::Outcome::Failed, finance.lastError());
+    if (!task.beginCommit())
+        return failure(PostResult::Outcome::Cancelled, {});
+    if (!tx.commit()) {
+        // The finance system may have committed and lost only its answer.
+        result.outcome = PostResult::Outcome::Unknown;
+        result.error = finance.lastError();
+        return result;
+    }
     result.outcome = PostResult::Outcome::Posted;
     return result;
 }
 
-void markPosted(db::Connection& local, qint64 registration, PostResult& result)
+void markPosted(db::Connection& local, db::Transaction& planned, qint64 registration, PostResult& result)
 {
     if (result.outcome != PostResult::Outcome::Posted)
         return;
-    db::Transaction tx(local);
-    bool marked = tx.ok();
+    bool marked = planned.ok();
     for (const QString& instalment : result.posted) {
         if (!marked)
             break;
         marked = db::update(local, table, {{QStringLiteral("INTERFACE_FLAG"), 1}},
                             QStringLiteral("REGISTRATION_NO = ? AND INSTALLMENT_NO = ?"), {registration, instalment});
     }
-    if (!marked || !tx.commit()) {
+    if (!marked || !planned.commit()) {
         result.outcome = PostResult::Outcome::LocalFailed;
         result.error = local.lastError();
     }

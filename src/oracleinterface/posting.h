@@ -5,7 +5,10 @@
 // are withdrawn there with the flag "X", in one transaction; the local rows
 // are marked posted only once that has been committed. Three steps, since
 // the finance connection lives on a thread of its own (financecall.h): the
-// plan from the local copy, the finance writes, the local marks.
+// plan from the local copy, the finance writes, the local marks. The plan and
+// the marks belong to one local transaction (a Writer one) that holds the
+// planned rows from planning until they are marked: another desktop's save
+// or posting of them waits for it, and then finds them posted.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -26,6 +29,7 @@ struct PostResult {
         Failed,        // nothing written to the finance table; `error` says why
         LocalFailed,   // written to the finance table, but the local rows could not be marked
         Cancelled,     // stopped on Cancel before the finance table was committed: nothing written
+        Unknown,       // the commit's answer never came: written or not, nobody knows
     };
     Outcome outcome = Outcome::Failed;
     QStringList posted;
@@ -49,17 +53,19 @@ struct PostPlan {
     QSet<QString> postedBefore;   // instalments posted earlier keep what that wrote
 };
 
-// Reads the plan; an outcome other than Posted says why there is nothing to
-// write (the plan is then empty).
+// Reads the plan inside the caller's Writer transaction on `local`, holding
+// the planned rows until it ends; an outcome other than Posted says why there
+// is nothing to write (the plan is then empty).
 PostResult::Outcome planPosting(db::Connection& local, qint64 registration, PostPlan& plan, QString* error);
 
 // Writes the plan into the finance table in one transaction, reporting
-// progress to `task` and stopping (rolled back) on its Cancel. An instalment
-// counts as posted only when its row was written.
+// progress to `task`, running each statement where its Cancel reaches it and
+// stopping (rolled back) on it. An instalment counts as posted only when its
+// row was written; a commit that fails is an Unknown outcome.
 PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task);
 
-// Marks the posted instalments in the local copy (outcome LocalFailed when
-// that fails).
-void markPosted(db::Connection& local, qint64 registration, PostResult& result);
+// Marks the posted instalments in the local copy inside the transaction that
+// planned them, and commits it (outcome LocalFailed when that fails).
+void markPosted(db::Connection& local, db::Transaction& planned, qint64 registration, PostResult& result);
 
 } // namespace pv::finance

@@ -114,7 +114,7 @@ TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
     EXPECT_TRUE(fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral(""))).rows.isEmpty());
 }
 
-TEST_F(FinanceTest, ADraftNeverDoublesAnInstalmentAndRefusesOneConfirmedMeanwhile)
+TEST_F(FinanceTest, ADraftNeverDoublesNorReplacesAnInstalmentHeldMeanwhile)
 {
     fi::Instalment row;
     row.registration = 5001;
@@ -125,25 +125,35 @@ TEST_F(FinanceTest, ADraftNeverDoublesAnInstalmentAndRefusesOneConfirmedMeanwhil
     row.bank = "Bank A";
     row.payee = "Payee";
     row.printed = true;
-    const QDate today(2026, 12, 14);
-
-    // Another window drafted it meanwhile: rewritten, not added.
-    const qint64 other = addLocalRow(5001, "2", fi::Draft, "000001");
-    fi::SaveResult r = fi::draftFinanceRows(con(), {row}, 7, today);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(r.saved, 1);
-    EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE").toInt(), 1);
-    EXPECT_EQ(pv::db::scalar(con(), "SELECT CHEQUE_NUMBER FROM XX_CHEQUE_INTERFACE WHERE ID = ?", {other}).toString(),
-              "000010");
-
-    // Confirmed meanwhile: the whole draft is refused, nothing stored.
-    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET STATUS = 1"));
     fi::Instalment first = row;
     first.instalment = "1";
-    r = fi::draftFinanceRows(con(), {first, row}, 7, today);
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains("instalment 2 of registration 5001")) << r.error.toStdString();
-    EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE").toInt(), 1);
+    const QDate today(2026, 12, 14);
+
+    // Whatever another desktop made of instalment 2 since the listing, it
+    // keeps it; instalment 1 is drafted all the same.
+    struct Case {
+        const char* name;
+        int status;
+        int interfaceFlag;
+        QString flag;
+    };
+    for (const Case& c : {Case{"drafted, not printed", fi::Draft, 0, "N"}, Case{"printed and drafted", fi::Draft, 0, "Y"},
+                          Case{"confirmed", fi::Confirmed, 0, "Y"}, Case{"posted", fi::Confirmed, 1, "Y"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(pv::db::exec(con(), "DELETE FROM XX_CHEQUE_INTERFACE"));
+        const qint64 other = addLocalRow(5001, "2", c.status, "000001", c.flag);
+        ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = ?", {c.interfaceFlag}));
+        const fi::SaveResult r = fi::draftFinanceRows(con(), {first, row}, 7, today);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.saved, 1);
+        EXPECT_EQ(r.changed, QStringList{"2"});
+        EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE").toInt(), 2);
+        pv::db::RecordSet rs(con());
+        ASSERT_TRUE(rs.open("SELECT CHEQUE_NUMBER, STATUS, CHQ_PRINTED_FLAG FROM XX_CHEQUE_INTERFACE WHERE ID = ?", {other}));
+        EXPECT_EQ(rs.text(0), "000001");
+        EXPECT_EQ(rs.integer(1), c.status);
+        EXPECT_EQ(rs.text(2), c.flag);
+    }
 
     // The unique key holds even against a statement that skips the check.
     EXPECT_FALSE(pv::db::exec(con(), "INSERT INTO XX_CHEQUE_INTERFACE (REGISTRATION_NO, INSTALLMENT_NO, STATUS) "
@@ -183,9 +193,11 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
     const Case cases[] = {
         {"a 15-digit amount, to the cent", "2", "1234567890123.45", day, "1234567890123.45", nullptr},
         {"16 digits, which a double does not keep", "2", "98765432109876.54", day, "98765432109876.54", nullptr, true},
+        {"one whole digit more than a cheque carries", "2", "123456789012345", day, nullptr,
+         "Registration 5001, instalment 2: the finance system gives the amount as 123456789012345"},
         {"beyond what an amount holds", "2", "1234567890123456.78", day, nullptr,
-         "Registration 5001, instalment 2: the amount "},
-        {"no instalment number", none, "200", day, nullptr, "the instalment number is empty in the finance system."},
+         "is not an amount a cheque can carry (at most 99,999,999,999,999.99, with two decimals)."},
+        {"no instalment number", none, "200", day, nullptr, "an instalment has no instalment number in the finance system"},
         {"no amount", "2", none, day, nullptr, "instalment 2: the amount is empty in the finance system."},
         {"no date", "2", "200", QVariant(QMetaType(QMetaType::QDate)), nullptr,
          "instalment 2: the cheque date is empty in the finance system."},
@@ -213,6 +225,7 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
         }
         EXPECT_FALSE(l.ok);
         EXPECT_TRUE(l.error.contains(c.error)) << l.error.toStdString();
+        EXPECT_FALSE(l.error.contains(" :")) << "an instalment is named by its number or its place";
         // The rows read before the one that stops it stay listed (a null
         // instalment number sorts first on one engine and last on the other).
         EXPECT_LE(l.rows.size(), 1);

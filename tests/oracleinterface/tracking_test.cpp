@@ -8,8 +8,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <csignal>
+#include <signal.h>
+#include <optional>
+#include <thread>
 
 #include "core/interfacewindows.h"
+#include "oracleinterface/financecall.h"
 #include "oracleinterface/financelink.h"
 #include "shell/frmMdi.h"
 #include "finance_fixture.h"
@@ -18,6 +23,8 @@
 #include "oracleinterface/frmPending.h"
 #include "oracleinterface/frmVelmor.h"
 #include "oracleinterface/frmVelmorTrack.h"
+#include "oracleinterface/posting.h"
+#include "oracleinterface/trackingrows.h"
 #include "platform/spreadsheet.h"
 #include "userinput.h"
 
@@ -224,6 +231,21 @@ protected:
         save(w);
         click(w.Check1);
         return w;
+    }
+
+    // Registration 6001's local rows as a posting of its confirmed rows
+    // leaves them: all posted but the rejected one and the one the finance
+    // system lacks.
+    static void expectPosted()
+    {
+        for (const Reviewed& r : reviewed(6001))
+            EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+    }
+    // ... and as they were before: only the one posted earlier.
+    static void expectUnposted()
+    {
+        for (const Reviewed& r : reviewed(6001))
+            EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
     }
 
     static void post(T& w)
@@ -506,8 +528,7 @@ TEST_F(TrackingTest, PostingWritesTheStoredRegistrationAndASecondPostingChangesN
     for (const Expect& x : posted)
         EXPECT_EQ(financeRow(6001, x.instalment), x.row) << "instalment " << x.instalment.toStdString();
     EXPECT_EQ(financeRow(6002, "1"), "N|-|-|-");
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+    expectPosted();
     EXPECT_EQ(reviewOf(6002, "1").interfaceFlag, 0);
 
     // Listed again: only the instalment the finance system lacks waits.
@@ -558,8 +579,7 @@ TEST_F(TrackingTest, APostingThatFailsLeavesTheFinanceTableAsItWas)
         EXPECT_FALSE(dialogs().lastText().contains("successfully")) << dialogs().lastText().toStdString();
         EXPECT_FALSE(dialogs().lastText().contains("pw")) << "the password is never shown";
         EXPECT_EQ(financeTable(), before);
-        for (const Reviewed& r : reviewed(6001))
-            EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+        expectUnposted();
         EXPECT_TRUE(w.Command4->isEnabled()) << "the user may try again";
         pv::Forms::unloadAll();
         flushDeletes();
@@ -712,16 +732,14 @@ TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAga
     EXPECT_TRUE(w.Command4->isEnabled());
     const QStringList written = financeTable();
     EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+    expectUnposted();
 
     ASSERT_TRUE(pv::db::exec(con(), pvtest::onPostgres() ? "DROP TRIGGER refuse_posted ON XX_CHEQUE_INTERFACE"
                                                          : "DROP TRIGGER refuse_posted"));
     post(w);
     EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully\nPosted: instalments 1, 2, 3"));
     EXPECT_EQ(financeTable(), written) << "the same values again, nothing withdrawn that was posted";
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, (r.instalment == "9" || r.instalment == "4") ? 0 : 1) << r.instalment.toStdString();
+    expectPosted();
 }
 
 TEST_F(TrackingTest, ASaveFromAStaleListingLeavesTheRowsChangedElsewhereAsTheyAre)
@@ -815,8 +833,7 @@ TEST_F(TrackingTest, APostingOnALockedRowEndsAtTheTimeOutAndCanBeCancelledWhileT
         if (row.startsWith("6001|2|"))
             row.replace(QRegularExpression("\\|[^|]*$"), "|held");
     EXPECT_EQ(financeTable(), expected);
-    for (const Reviewed& r : reviewed(6001))
-        EXPECT_EQ(r.interfaceFlag, r.instalment == "5" ? 1 : 0) << r.instalment.toStdString();
+    expectUnposted();
     EXPECT_TRUE(w.Command4->isEnabled()) << "the user may try again";
 }
 
@@ -836,7 +853,315 @@ TEST_F(TrackingTest, AnInstalmentWithoutItsNumberInTheFinanceSystemIsNeverReport
     ASSERT_EQ(w.FG->rows(), 2);
     click(w.Check1);
     post(w);
-    EXPECT_EQ(dialogs().texts(), QStringList{"Nothing was posted.\nNot in the finance system, left unposted: instalment "});
+    EXPECT_EQ(dialogs().texts(), QStringList{"Nothing was posted.\nNot in the finance system, left unposted: instalment (without a number)"});
     EXPECT_EQ(reviewOf(6004, "").interfaceFlag, 0);
     EXPECT_EQ(financeRow(6004, "-"), "N|-|-|-");
+}
+
+// ---- A posting among other desktops, and a finance system that does not
+// answer.
+
+namespace {
+
+// Another desktop's program at work on a thread of its own, with its own
+// connections; join() waits for it.
+class OtherDesktop {
+public:
+    void start(std::function<void()> work) { thread_ = std::thread(std::move(work)); }
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    ~OtherDesktop() { join(); }
+
+private:
+    std::thread thread_;
+};
+
+// The finance table's instalment 2 held by another user of the finance
+// system (SQLite: the whole file) until released.
+struct FinanceLock {
+    explicit FinanceLock(const pv::db::ConnectionInfo& finance) : con("finance_locker")
+    {
+        EXPECT_TRUE(con.open(finance));
+        held.emplace(con, pv::db::Transaction::Mode::Writer);
+        EXPECT_TRUE(pv::db::exec(con, "UPDATE XX_CHEQUE_INTERFACE SET PAID_BY = PAID_BY "
+                                      "WHERE REGISTRATION_NO = 6001 AND INSTALLMENT_NO = '2'"))
+            << con.lastError().toStdString();
+    }
+    void release() { held.reset(); }
+    pv::db::Connection con;
+    std::optional<pv::db::Transaction> held;
+};
+
+} // namespace
+
+// Runs `during` once, from the window's events, as soon as the posting's
+// progress box shows; then the posting goes on to its end.
+static void postWhile(T& w, const std::function<void(QProgressDialog*)>& during)
+{
+    bool ran = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* box = w.findChild<QProgressDialog*>("financeProgress");
+        if (ran || !box || !box->isVisible())
+            return;
+        ran = true;
+        during(box);
+    });
+    probe.start(50);
+    pvtest::dialogs().clear();
+    click(w.Command4);
+    EXPECT_TRUE(ran) << "the posting showed its progress";
+}
+
+TEST_F(TrackingTest, AReviewSavedAtAnotherDesktopWhilePostingWaitsAndLeavesThePostedRowsAsPosted)
+{
+    T& w = reviewedAndConfirmed();
+    // The other desktop's listing, read before the posting began: there
+    // instalment 1 is rejected and instalment 2 given cheque 000777.
+    QVector<fi::Review> reviews;
+    for (const fi::TrackedRow& row : fi::trackingListing(con(), "6001", fi::TrackView::Confirmed).rows) {
+        if (row.instalment == "1")
+            reviews.push_back({row.registrationId, "1", row.chequeNo, row.bank, row.printedFlag, "Rejected", row.stamp});
+        if (row.instalment == "2")
+            reviews.push_back({row.registrationId, "2", "000777", row.bank, row.printedFlag, "Confirmed", row.stamp});
+    }
+    ASSERT_EQ(reviews.size(), 2);
+
+    FinanceLock lock(finance.connInfo());
+    OtherDesktop desk;
+    fi::SaveResult other;
+    const pv::db::ConnectionInfo local = con().connInfo();
+    const qint64 otherUser = earlierFinUser;
+    postWhile(w, [&](QProgressDialog*) {
+        desk.start([&, local] {
+            pv::db::Connection c("other_desktop_save");
+            ASSERT_TRUE(c.open(local));
+            other = fi::storeReviews(c, reviews, otherUser, QDate::currentDate());
+        });
+        QTest::qWait(500);   // the other desktop's save reaches the rows
+        lock.release();
+    });
+    desk.join();
+
+    EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
+                                             "Not in the finance system, left unposted: instalment 9"});
+    ASSERT_TRUE(other.ok) << other.error.toStdString();
+    EXPECT_EQ(other.changed, QStringList({"1", "2"})) << "the other desktop is told they changed";
+    EXPECT_EQ(other.saved, 0);
+    // Both sides hold what was posted.
+    EXPECT_EQ(reviewOf(6001, "1").status, fi::Confirmed);
+    EXPECT_EQ(reviewOf(6001, "1").interfaceFlag, 1);
+    EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
+    EXPECT_EQ(reviewOf(6001, "2").chequeNo, "000102");
+    EXPECT_EQ(reviewOf(6001, "2").interfaceFlag, 1);
+    EXPECT_EQ(financeRow(6001, "2"), "Y|000102|Bank A|Desk 2");
+}
+
+TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
+{
+    T& w = reviewedAndConfirmed();
+    // Every write of a cheque number into the finance table is counted.
+    {
+        pv::db::Connection setup("finance_setup");
+        ASSERT_TRUE(setup.open(finance.connInfo()));
+        const QStringList count = pvtest::onPostgres()
+            ? QStringList{"CREATE TABLE post_log (instalment VARCHAR(20))",
+                          "CREATE FUNCTION log_post() RETURNS trigger AS $$ BEGIN "
+                          "INSERT INTO post_log VALUES (NEW.INSTALLMENT_NO); RETURN NEW; END $$ LANGUAGE plpgsql",
+                          "CREATE TRIGGER log_post AFTER UPDATE OF CHEQUE_NUMBER ON XX_CHEQUE_INTERFACE "
+                          "FOR EACH ROW EXECUTE FUNCTION log_post()"}
+            : QStringList{"CREATE TABLE post_log (instalment VARCHAR(20))",
+                          "CREATE TRIGGER log_post AFTER UPDATE OF CHEQUE_NUMBER ON XX_CHEQUE_INTERFACE "
+                          "BEGIN INSERT INTO post_log VALUES (NEW.INSTALLMENT_NO); END"};
+        for (const QString& sql : count)
+            ASSERT_TRUE(pv::db::exec(setup, sql)) << setup.lastError().toStdString();
+    }
+
+    FinanceLock lock(finance.connInfo());
+    OtherDesktop desk;
+    fi::PostResult::Outcome other = fi::PostResult::Outcome::Failed;
+    QString otherError;
+    QStringList otherPlanned;
+    const pv::db::ConnectionInfo local = con().connInfo();
+    ASSERT_TRUE(fi::readOraPathFile());
+    const fi::OraPath path = fi::oraPath();
+    postWhile(w, [&](QProgressDialog*) {
+        // The other desktop posts the same registration, as its Post does.
+        desk.start([&, local, path] {
+            pv::db::Connection c("other_desktop_post");
+            ASSERT_TRUE(c.open(local));
+            pv::db::Transaction planned(c, pv::db::Transaction::Mode::Writer);
+            ASSERT_TRUE(planned.ok()) << c.lastError().toStdString();
+            fi::PostPlan plan;
+            other = fi::planPosting(c, 6001, plan, &otherError);
+            for (const fi::ToPost& p : plan.rows)
+                otherPlanned << p.instalment;
+            if (other != fi::PostResult::Outcome::Posted)
+                return;
+            pv::db::Connection f("other_desktop_finance");
+            ASSERT_FALSE(fi::openFinance(f, path).has_value());
+            fi::FinanceTask task;
+            fi::PostResult r = fi::writeToFinance(f, plan, task);
+            fi::markPosted(c, planned, 6001, r);
+            other = r.outcome;
+            otherError = r.error;
+        });
+        QTest::qWait(500);   // the other desktop's posting reaches the rows
+        lock.release();
+    });
+    desk.join();
+
+    EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
+                                             "Not in the finance system, left unposted: instalment 9"});
+    // There only the instalment the finance system lacks is left to post.
+    EXPECT_EQ(otherPlanned, QStringList{"9"});
+    EXPECT_EQ(other, fi::PostResult::Outcome::NothingFound) << otherError.toStdString();
+    pv::db::Connection check("finance_check");
+    ASSERT_TRUE(check.open(finance.connInfo()));
+    pv::db::RecordSet rs(check);
+    ASSERT_TRUE(rs.open("SELECT instalment FROM post_log ORDER BY instalment"));
+    QStringList written;
+    for (; !rs.eof(); rs.moveNext())
+        written << rs.text(0);
+    EXPECT_EQ(written, QStringList({"1", "2", "3"}));
+    expectPosted();
+}
+
+TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenCloses)
+{
+    struct Case {
+        const char* name;
+        bool stopServer;   // the finance connection's server process stopped (PostgreSQL)
+    };
+    for (const Case& c : {Case{"a row locked by another user", false}, Case{"a server that stopped answering", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.stopServer && !pvtest::onPostgres())
+            continue;
+        // A statement may wait long on its own.
+        fi::financeTimeouts().statementSeconds = 120;
+        T& w = reviewedAndConfirmed();
+        const QStringList before = financeTable();
+        FinanceLock lock(finance.connInfo());
+        const int lockerPid =
+            pvtest::onPostgres() ? pv::db::scalar(lock.con, "SELECT pg_backend_pid()").toInt() : 0;
+        pv::db::Connection watch("finance_watch");
+        ASSERT_TRUE(watch.open(finance.connInfo()));
+        int stopped = 0;
+        bool rescued = false;
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        // Should Cancel not end the wait, the test ends it.
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            rescued = true;
+            if (stopped)
+                ::kill(stopped, SIGCONT);
+            lock.release();
+        });
+        postWhile(w, [&](QProgressDialog* box) {
+            if (pvtest::onPostgres()) {
+                // The posting's statement waits for the lock on its server
+                // process.
+                for (int tries = 0; tries < 200; ++tries) {
+                    const QVariant pid = pv::db::scalar(
+                        watch, "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> ? "
+                               "AND pid <> pg_backend_pid() AND wait_event_type = 'Lock'",
+                        {lockerPid});
+                    if (pid.isValid() && pid.toInt() > 0) {
+                        if (c.stopServer) {
+                            stopped = pid.toInt();
+                            ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+                        }
+                        break;
+                    }
+                    QTest::qWait(20);
+                }
+                ASSERT_TRUE(!c.stopServer || stopped);
+            }
+            rescue.start(20000);
+            click(box->findChild<QPushButton*>());
+        });
+        rescue.stop();
+        EXPECT_FALSE(rescued) << "Cancel ended the wait";
+        EXPECT_EQ(dialogs().texts(), QStringList{"Posting cancelled: nothing was written to the finance system."});
+        EXPECT_FALSE(fi::financeCallRunning());
+        EXPECT_TRUE(w.close()) << "the window closes";
+        flushDeletes();
+
+        // The server and the other user go on; what was left running rolls
+        // back.
+        if (stopped)
+            ::kill(stopped, SIGCONT);
+        lock.release();
+        for (int tries = 0; tries < 1000 && fi::financeThreadsRunning() > 0; ++tries)
+            QTest::qWait(20);
+        EXPECT_EQ(fi::financeThreadsRunning(), 0);
+        EXPECT_EQ(financeTable(), before);
+        expectUnposted();
+
+        // Posted again, both sides come together.
+        T& again = reviewedAndConfirmed();
+        post(again);
+        EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully")) << dialogs().lastText().toStdString();
+        EXPECT_EQ(financeRow(6001, "2"), "Y|000102|Bank A|Desk 2");
+        EXPECT_EQ(reviewOf(6001, "2").interfaceFlag, 1);
+        pv::Forms::unloadAll();
+        flushDeletes();
+        // The next case starts from the rows unposted.
+        ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = 0 WHERE INSTALLMENT_NO <> '5'"));
+    }
+}
+
+TEST_F(TrackingTest, ACommitWithoutAnAnswerSaysTheOutcomeIsUnknownAndPostingAgainBringsBothSidesTogether)
+{
+    // PostgreSQL refuses the commit; SQLite cannot take its write lock to
+    // commit while another user reads.
+    pv::db::Connection reader("finance_reader");
+    std::optional<pv::db::Transaction> reading;
+    pv::db::Connection setup("finance_setup");
+    ASSERT_TRUE(setup.open(finance.connInfo()));
+    if (pvtest::onPostgres()) {
+        for (const char* sql : {"CREATE FUNCTION refuse_commit() RETURNS trigger AS $$ BEGIN "
+                                "RAISE EXCEPTION 'commit refused'; END $$ LANGUAGE plpgsql",
+                                "CREATE CONSTRAINT TRIGGER refuse_commit AFTER UPDATE ON XX_CHEQUE_INTERFACE "
+                                "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_commit()"})
+            ASSERT_TRUE(pv::db::exec(setup, sql)) << setup.lastError().toStdString();
+    } else {
+        ASSERT_TRUE(reader.open(finance.connInfo()));
+        reading.emplace(reader);
+        pv::db::RecordSet rs(reader);
+        ASSERT_TRUE(rs.open("SELECT count(*) FROM XX_CHEQUE_INTERFACE"));
+    }
+    T& w = reviewedAndConfirmed();
+    post(w);
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    EXPECT_TRUE(dialogs().lastText().startsWith(
+        "The finance system did not confirm the posting of registration 6001, so whether it was written there is not "
+        "known. The instalments are not marked posted here. Post again to bring both sides together."))
+        << dialogs().lastText().toStdString();
+    expectUnposted();
+    EXPECT_TRUE(w.Command4->isEnabled());
+
+    reading.reset();
+    if (pvtest::onPostgres()) {
+        ASSERT_TRUE(pv::db::exec(setup, "DROP TRIGGER refuse_commit ON XX_CHEQUE_INTERFACE"));
+    }
+    post(w);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully\nPosted: instalments 1, 2, 3"))
+        << dialogs().lastText().toStdString();
+    EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
+    expectPosted();
+}
+
+TEST_F(TrackingTest, PostOnAnEmptyListSaysThereIsNothingToPost)
+{
+    T& w = open();
+    typeInto(w.Text1, "7777");
+    chooseView(w, "Confirmed");
+    ASSERT_EQ(w.FG->rows(), 1);
+    click(w.Check1);
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Nothing to post: the list holds no instalment."});
 }

@@ -512,6 +512,127 @@ TEST_F(ImportWindowTest, ADraftOrConfirmFromAStaleListingLeavesTheRowsChangedEls
     EXPECT_EQ(dialogs().texts(), QStringList({note + "instalment 1. Find again to see it as it stands."}));
 }
 
+TEST_F(ImportWindowTest, ADraftFromAFinanceListingLeavesAnInstalmentDraftedElsewhereMeanwhileAndNamesIt)
+{
+    frmVelmor& w = open();
+    find(w, "5001");
+    ASSERT_EQ(column(w.FG, frmVelmor::Instalment), QStringList({"1", "2", "3"}));
+    updateList(w, "901", "3");
+    click(w.Command5);
+    click(w.Command8);
+
+    // Meanwhile another desktop, which listed the same instalments, prints
+    // instalment 1 as cheque 000501 and drafts it.
+    {
+        const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+        fi::Instalment printed;
+        printed.registration = 5001;
+        printed.instalment = "1";
+        printed.amount = pv::Currency::fromWhole(100);
+        printed.date = QDate(2026, 5, 1);
+        printed.chequeNo = "000501";
+        printed.bank = "Bank B";
+        printed.payee = "Noor Stores";
+        printed.printed = true;
+        const fi::SaveResult r = fi::draftFinanceRows(*other, {printed}, 8, QDate::currentDate());
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    }
+
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    EXPECT_EQ(dialogs().texts(), QStringList({"Do you want to save",
+                                              "2 Records Saved\nChanged by someone else since it was listed, left as "
+                                              "it is: instalment 1. Find again to see it as it stands."}));
+    const QVector<LocalRow> rows = localRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].instalment, "1");
+    EXPECT_EQ(rows[0].chequeNo, "000501") << "the other desktop's cheque is kept";
+    EXPECT_EQ(rows[0].crmId, 8);
+    EXPECT_EQ(rows[1].chequeNo, "000902");
+    EXPECT_EQ(rows[2].chequeNo, "000903");
+}
+
+TEST_F(ImportWindowTest, EveryAmountAListingTakesIsDraftedExactlyAndOneBeyondIsRefusedWithTheLimit)
+{
+    // The largest amount a cheque carries; one digit more. The SQLite
+    // stand-in keeps fifteen significant digits of a number and gives the
+    // largest amount as 100000000000000: refused there.
+    addFinanceRows({{7001, "1", "12345678901234.5", "2026-05-01", "N"},
+                    {7001, "2", "99999999999999.99", "2026-06-01", "N"},
+                    {7001, "3", "123456789012345", "2026-07-01", "N"}});
+    const QString limit = "which is not an amount a cheque can carry (at most 99,999,999,999,999.99, with two decimals).";
+    frmVelmor& w = open();
+    dialogs().clear();
+    find(w, "7001");
+    ASSERT_EQ(dialogs().messages.size(), 1);
+    QStringList listed{"1"};
+    if (pvtest::onPostgres()) {
+        listed << "2";
+        EXPECT_EQ(dialogs().lastText(),
+                  "Registration 7001, instalment 3: the finance system gives the amount as 123456789012345.00, " + limit);
+    } else {
+        EXPECT_TRUE(dialogs().lastText().startsWith("Registration 7001, instalment 2: the finance system gives the amount "
+                                                    "as 1"))
+            << dialogs().lastText().toStdString();
+        EXPECT_TRUE(dialogs().lastText().endsWith(limit)) << dialogs().lastText().toStdString();
+    }
+    ASSERT_EQ(column(w.FG, frmVelmor::Instalment), listed);
+    // The listing stopped: its rows are numbered and marked printed one by
+    // one in the row editor.
+    for (int r = 1; r < w.FG->rows(); ++r) {
+        doubleClickCell(w.FG, r, frmVelmor::Amount);
+        frmDedit& e = pv::form<frmDedit>();
+        typeInto(e.Text1, QString::number(r));
+        typeInto(e.Text2, "Bank A");
+        typeInto(e.cmbPayee, "Hamid Traders");
+        if (!e.chkPrinted->isChecked())
+            click(e.chkPrinted);
+        click(e.Command1);
+        flushDeletes();
+    }
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    // Listed again, the listing stops at the same instalment.
+    ASSERT_EQ(dialogs().texts().size(), 3);
+    EXPECT_EQ(dialogs().texts().mid(0, 2),
+              QStringList({"Do you want to save", QString::number(listed.size()) + " Records Saved"}));
+    EXPECT_TRUE(dialogs().lastText().endsWith(limit));
+    const QVector<LocalRow> rows = localRows();
+    ASSERT_EQ(rows.size(), listed.size());
+    EXPECT_EQ(rows[0].amount, "12345678901234.50");
+    if (pvtest::onPostgres()) {
+        EXPECT_EQ(rows[1].amount, "99999999999999.99");
+    }
+
+    // Listed again from the drafts, the amounts read back as stored.
+    w.cmbSource->setFocus();
+    QTest::keyClick(w.cmbSource, Qt::Key_Down);
+    ASSERT_EQ(w.cmbSource->currentText(), "Draft");
+    QStringList amounts{"12345678901234.50"};
+    if (pvtest::onPostgres())
+        amounts << "99999999999999.99";
+    EXPECT_EQ(column(w.FG, frmVelmor::Amount), amounts);
+
+    // A draft held locally with an amount beyond the range (stored before
+    // the range was kept): listed as stored, never saved as another amount.
+    const qint64 wide = addLocalRow(7002, "1", fi::Draft, "000011");
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET CHEQUE_AMOUNT = ? WHERE ID = ?",
+                             {pv::db::moneyValue(con(), pv::Currency::fromWhole(123456789012345)), wide}));
+    find(w, "7002");
+    ASSERT_EQ(column(w.FG, frmVelmor::Amount), QStringList{"123456789012345.00"});
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command4);
+    EXPECT_EQ(dialogs().texts(), QStringList({"Do you want to save", "Nothing was saved: the amount of instalment 1 is "
+                                                                     "not one a cheque can carry."}));
+    pv::db::RecordSet rs(con());
+    ASSERT_TRUE(rs.open("SELECT CHEQUE_AMOUNT, REGISTRATION_ID FROM XX_CHEQUE_INTERFACE WHERE ID = ?", {wide}));
+    EXPECT_EQ(rs.money(0).toString(2), "123456789012345.00");
+    EXPECT_EQ(rs.integer(1), 0) << "not rewritten";
+}
+
 TEST_F(ImportWindowTest, OpeningOnAFinanceServerThatNeverAnswersKeepsTheWindowRunning)
 {
     if (!pvtest::onPostgres())
