@@ -4,13 +4,16 @@
 // names; the register opened with that list still to be read and with it
 // current (the cheque window open, as in use), against a company without
 // payees over the same number of cheques; the first key typed in the payee
-// box, which opens its list; the payee list shown and shown again with
-// nothing changed; the cheque window closed. Then what the change log costs
-// a bulk insert of the payees (one statement; and up to 20,000 a row at a
-// time in one transaction, as the import stores them) on a database without
-// it (version 12) and with it, on SQLite and, when a server is named, on
-// PostgreSQL. Checks what it measured: the boxes and the list hold every
-// payee, the changed name among them.
+// box, which opens its list; the payee list window opened, closed and
+// opened again (first in the process, with nothing changed, after another
+// desktop's change) against the query it read every row with before it kept
+// them; the cheque window closed. Then what the change log costs a bulk
+// insert of the payees (one statement; and up to 20,000 through the payee
+// import's own road, a row at a time in one transaction) on a database
+// without it (version 12) and with it, wall clock and this process's
+// processor time, on SQLite and, when a server is named, on PostgreSQL.
+// Checks what it measured: the boxes and the list hold every payee, the
+// changed name among them.
 //
 //   bench_payees [payees (default 200000)] [cheques per company (default 20000)] [host:port:user]
 //   (the server defaults to PLUMAVEX_TEST_PG)
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 #include "../support/engines.h"
 #include "../support/measure.h"
@@ -34,6 +38,7 @@
 #include "data/payeenames.h"
 #include "data/schema.h"
 #include "masterdata/frmPartyLst.h"
+#include "masterdata/payeestore.h"
 #include "platform/db.h"
 #include "register/frmRep.h"
 
@@ -104,32 +109,41 @@ void row(const char* what, double ms, double bareMs = -1)
         std::printf("%-48s %10.2f %10.2f %7.2f\n", what, ms, bareMs, ms / bareMs);
 }
 
-// Milliseconds of a bulk insert of n payees into a new database at the
-// given schema version: one statement, or (import) a row at a time in one
-// transaction.
-double bulkInsertMs(const bench::Engine& e, int version, int n, bool import)
+// What a bulk insert of n payees into a new database at the given schema
+// version costs: one statement, or (import) the payee import's own road, a
+// row at a time in one transaction on the main connection.
+struct Cost {
+    double wallMs = 0;
+    double cpuMs = 0;   // this process, user and system
+    double sysMs = 0;
+};
+
+double cpuMs(const rusage& u, bool systemOnly)
 {
-    db::Connection con(QStringLiteral("bulk"));
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return systemOnly ? ms(u.ru_stime) : ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+Cost bulkInsert(const bench::Engine& e, int version, int n, bool import)
+{
+    db::Connection& con = db::mainCon();
     if (!e.open(con) || !pv::schema::ensure(con, version).ok) {
         check(false, "the bulk insert's database could not be made");
-        return 0;
+        return {};
     }
+    QVector<pv::payees::ImportLine> lines;
+    for (int i = 0; import && i < n; ++i)
+        lines.push_back({QStringLiteral("Payee %1 Trading").arg(i, 6, 10, QLatin1Char('0')), i + 2});
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     QElapsedTimer t;
     t.start();
-    bool ok = true;
-    if (import) {
-        db::Transaction tx(con);
-        for (int i = 0; ok && i < n; ++i)
-            ok = db::insert(con, QStringLiteral("tblPartyName"),
-                            {{QStringLiteral("compAutokey"), 1},
-                             {QStringLiteral("partyname"), QStringLiteral("Payee %1 Trading").arg(i, 6, 10, QLatin1Char('0'))},
-                             {QStringLiteral("active"), QStringLiteral("1")}})
-                     .isValid();
-        ok = ok && tx.commit();
-    } else {
-        ok = addPayees(con, 1, n);
-    }
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const bool ok = import ? pv::payees::importPayees(lines, 1).imported == n : addPayees(con, 1, n);
+    Cost c;
+    c.wallMs = double(t.nsecsElapsed()) / 1e6;
+    getrusage(RUSAGE_SELF, &after);
+    c.cpuMs = cpuMs(after, false) - cpuMs(before, false);
+    c.sysMs = cpuMs(after, true) - cpuMs(before, true);
     check(ok && db::scalar(con, QStringLiteral("SELECT count(*) FROM tblPartyName")).toInt() == n,
           "the bulk insert did not store every payee");
     if (version >= 13)
@@ -137,7 +151,7 @@ double bulkInsertMs(const bench::Engine& e, int version, int n, bool import)
               "the change log was not kept short");
     con.close();
     e.drop();
-    return ms;
+    return c;
 }
 
 } // namespace
@@ -264,25 +278,54 @@ int main(int argc, char** argv)
     row("payee box refilled, nothing changed", measure(runs, [&](int) { cheque->adcmb(); }));
     row("first key in the payee box (list opens)", bench::median(keys));
 
-    // The payee list: opened, shown again unchanged, closed (which refills
-    // the cheque window's box).
-    std::vector<double> opens, agains, closes;
-    for (int r = 0; r < runs; ++r) {
+    // The payee list as a user meets it (Menu > Add Party): opened, closed
+    // with "&Close" (which unloads it and refills the cheque window's box)
+    // and opened again. Alternating in each run: the first opening in the
+    // process (its rows read whole), an opening with nothing changed since
+    // the last, and one after another desktop renamed a payee (not timed).
+    // Against them the rows as the list read them before it kept them:
+    // every row copied, ordered by the database.
+    enum Opening { first, unchanged, changed };
+    std::vector<double> openings[3], closes, readBefore;
+    auto openList = [&](Opening kind) {
+        if (kind == first)
+            pv::payees::payeeRowsCache().clear();
+        if (kind == changed)
+            rename(100 + int(openings[changed].size()));
         QElapsedTimer t;
         t.start();
         frmPartyLst& list = pv::form<frmPartyLst>();
-        list.Form_Activate();
-        opens.push_back(double(t.nsecsElapsed()) / 1e6);
+        list.showModeless();
+        list.Form_Activate();   // as the window manager activates it
+        QApplication::processEvents();
+        openings[kind].push_back(double(t.nsecsElapsed()) / 1e6);
         check(list.FG->rows() == n + 1, "the payee list does not hold every payee");
+        check(list.cmbComp->count() == n, "the payee list's find box does not hold every payee");
+        if (kind == changed)
+            check(list.cmbComp->findText(renamed, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0,
+                  "the payee list does not show the renamed payee");
         t.restart();
-        list.Form_Activate();
-        agains.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        pv::Forms::unload<frmPartyLst>();
+        list.Command1->click();
+        QApplication::processEvents();
         closes.push_back(double(t.nsecsElapsed()) / 1e6);
+        check(!pv::Forms::isLoaded<frmPartyLst>(), "the payee list did not close");
+    };
+    for (int r = 0; r < runs; ++r) {
+        for (int k = 0; k < 3; ++k)
+            openList(Opening((r + k) % 3));
+        readBefore.push_back(measure(1, [&](int) {
+            db::RecordSet rs(db::mainCon());
+            check(rs.open(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
+                                         "WHERE (compAutokey = ? OR compAutokey = 0) ORDER BY partyname, partyAutokey"),
+                          {company}),
+                  "the payee list's former query failed");
+            check(rs.recordCount() == n, "the payee list's former query missed payees");
+        }));
     }
-    row("payee list opened", bench::median(opens));
-    row("payee list shown again, unchanged", bench::median(agains));
+    const double beforeMs = bench::median(readBefore);
+    row("payee list opened first (rows read whole)", bench::median(openings[first]), beforeMs);
+    row("payee list opened again, nothing changed", bench::median(openings[unchanged]), beforeMs);
+    row("payee list opened after another desktop's change", bench::median(openings[changed]), beforeMs);
     row("payee list closed (payee box refilled)", bench::median(closes));
 
     // The cheque window closed and opened again.
@@ -305,18 +348,34 @@ int main(int argc, char** argv)
     pv::Forms::unload<frmMain>();
     other.close();
 
-    // What the change log costs a bulk insert: version 13 against 12. A row
-    // at a time costs a server a round trip a row: fewer rows there.
+    // What the change log costs a bulk insert: the versions with it (13,
+    // and the current one) against 12, without it, alternating in each run.
+    // A row at a time costs a server a round trip a row: fewer rows there.
     const int imported = std::min(n, 20000);
-    std::printf("\nbulk insert of payees, ms (version 13 / 12)       %10s %10s %7s\n", "with log", "without", "ratio");
+    const int versions[] = {12, 13, pv::schema::currentVersion()};
+    const int bulkRuns = 5;
+    std::printf("\nbulk insert of payees, median ms of %d runs        %10s %10s %7s %10s %10s %7s\n", bulkRuns, "wall",
+                "v12 wall", "ratio", "cpu", "v12 cpu", "ratio");
     for (const bench::Engine& e : bench::engines(QDir(dir.path()), pgServer, QStringLiteral("payees"))) {
         for (const bool import : {false, true}) {
             const int rows = import ? imported : n;
-            const double without = bulkInsertMs(e, 12, rows, import);
-            const double with = bulkInsertMs(e, pv::schema::currentVersion(), rows, import);
-            std::snprintf(what, sizeof what, "%s, %d %s", e.name, rows,
-                          import ? "a row at a time (import)" : "in one statement");
-            row(what, with, without);
+            std::vector<double> wall[3], cpu[3], sys[3];
+            for (int r = 0; r < bulkRuns; ++r)
+                for (int k = 0; k < 3; ++k) {
+                    const int v = (r + k) % 3;
+                    const Cost c = bulkInsert(e, versions[v], rows, import);
+                    wall[v].push_back(c.wallMs);
+                    cpu[v].push_back(c.cpuMs);
+                    sys[v].push_back(c.sysMs);
+                }
+            for (int v = 1; v < 3; ++v) {
+                std::snprintf(what, sizeof what, "%s, %d %s, v%d", e.name, rows,
+                              import ? "by the import" : "in one statement", versions[v]);
+                const double w = bench::median(wall[v]), w12 = bench::median(wall[0]);
+                const double c = bench::median(cpu[v]), c12 = bench::median(cpu[0]);
+                std::printf("%-48s %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f  (system %.1f / %.1f)\n", what, w, w12,
+                            w / w12, c, c12, c / c12, bench::median(sys[v]), bench::median(sys[0]));
+            }
         }
     }
 

@@ -3,7 +3,10 @@
 // and (when a server is named) on PostgreSQL, over a register of 100
 // accounts, five years and five users. Checks what it measured: the grid
 // holds as many cheques as the bare query returned, and its issued total is
-// the exact sum of the listed cheques and the brought-forward row.
+// the exact sum of the listed cheques and the brought-forward row. Then the
+// window opened on a month of up to 200,000 cheques entered from today (the
+// Interval tab it opens on), against a Refresh of the same rows, alternating
+// with closing it.
 //
 //   bench_register [cheques (default 20000; 1000000 for the large office)] [host:port:user]
 //   (PostgreSQL also from PLUMAVEX_TEST_PG; without one only SQLite runs)
@@ -144,6 +147,62 @@ Currency plainIssued(db::Connection& con, const char* column, const QDate& day, 
         .value_or(Currency::fromUnits(-1));
 }
 
+// The register as a user opens it: the window loads (its connection opened
+// again, as every window's load does) and lists the Interval tab's month
+// from today, here `listed` cheques entered in it; then a Refresh of the same
+// rows, and "&Close". Opening, Refresh and closing alternate, five times.
+void opening(db::Connection& con, qint64 listed, const char* engine)
+{
+    const bool pg = con.engine() == db::Engine::Postgres;
+    const QString day = pg ? QStringLiteral("CURRENT_DATE + (i % 31)::int") : QStringLiteral("date('now', 'localtime', '+' || (i % 31) || ' days')");
+    const QString sql = QStringLiteral(
+        "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, amtRec, cno, "
+        "userAutokey, status, sec) SELECT 1 + i % %1, 1, 'Payee ' || (i % 997), %2, %2, %3, 'BNK-001', 'R', 0, "
+        "900000 + i, 1, 'Printed', '0' FROM %4")
+        .arg(accounts)
+        .arg(day,
+             pg ? QStringLiteral("100.25") : QStringLiteral("1002500"),
+             pg ? QStringLiteral("generate_series(0, %1 - 1) AS g(i)").arg(listed)
+                : QStringLiteral("g"));
+    const QString with = pg ? QString()
+                            : QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM g WHERE i + 1 < %1) ")
+                                  .arg(listed);
+    if (!db::exec(con, with + sql)) {
+        std::printf("%s\n", qPrintable(con.lastError()));
+        check(false, "the month's cheques could not be added");
+        return;
+    }
+    db::exec(con, QStringLiteral("ANALYZE"));
+    const int runs = 5;
+    std::vector<double> opens, refreshes, closes;
+    long grown = 0;
+    for (int r = 0; r < runs; ++r) {
+        const long before = residentKb();
+        QElapsedTimer t;
+        t.start();
+        frmRep& w = pv::form<frmRep>();
+        w.showModeless();
+        QApplication::processEvents();
+        opens.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (r == 0)
+            grown = residentKb() - before;
+        check(w.FG->rows() - 4 == listed, "the opened register does not list the month's cheques");
+        t.restart();
+        w.cmd2_Click();
+        refreshes.push_back(double(t.nsecsElapsed()) / 1e6);
+        check(w.FG->rows() - 4 == listed, "the refreshed register does not list the month's cheques");
+        t.restart();
+        w.Command4->click();
+        QApplication::processEvents();
+        closes.push_back(double(t.nsecsElapsed()) / 1e6);
+        check(!pv::Forms::isLoaded<frmRep>(), "the register did not close");
+    }
+    const double openMs = bench::median(opens), refreshMs = bench::median(refreshes);
+    std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f %9ld\n", engine, "opened / Refresh", static_cast<long long>(listed),
+                openMs, refreshMs, openMs / refreshMs, grown / 1024);
+    std::printf("%-11s %-24s %9s %10.2f\n", engine, "closed", "", bench::median(closes));
+}
+
 void run(db::Connection& con, qint64 rows, const char* engine)
 {
     if (!fill(con, rows)) {
@@ -262,6 +321,7 @@ void run(db::Connection& con, qint64 rows, const char* engine)
                     tabMs, bareMs, tabMs / std::max(bareMs, 0.001), (after - before) / 1024);
     }
     pv::Forms::unload<frmRep>();
+    opening(con, std::min<qint64>(rows, 200000), engine);
 }
 
 } // namespace

@@ -296,7 +296,7 @@ bool lessWithoutCase(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-void sortWithoutCase(QStringList& texts)
+std::vector<qsizetype> orderWithoutCase(const QStringList& texts)
 {
     // Every text folded once, into one buffer, and the texts ordered by
     // their folded views: no string of its own per text.
@@ -319,15 +319,20 @@ void sortWithoutCase(QStringList& texts)
     const QChar* base = foldedTexts.constData();
     // The order of lessWithoutCase: texts alike but for letter case in the
     // order of their own code units, so that one set of texts has one order.
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         const auto& [sa, la] = spans[size_t(a)];
         const auto& [sb, lb] = spans[size_t(b)];
         const int c = QStringView(base + sa, la).compare(QStringView(base + sb, lb));
         return c != 0 ? c < 0 : texts[a] < texts[b];
     });
+    return order;
+}
+
+void sortWithoutCase(QStringList& texts)
+{
     QStringList sorted;
     sorted.reserve(texts.size());
-    for (const qsizetype i : order)
+    for (const qsizetype i : orderWithoutCase(texts))
         sorted << texts[i];
     texts = std::move(sorted);
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -45,6 +46,9 @@ void setComboItems(QComboBox* box, const QStringList& items);
 // texts alike in that go by their own code units, so a set of texts has
 // one order however it was put together.
 void sortWithoutCase(QStringList& texts);
+// The order sortWithoutCase gives the texts, as their positions; texts alike
+// in every code unit keep the order they came in.
+std::vector<qsizetype> orderWithoutCase(const QStringList& texts);
 // The order sortWithoutCase gives: whether `a` goes before `b`.
 bool lessWithoutCase(const QString& a, const QString& b);
 

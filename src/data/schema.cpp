@@ -647,6 +647,48 @@ bool payeeListStamp(Connection& con, QString& error)
 constexpr int partyLogKept = 4096;
 constexpr qint64 partyLogLock = 0x5061796c;
 
+// PostgreSQL's statement trigger function writing tblPartyLog; `keyed`:
+// each row names the payee row it records (partyKey, migration 14).
+QString partyLogFunction(bool keyed)
+{
+    auto visible = [](const QString& row) {
+        return QStringLiteral("CASE WHEN %1.active = '1' THEN COALESCE(%1.partyname, '') END").arg(row);
+    };
+    const QString key = keyed ? QStringLiteral("partyKey, ") : QString();
+    auto keyOf = [keyed](const char* rows) {
+        return keyed ? QString::fromLatin1(rows) + QStringLiteral(", ") : QString();
+    };
+    return QStringLiteral(
+               "CREATE OR REPLACE FUNCTION pv_party_log() RETURNS trigger AS $$ "
+               "DECLARE changed bigint; newest bigint; BEGIN "
+               "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM (SELECT 1 FROM old_rows LIMIT %1) r; "
+               "ELSE SELECT count(*) INTO changed FROM (SELECT 1 FROM new_rows LIMIT %1) r; END IF; "
+               "IF changed = 0 THEN RETURN NULL; END IF; "
+               "PERFORM pg_advisory_xact_lock(%6); "
+               "IF changed = %1 THEN "
+               "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM old_rows; "
+               "ELSE SELECT count(*) INTO changed FROM new_rows; END IF; "
+               "INSERT INTO tblPartyLog (stamp, nrows) VALUES (%2, changed); "
+               "ELSIF TG_OP = 'INSERT' THEN "
+               "INSERT INTO tblPartyLog (stamp, %7newComp, newName) SELECT %2, %8n.compAutokey, %3 FROM new_rows n; "
+               "ELSIF TG_OP = 'DELETE' THEN "
+               "INSERT INTO tblPartyLog (stamp, %7oldComp, oldName) SELECT %2, %9o.compAutokey, %4 FROM old_rows o; "
+               "ELSE "
+               "INSERT INTO tblPartyLog (stamp, %7oldComp, oldName, newComp, newName) "
+               "SELECT %2, %10o.compAutokey, %4, n.compAutokey, %3 FROM old_rows o "
+               "FULL JOIN new_rows n ON n.partyAutokey = o.partyAutokey; "
+               "END IF; "
+               "SELECT max(logKey) INTO newest FROM tblPartyLog; "
+               "IF changed >= 1024 OR newest % 1024 < changed THEN "
+               "DELETE FROM tblPartyLog WHERE logKey <= newest - %5; END IF; "
+               "RETURN NULL; END $$ LANGUAGE plpgsql")
+        .arg(partyLogKept + 1)
+        .arg(QStringLiteral("(random() * 9e18)::bigint"), visible(QStringLiteral("n")), visible(QStringLiteral("o")))
+        .arg(partyLogKept)
+        .arg(partyLogLock)
+        .arg(key, keyOf("n.partyAutokey"), keyOf("o.partyAutokey"), keyOf("COALESCE(n.partyAutokey, o.partyAutokey)"));
+}
+
 bool payeeChangeLog(Connection& con, QString& error)
 {
     if (!tableExists(con, QStringLiteral("tblPartyName")))
@@ -666,34 +708,7 @@ bool payeeChangeLog(Connection& con, QString& error)
               << QStringLiteral("CREATE TABLE tblPartyLog (logKey BIGSERIAL PRIMARY KEY, stamp BIGINT NOT NULL, "
                                 "oldComp INTEGER, oldName TEXT, newComp INTEGER, newName TEXT, "
                                 "nrows BIGINT NOT NULL DEFAULT 1)")
-              << QStringLiteral(
-                     "CREATE OR REPLACE FUNCTION pv_party_log() RETURNS trigger AS $$ "
-                     "DECLARE changed bigint; newest bigint; BEGIN "
-                     "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM (SELECT 1 FROM old_rows LIMIT %1) r; "
-                     "ELSE SELECT count(*) INTO changed FROM (SELECT 1 FROM new_rows LIMIT %1) r; END IF; "
-                     "IF changed = 0 THEN RETURN NULL; END IF; "
-                     "PERFORM pg_advisory_xact_lock(%6); "
-                     "IF changed = %1 THEN "
-                     "IF TG_OP = 'DELETE' THEN SELECT count(*) INTO changed FROM old_rows; "
-                     "ELSE SELECT count(*) INTO changed FROM new_rows; END IF; "
-                     "INSERT INTO tblPartyLog (stamp, nrows) VALUES (%2, changed); "
-                     "ELSIF TG_OP = 'INSERT' THEN "
-                     "INSERT INTO tblPartyLog (stamp, newComp, newName) SELECT %2, n.compAutokey, %3 FROM new_rows n; "
-                     "ELSIF TG_OP = 'DELETE' THEN "
-                     "INSERT INTO tblPartyLog (stamp, oldComp, oldName) SELECT %2, o.compAutokey, %4 FROM old_rows o; "
-                     "ELSE "
-                     "INSERT INTO tblPartyLog (stamp, oldComp, oldName, newComp, newName) "
-                     "SELECT %2, o.compAutokey, %4, n.compAutokey, %3 FROM old_rows o "
-                     "FULL JOIN new_rows n ON n.partyAutokey = o.partyAutokey; "
-                     "END IF; "
-                     "SELECT max(logKey) INTO newest FROM tblPartyLog; "
-                     "IF changed >= 1024 OR newest % 1024 < changed THEN "
-                     "DELETE FROM tblPartyLog WHERE logKey <= newest - %5; END IF; "
-                     "RETURN NULL; END $$ LANGUAGE plpgsql")
-                     .arg(partyLogKept + 1)
-                     .arg(fresh, visible(QStringLiteral("n")), visible(QStringLiteral("o")))
-                     .arg(partyLogKept)
-                     .arg(partyLogLock);
+              << partyLogFunction(false);
         for (const auto& [event, tables] : {std::pair{"Insert", "NEW TABLE AS new_rows"},
                                             std::pair{"Update", "OLD TABLE AS old_rows NEW TABLE AS new_rows"},
                                             std::pair{"Delete", "OLD TABLE AS old_rows"}})
@@ -735,6 +750,61 @@ bool payeeChangeLog(Connection& con, QString& error)
     return true;
 }
 
+// Migration 14: each row of tblPartyLog names the payee row it records
+// (partyKey), so that a list of a company's payee rows with their keys and
+// inactive rows (the payee list window's) takes in a change by reading that
+// row again rather than every row. Rows logged before carry no key; a list
+// that meets one is read whole. Runs again over a database that has it.
+bool payeeLogKeys(Connection& con, QString& error)
+{
+    if (!tableExists(con, QStringLiteral("tblPartyLog")))
+        return true;
+    const bool pg = con.engine() == Engine::Postgres;
+    auto visible = [](const QString& row) {
+        return QStringLiteral("CASE WHEN %1.active = '1' THEN COALESCE(%1.partyname, '') END").arg(row);
+    };
+    QStringList steps;
+    if (!storedColumns(con, QStringLiteral("tblPartyLog")).contains(QStringLiteral("partyKey"), Qt::CaseInsensitive))
+        steps << QStringLiteral("ALTER TABLE tblPartyLog ADD COLUMN partyKey %1")
+                     .arg(pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER"));
+    if (pg) {
+        steps << partyLogFunction(true);
+    } else {
+        for (const char* trigger : {"Insert", "Delete", "Update", "Rekey", "Prune"})
+            steps << QStringLiteral("DROP TRIGGER IF EXISTS trPartyLog%1").arg(QLatin1String(trigger));
+        steps << QStringLiteral("CREATE TRIGGER trPartyLogInsert AFTER INSERT ON tblPartyName BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, partyKey, newComp, newName) "
+                                "VALUES (random(), NEW.partyAutokey, NEW.compAutokey, %1); END")
+                     .arg(visible(QStringLiteral("NEW")))
+              << QStringLiteral("CREATE TRIGGER trPartyLogDelete AFTER DELETE ON tblPartyName BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, partyKey, oldComp, oldName) "
+                                "VALUES (random(), OLD.partyAutokey, OLD.compAutokey, %1); END")
+                     .arg(visible(QStringLiteral("OLD")))
+              << QStringLiteral("CREATE TRIGGER trPartyLogUpdate AFTER UPDATE ON tblPartyName BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, partyKey, oldComp, oldName, newComp, newName) "
+                                "VALUES (random(), NEW.partyAutokey, OLD.compAutokey, %1, NEW.compAutokey, %2); END")
+                     .arg(visible(QStringLiteral("OLD")), visible(QStringLiteral("NEW")))
+              // A row given another key: what the old key listed is told
+              // by a marker, after which a list is read whole.
+              << QStringLiteral("CREATE TRIGGER trPartyLogRekey AFTER UPDATE OF partyAutokey ON tblPartyName "
+                                "WHEN OLD.partyAutokey IS NOT NEW.partyAutokey BEGIN "
+                                "INSERT INTO tblPartyLog (stamp, nrows) VALUES (random(), 0); END")
+              // Pruned 64 rows at a time: a statement that changes pages
+              // of a transaction keeps their former content in a statement
+              // journal, which SQLite writes to a file of its own once it
+              // outgrows 64 KiB and then for every later statement of the
+              // transaction; 1024 rows at once did that, so an import of
+              // payees a row at a time wrote four pages to that file a row.
+              << QStringLiteral("CREATE TRIGGER trPartyLogPrune AFTER INSERT ON tblPartyLog WHEN NEW.logKey % 64 = 0 "
+                                "BEGIN DELETE FROM tblPartyLog WHERE logKey <= NEW.logKey - %1; END")
+                     .arg(partyLogKept);
+    }
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    return true;
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -754,7 +824,8 @@ const QVector<Migration>& migrations()
                                       {10, interfaceReviewIndexes},
                                       {11, registerRange},
                                       {12, payeeListStamp},
-                                      {13, payeeChangeLog}};
+                                      {13, payeeChangeLog},
+                                      {14, payeeLogKeys}};
     return m;
 }
 

@@ -116,34 +116,37 @@ void frmPartyLst::setfg()
 
 void frmPartyLst::addFG()
 {
+    QString error;
+    const pv::payees::PayeeRowsPtr payees = pv::payees::currentPayeeRows(&error);
     // Shown again with the payees unchanged, the list stays as it is.
-    if (!payeeList_.changed(pv::session().curCompAutokey))
+    if (payees && payees == shown_)
         return;
     setfg();
     cmbComp->setEditText(QString());
-    QString error;
-    const auto payees = pv::payees::listPayees(pv::session().curCompAutokey, &error);
+    shown_ = payees;
     if (!payees) {
-        payeeList_.forget();
         pv::setComboItems(cmbComp, {});
         tell(error, this);
         return;
     }
     FG->setRedraw(false);
-    FG->setRows(int(payees->size()) + 1);
-    QStringList names;
-    for (int i = 0; i < payees->size(); ++i) {
-        const auto& p = payees->at(i);
+    FG->setRows(int(payees->rows.size()) + 1);
+    const QString yes = QStringLiteral("Yes"), no = QStringLiteral("No");
+    char16_t digits[24];
+    for (int i = 0; i < payees->rows.size(); ++i) {
+        const auto& p = payees->rows.at(i);
         const int r = i + 1;
-        FG->setTextMatrix(r, colKey, QString::number(p.key));
-        FG->setTextMatrix(r, colNumber, QString::number(r));
-        FG->setTextMatrix(r, colName, p.name);
-        FG->setTextMatrix(r, colActive, p.active ? QStringLiteral("Yes") : QStringLiteral("No"));
-        names << p.name;
+        if (p.key >= 0)
+            FG->setTextMatrixView(r, colKey, pv::digitsText(quint64(p.key), digits));
+        else
+            FG->setTextMatrix(r, colKey, QString::number(p.key));
+        FG->setTextMatrixView(r, colNumber, pv::digitsText(quint64(r), digits));
+        FG->setTextMatrixView(r, colName, p.name);
+        FG->setTextMatrixView(r, colActive, p.active ? yes : no);
     }
     FG->setRedraw(true);
     // The find box lists the names in the order of the grid.
-    pv::setComboItems(cmbComp, names);
+    pv::setComboItems(cmbComp, payees->names);
     cmbComp->setCurrentIndex(-1);
 }
 

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "data/lookups.h"
+#include "masterdata/payeestore.h"
 #include "platform/grid.h"
 #include "platform/window.h"
 
@@ -51,5 +51,5 @@ private:
     // Opens the payee in the editor.
     void edit(qint64 key, QWidget* owner);
 
-    pv::PayeeListWatch payeeList_;   // what the grid was filled from
+    pv::payees::PayeeRowsPtr shown_;   // what the grid was filled from
 };

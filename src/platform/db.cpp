@@ -224,6 +224,11 @@ bool Connection::open(const ConnectionInfo& connInfo)
             // Room for the pages of a long register listing, so a second
             // look at it does not read the file again (taken as it is used).
             q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+            // Pages read through a memory map of the file: a connection
+            // opened anew (as a window's load does) reads a long listing
+            // from the system's file cache as fast as a second look at it,
+            // rather than copying every page into a cache of its own first.
+            q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
             file_ = fileIdentity(connInfo.database);
             if (file_)
                 holdFile(connInfo.database, *file_);

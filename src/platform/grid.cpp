@@ -908,4 +908,20 @@ void Grid::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
 }
 
+QStringView digitsText(quint64 n, char16_t* buf, int width)
+{
+    char16_t digits[20];
+    int len = 0;
+    do {
+        digits[len++] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    int at = 0;
+    for (int pad = width - len; pad > 0; --pad)
+        buf[at++] = u'0';
+    while (len > 0)
+        buf[at++] = digits[--len];
+    return QStringView(buf, at);
+}
+
 } // namespace pv

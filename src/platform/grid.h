@@ -247,4 +247,10 @@ private:
     QColor backColorSel_, foreColorSel_, backColorBkg_, gridColor_;
 };
 
+// The decimal digits of a whole number that is not negative, at least
+// `width` of them (zeros before), written into `buf` (room for 20 digits or
+// `width`, whichever is more): a cell's text for fills of many rows, with
+// no string of its own per cell. Valid while `buf` is.
+QStringView digitsText(quint64 n, char16_t* buf, int width = 0);
+
 } // namespace pv

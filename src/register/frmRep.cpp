@@ -584,18 +584,7 @@ public:
     {
         if (n < 0)
             return keep(QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')));
-        char16_t digits[24];
-        int len = 0;
-        do {
-            digits[len++] = char16_t(u'0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        int at = 0;
-        for (int pad = width - len; pad > 0; --pad)
-            buf_[at++] = u'0';
-        while (len > 0)
-            buf_[at++] = digits[--len];
-        return view(at);
+        return pv::digitsText(quint64(n), buf_, width);
     }
     // dd-MM-yyyy; empty for no date.
     QStringView day(const QDate& d)

@@ -3,6 +3,7 @@
 // interleaved; a list the log can no longer bring up to date is read whole.
 #include <QAtomicInt>
 #include <QMap>
+#include <QSqlQuery>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -269,7 +270,7 @@ TEST_F(PayeeNamesTest, TheLogStartsOnADatabaseThatHasPayees)
     const qint64 stamp = db::scalar(c, "SELECT stamp FROM tblPartyStamp").toLongLong();
 
     ASSERT_TRUE(schema::ensure(c).ok);
-    EXPECT_EQ(schema::storedVersion(c), 13);
+    EXPECT_EQ(schema::storedVersion(c), schema::currentVersion());
     EXPECT_EQ(db::scalar(c, "SELECT count(*) FROM tblPartyLog").toInt(), 1);
     EXPECT_EQ(newestLogStamp(c), stamp);
     EXPECT_FALSE(schema::tableExists(c, "tblPartyStamp")) << "the newest change's stamp took its place";
@@ -285,4 +286,41 @@ TEST_F(PayeeNamesTest, TheLogStartsOnADatabaseThatHasPayees)
     EXPECT_EQ(list->names, QStringList({"Gone", "Old One", "old shared"}));
     EXPECT_EQ(db::scalar(c, "SELECT count(*) FROM tblPartyLog").toInt(), 2) << "one row a change, nothing twice";
     EXPECT_NE(newestLogStamp(c), stamp);
+}
+
+// The log's naming of the changed payee row, brought to a database that
+// has a log, and brought again to one that has it already (its version
+// written back): each change logs one row, naming its payee.
+TEST_F(PayeeNamesTest, TheLogNamesTheChangedRowAlsoWhenBroughtAgain)
+{
+    pvtest::TempDatabase older;
+    db::Connection c(QStringLiteral("older"));
+    ASSERT_TRUE(c.open(older.connInfo()));
+    ASSERT_TRUE(schema::ensure(c, 13).ok);
+    const qint64 before = payee(c, 1, "Before");
+    ASSERT_GT(before, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "brought again" : "brought");
+        if (pass) {
+            ASSERT_TRUE(db::exec(c, "UPDATE tblSchemaVersion SET version = 13"));
+        }
+        ASSERT_TRUE(schema::ensure(c).ok);
+        EXPECT_EQ(schema::storedVersion(c), schema::currentVersion());
+        EXPECT_EQ(schema::storedColumns(c, "tblPartyLog").filter("partyKey", Qt::CaseInsensitive).size(), 1);
+        const qint64 logged = db::scalar(c, "SELECT MAX(logKey) FROM tblPartyLog").toLongLong();
+        const qint64 added = payee(c, 1, QStringLiteral("Added %1").arg(pass));
+        ASSERT_TRUE(db::exec(c, "UPDATE tblPartyName SET active = '0' WHERE partyAutokey = ?", {before}));
+        ASSERT_TRUE(db::exec(c, "DELETE FROM tblPartyName WHERE partyAutokey = ?", {added}));
+        QStringList rows;
+        ASSERT_TRUE(db::forEachRow(c, "SELECT partyKey, oldName, newName FROM tblPartyLog WHERE logKey > ? ORDER BY logKey",
+                                   {logged}, [&](const QSqlQuery& q) {
+                                       rows << QStringLiteral("%1|%2|%3")
+                                                   .arg(q.value(0).toLongLong())
+                                                   .arg(q.value(1).toString(), q.value(2).toString());
+                                   }));
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("%1||Added %2").arg(added).arg(pass),
+                                     QStringLiteral("%1|Before|").arg(before),
+                                     QStringLiteral("%1|Added %2|").arg(added).arg(pass)}));
+        ASSERT_TRUE(db::exec(c, "UPDATE tblPartyName SET active = '1' WHERE partyAutokey = ?", {before}));
+    }
 }

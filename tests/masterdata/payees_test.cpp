@@ -1,10 +1,14 @@
 // The payee list and the payee editor: the current company's payees beside
 // the shared ones, adding, refusing a repeat, editing, finding and deleting.
 #include <QComboBox>
+#include <QMap>
+#include <tuple>
 
 #include "chequewindow/frmMain.h"
 #include "masterdata/frmAddParty.h"
 #include "masterdata/frmPartyLst.h"
+#include "masterdata/payeestore.h"
+#include "data/schema.h"
 #include "people_fixture.h"
 #include "scripted_dialogs.h"
 
@@ -232,4 +236,120 @@ TEST_F(PayeeTest, TheListsAreReadAgainWhenAnyDesktopChangedThePayees)
     EXPECT_EQ(items(list.cmbComp), (QStringList{"Alpha", "Bete", "Delta", "gamma"}));
     list.close();
     EXPECT_EQ(items(cheque.Combo1), (QStringList{"Alpha", "Bete", "Delta", "gamma"}));
+}
+
+namespace {
+
+// Rows as a text each: key, company, name, active.
+QStringList rowTexts(const payees::PayeeRowsPtr& rows)
+{
+    QStringList out;
+    if (!rows)
+        return {QStringLiteral("(unreadable)")};
+    for (const payees::Payee& p : rows->rows)
+        out << QStringLiteral("%1|%2|%3|%4").arg(p.key).arg(p.compAutokey).arg(p.name).arg(p.active ? "1" : "0");
+    return out;
+}
+
+QStringList freshRows(qint64 company)
+{
+    payees::PayeeRowsCache fresh;
+    const payees::PayeeRowsPtr rows = fresh.current(db::mainCon(), company);
+    EXPECT_EQ(fresh.lastRead(), payees::PayeeRowsCache::Read::Whole);
+    return rowTexts(rows);
+}
+
+} // namespace
+
+// The list's rows are kept across openings and take in what any desktop
+// changed: after every kind of change they are the rows read afresh, and
+// the window reopened shows them.
+TEST_F(PayeeTest, KeptRowsTakeInEveryChangeOfAnyDesktop)
+{
+    QMap<QString, qint64> key;
+    for (const auto& [name, comp, active] : {std::tuple{"Acme", 1, "1"}, {"acme", 1, "1"}, {"Dup", 1, "1"},
+                                             {"Dup", 0, "1"}, {"Zed", 1, "0"}, {"Beta", 2, "1"}, {"Shared", 0, "1"}})
+        key.insert(QString::fromLatin1(name) + (key.contains(QLatin1String(name)) ? "2" : ""), payee(comp, name, active));
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(con().connInfo()));
+    payees::PayeeRowsCache& cache = payees::payeeRowsCache();
+    cache.clear();
+    frmPartyLst* list = &open();
+    EXPECT_EQ(gridRows(*list), (QStringList{"1|Acme|Yes", "2|acme|Yes", "3|Dup|Yes", "4|Dup|Yes", "5|Shared|Yes",
+                                           "6|Zed|No"}))
+        << "by name without regard to case, a name listed twice by key";
+    EXPECT_EQ(list->FG->textMatrix(3, 0), QString::number(key["Dup"]));
+
+    struct Change {
+        const char* what;
+        QString sql;
+        QVariantList params;
+    };
+    const Change changes[] = {
+        {"insert", "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, 'Gamma', '1')", {}},
+        {"insert inactive", "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, 'Idle', '0')", {}},
+        {"insert alike but for case", "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (0, 'ACME', '1')", {}},
+        {"insert in another company", "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (2, 'Delta', '1')", {}},
+        {"insert without a name", "INSERT INTO tblPartyName (compAutokey, active) VALUES (1, '1')", {}},
+        {"rename", "UPDATE tblPartyName SET partyname = 'Aardvark' WHERE partyAutokey = ?", {key["Zed"]}},
+        {"deactivate", "UPDATE tblPartyName SET active = '0' WHERE partyAutokey = ?", {key["acme"]}},
+        {"reactivate", "UPDATE tblPartyName SET active = '1' WHERE partyAutokey = ?", {key["Zed"]}},
+        {"delete one of two alike", "DELETE FROM tblPartyName WHERE partyAutokey = ?", {key["Dup"]}},
+        {"move into the company", "UPDATE tblPartyName SET compAutokey = 1 WHERE partyAutokey = ?", {key["Beta"]}},
+        {"move shared to another company", "UPDATE tblPartyName SET compAutokey = 2 WHERE partyAutokey = ?", {key["Shared"]}},
+        {"many rows in one statement", "UPDATE tblPartyName SET partyname = partyname || ' Ltd' WHERE compAutokey = 1", {}},
+        {"swap names in one statement",
+         "UPDATE tblPartyName SET partyname = CASE WHEN partyAutokey = ? THEN 'Beta Ltd' ELSE 'Zed Ltd' END "
+         "WHERE partyAutokey IN (?, ?)",
+         {key["Zed"], key["Zed"], key["Beta"]}},
+        {"delete shared", "DELETE FROM tblPartyName WHERE compAutokey = 0", {}},
+    };
+    int n = 0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        // Another desktop's changes and this one's, in turn.
+        db::Connection& writer = n++ % 2 ? con() : other;
+        ASSERT_TRUE(db::exec(writer, c.sql, c.params)) << writer.lastError().toStdString();
+        const payees::PayeeRowsPtr rows = cache.current(con(), 1);
+        EXPECT_EQ(cache.lastRead(), payees::PayeeRowsCache::Read::Changes);
+        EXPECT_EQ(rowTexts(rows), freshRows(1));
+        // Closed and opened again, the window shows them.
+        click(list->Command1);
+        ASSERT_FALSE(Forms::isLoaded<frmPartyLst>());
+        list = &open();
+        ASSERT_EQ(list->FG->rows(), rows->rows.size() + 1);
+        for (int r = 1; r < list->FG->rows(); ++r) {
+            const payees::Payee& p = rows->rows[r - 1];
+            EXPECT_EQ(list->FG->textMatrix(r, 0), QString::number(p.key));
+            EXPECT_EQ(list->FG->textMatrix(r, 2), p.name);
+            EXPECT_EQ(list->FG->textMatrix(r, 3), p.active ? "Yes" : "No");
+        }
+        EXPECT_EQ(list->cmbComp->count(), rows->rows.size());
+    }
+    EXPECT_EQ(cache.current(con(), 1), cache.current(con(), 1)) << "nothing changed: the same rows";
+    EXPECT_EQ(cache.lastRead(), payees::PayeeRowsCache::Read::Unchanged);
+}
+
+// Rows the log cannot bring up to date are read whole: a restored backup
+// or another database, and a log written before it named the changed rows.
+TEST_F(PayeeTest, KeptRowsTheLogCannotReachAreReadWhole)
+{
+    payee(1, "Kept");
+    payees::PayeeRowsCache cache;
+    ASSERT_TRUE(cache.current(con(), 1));
+    // A change the log does not name a row for (as logged before it did).
+    ASSERT_TRUE(db::exec(con(), "INSERT INTO tblPartyLog (stamp, nrows) VALUES (42, 1)"));
+    EXPECT_EQ(rowTexts(cache.current(con(), 1)), freshRows(1));
+    EXPECT_EQ(cache.lastRead(), payees::PayeeRowsCache::Read::Whole);
+
+    pvtest::TempDatabase second;
+    db::Connection there("second-database");
+    ASSERT_TRUE(there.open(second.connInfo()));
+    ASSERT_TRUE(schema::ensure(there).ok);
+    ASSERT_TRUE(db::insert(there, "tblPartyName", {{"compAutokey", 1}, {"partyname", "There"}, {"active", "1"}}).isValid());
+    const payees::PayeeRowsPtr rows = cache.current(there, 1);
+    EXPECT_EQ(cache.lastRead(), payees::PayeeRowsCache::Read::Whole);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rows.size(), 1);
+    EXPECT_EQ(rows->rows[0].name, "There");
 }
