@@ -33,7 +33,7 @@ QByteArray readAll(const QString& path)
 
 class WorkbookFixture : public testing::TestWithParam<const char*> {};
 
-// The same sheet made by three different writers reads the same: a used
+// The same sheet made by different writers reads the same: a used
 // range that starts in column C at the heading row, empty rows kept as empty
 // cells, dates as dates, amounts as numbers, cheque numbers as text.
 TEST_P(WorkbookFixture, ReadsTheUsedRangeWithItsKindsOfValue)
@@ -76,7 +76,8 @@ TEST_P(WorkbookFixture, ReadsTheUsedRangeWithItsKindsOfValue)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WorkbookFixture,
                          testing::Values("payees.xlsx", "payees-openpyxl.xlsx", "payees-xlsxwriter.xlsx", "payees.ods",
-                                         "payees.xls"));
+                                         "payees.xls", "payees-gnumeric.xlsx", "payees-gnumeric.ods",
+                                         "payees-gnumeric.xls"));
 
 // A file that is no workbook, a damaged one and a missing one are refused
 // with a message naming the file.
@@ -244,7 +245,7 @@ class AmountsFixture : public testing::TestWithParam<const char*> {};
 TEST_P(AmountsFixture, EveryCentAmountReadsBackExact)
 {
     QString error;
-    const auto wb = Workbook::open(fixture(GetParam()), &error);
+    const auto wb = Workbook::open(fixture(QStringLiteral("amounts/") + GetParam()), &error);
     ASSERT_TRUE(wb) << error.toStdString();
     const auto t = wb->usedRange("Amounts", &error);
     ASSERT_TRUE(t) << error.toStdString();
