@@ -61,7 +61,7 @@ std::optional<sheet::Table> readChosenSheet(QWidget& owner, QLineEdit& file, QCo
              pv::dlg::Icon::Critical);
         return std::nullopt;
     }
-    if (const auto refusal = amountCellRefusal(*table, decimals)) {
+    if (const auto refusal = importRefusal(*table, decimals)) {
         tell(owner,
              QStringLiteral("The sheet \"%1\" of the file \"%2\" cannot be imported: %3.")
                  .arg(name, QDir::toNativeSeparators(file.text()), *refusal),

@@ -160,8 +160,14 @@ QVector<QStringList> importedBatchRows(const sheet::Table& table, const QString&
     return rows;
 }
 
-std::optional<QString> amountCellRefusal(const sheet::Table& table, int decimals)
+std::optional<QString> importRefusal(const sheet::Table& table, int decimals)
 {
+    if (table.rows > maxRows)
+        return QStringLiteral("its used range %1:%2 has %L3 rows, and a batch holds at most %L4")
+            .arg(sheet::cellName(table.firstRow, table.firstCol),
+                 sheet::cellName(table.firstRow + table.rows - 1, table.firstCol + table.cols - 1))
+            .arg(table.rows)
+            .arg(maxRows);
     constexpr int amountColumn = 5;
     if (table.cols <= amountColumn)
         return std::nullopt;

@@ -91,11 +91,12 @@ QVector<QStringList> makeSeries(const SeriesInput& in);
 // decimals; other texts stay as they were.
 QVector<QStringList> pastedBatchRows(const QString& text, const QString& bank, int decimals, const QDate& today);
 
-// The first number of a sheet's amount column (the sixth of the used range)
-// that an amount of the account cannot take as it stands: one with more
-// decimals than the account keeps, or one beyond what an amount holds. The
-// reason, naming the cell; nothing when every amount can be taken exactly.
-std::optional<QString> amountCellRefusal(const sheet::Table& table, int decimals);
+// Why a sheet's used range cannot become a batch: more rows than a batch
+// holds (maxRows), or a number of its amount column (the sixth) that an
+// amount of the account cannot take as it stands: one with more decimals
+// than the account keeps, or one beyond what an amount holds (the reason
+// names the cell). Nothing when the rows can be taken exactly.
+std::optional<QString> importRefusal(const sheet::Table& table, int decimals);
 
 // Rows from a sheet's used range, every row of it (a heading row too): its
 // first six columns are payee, cheque date, bank, cheque number, reference
