@@ -579,8 +579,9 @@ TEST_F(ReportTest, ARunawayQueryIsStoppedWithAMessageNamingTheLayout)
     report::setQueryLimits(kept);
 
     // The main connection has no time-out and no length limit of the report's.
-    if (pg)
+    if (pg) {
         EXPECT_EQ(db::scalar(db::mainCon(), "SHOW statement_timeout").toString(), "0");
+    }
     const QString big = pg ? "SELECT length(repeat('x', 2000000))" : "SELECT length(replace(hex(zeroblob(1000000)), '00', 'xy'))";
     EXPECT_EQ(db::scalar(db::mainCon(), big).toInt(), 2000000) << db::mainCon().lastError().toStdString();
     voucher(1, 1, "Alpha", "10");
