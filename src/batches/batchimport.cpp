@@ -1,8 +1,10 @@
 #include "batches/batchimport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 
+#include "batches/series.h"
 #include "core/controlhelpers.h"
 #include "platform/dialogs.h"
 
@@ -38,7 +40,7 @@ void chooseWorkbook(QWidget& owner, QLineEdit& file, QComboBox& sheets, const QS
 }
 
 std::optional<sheet::Table> readChosenSheet(QWidget& owner, QLineEdit& file, QComboBox& sheets,
-                                            const QString& noSheet)
+                                            const QString& noSheet, int decimals)
 {
     const QString name = sheets.currentText();
     if (name.isEmpty()) {
@@ -56,6 +58,13 @@ std::optional<sheet::Table> readChosenSheet(QWidget& owner, QLineEdit& file, QCo
     auto table = book->usedRange(name, &error);
     if (!table) {
         tell(owner, error.isEmpty() ? QStringLiteral("The workbook has no worksheet \"%1\".").arg(name) : error,
+             pv::dlg::Icon::Critical);
+        return std::nullopt;
+    }
+    if (const auto refusal = importRefusal(*table, decimals)) {
+        tell(owner,
+             QStringLiteral("The sheet \"%1\" of the file \"%2\" cannot be imported: %3.")
+                 .arg(name, QDir::toNativeSeparators(file.text()), *refusal),
              pv::dlg::Icon::Critical);
         return std::nullopt;
     }

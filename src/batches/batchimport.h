@@ -20,8 +20,9 @@ void chooseWorkbook(QWidget& owner, QLineEdit& file, QComboBox& sheets, const QS
 
 // The used range of the sheet named in `sheets` of the workbook in `file`;
 // nothing, after saying why, when no sheet is named (`noSheet`, the focus
-// then goes to the sheet box) or it cannot be read.
+// then goes to the sheet box), it cannot be read, or it cannot become a
+// batch of an account of `decimals` (importRefusal).
 std::optional<sheet::Table> readChosenSheet(QWidget& owner, QLineEdit& file, QComboBox& sheets,
-                                            const QString& noSheet);
+                                            const QString& noSheet, int decimals);
 
 } // namespace pv::batches

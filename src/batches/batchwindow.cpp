@@ -505,7 +505,7 @@ void BatchWindow::Command8_Click()
 
 void BatchWindow::Command7_Click()
 {
-    const auto table = readChosenSheet(*this, *Text1, *Combo1, lbl[6]->text());
+    const auto table = readChosenSheet(*this, *Text1, *Combo1, lbl[6]->text(), decimals());
     if (!table)
         return;
     const qint64 account = pv::selectedAccountKey();

@@ -316,7 +316,7 @@ void frmManual::Command8_Click()
 
 void frmManual::Command7_Click()
 {
-    if (const auto table = readChosenSheet(*this, *Text1, *Combo1, QStringLiteral("Select the worksheet!")))
+    if (const auto table = readChosenSheet(*this, *Text1, *Combo1, QStringLiteral("Select the worksheet!"), decimals()))
         setGridRows(importedBatchRows(*table, bank(), decimals(), QDate::currentDate()));
 }
 

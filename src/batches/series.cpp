@@ -160,6 +160,36 @@ QVector<QStringList> importedBatchRows(const sheet::Table& table, const QString&
     return rows;
 }
 
+std::optional<QString> importRefusal(const sheet::Table& table, int decimals)
+{
+    if (table.rows > maxRows)
+        return QStringLiteral("its used range %1:%2 has %L3 rows, and a batch holds at most %L4")
+            .arg(sheet::cellName(table.firstRow, table.firstCol),
+                 sheet::cellName(table.firstRow + table.rows - 1, table.firstCol + table.cols - 1))
+            .arg(table.rows)
+            .arg(maxRows);
+    constexpr int amountColumn = 5;
+    if (table.cols <= amountColumn)
+        return std::nullopt;
+    for (const auto& [place, value] : table.cells) {
+        if (place % table.cols != amountColumn || value.typeId() != QMetaType::Double)
+            continue;
+        const QString cell = sheet::cellName(table.firstRow + int(place / table.cols), table.firstCol + amountColumn);
+        // The sheet's number as it shows it, plain unless very large or small.
+        const QString text = sheet::valueText(value);
+        const auto amount = Currency::parse(text);
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        const bool tiny = text.contains(QLatin1Char('e')) && std::fabs(value.toDouble()) < 1;
+        if (tiny || (point >= 0 && text.size() - point - 1 > decimals))
+            return QStringLiteral("the cell %1 holds the amount %2, which has more decimals than the account keeps (%3)")
+                .arg(cell, text)
+                .arg(decimals);
+        if (!amount)
+            return QStringLiteral("the cell %1 holds the number %2, which is beyond what an amount holds").arg(cell, text);
+    }
+    return std::nullopt;
+}
+
 void renumber(QVector<QStringList>& rows, qint64 start)
 {
     for (int k = 0; k < rows.size(); ++k) {

@@ -91,6 +91,13 @@ QVector<QStringList> makeSeries(const SeriesInput& in);
 // decimals; other texts stay as they were.
 QVector<QStringList> pastedBatchRows(const QString& text, const QString& bank, int decimals, const QDate& today);
 
+// Why a sheet's used range cannot become a batch: more rows than a batch
+// holds (maxRows), or a number of its amount column (the sixth) that an
+// amount of the account cannot take as it stands: one with more decimals
+// than the account keeps, or one beyond what an amount holds (the reason
+// names the cell). Nothing when the rows can be taken exactly.
+std::optional<QString> importRefusal(const sheet::Table& table, int decimals);
+
 // Rows from a sheet's used range, every row of it (a heading row too): its
 // first six columns are payee, cheque date, bank, cheque number, reference
 // and amount; the bank becomes `bank`.

@@ -2,7 +2,10 @@
 
 #include <QSqlDriver>
 #include <atomic>
+#include <algorithm>
+#include <climits>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace pv {
 
@@ -64,9 +67,30 @@ QString driverText(const QString& sql)
     return out;
 }
 
+// The driver's handle names the library's type by its typedef or its struct.
+template <class T>
+T* driverHandle(db::Connection& con, const char* typedefName, const char* structName)
+{
+    const QVariant handle = con.database().driver()->handle();
+    const bool is = handle.isValid() && (qstrcmp(handle.typeName(), typedefName) == 0
+                                         || qstrcmp(handle.typeName(), structName) == 0);
+    return is ? *static_cast<T* const*>(handle.constData()) : nullptr;
+}
+
+PGconn* postgresHandle(db::Connection& con)
+{
+    return con.engine() == db::Engine::Postgres ? driverHandle<PGconn>(con, "PGconn*", "pg_conn*") : nullptr;
+}
+
+sqlite3* sqliteHandle(db::Connection& con)
+{
+    return con.engine() == db::Engine::Sqlite ? driverHandle<sqlite3>(con, "sqlite3*", "sqlite3*") : nullptr;
+}
+
 } // namespace
 
-ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like) : con_(readOnlyName())
+ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like, int milliseconds, qint64 valueBytes)
+    : con_(readOnlyName()), deadline_(milliseconds)
 {
     if (like.engine() == db::Engine::Odbc) {
         error_ = QStringLiteral("a report reads the program's own database only");
@@ -78,28 +102,49 @@ ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like) : con_(readOn
     }
     if (like.engine() == db::Engine::Postgres) {
         tx_.emplace(con_);
-        if (!tx_->ok() || !db::exec(con_, QStringLiteral("SET TRANSACTION READ ONLY"))) {
+        if (!tx_->ok() || !db::exec(con_, QStringLiteral("SET TRANSACTION READ ONLY"))
+            || !db::exec(con_, QStringLiteral("SET LOCAL statement_timeout = %1").arg(qMax(1, milliseconds)))) {
             error_ = con_.lastError();
             return;
         }
-    } else if (!db::exec(con_, QStringLiteral("PRAGMA query_only = ON"))
-               || db::scalar(con_, QStringLiteral("PRAGMA query_only")).toInt() != 1) {
-        error_ = con_.lastError().isEmpty() ? QStringLiteral("the database did not take the query-only mode")
-                                            : con_.lastError();
-        return;
+    } else {
+        if (!db::exec(con_, QStringLiteral("PRAGMA query_only = ON"))
+            || db::scalar(con_, QStringLiteral("PRAGMA query_only")).toInt() != 1) {
+            error_ = con_.lastError().isEmpty() ? QStringLiteral("the database did not take the query-only mode")
+                                                : con_.lastError();
+            return;
+        }
+        sqlite3* lite = sqliteHandle(con_);
+        if (!lite) {
+            error_ = QStringLiteral("the database connection cannot bound the query");
+            return;
+        }
+        sqlite3_limit(lite, SQLITE_LIMIT_LENGTH, int(std::clamp<qint64>(valueBytes, 1, INT_MAX)));
+        // Called every thousand steps of the engine; not zero interrupts.
+        sqlite3_progress_handler(
+            lite, 1000, [](void* deadline) { return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0; },
+            &deadline_);
     }
     ok_ = true;
+}
+
+void ReadOnlyConnection::cancel()
+{
+    PGconn* pg = postgresHandle(con_);
+    if (!pg)
+        return;
+    if (PGcancel* c = PQgetCancel(pg)) {
+        char why[256];
+        PQcancel(c, why, sizeof why);
+        PQfreeCancel(c);
+    }
 }
 
 bool ReadOnlyConnection::isOneStatement(const QString& sql, bool bound, QString* error)
 {
     if (con_.engine() != db::Engine::Postgres)
         return true;
-    const QVariant handle = con_.database().driver()->handle();
-    // The driver's handle names the libpq type by its typedef or its struct.
-    const bool isPg = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0
-                                           || qstrcmp(handle.typeName(), "pg_conn*") == 0);
-    PGconn* pg = isPg ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+    PGconn* pg = postgresHandle(con_);
     if (!pg) {
         *error = QStringLiteral("the database connection cannot parse the query");
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 // The private read-only connection on which a report layout's query runs.
+#include <QDeadlineTimer>
 #include <QString>
 #include <optional>
 
@@ -13,9 +14,15 @@ namespace pv {
 // PostgreSQL: a read-only transaction, rolled back at the end; SQLite: the connection's query-only mode. What a
 // statement leaves on its session goes with the connection, which closes
 // with this object.
+//
+// A statement on it runs at most `milliseconds` (PostgreSQL's
+// statement_timeout; on SQLite a progress handler interrupts it) and makes
+// no value longer than `valueBytes` on SQLite (the engine's length limit):
+// the program waits on the query, and a layout's query that recurses
+// without end or builds a huge value must end with a message.
 class ReadOnlyConnection {
 public:
-    explicit ReadOnlyConnection(const db::Connection& like);
+    ReadOnlyConnection(const db::Connection& like, int milliseconds, qint64 valueBytes);
     ~ReadOnlyConnection();
     ReadOnlyConnection(const ReadOnlyConnection&) = delete;
     ReadOnlyConnection& operator=(const ReadOnlyConnection&) = delete;
@@ -31,8 +38,16 @@ public:
     // driver refuses a second statement by itself. False with the reason.
     bool isOneStatement(const QString& sql, bool bound, QString* error);
 
+    // Whether the time of the statement has run out.
+    bool timedOut() const { return deadline_.hasExpired(); }
+    // Ends the statement running on the server (PostgreSQL sends its rows
+    // as they come: a reader that stops early would otherwise wait for the
+    // rest); nothing on SQLite, whose statement stops with its reader.
+    void cancel();
+
 private:
     db::Connection con_;
+    QDeadlineTimer deadline_;
     std::optional<db::Transaction> tx_;
     bool ok_ = false;
     QString error_;

@@ -469,6 +469,15 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params, int* 
 bool forEachRow(Connection& con, const QString& sql, const QVariantList& params,
                 const std::function<void(const QSqlQuery&)>& each)
 {
+    return forEachRowWhile(con, sql, params, [&each](const QSqlQuery& q) {
+        each(q);
+        return true;
+    });
+}
+
+bool forEachRowWhile(Connection& con, const QString& sql, const QVariantList& params,
+                     const std::function<bool(const QSqlQuery&)>& each, QSqlRecord* columns)
+{
     if (!con.isOpen()) {
         con.setLastError(QStringLiteral("The connection is not open.\n[") + sql + QLatin1Char(']'));
         return false;
@@ -480,8 +489,11 @@ bool forEachRow(Connection& con, const QString& sql, const QVariantList& params,
         con.setLastError(error);
         return false;
     }
+    if (columns)
+        *columns = q.record();
     while (q.next())
-        each(q);
+        if (!each(q))
+            return true;
     // A result read row by row can fail halfway.
     if (q.lastError().isValid()) {
         con.setLastError(describe(q, sql));

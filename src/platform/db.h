@@ -16,6 +16,7 @@
 #include "platform/currency.h"
 
 class QSqlQuery;
+class QSqlRecord;
 
 namespace pv::db {
 
@@ -161,6 +162,11 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params = {}, 
 // reason in the connection's lastError.
 bool forEachRow(Connection& con, const QString& sql, const QVariantList& params,
                 const std::function<void(const QSqlQuery&)>& each);
+// The same, stopping at the first row for which `each` answers false (the
+// caller knows why; the answer is then true). `columns`, when given,
+// receives the result's columns, also when it has no row.
+bool forEachRowWhile(Connection& con, const QString& sql, const QVariantList& params,
+                     const std::function<bool(const QSqlQuery&)>& each, QSqlRecord* columns = nullptr);
 // First column of the first row, or an invalid variant.
 QVariant scalar(Connection& con, const QString& sql, const QVariantList& params = {});
 // Inserts one row and returns the new key (keyColumn non-empty) or true-ish 1.

@@ -4,10 +4,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/currency.h"
 
@@ -45,6 +48,60 @@ enum class Tag : quint8 { None, Text, Double, Bool, Date, DateTime, Whole, Money
 
 constexpr qsizetype keptErrors = 64 * 1024;
 
+// A refusal is the magic, a status other than 0 and the reason as a
+// QDataStream string (its length in bytes, then UTF-16); of the reason no
+// more than maxReasonChars characters are taken off the pipe.
+constexpr qsizetype refusalHead = 4 + 4 + 4;
+constexpr qsizetype keptRefusalBytes = refusalHead + 2 * qsizetype(maxReasonChars) + 2;
+
+quint32 bigEndian(const QByteArray& d, qsizetype at)
+{
+    quint32 v = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<unsigned char>(d[at + i]);
+    return v;
+}
+
+bool isRefusal(const QByteArray& out)
+{
+    return out.size() >= 8 && bigEndian(out, 0) == magic && bigEndian(out, 4) != 0;
+}
+
+// The reason of a refusal, at most maxReasonChars characters of it.
+QString refusalReason(const QByteArray& out)
+{
+    const quint32 bytes = out.size() >= refusalHead ? bigEndian(out, 8) : 0;
+    if (bytes == 0 || bytes == 0xFFFFFFFFu || bytes % 2 != 0)
+        return QStringLiteral("it is damaged");
+    const qsizetype have = qMin<qsizetype>(qMin<qsizetype>(bytes, out.size() - refusalHead), 2 * qsizetype(maxReasonChars));
+    QString reason;
+    reason.reserve(have / 2 + 1);
+    for (qsizetype i = refusalHead; i + 1 < refusalHead + have; i += 2)
+        reason += QChar(char16_t((static_cast<unsigned char>(out[i]) << 8) | static_cast<unsigned char>(out[i + 1])));
+    if (qsizetype(bytes) > have) {
+        if (!reason.isEmpty() && reason.back().isHighSurrogate())
+            reason.chop(1);
+        reason += QChar(0x2026);
+    }
+    return reason.isEmpty() ? QStringLiteral("it is damaged") : reason;
+}
+
+// The processor time the process has used so far, in whole seconds; 0 when
+// it cannot be told (the process has ended).
+qint64 processorSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The command name, in brackets, may hold blanks: fields count from its end.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    static const long ticks = sysconf(_SC_CLK_TCK);
+    return (fields[11].toLongLong() + fields[12].toLongLong()) / qMax(1L, ticks);
+}
+
 } // namespace
 
 Limits limits() { return currentLimits(); }
@@ -65,9 +122,11 @@ QString program()
 
 void setProgram(const QString& path) { programOverride() = path; }
 
-Answer run(const QStringList& arguments)
+Answer run(const QStringList& arguments, qint64 answerBytes)
 {
-    const Limits l = currentLimits();
+    Limits l = currentLimits();
+    if (answerBytes >= 0)
+        l.outputBytes = qMin(l.outputBytes, answerBytes);
     Answer a;
     QProcess p;
     p.setProgram(program());
@@ -88,8 +147,10 @@ Answer run(const QStringList& arguments)
             r.rlim_cur = r.rlim_max = rlim_t(l.memoryBytes);
             setrlimit(RLIMIT_AS, &r);
         }
-        r.rlim_cur = rlim_t(l.seconds);
-        r.rlim_max = rlim_t(l.seconds) + 1;
+        // The parent watches the processor time and ends the reader with its
+        // own message; the kernel's limit stands behind it.
+        r.rlim_cur = rlim_t(l.seconds) + 2;
+        r.rlim_max = rlim_t(l.seconds) + 3;
         setrlimit(RLIMIT_CPU, &r);
         r.rlim_cur = r.rlim_max = 0;
         setrlimit(RLIMIT_CORE, &r);
@@ -100,23 +161,34 @@ Answer run(const QStringList& arguments)
         return a;
     }
     QByteArray out;
-    QDeadlineTimer deadline(qint64(l.seconds) * 1000);
-    bool tooLong = false, tooMuch = false;
+    QDeadlineTimer deadline(qint64(l.wallSeconds) * 1000);
+    const qint64 pid = p.processId();
+    bool tooLong = false, tooMuch = false, reasonComplete = false;
     const auto collect = [&] {
         out += p.readAllStandardOutput();
         const QByteArray err = p.readAllStandardError();
         if (a.errors.size() < keptErrors)
             a.errors += err.left(keptErrors - a.errors.size());
         tooMuch = out.size() > l.outputBytes;
+        reasonComplete = isRefusal(out) && out.size() >= keptRefusalBytes;
     };
+    QElapsedTimer sinceLook;
+    sinceLook.start();
     while (p.state() != QProcess::NotRunning) {
         if (deadline.hasExpired()) {
             tooLong = true;
             break;
         }
-        p.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        if (sinceLook.elapsed() >= 100) {
+            sinceLook.restart();
+            if (processorSeconds(pid) >= l.seconds) {
+                tooLong = true;
+                break;
+            }
+        }
+        p.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 250)));
         collect();
-        if (tooMuch)
+        if (tooMuch || reasonComplete)
             break;
     }
     if (p.state() != QProcess::NotRunning) {
@@ -128,33 +200,28 @@ Answer run(const QStringList& arguments)
         a.reason = QStringLiteral("reading it takes too long");
         return a;
     }
+    if (reasonComplete || isRefusal(out)) {
+        a.reason = refusalReason(out);
+        return a;
+    }
     if (tooMuch) {
         a.reason = QStringLiteral("it is too large to read");
         return a;
     }
     if (p.exitStatus() == QProcess::CrashExit) {
-        // The processor time limit ends the reader with SIGXCPU, the
-        // memory limit makes it fail an allocation; anything else is a fault
-        // of the reader on this file.
+        // The memory limit makes the reader fail an allocation (and the
+        // kernel's processor limit, should the parent miss its own, ends it
+        // with SIGXCPU); anything else is a fault of the reader on this file.
         a.reason = QStringLiteral("it is damaged or too large to read");
         return a;
     }
-    QDataStream in(out);
-    in.setVersion(streamVersion);
-    quint32 m = 0;
-    qint32 status = -1;
-    in >> m >> status;
-    if (in.status() != QDataStream::Ok || m != magic || (status == 0 && p.exitCode() != 0)) {
+    if (out.size() < 8 || bigEndian(out, 0) != magic || bigEndian(out, 4) != 0 || p.exitCode() != 0) {
         a.reason = QStringLiteral("it is damaged or too large to read");
         return a;
     }
-    if (status != 0) {
-        in >> a.reason;
-        if (in.status() != QDataStream::Ok || a.reason.isEmpty())
-            a.reason = QStringLiteral("it is damaged");
-        return a;
-    }
-    a.body = out.mid(int(in.device()->pos()));
+    // Taking the head off the front moves no bytes.
+    out.remove(0, 8);
+    a.body = std::move(out);
     return a;
 }
 

@@ -22,15 +22,21 @@ constexpr quint32 magic = 0x50565231;   // "PVR1"
 constexpr QDataStream::Version streamVersion = QDataStream::Qt_6_0;
 
 // Bounds applied before anything is allocated for it: cells of one sheet's
-// used range (row by column) and cells held across a whole workbook, rows of
-// one older table.
+// used range (row by column), cells held across a whole workbook and the
+// bytes of a workbook's answer (which bound what the program makes of it:
+// about 40 bytes a cell and its texts), rows of one older table.
 constexpr qint64 maxRangeCells = 4'000'000;
-constexpr qint64 maxWorkbookCells = 4'000'000;
+constexpr qint64 maxWorkbookCells = 3'000'000;
+constexpr qint64 maxWorkbookAnswerBytes = qint64(64) << 20;
 constexpr qint64 maxTableRows = 2'000'000;
 
+// The reader's time is counted as processor time: on a loaded machine it
+// waits for a processor, which says nothing about the file. The clock has a
+// wider bound, for a reader that waits rather than works.
 struct Limits {
     qint64 memoryBytes = qint64(2) << 30;   // address space of the reader process
-    int seconds = 60;                       // processor and wall-clock time
+    int seconds = 60;                       // processor time of the reader
+    int wallSeconds = 300;                  // on the clock
     qint64 outputBytes = qint64(1) << 30;   // what the parent accepts on the pipe
 };
 Limits limits();
@@ -42,6 +48,9 @@ Limits setLimits(const Limits& l);
 QString program();
 void setProgram(const QString& path);
 
+// A refusal's reason is kept to this many characters ("…" marks a cut).
+constexpr int maxReasonChars = 1000;
+
 // The reader's answer, or the reason there is none ("it is damaged", "it
 // is too large to read" …: the caller names the file).
 struct Answer {
@@ -49,7 +58,8 @@ struct Answer {
     QString reason;
     QByteArray errors;                // the reader's diagnostics (its first 64 KB)
 };
-Answer run(const QStringList& arguments);
+// `answerBytes`, when given, takes less of the answer than Limits allows.
+Answer run(const QStringList& arguments, qint64 answerBytes = -1);
 
 // The child's side: writes the answer or the reason.
 void writeAnswer(QDataStream& out, const QByteArray& body);

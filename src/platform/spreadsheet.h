@@ -20,19 +20,29 @@ namespace pv::sheet {
 // One sheet's used range: the rectangle from the first to the last cell that
 // holds a value. Each value is invalid (an empty cell), a QString, a double,
 // a bool, a QDate or a QDateTime (a date with a time of day).
+// Only the cells that hold a value are kept: a range is as large as its
+// farthest cells, which a small file can set millions of cells apart.
 struct Table {
     int firstRow = 0;   // where the range starts on the sheet, from 0
     int firstCol = 0;
     int rows = 0;
     int cols = 0;
-    std::vector<QVariant> values;   // row by row
-    const QVariant& at(int r, int c) const;   // within the range, from 0
+    const QVariant& at(int r, int c) const;   // within the range, from 0; invalid for an empty cell
     bool isEmpty() const { return rows == 0 || cols == 0; }
+    qsizetype heldCells() const { return qsizetype(cells.size()); }
+
+    // The cells holding a value, by their place r * cols + c, in order;
+    // shared between copies.
+    QList<std::pair<qint64, QVariant>> cells;
 };
 
+// A cell's name as a person reads it ("C12" for row 11, column 2, from 0).
+QString cellName(int row, int col);
+
 // A value as a person reads it: numbers as the shortest decimal that reads
-// back as the same double (the number the file wrote, no digit lost or
-// added), dates in the given format (Qt date format), booleans as TRUE / FALSE.
+// back as the same double (a workbook's numbers arrive as the spreadsheet
+// shows them, to 15 significant digits, so 8.2 reads "8.2"), dates in the
+// given format (Qt date format), booleans as TRUE / FALSE.
 QString valueText(const QVariant& v, const QString& dateFormat = QStringLiteral("dd-MM-yyyy"));
 
 // Cells copied from a spreadsheet as clipboard text: rows end with CR LF or

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/readerprocess.h"
@@ -18,7 +19,18 @@ const QVariant& Table::at(int r, int c) const
     static const QVariant none;
     if (r < 0 || c < 0 || r >= rows || c >= cols)
         return none;
-    return values[size_t(r) * size_t(cols) + size_t(c)];
+    const qint64 place = qint64(r) * cols + c;
+    const auto it = std::lower_bound(cells.cbegin(), cells.cend(), place,
+                                     [](const auto& cell, qint64 p) { return cell.first < p; });
+    return it != cells.cend() && it->first == place ? it->second : none;
+}
+
+QString cellName(int row, int col)
+{
+    QString letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
+    return letters + QString::number(row + 1);
 }
 
 QString valueText(const QVariant& v, const QString& dateFormat)
@@ -26,7 +38,7 @@ QString valueText(const QVariant& v, const QString& dateFormat)
     switch (v.typeId()) {
     case QMetaType::Double: {
         // The shortest decimal that reads back as the same double: the number
-        // the file wrote, digit for digit; plain unless very large or small.
+        // as the spreadsheet shows it; plain unless very large or small.
         const double d = v.toDouble();
         const double a = std::fabs(d);
         const bool plain = a == 0 || (a >= 1e-7 && a < 1e21);
@@ -109,16 +121,27 @@ struct WorkbookReader {
             s.table.firstCol = c0;
             s.table.rows = rows;
             s.table.cols = cols;
-            s.table.values.resize(size_t(rows) * size_t(cols));
+            // Each cell is at least its place and a tag on the stream: a
+            // count the rest of the answer cannot hold is refused before
+            // room is made for it.
+            if (qint64(cells) * 9 > qint64(body.size()) - in.device()->pos())
+                break;
+            auto& held = s.table.cells;
+            held.reserve(cells);
             for (quint32 k = 0; k < cells && in.status() == QDataStream::Ok; ++k) {
                 qint32 r = 0, c = 0;
                 in >> r >> c;
                 QVariant v = reader::readValue(in);
                 if (r < 0 || c < 0 || r >= rows || c >= cols)
                     in.setStatus(QDataStream::ReadCorruptData);
-                else
-                    s.table.values[size_t(r) * size_t(cols) + size_t(c)] = std::move(v);
+                else if (v.isValid())
+                    held.emplace_back(qint64(r) * cols + c, std::move(v));
             }
+            std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            // A place named twice is no answer of the reader.
+            if (std::adjacent_find(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first == b.first; })
+                != held.end())
+                in.setStatus(QDataStream::ReadCorruptData);
             wb.sheets_.push_back(std::move(s));
         }
         return in.status() == QDataStream::Ok && wb.sheets_.size() == count;
@@ -137,7 +160,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString& path, QString* error)
         *error = fileMessage(path, QStringLiteral("it cannot be opened (%1)").arg(f.errorString()));
         return nullptr;
     }
-    const reader::Answer a = reader::run({QStringLiteral("workbook"), path});
+    const reader::Answer a = reader::run({QStringLiteral("workbook"), path}, reader::maxWorkbookAnswerBytes);
     if (!a.body) {
         *error = fileMessage(path, a.reason);
         return nullptr;

@@ -1,6 +1,6 @@
 // .ods workbooks: the sheets of content.xml. Numbers are taken from the
-// cell's value text (office:value) and kept only when a double holds exactly
-// the number written; dates arrive as dates. Repeated rows and cells are
+// cell's value text (office:value) and kept as a spreadsheet shows them;
+// dates arrive as dates, with their time of day. Repeated rows and cells are
 // advanced over when empty and written out only when they hold a value, so
 // a file of repeats costs no more than the cells it fills.
 #include "reader/workbook.h"
@@ -83,13 +83,16 @@ QVariant cellValue(QXmlStreamReader& x, QString* reason)
     if (!reason->isEmpty() || type.isEmpty())
         return {};
     if (type == u"float" || type == u"percentage" || type == u"currency") {
-        const std::optional<double> n = exactNumber(office(a, "value").toString(), reason);
+        const std::optional<double> n = cellNumber(office(a, "value").toString(), reason);
         return n ? QVariant(*n) : QVariant();
     }
     if (type == u"date") {
         const QString v = office(a, "date-value").toString();
-        if (const QDate d = QDate::fromString(v, Qt::ISODate); d.isValid())
-            return d;
+        // A plain date reader takes the date part of a date-time and drops
+        // its time: only a value without one is read as a plain date.
+        if (!v.contains(QLatin1Char('T')))
+            if (const QDate d = QDate::fromString(v, Qt::ISODate); d.isValid())
+                return d;
         const QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
         if (!dt.isValid()) {
             *reason = QStringLiteral("holds \"%1\", which is no date").arg(v.left(40));

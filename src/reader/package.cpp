@@ -2,6 +2,7 @@
 // that is no well-formed XML refused, and numbers taken from their text.
 #include <QXmlStreamReader>
 #include <charconv>
+#include <cmath>
 #include <map>
 
 #include <orcus/zip_archive.hpp>
@@ -66,80 +67,35 @@ void refuseIfDamaged(const QXmlStreamReader& x, const QString& part)
         throw Refused(QStringLiteral("it is damaged (%1: %2)").arg(part, x.errorString()));
 }
 
-namespace {
-
-// Digits of a decimal without leading or trailing zeros, and the power of
-// ten of its first digit: equal for equal numbers however they are written.
-struct Decimal {
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-    bool operator==(const Decimal&) const = default;
-};
-
-std::optional<Decimal> decimalOf(std::string_view s)
-{
-    Decimal d;
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        d.negative = s[i++] == '-';
-    int pointAt = -1, count = 0, firstAt = -1;
-    for (; i < s.size(); ++i) {
-        const char ch = s[i];
-        if (ch == '.' && pointAt < 0) {
-            pointAt = count;
-        } else if (ch >= '0' && ch <= '9') {
-            if (ch != '0' && firstAt < 0)
-                firstAt = count;
-            if (firstAt >= 0)
-                d.digits += ch;
-            ++count;
-        } else {
-            break;
-        }
-    }
-    if (count == 0)
-        return std::nullopt;
-    long exp = 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        const auto [end, ec] = std::from_chars(s.data() + i + 1 + (i + 1 < s.size() && s[i + 1] == '+'), s.data() + s.size(), exp);
-        if (ec != std::errc() || end != s.data() + s.size() || exp > 100000 || exp < -100000)
-            return std::nullopt;
-        i = s.size();
-    }
-    if (i != s.size())
-        return std::nullopt;
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
-    if (d.digits.empty())
-        return Decimal{};   // zero, whatever its sign
-    d.exponent = int((pointAt < 0 ? count : pointAt) - firstAt - 1 + exp);
-    return d;
-}
-
-} // namespace
-
-// The number a cell's text holds, when a double holds exactly that number;
-// the reason otherwise.
-std::optional<double> exactNumber(const QString& text, QString* reason)
+std::optional<double> cellNumber(const QString& text, QString* reason)
 {
     const std::string s = text.trimmed().toStdString();
-    const std::optional<Decimal> written = decimalOf(s);
     double d = 0;
     const char* begin = s.data() + (!s.empty() && s[0] == '+');
     const auto [end, ec] = std::from_chars(begin, s.data() + s.size(), d);
-    if (!written || ec != std::errc() || end != s.data() + s.size()) {
-        *reason = QStringLiteral("holds \"%1\", which is no number").arg(text.left(40));
+    const bool whole = !s.empty() && end == s.data() + s.size();
+    if (whole && ec == std::errc::result_out_of_range) {
+        *reason = QStringLiteral("holds the number %1, which is out of range").arg(text.left(40));
         return std::nullopt;
     }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d);
-    if (decimalOf(std::string_view(buf, size_t(r.ptr - buf))) != written) {
-        *reason = QStringLiteral("holds the number %1, which has more digits than can be read exactly").arg(text.left(40));
+    if (!whole || ec != std::errc() || !std::isfinite(d)) {
+        *reason = QStringLiteral("holds \"%1\", which is no number").arg(text.left(40));
         return std::nullopt;
     }
     return d;
 }
 
+double shownNumber(double d)
+{
+    if (!std::isfinite(d))
+        return d;
+    if (d == 0)
+        return 0.0;   // a negative zero shows as 0
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, shownDigits - 1);
+    double shown = d;
+    std::from_chars(buf, r.ptr, shown);
+    return shown;
+}
 
 } // namespace pv::reader

@@ -27,15 +27,9 @@ void SheetCells::put(int r, int c, QVariant v)
     const auto [it, added] = cells.try_emplace(k);
     if (added && counter && ++*counter > maxWorkbookCells)
         throw Refused(QStringLiteral("it holds more cells than can be read (%1)").arg(maxWorkbookCells));
+    if (v.typeId() == QMetaType::Double)
+        v = shownNumber(v.toDouble());
     it->second = std::move(v);
-}
-
-QString cellName(int row, int col)
-{
-    QString letters;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
-    return letters + QString::number(row + 1);
 }
 
 QVariant dateValue(const QDate& d, int h, int m, double s)
@@ -198,7 +192,15 @@ QByteArray workbookAnswer(const QString& path, QString* reason)
         *reason = r.reason;
         return {};
     }
-    return encode(sheets);
+    QByteArray body = encode(sheets);
+    // The program takes no more than this of a workbook's answer (the body
+    // and eight bytes before it): said here with the reason rather than cut
+    // off there.
+    if (body.size() + 8 > maxWorkbookAnswerBytes) {
+        *reason = QStringLiteral("its cells come to more than %1 MB").arg(maxWorkbookAnswerBytes >> 20);
+        return {};
+    }
+    return body;
 }
 
 } // namespace pv::reader

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/spreadsheet.h"
+
 class QXmlStreamReader;
 
 namespace pv::reader {
@@ -26,7 +28,8 @@ struct Refused : std::exception {
 constexpr int sheetRows = 1048576;
 constexpr int sheetCols = 16384;
 
-// The cells of one sheet as they arrive, in any order. Cells outside the
+// The cells of one sheet as they arrive, in any order; numbers are kept as
+// shownNumber makes them. Cells outside the
 // sheet are refused, and so is a workbook holding more cells than the
 // reader takes (counted over all its sheets).
 struct SheetCells {
@@ -60,9 +63,16 @@ private:
 // Refuses the file when the part read so far is no well-formed XML.
 void refuseIfDamaged(const QXmlStreamReader& x, const QString& part);
 
-// The number a cell's text holds, when a double holds exactly the number
-// written; the reason otherwise.
-std::optional<double> exactNumber(const QString& text, QString* reason);
+// Numbers are kept as a spreadsheet shows and keeps them: to 15
+// significant digits. Writers put the double they hold into the file with
+// 17 digits (0.07 as 0.07000000000000001, 8.2 as 8.199999999999999), some
+// with more; taken to 15 digits these read as the number the user typed.
+constexpr int shownDigits = 15;
+double shownNumber(double d);
+
+// The number a cell's text holds (SheetCells::put takes it to shownNumber);
+// the reason when the text is no number or lies beyond what a double holds.
+std::optional<double> cellNumber(const QString& text, QString* reason);
 
 // Fills sheets from the file; throws Refused with the reason. readOds
 // takes any zip archive that is no .xlsx and says when it is no .ods either.
@@ -73,8 +83,8 @@ void readXls(const QString& path, std::vector<SheetCells>& sheets, qint64& count
 // Reads a workbook of any of the three kinds and writes the reader's answer.
 QByteArray workbookAnswer(const QString& path, QString* reason);
 
-// A cell's name as a person reads it ("C12" for row 11, column 2, from 0).
-QString cellName(int row, int col);
+// A cell's name as a person reads it (sheet::cellName).
+using sheet::cellName;
 
 // Dates shown by number formats.
 bool builtinDateFormat(size_t id);

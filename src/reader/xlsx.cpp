@@ -2,8 +2,8 @@
 // sheets, shared strings and styles, whatever their part names (absolute or
 // relative to the part naming them). Texts come from shared strings, inline
 // strings and the runs of rich text; numbers are taken from the cell's text
-// and kept only when a double holds exactly the number written; numbers whose
-// cell format shows a date become dates.
+// and kept as a spreadsheet shows them (SheetCells::put); numbers whose cell
+// format shows a date become dates.
 #include "reader/workbook.h"
 
 #include <QHash>
@@ -233,7 +233,7 @@ QVariant cellValue(const Workbook& wb, QStringView type, const QString& v, const
             *reason = QStringLiteral("holds \"%1\", which is no date").arg(v.left(40));
         return d;
     }
-    const std::optional<double> n = exactNumber(v, reason);
+    const std::optional<double> n = cellNumber(v, reason);
     if (!n)
         return {};
     if (wb.styles.isDate(xf))

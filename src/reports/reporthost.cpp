@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "core/programfolder.h"
 #include "data/readonlyconnection.h"
@@ -10,6 +12,35 @@
 #include "reports/reportquery.h"
 
 namespace pv::report {
+
+namespace {
+
+QueryLimits& currentQueryLimits()
+{
+    static QueryLimits l;
+    return l;
+}
+
+// What a value of a query's row holds, counted as the size cap counts it.
+qint64 valueBytes(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString: return 2 * qint64(v.toString().size());
+    case QMetaType::QByteArray: return qint64(v.toByteArray().size());
+    default: return 16;
+    }
+}
+
+} // namespace
+
+QueryLimits queryLimits() { return currentQueryLimits(); }
+
+QueryLimits setQueryLimits(const QueryLimits& l)
+{
+    const QueryLimits old = currentQueryLimits();
+    currentQueryLimits() = l;
+    return old;
+}
 
 bool Report::refuse(const QString& why)
 {
@@ -112,42 +143,85 @@ std::optional<Document> Report::run(db::Connection& con)
         // The guide's promise that a layout's query changes nothing is kept
         // by the engine, not by reading the query's text.
         const QString name = QFileInfo(layout_->file).fileName();
-        ReadOnlyConnection reader(con);
+        const QueryLimits limits = queryLimits();
+        ReadOnlyConnection reader(con, limits.milliseconds, limits.bytes);
         if (!reader.ok()) {
             refuse(QStringLiteral("The query of the report layout %1 cannot run: %2").arg(name, reader.error()));
             return std::nullopt;
         }
-        db::RecordSet rs(reader.connection());
-        if (!reader.isOneStatement(bound->sql, !bound->values.isEmpty(), &why)
-            || !rs.open(bound->sql, bound->values)) {
-            refuse(QStringLiteral("The query of the report layout %1 failed: %2")
-                       .arg(name, why.isEmpty() ? rs.lastError() : why));
+        if (!reader.isOneStatement(bound->sql, !bound->values.isEmpty(), &why)) {
+            refuse(QStringLiteral("The query of the report layout %1 failed: %2").arg(name, why));
             return std::nullopt;
         }
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            rows.columns << rs.fieldName(i);
-        std::vector<bool> amount(size_t(rs.fieldCount()), false);
-        for (const QString& column : layout_->amounts) {
-            const int i = rows.column(column);
-            if (i < 0) {
-                refuse(QStringLiteral("The report layout %1 names the amount column %2, which its query does not give.")
-                           .arg(QFileInfo(layout_->file).fileName(), column));
-                return std::nullopt;
+        // The columns are known once the statement has run, before its
+        // first row; an amount column the query does not give is refused
+        // before any row is kept.
+        QSqlRecord columns;
+        std::vector<bool> amount;
+        QString missing;
+        const auto knowColumns = [&] {
+            for (int i = 0; i < columns.count(); ++i)
+                rows.columns << columns.fieldName(i);
+            amount.assign(size_t(columns.count()), false);
+            for (const QString& column : layout_->amounts) {
+                const int i = rows.column(column);
+                if (i < 0 && missing.isEmpty())
+                    missing = column;
+                else if (i >= 0)
+                    amount[size_t(i)] = true;
             }
-            amount[size_t(i)] = true;
-        }
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            QVector<QVariant> row(rs.fieldCount());
-            for (int i = 0; i < rs.fieldCount(); ++i) {
-                row[i] = rs.field(i);
+        };
+        qint64 bytes = 0;
+        QString beyond;
+        const auto take = [&](const QSqlQuery& q) {
+            if (rows.columns.isEmpty() && columns.count() > 0)
+                knowColumns();
+            if (!missing.isEmpty())
+                return false;
+            if (qint64(rows.values.size()) >= limits.rows) {
+                beyond = QStringLiteral("it gives more than %L1 rows").arg(limits.rows);
+                return false;
+            }
+            QVector<QVariant> row(columns.count());
+            for (int i = 0; i < row.size(); ++i) {
+                row[i] = q.value(i);
+                bytes += valueBytes(row[i]);
                 // Stored amounts are whole 1/10,000 units on some engines:
                 // shown as the exact decimal they stand for.
                 if (amount[size_t(i)] && !row[i].isNull()) {
-                    const auto exact = rs.exactMoney(i);
+                    const auto exact = db::RecordSet::toMoney(row[i], reader.connection().engine());
                     row[i] = exact ? QVariant(exact->toString(4)) : QVariant();
                 }
             }
+            if (bytes > limits.bytes) {
+                beyond = QStringLiteral("its values come to more than %L1 MB").arg(limits.bytes >> 20);
+                return false;
+            }
             rows.values.push_back(std::move(row));
+            return true;
+        };
+        const bool ran = db::forEachRowWhile(reader.connection(), bound->sql, bound->values, take, &columns);
+        if (!beyond.isEmpty() || !missing.isEmpty())
+            reader.cancel();
+        if (!beyond.isEmpty()) {
+            refuse(QStringLiteral("The query of the report layout %1 was stopped: %2.").arg(name, beyond));
+            return std::nullopt;
+        }
+        if (!ran) {
+            refuse(reader.timedOut()
+                       ? QStringLiteral("The query of the report layout %1 was stopped: it ran longer than %L2 seconds.")
+                             .arg(name)
+                             .arg(limits.milliseconds / 1000.0)
+                       : QStringLiteral("The query of the report layout %1 failed: %2")
+                             .arg(name, reader.connection().lastError()));
+            return std::nullopt;
+        }
+        if (rows.columns.isEmpty())
+            knowColumns();
+        if (!missing.isEmpty()) {
+            refuse(QStringLiteral("The report layout %1 names the amount column %2, which its query does not give.")
+                       .arg(name, missing));
+            return std::nullopt;
         }
     }
     QString why;

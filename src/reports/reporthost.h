@@ -60,7 +60,7 @@ public:
 
     // Runs the query on the connection with the selection and the
     // parameters and lays out the pages. Refused when a parameter has no
-    // value or the query fails.
+    // value, the query fails or goes beyond queryLimits().
     std::optional<Document> run(db::Connection& con);
 
     QString error() const { return error_; }
@@ -73,6 +73,19 @@ private:
     std::vector<std::optional<QVariant>> values_;
     QString error_;
 };
+
+// What a layout's query may take: its time on the engine, its rows, and
+// the bytes of its values (texts count two bytes a character). A query
+// beyond them stops with a message naming the layout; the program's own
+// connection is not touched.
+struct QueryLimits {
+    int milliseconds = 30'000;
+    qint64 rows = 100'000;
+    qint64 bytes = qint64(32) << 20;
+};
+QueryLimits queryLimits();
+// For tests; answers the previous ones.
+QueryLimits setQueryLimits(const QueryLimits& l);
 
 // Opens a layout with a selection (blank: the layout's own) and parameter
 // values in the layout's order (an empty list sets none: the caller names

@@ -223,3 +223,65 @@ TEST_F(BatchImportTest, ASheetThatCannotBeReadIsNamed)
     EXPECT_EQ(pvtest::dialogs().messages.back().icon, dlg::Icon::Critical);
     EXPECT_EQ(w.gridRows(), rows);
 }
+
+// Amounts a program wrote as its doubles (0.07 as 0.07000000000000001, 8.2
+// as 8.199999999999999) import as the spreadsheet shows them; an amount with
+// more decimals than the account keeps, or beyond what an amount holds, is
+// refused naming its cell, and the grid keeps its rows.
+TEST_F(BatchImportTest, AmountsImportAsShownOrAreRefusedNamingTheCell)
+{
+    struct Case {
+        const char* chqDec;
+        double amount;
+        const char* shown;   // nothing: refused
+        const char* says;
+    };
+    const Case cases[] = {
+        {"100", 0.07, "0.07", ""},
+        {"100", 8.2, "8.20", ""},
+        {"100", 1234567.89, "1234567.89", ""},
+        {"100", 0.1 + 0.2, "0.30", ""},
+        {"100", -25.5, "-25.50", ""},
+        {"100", 4.35 * 100, "435.00", ""},
+        {"1000", 12.345, "12.345", ""},
+        {"100", 12.345, nullptr, "the cell F4 holds the amount 12.345, which has more decimals than the account keeps (2)"},
+        {"100", 1.0 / 3, nullptr, "the cell F4 holds the amount 0.333333333333333, which has more decimals"},
+        {"100", 1e18, nullptr, "the cell F4 holds the number 1000000000000000000, which is beyond what an amount holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown ? c.shown : c.says);
+        session().chqDec = c.chqDec;
+        const QString path = QDir(pvtest::tempDir()).filePath("amounts.xlsx");
+        {
+            sheet::WorkbookWriter book(path);
+            EXPECT_TRUE(book.setSheetName("Cheques"));
+            // Rows 3 and 4 of the sheet, from column A: the used range starts at A3.
+            for (int r : {2, 3}) {
+                book.writeText(r, 0, "Acme Trading");
+                book.writeText(r, 1, "31-03-2026");
+                book.writeText(r, 3, "000123");
+                book.writeNumber(r, 5, r == 2 ? 10.0 : c.amount);
+            }
+            ASSERT_TRUE(book.save());
+        }
+        auto& w = open<frmNBatch>();
+        generate(w, 1, "000001");
+        const auto before = w.gridRows();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().files = {path};
+        w.Command8->click();
+        w.Combo1->setCurrentIndex(w.Combo1->findText("Cheques"));
+        w.Command7->click();
+        if (c.shown) {
+            EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().lastText().toStdString();
+            EXPECT_EQ(column(w, colAmount).value(1), c.shown);
+        } else {
+            const QString shown = pvtest::dialogs().lastText();
+            EXPECT_TRUE(shown.contains("The sheet \"Cheques\" of the file")) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(path))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(c.says)) << shown.toStdString();
+            EXPECT_EQ(w.gridRows(), before);
+        }
+        Forms::unload<frmNBatch>();
+    }
+}

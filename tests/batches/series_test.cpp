@@ -132,3 +132,17 @@ TEST(BatchSeries, CellsReadInOneFormat)
     EXPECT_EQ(amountText(QStringLiteral("250"), 3), QStringLiteral("250.000"));
     EXPECT_FALSE(amountText(QStringLiteral("abc"), 2));
 }
+
+// A used range of more rows than a batch holds is refused before a row is
+// made; one of exactly that many is taken.
+TEST(BatchSeries, ASheetOfMoreRowsThanABatchHoldsIsRefused)
+{
+    pv::sheet::Table t;
+    t.firstRow = 1;
+    t.cols = 6;
+    t.rows = maxRows;
+    EXPECT_FALSE(importRefusal(t, 2));
+    t.rows = 1048575;
+    EXPECT_EQ(importRefusal(t, 2).value_or(QString()),
+              "its used range A2:F1048576 has 1,048,575 rows, and a batch holds at most 32,767");
+}

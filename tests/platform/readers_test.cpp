@@ -271,3 +271,86 @@ TEST(MutatedFixtures, NoCopyEndsTheProgramOrFaultsInOurCode)
         std::printf("sanitizer reports in third-party code, %s: %d\n", qPrintable(where), count);
     EXPECT_TRUE(ourReports.isEmpty()) << ourReports.join('\n').toStdString();
 }
+
+namespace {
+
+// A stand-in for the reader program: a shell script.
+QString fakeReader(const QString& name, const QString& body)
+{
+    const QString path = QDir(pvtest::tempDir()).filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+// The answer of a workbook without sheets: magic, status 0, no sheet.
+const char* emptyWorkbook = "printf 'PVR1\\000\\000\\000\\000\\000\\000\\000\\000'";
+
+struct ReaderAs {
+    ReaderAs(const QString& program, const pv::reader::Limits& l)
+        : kept(pv::reader::program()), keptLimits(pv::reader::setLimits(l))
+    {
+        pv::reader::setProgram(program);
+    }
+    ~ReaderAs()
+    {
+        pv::reader::setProgram(kept);
+        pv::reader::setLimits(keptLimits);
+    }
+    QString kept;
+    pv::reader::Limits keptLimits;
+};
+
+} // namespace
+
+// The reader's time is its processor time: a reader that waits (as on a
+// machine whose processors are all busy) longer than that limit still
+// answers; one that works past it is ended with "reading it takes too
+// long", and so is one that waits past the wider bound on the clock.
+TEST(ReaderProcess, ProcessorTimeIsLimitedAndTheClockMoreWidely)
+{
+    pv::reader::Limits l = pv::reader::limits();
+    l.seconds = 1;
+    struct Case {
+        const char* name;
+        QString script;
+        int wallSeconds;
+        const char* reason;   // empty: the answer arrives
+    };
+    const Case cases[] = {
+        {"waits 2 s", QStringLiteral("sleep 2\n") + emptyWorkbook, 30, ""},
+        {"works without end", QStringLiteral("while :; do :; done"), 30, "reading it takes too long"},
+        {"waits past the clock's bound", QStringLiteral("exec sleep 30"), 2, "reading it takes too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        l.wallSeconds = c.wallSeconds;
+        const ReaderAs as(fakeReader("reader.sh", c.script), l);
+        const pv::reader::Answer a = pv::reader::run({QStringLiteral("workbook"), QStringLiteral("any.xlsx")});
+        EXPECT_EQ(a.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(a.body.has_value(), !*c.reason);
+    }
+}
+
+// A reader's refusal is a short text; one far longer (here 200 million
+// characters announced and sent) is cut, and no more of it is taken off
+// the pipe than is kept.
+TEST(ReaderProcess, ARefusalsTextIsBounded)
+{
+    const QString script = QStringLiteral(
+        "printf 'PVR1\\000\\000\\000\\001\\027\\327\\204\\000'\n"
+        "exec head -c 400000000 /dev/zero");
+    const ReaderAs as(fakeReader("refuses.sh", script), pv::reader::limits());
+    const pv::reader::Answer a = pv::reader::run({QStringLiteral("workbook"), QStringLiteral("any.xlsx")});
+    ASSERT_FALSE(a.body);
+    EXPECT_EQ(a.reason.size(), pv::reader::maxReasonChars + 1);
+    EXPECT_TRUE(a.reason.endsWith(QChar(0x2026)));
+
+    // A short reason arrives whole.
+    const ReaderAs shortOne(fakeReader("short.sh", "printf 'PVR1\\000\\000\\000\\001\\000\\000\\000\\004\\000o\\000k'"),
+                            pv::reader::limits());
+    EXPECT_EQ(pv::reader::run({QStringLiteral("workbook"), QStringLiteral("any.xlsx")}).reason, "ok");
+}

@@ -33,7 +33,7 @@ QByteArray readAll(const QString& path)
 
 class WorkbookFixture : public testing::TestWithParam<const char*> {};
 
-// The same sheet made by three different writers reads the same: a used
+// The same sheet made by different writers reads the same: a used
 // range that starts in column C at the heading row, empty rows kept as empty
 // cells, dates as dates, amounts as numbers, cheque numbers as text.
 TEST_P(WorkbookFixture, ReadsTheUsedRangeWithItsKindsOfValue)
@@ -76,7 +76,8 @@ TEST_P(WorkbookFixture, ReadsTheUsedRangeWithItsKindsOfValue)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WorkbookFixture,
                          testing::Values("payees.xlsx", "payees-openpyxl.xlsx", "payees-xlsxwriter.xlsx", "payees.ods",
-                                         "payees.xls"));
+                                         "payees.xls", "payees-gnumeric.xlsx", "payees-gnumeric.ods",
+                                         "payees-gnumeric.xls"));
 
 // A file that is no workbook, a damaged one and a missing one are refused
 // with a message naming the file.
@@ -165,15 +166,15 @@ TEST(Spreadsheet, DateFormatsAndHandler)
 
 } // namespace
 
-// Numbers are read from the cell's text (.xlsx) or value text (.ods): each
-// reads back as written, and amounts taken from it are exact; a number with
-// more digits than a double carries makes its sheet unreadable, with a
-// message naming the file, the sheet and the cell. Texts written through
-// escapes, runs and elements read as they show.
+// Numbers are read from the cell's text (.xlsx) or value text (.ods) as a
+// spreadsheet shows them, to 15 significant digits, and amounts taken from
+// them are exact: a formula's stored 0.30000000000000004 reads 0.3, a number
+// written with more digits than a double carries reads as its first 15.
+// Texts written through escapes, runs and elements read as they show.
 struct NumbersFile { const char* file; const char* b1; const char* b2; };
 class NumbersFixture : public testing::TestWithParam<NumbersFile> {};
 
-TEST_P(NumbersFixture, NumbersReadExactlyAsWritten)
+TEST_P(NumbersFixture, NumbersReadAsTheSpreadsheetShowsThem)
 {
     const QString path = fixture(GetParam().file);
     QString error;
@@ -187,7 +188,7 @@ TEST_P(NumbersFixture, NumbersReadExactlyAsWritten)
         {1, "1234567890123.45", 12345678901234500},
         {2, "-0.0001", -1},
         {3, "1000", 10000000},
-        {4, "0.30000000000000004", 3000},   // a formula's stored result, as stored
+        {4, "0.3", 3000},   // a formula's stored result 0.30000000000000004, as shown
     };
     for (const Case& c : cases) {
         const QString text = pv::sheet::valueText(t->at(c.row, 0));
@@ -199,13 +200,107 @@ TEST_P(NumbersFixture, NumbersReadExactlyAsWritten)
     EXPECT_EQ(t->at(0, 1), QVariant(GetParam().b1));
     EXPECT_EQ(t->at(1, 1), QVariant(GetParam().b2));
 
-    error.clear();
-    EXPECT_FALSE(wb->usedRange("Too precise", &error));
-    for (const QString& part : {QDir::toNativeSeparators(path), QStringLiteral("\"Too precise\""), QStringLiteral("B3"),
-                                QStringLiteral("12345678901234.5678"), QStringLiteral("more digits")})
-        EXPECT_TRUE(error.contains(part)) << error.toStdString();
+    const auto precise = wb->usedRange("Too precise", &error);
+    ASSERT_TRUE(precise) << error.toStdString();
+    // B3, wherever the used range starts.
+    EXPECT_EQ(pv::sheet::valueText(precise->at(2 - precise->firstRow, 1 - precise->firstCol)), "12345678901234.6")
+        << "12345678901234.5678 to 15 digits";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NumbersFixture,
                          testing::Values(NumbersFile{"numbers.xlsx", "Line one\r", "Amount due"},
                                          NumbersFile{"numbers.ods", "Line one\ntwo", "Amount   due"}));
+
+namespace {
+
+// What the amounts workbooks hold (see fixtures/README.md): every cent
+// amount from 0.01 to 100.00 in column A, computed as i / 100 and so written
+// by most writers with 17 digits or more; ordinary values in column B.
+void expectAmountsAsShown(const Table& t)
+{
+    ASSERT_GE(t.rows, 10000);
+    int wrong = 0;
+    for (int i = 1; i <= 10000; ++i) {
+        const QString text = pv::sheet::valueText(t.at(i - 1, 0));
+        const auto amount = pv::Currency::parse(text);
+        const qsizetype point = text.indexOf('.');
+        if (!amount || amount->units() != qint64(i) * 100 || (point >= 0 && text.size() - point - 1 > 2)) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << "cent amount " << i << " reads " << text.toStdString();
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    const char* ordinary[] = {"8.2", "0.07", "1234567.89", "100", "-25.5", "0.3", "0.333333333333333", "12.345",
+                              "99999999999.99", "435"};
+    for (int r = 0; r < int(std::size(ordinary)); ++r)
+        EXPECT_EQ(pv::sheet::valueText(t.at(r, 1)), ordinary[r]) << "B" << r + 1;
+}
+
+class AmountsFixture : public testing::TestWithParam<const char*> {};
+
+} // namespace
+
+// The same amounts from every writer: each reads back as it was typed, and
+// a date with a time of day keeps it in every kind of workbook.
+TEST_P(AmountsFixture, EveryCentAmountReadsBackExact)
+{
+    QString error;
+    const auto wb = Workbook::open(fixture(QStringLiteral("amounts/") + GetParam()), &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    const auto t = wb->usedRange("Amounts", &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    expectAmountsAsShown(*t);
+    const auto dates = wb->usedRange("Dates", &error);
+    ASSERT_TRUE(dates) << error.toStdString();
+    EXPECT_EQ(dates->at(0, 0), QVariant(QDateTime(QDate(2026, 5, 1), QTime(13, 45, 30))));
+    EXPECT_EQ(dates->at(1, 0), QVariant(QDate(2026, 5, 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, AmountsFixture,
+                         testing::Values("amounts-xlsxwriter.xlsx", "amounts-openpyxl.xlsx", "amounts-odf.ods",
+                                         "amounts-xlwt.xls", "amounts-gnumeric.xlsx", "amounts-gnumeric.ods",
+                                         "amounts-gnumeric.xls"));
+
+// The program's own export (WorkbookWriter) read back by its own import.
+TEST(Workbook, ItsOwnExportReadsBackAsWritten)
+{
+    const QString path = QDir(pvtest::tempDir()).filePath("export.xlsx");
+    {
+        WorkbookWriter w(path);
+        for (int i = 1; i <= 10000; ++i)
+            w.writeNumber(i - 1, 0, i / 100.0);
+        const double ordinary[] = {8.2, 0.07, 1234567.89, 100, -25.5, 0.1 + 0.2, 1.0 / 3, 12.345, 99999999999.99, 4.35 * 100};
+        for (int r = 0; r < int(std::size(ordinary)); ++r)
+            w.writeNumber(r, 1, ordinary[r]);
+        ASSERT_TRUE(w.save());
+    }
+    QString error;
+    const auto wb = Workbook::open(path, &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    const auto t = wb->usedRange("Sheet1", &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    expectAmountsAsShown(*t);
+}
+
+// A small file whose sheets each hold only A1 and the far corner of a 2000
+// by 2000 range: the ranges are as the file says, and only the two cells of
+// each sheet are kept.
+TEST(Workbook, FarApartCellsKeepOnlyWhatTheyHold)
+{
+    QString error;
+    const auto wb = Workbook::open(fixture("far-corners.xlsx"), &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    ASSERT_EQ(wb->sheetNames().size(), 40);
+    qsizetype held = 0;
+    for (int n = 1; n <= 40; ++n) {
+        const auto t = wb->usedRange(QStringLiteral("Sheet%1").arg(n), &error);
+        ASSERT_TRUE(t) << error.toStdString();
+        EXPECT_EQ(t->rows, 2000);
+        EXPECT_EQ(t->cols, 2000);
+        EXPECT_EQ(t->at(0, 0), QVariant(QStringLiteral("Sheet %1").arg(n)));
+        EXPECT_EQ(t->at(1999, 1999), QVariant(double(n)));
+        EXPECT_FALSE(t->at(1000, 1000).isValid());
+        held += t->heldCells();
+    }
+    EXPECT_EQ(held, 80);
+}

@@ -540,3 +540,52 @@ TEST_F(ReportTest, TheShippedVoucherLayoutsShowAVoucherWithItsLines)
     EXPECT_NEAR(red.width(), 2295 / 20.0, 2);
     EXPECT_NEAR(red.height(), 1215 / 20.0, 2);
 }
+
+// A layout's query that runs without end, gives rows without end or builds
+// a huge value is stopped with a message naming the layout; the program's
+// own connection goes on as before, without the report's bounds.
+TEST_F(ReportTest, ARunawayQueryIsStoppedWithAMessageNamingTheLayout)
+{
+    const bool pg = db::mainCon().engine() == db::Engine::Postgres;
+    const report::QueryLimits kept = report::setQueryLimits({300, 5000, qint64(1) << 20});
+    const struct {
+        const char* name;
+        QString query;
+        const char* message;   // after "The query of the report layout runaway.pvl "
+    } cases[] = {
+        {"rows without end", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x AS pvno FROM c",
+         "was stopped: it gives more than 5,000 rows."},
+        {"no row, without end",
+         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT max(x) AS pvno FROM c",
+         "was stopped: it ran longer than 0.3 seconds."},
+        // Two million characters, four million bytes.
+        {"a huge value",
+         pg ? "SELECT repeat('x', 2000000) AS pvno" : "SELECT replace(hex(zeroblob(1000000)), '00', 'xy') AS pvno",
+         pg ? "was stopped: its values come to more than 1 MB." : "failed: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        const QString file = writeLayout(
+            "runaway.pvl", QString::fromUtf8(listLayout).arg("").replace(QRegularExpression("SELECT[^\\[]*"), c.query + "\n\n"));
+        auto report = report::openReport(file, {}, {1, "Heading"});
+        ASSERT_TRUE(report);
+        EXPECT_FALSE(report::showReport(*report));
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+        EXPECT_TRUE(pvtest::dialogs().lastText().startsWith("The query of the report layout runaway.pvl " + QString::fromUtf8(c.message)))
+            << pvtest::dialogs().lastText().toStdString();
+        EXPECT_FALSE(Forms::isLoaded<frmReport>());
+    }
+    report::setQueryLimits(kept);
+
+    // The main connection has no time-out and no length limit of the report's.
+    if (pg) {
+        EXPECT_EQ(db::scalar(db::mainCon(), "SHOW statement_timeout").toString(), "0");
+    }
+    const QString big = pg ? "SELECT length(repeat('x', 2000000))" : "SELECT length(replace(hex(zeroblob(1000000)), '00', 'xy'))";
+    EXPECT_EQ(db::scalar(db::mainCon(), big).toInt(), 2000000) << db::mainCon().lastError().toStdString();
+    voucher(1, 1, "Alpha", "10");
+    auto report = report::openReport(listLayoutFile(), {}, {1, "Heading"});
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report::runReport(*report)) << pvtest::dialogs().lastText().toStdString();
+}
