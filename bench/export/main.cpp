@@ -217,7 +217,7 @@ int main(int argc, char** argv)
     }
 
     const pv::sheet::Table a = readSheet(viaExport), b = readSheet(viaLibrary);
-    if (a.rows != grid.rows() || a.cols != cols || a.rows != b.rows || a.cols != b.cols || a.values != b.values) {
+    if (a.rows != grid.rows() || a.cols != cols || a.rows != b.rows || a.cols != b.cols || a.cells != b.cells) {
         std::fprintf(stderr, "the two workbooks differ (%dx%d against %dx%d)\n", a.rows, a.cols, b.rows, b.cols);
         return 1;
     }
