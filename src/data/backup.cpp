@@ -264,19 +264,28 @@ std::optional<ChecksumSets> readChecksums(const QString& path)
     return sets;
 }
 
+// Files that name what the next start works on, or vouch for a backup's
+// files, are their owner's alone, whatever the process's file-creation
+// mask. The reason when not written.
+std::optional<QString> writePrivateFile(const QString& path, const QByteArray& text)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && f.write(text) == text.size() && f.commit())
+        return std::nullopt;
+    return f.errorString();
+}
+
 bool writeChecksums(const QString& path, const ChecksumSets& sets, QString* error)
 {
-    QFile f(path);
     QByteArray text = checksumHeader + '\n';
     for (int k = 0; k < 2; ++k)
         for (auto it = sets[k].cbegin(); it != sets[k].cend(); ++it)
             text += QByteArray::number(k) + '\t' + it.value() + '\t' + it.key().toUtf8() + '\n';
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size() && f.flush()) {
-        f.close();
-        return true;
-    }
-    setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    return false;
+    const std::optional<QString> failed = writePrivateFile(path, text);
+    if (failed)
+        setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), *failed));
+    return !failed;
 }
 
 // What a restore has done so far, kept on disk so that the next start can
@@ -306,17 +315,6 @@ const char* stateName(Journal::State s)
 QString journalPath()
 {
     return absolute(getDbPath()) + journalSuffix;
-}
-
-// Files that name what the next start works on are their owner's alone,
-// whatever the process's file-creation mask. The reason when not written.
-std::optional<QString> writePrivateFile(const QString& path, const QByteArray& text)
-{
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && f.write(text) == text.size() && f.commit())
-        return std::nullopt;
-    return f.errorString();
 }
 
 bool writeJournal(const Journal& j, QString* error)

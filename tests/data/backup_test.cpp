@@ -287,6 +287,20 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
          {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt) VALUES (1, 1, 'Payee', "
           "'2024-03-01', '1.250,00')"},
          {}, "1 amounts of the table tblChequeDet (column amt) are not stored as amounts"},
+        {"cheque numbers stored as text", "Quelvar.mdb",
+         {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, cno) VALUES (1, 1, 'Payee', "
+          "'2024-03-01', 12500, 'abc')"},
+         {}, "1 values of the table tblChequeDet (column cno) are not stored as whole numbers"},
+        {"cheque dates stored as numbers", "Quelvar.mdb",
+         {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, cno) VALUES (1, 1, 'Payee', "
+          "20240301, 12500, 7)"},
+         {}, "1 values of the table tblChequeDet (column cdate) are not stored as dates"},
+        {"a payee stored as bytes", "Quelvar.mdb",
+         {"INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, x'416c706861', '1')"},
+         {}, "1 values of the table tblPartyName (column partyname) are not stored as texts"},
+        {"a picture stored as text", "imData.mdb",
+         {"UPDATE tblimg SET imgdata = 'no picture'"},
+         {}, "1 values of the table tblimg (column imgdata) are not stored as pictures"},
         {"no login at all", "Quelvar.mdb", {"DELETE FROM tblLogin"}, {}, "has no company with an Admin user"},
         {"no company at all", "Quelvar.mdb", {"DELETE FROM tblCompMain"}, {}, "has no company with an Admin user"},
         {"no Admin among the logins", "Quelvar.mdb",
@@ -847,6 +861,22 @@ TEST_F(Backup, TheRestoreJournalIsPrivate)
     ASSERT_TRUE(QFile::exists(prog + "/Quelvar.mdb.restore"));
     EXPECT_EQ(QFileInfo(prog + "/Quelvar.mdb.restore").permissions() & 0x0077, QFileDevice::Permissions{});
     EXPECT_EQ(backup::recoverInterruptedRestore().kind, backup::Recovery::Kind::Undone);
+}
+
+// The checksums vouch for the backup's files: nobody else may write them,
+// whatever the file-creation mask; nor the files themselves.
+TEST_F(Backup, TheBackupChecksumsArePrivate)
+{
+    openWith("Alpha Traders", "picture");
+    const mode_t mask = ::umask(0);
+    runBackup(backupDir);
+    ::umask(mask);
+    EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl6"));
+    ASSERT_TRUE(QFile::exists(backupDir + "/Quelvar.mdb.sha256"));
+    EXPECT_EQ(QFileInfo(backupDir + "/Quelvar.mdb.sha256").permissions() & 0x0077, QFileDevice::Permissions{});
+    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+        EXPECT_EQ(QFileInfo(backupDir + "/" + name).permissions() & 0x0022, QFileDevice::Permissions{}) << name;
+    closeDialog();
 }
 
 TEST_F(Backup, RestoreAsksForYesAndChecksTheChosenFile)
