@@ -776,6 +776,166 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
     EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
 }
 
+// Another program that keeps the file in write-ahead-log mode: it switches
+// the file to that mode and writes rows with its checkpoints off, so that
+// they stay in the log beside the file; then it keeps the file open until
+// the test lets it go, or dies there.
+class LogWriter {
+public:
+    bool start(const QString& file, bool dies)
+    {
+        int ready[2], stop[2];
+        if (::pipe(ready) != 0 || ::pipe(stop) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(stop[1]);
+            sqlite3* db = nullptr;
+            char ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+                && sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; BEGIN; "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                                    "INSERT INTO tblPartyName (compAutokey, partyname, active) "
+                                    "SELECT 1, printf('Logged %0400d', i), '1' FROM n; COMMIT;",
+                                nullptr, nullptr, nullptr)
+                       == SQLITE_OK;
+            (void)!::write(ready[1], &ok, 1);
+            if (dies)
+                _exit(0);
+            (void)!::read(stop[0], &ok, 1);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stop[0]);
+        stop_ = stop[1];
+        char ok = 0;
+        const bool told = ::read(ready[0], &ok, 1) == 1;
+        ::close(ready[0]);
+        const bool started = pid_ > 0 && told && ok == 1;
+        if (dies)
+            finish();
+        return started;
+    }
+    // Lets it close the file (the last connection folds the log into it).
+    void finish()
+    {
+        if (stop_ >= 0)
+            ::close(stop_);
+        stop_ = -1;
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    ~LogWriter() { finish(); }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+};
+
+// What the engine says of a file, read without opening it as a database
+// first: its integrity (quick_check) and whether its header asks for a log.
+QString quickCheck(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QString verdict = "cannot open";
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else
+            verdict = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+bool headerAsksForALog(const QString& path)
+{
+    QFile f(path);
+    const QByteArray header = f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
+    return header.size() == 20 && (header[18] == 2 || header[19] == 2);
+}
+
+// A restore takes a file in write-ahead-log mode only when no connection
+// has it open (its readers take no lock that the exclusive one meets), and
+// leaves the restored file with a rollback journal and nothing of the old
+// file's log beside it, whatever mode the backup's file was in.
+TEST_F(Backup, ARestoreInEveryJournalModeLeavesAWholeFileInTheProgramsMode)
+{
+    openWith("Alpha Traders", "backed-up picture");
+    runBackup(backupDir);
+    closeDialog();
+    openWith("Beta Stores", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString live = prog + "/Quelvar.mdb";
+    const QString saved = QDir(pvtest::tempDir()).filePath("current-Quelvar.mdb");
+    ASSERT_TRUE(backup::copyDatabase(live, saved, nullptr));
+    // The same backup as another program leaves it: in write-ahead-log
+    // mode, and so without the checksums of the program's own.
+    const QString logBackup = QDir(pvtest::tempDir()).filePath("logged");
+    ASSERT_TRUE(QDir().mkpath(logBackup));
+    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+        ASSERT_TRUE(QFile::copy(backupDir + "/" + name, logBackup + "/" + name));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(logBackup + "/Quelvar.mdb").constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(headerAsksForALog(logBackup + "/Quelvar.mdb"));
+
+    enum class Writer { None, Holds, Died };
+    const struct {
+        const char* name;
+        QString chosen;
+        Writer writer;
+    } cases[] = {
+        {"the program's backup over a file another program writes with a log", backupDir + "/Quelvar.mdb", Writer::Holds},
+        {"a logged backup over a file another program writes with a log", logBackup + "/Quelvar.mdb", Writer::Holds},
+        {"the program's backup over a file whose logging writer died", backupDir + "/Quelvar.mdb", Writer::Died},
+        {"a logged backup over a file in the program's mode", logBackup + "/Quelvar.mdb", Writer::None},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(backup::copyDatabase(saved, live, nullptr));
+        LogWriter writer;
+        if (k.writer != Writer::None) {
+            ASSERT_TRUE(writer.start(live, k.writer == Writer::Died));
+            ASSERT_TRUE(QFile::exists(live + "-wal")) << "the rows are in the log";
+        }
+        if (k.writer == Writer::Holds) {
+            const backup::Outcome refused = backup::restoreFrom(k.chosen, [] { return true; });
+            EXPECT_FALSE(refused.ok);
+            EXPECT_TRUE(refused.inUse);
+            EXPECT_TRUE(refused.error.contains(QDir::toNativeSeparators(live) + " is in use by another program"))
+                << refused.error.toStdString();
+            EXPECT_EQ(quickCheck(live), "ok");
+            writer.finish();
+        }
+        const backup::Outcome out = backup::restoreFrom(k.chosen, [] { return true; });
+        ASSERT_TRUE(out.ok) << out.error.toStdString();
+        for (const char* beside : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(live + beside)) << beside;
+        EXPECT_FALSE(headerAsksForALog(live));
+        EXPECT_EQ(quickCheck(live), "ok");
+        ASSERT_TRUE(openMainConnection());
+        EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+        EXPECT_EQ(db::scalar(db::mainCon(), "PRAGMA journal_mode").toString(), "delete");
+        db::mainCon().close();
+    }
+    // A backup of a file another program switched is made in the
+    // program's mode too, so that it does not carry the switch along.
+    LogWriter writer;
+    ASSERT_TRUE(writer.start(live, true));
+    ASSERT_TRUE(backup::backupTo(backupDir).ok);
+    EXPECT_FALSE(headerAsksForALog(backupDir + "/Quelvar.mdb"));
+    EXPECT_EQ(quickCheck(backupDir + "/Quelvar.mdb"), "ok");
+}
+
 // A hot journal (a process killed in the middle of a write, the file
 // holding part of the change) is the engine's to play back: a restore
 // refused after taking the file leaves it whole, with what was committed.
