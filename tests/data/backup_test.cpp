@@ -1004,6 +1004,96 @@ TEST_F(Backup, ADesktopWhoseFileWasReplacedSaysSoAndWritesNoMore)
     QFile::remove(prog + "/Quelvar.mdb.old");
 }
 
+// A desktop that starts while a restore swaps the files: it opens the file
+// as the program does at one step of the swap, and writes once the
+// restore is over. Its write lands in the restored file, or it is told
+// that the file was replaced; never an engine's text alone.
+TEST_F(Backup, ADesktopOpeningDuringTheSwapWritesToTheRestoredFileOrIsToldItWasReplaced)
+{
+    openWith("Alpha Traders", "backed-up picture");
+    runBackup(backupDir);
+    closeDialog();
+    openWith("Beta Stores", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString live = prog + "/Quelvar.mdb";
+    const QString saved = QDir(pvtest::tempDir()).filePath("current-Quelvar.mdb");
+    ASSERT_TRUE(backup::copyDatabase(live, saved, nullptr));
+    const QString replaced = "has been replaced since this program opened it";
+    const struct {
+        const char* step;   // the step of the first file's swap at which the desktop opens it
+        bool lands;         // its write lands in the restored file, else it is told of the replacement
+    } cases[] = {
+        {"copies complete", false},
+        {"set aside", false},
+        {"put in place", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.step);
+        ASSERT_TRUE(backup::copyDatabase(saved, live, nullptr));
+        // Started before the restore, so that it shares none of its open
+        // files: told when to open the file, then when to write.
+        int openNow[2], ready[2], go[2], told[2];
+        for (int* p : {openNow, ready, go, told})
+            ASSERT_EQ(::pipe(p), 0);
+        const pid_t desktop = fork();
+        ASSERT_GE(desktop, 0);
+        if (desktop == 0) {
+            char ok = 0;
+            (void)!::read(openNow[0], &ok, 1);
+            db::Connection c("pvTestSwapDesktop");
+            db::ConnectionInfo connInfo;
+            connInfo.database = live;
+            // Its first look at the file waits for the restore's lock.
+            connInfo.connectTimeoutSeconds = 1;
+            ok = c.open(connInfo) ? 1 : 0;
+            (void)!::write(ready[1], &ok, 1);
+            (void)!::read(go[0], &ok, 1);
+            const QByteArray result =
+                db::insert(c, "tblPartyName", {{"compAutokey", 1}, {"partyname", "Written"}, {"active", "1"}}).isValid()
+                ? QByteArray()
+                : c.lastError().toUtf8();
+            (void)!::write(told[1], result.constData(), result.size());
+            c.close();
+            _exit(0);
+        }
+        bool reached = false, opened = false;
+        backup::setInterruptionHook([&](const QString& step) {
+            if (step != k.step || reached)
+                return false;
+            reached = true;
+            char ok = 1;
+            (void)!::write(openNow[1], &ok, 1);
+            opened = ::read(ready[0], &ok, 1) == 1 && ok == 1;
+            return false;
+        });
+        const backup::Outcome out = backup::restoreFrom(backupDir + "/Quelvar.mdb");
+        backup::setInterruptionHook({});
+        EXPECT_TRUE(reached);
+        EXPECT_TRUE(out.ok) << out.error.toStdString();
+        EXPECT_TRUE(opened);
+        ::close(told[1]);
+        ::close(openNow[1]);
+        (void)!::write(go[1], "g", 1);
+        QByteArray result;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+            result.append(buffer, n);
+        waitpid(desktop, nullptr, 0);
+        for (int fd : {openNow[0], ready[0], ready[1], go[0], go[1], told[0]})
+            ::close(fd);
+        const QString error = QString::fromUtf8(result);
+        if (k.lands)
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        else
+            EXPECT_TRUE(error.contains(replaced)) << error.toStdString();
+        EXPECT_EQ(quickCheck(live), "ok");
+        ASSERT_TRUE(openMainConnection());
+        EXPECT_EQ(payees(), k.lands ? QStringList({"Alpha Traders", "Written"}) : QStringList{"Alpha Traders"});
+        db::mainCon().close();
+    }
+}
+
 // The restore journal (it names the files to rename at the next start) is
 // its owner's alone, whatever the file-creation mask.
 TEST_F(Backup, TheRestoreJournalIsPrivate)
