@@ -86,6 +86,19 @@ protected:
         QTest::mouseClick(w.Command3, Qt::LeftButton);
     }
 
+    // A backup of "Alpha Traders", then "Beta Stores" in the files in use,
+    // both connections closed, and a copy of the local file in use at `saved`.
+    void backupThenChange(const QString& saved)
+    {
+        openWith("Alpha Traders", "backed-up picture");
+        runBackup(backupDir);
+        closeDialog();
+        openWith("Beta Stores", "current picture");
+        db::mainCon().close();
+        db::imgCon().close();
+        ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", saved, nullptr));
+    }
+
     void closeDialog()
     {
         QTest::mouseClick(form<frmBackup>().Command1, Qt::LeftButton);
@@ -865,15 +878,9 @@ bool headerAsksForALog(const QString& path)
 // file's log beside it, whatever mode the backup's file was in.
 TEST_F(Backup, ARestoreInEveryJournalModeLeavesAWholeFileInTheProgramsMode)
 {
-    openWith("Alpha Traders", "backed-up picture");
-    runBackup(backupDir);
-    closeDialog();
-    openWith("Beta Stores", "current picture");
-    db::mainCon().close();
-    db::imgCon().close();
     const QString live = prog + "/Quelvar.mdb";
     const QString saved = QDir(pvtest::tempDir()).filePath("current-Quelvar.mdb");
-    ASSERT_TRUE(backup::copyDatabase(live, saved, nullptr));
+    backupThenChange(saved);
     // The same backup as another program leaves it: in write-ahead-log
     // mode, and so without the checksums of the program's own.
     const QString logBackup = QDir(pvtest::tempDir()).filePath("logged");
@@ -1010,15 +1017,9 @@ TEST_F(Backup, ADesktopWhoseFileWasReplacedSaysSoAndWritesNoMore)
 // that the file was replaced; never an engine's text alone.
 TEST_F(Backup, ADesktopOpeningDuringTheSwapWritesToTheRestoredFileOrIsToldItWasReplaced)
 {
-    openWith("Alpha Traders", "backed-up picture");
-    runBackup(backupDir);
-    closeDialog();
-    openWith("Beta Stores", "current picture");
-    db::mainCon().close();
-    db::imgCon().close();
     const QString live = prog + "/Quelvar.mdb";
     const QString saved = QDir(pvtest::tempDir()).filePath("current-Quelvar.mdb");
-    ASSERT_TRUE(backup::copyDatabase(live, saved, nullptr));
+    backupThenChange(saved);
     const QString replaced = "has been replaced since this program opened it";
     const struct {
         const char* step;   // the step of the first file's swap at which the desktop opens it
