@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "data/chequestore.h"
+
 namespace pv::batches {
 
 namespace {
@@ -21,13 +23,7 @@ QString numberText(qint64 number)
 
 std::optional<qint64> readNumber(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 18)
-        return std::nullopt;
-    for (const QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    return t.toLongLong();
+    return store::readChequeNumber(text);
 }
 
 QString dateText(const QDate& date)

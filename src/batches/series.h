@@ -33,7 +33,8 @@ constexpr int maxRows = 32767;
 
 // A cheque number with at least six digits ("000123", "1000000").
 QString numberText(qint64 number);
-// A cell's cheque number: digits only (blanks around allowed); nothing else.
+// A cell's cheque number: a number of the cheque numbers' range
+// (store::readChequeNumber: 1 to 18 digits, blanks around); nothing else.
 std::optional<qint64> readNumber(const QString& text);
 
 // Dates of the grid are written and read in the standard date format

@@ -14,13 +14,7 @@ QString chequeNumberText(qint64 number)
 
 std::optional<qint64> chequeNumberOf(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 18)
-        return std::nullopt;
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    return t.toLongLong();
+    return store::readChequeNumber(text);
 }
 
 QString numberBoxText(const QString& text, qint64 proposed)

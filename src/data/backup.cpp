@@ -106,6 +106,45 @@ bool diesAt(const QString& step)
     return interruptionHook() && interruptionHook()(step);
 }
 
+// The program keeps its files with a rollback journal ("delete" mode). A
+// file in write-ahead-log mode keeps its latest pages in a -wal file (and
+// an index in a -shm file) beside it: they do not travel with a copy, must
+// never lie beside another file, and its readers hold no lock that a
+// writer's exclusive lock would meet.
+
+// Runs a journal_mode pragma; the engine's code, and the mode it answers.
+int journalMode(Sqlite& s, const char* sql, QString& mode)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(s.db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower();
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+// A copy of a file in write-ahead-log mode says so in its header, and
+// opened it would start a log of its own: every copy is made a file of
+// the program's journal mode, its log folded into it.
+bool toRollbackJournal(const QString& path, QString* error)
+{
+    Sqlite s;
+    if (!openSqlite(s, path, SQLITE_OPEN_READWRITE, error))
+        return false;
+    QString mode;
+    const int rc = journalMode(s, "PRAGMA journal_mode = DELETE", mode);
+    if (rc == SQLITE_OK && mode == QLatin1String("delete"))
+        return true;
+    setError(error, QStringLiteral("%1 could not be given a rollback journal: %2")
+                        .arg(QDir::toNativeSeparators(path), rc == SQLITE_OK ? mode : s.error()));
+    return false;
+}
+
 // Writes a consistent copy of `source` into `staged`, an empty file.
 bool snapshot(const QString& source, const QString& staged, QString* error)
 {
@@ -154,6 +193,9 @@ const QString writingSuffix = QStringLiteral(".writing");
 const QByteArray journalHeader = "plumavex restore journal 1";
 // What SQLite names the rollback journal beside a file it writes.
 const QString sqliteJournal = QStringLiteral("-journal");
+// What it names the log and the log's index of a file in write-ahead-log mode.
+const QString sqliteLog = QStringLiteral("-wal");
+const QString sqliteLogIndex = QStringLiteral("-shm");
 // The checksums of a backup's files, beside its first file.
 const QString checksumSuffix = QStringLiteral(".sha256");
 const QByteArray checksumHeader = "plumavex backup checksums 1";
@@ -165,7 +207,7 @@ QString stageCopy(const QString& source, const QString& target, const QString& s
     const QString staged = target + suffix;
     if (!removeFile(staged, error))
         return {};
-    if (!snapshot(source, staged, error)) {
+    if (!snapshot(source, staged, error) || !toRollbackJournal(staged, error)) {
         QFile::remove(staged);
         return {};
     }
@@ -175,10 +217,13 @@ QString stageCopy(const QString& source, const QString& target, const QString& s
 // A file in use, taken for replacing: no connection of this program has it
 // open (the program's claim, see db::FileClaim), and no program is reading
 // or writing it (the engine's exclusive lock, held until the file is
-// replaced). Taking the engine's lock plays back a hot journal, as any open
-// does; a journal still there afterwards is not hot (a zeroed header left by
-// a write that was killed), the engine ignores it, and it is removed so that
-// it never lies beside the file put in this one's place.
+// replaced). A file in write-ahead-log mode is first taken out of it, which
+// the engine does only while no other connection has the file open, and
+// which folds its log into it. Taking the engine's lock plays back a hot
+// journal, as any open does; a journal still there afterwards is not hot
+// (a zeroed header left by a write that was killed), the engine ignores it,
+// and it is removed so that it never lies beside the file put in this
+// one's place; so are a log and its index that no connection uses.
 class TargetHold {
 public:
     // False with the reason; `inUse` tells a refusal because another
@@ -196,19 +241,35 @@ public:
         if (!openSqlite(lock_, path, SQLITE_OPEN_READWRITE, error))
             return false;
         sqlite3_busy_timeout(lock_.db, 2000);
-        const int rc = sqlite3_exec(lock_.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        const auto busy = [&] {
             *inUse = true;
             setError(error, QStringLiteral("%1 is in use by another program, which is reading or writing it.").arg(shown));
             return false;
+        };
+        QString mode;
+        int rc = journalMode(lock_, "PRAGMA journal_mode", mode);
+        if (rc == SQLITE_OK && mode == QLatin1String("wal")) {
+            rc = journalMode(lock_, "PRAGMA journal_mode = DELETE", mode);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || (rc == SQLITE_OK && mode == QLatin1String("wal")))
+                return busy();
         }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(lock_.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            return busy();
+        // Another program that put the file back into write-ahead-log mode
+        // in the meantime may have readers the lock does not keep out.
+        if (rc == SQLITE_OK && journalMode(lock_, "PRAGMA journal_mode", mode) == SQLITE_OK
+            && mode == QLatin1String("wal"))
+            return busy();
         // A file in use that is no database (what a restore is for) has no
         // journal the engine could play back onto it: it goes with the file.
         if (rc != SQLITE_OK && (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT)) {
             setError(error, QStringLiteral("%1: %2 (%3)").arg(shown, lock_.error()).arg(rc));
             return false;
         }
-        return removeFile(path + sqliteJournal, error);
+        return removeFile(path + sqliteJournal, error) && removeFile(path + sqliteLog, error)
+            && removeFile(path + sqliteLogIndex, error);
     }
 
 private:
@@ -264,19 +325,28 @@ std::optional<ChecksumSets> readChecksums(const QString& path)
     return sets;
 }
 
+// Files that name what the next start works on, or vouch for a backup's
+// files, are their owner's alone, whatever the process's file-creation
+// mask. The reason when not written.
+std::optional<QString> writePrivateFile(const QString& path, const QByteArray& text)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && f.write(text) == text.size() && f.commit())
+        return std::nullopt;
+    return f.errorString();
+}
+
 bool writeChecksums(const QString& path, const ChecksumSets& sets, QString* error)
 {
-    QFile f(path);
     QByteArray text = checksumHeader + '\n';
     for (int k = 0; k < 2; ++k)
         for (auto it = sets[k].cbegin(); it != sets[k].cend(); ++it)
             text += QByteArray::number(k) + '\t' + it.value() + '\t' + it.key().toUtf8() + '\n';
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size() && f.flush()) {
-        f.close();
-        return true;
-    }
-    setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    return false;
+    const std::optional<QString> failed = writePrivateFile(path, text);
+    if (failed)
+        setError(error, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), *failed));
+    return !failed;
 }
 
 // What a restore has done so far, kept on disk so that the next start can
@@ -306,17 +376,6 @@ const char* stateName(Journal::State s)
 QString journalPath()
 {
     return absolute(getDbPath()) + journalSuffix;
-}
-
-// Files that name what the next start works on are their owner's alone,
-// whatever the process's file-creation mask. The reason when not written.
-std::optional<QString> writePrivateFile(const QString& path, const QByteArray& text)
-{
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && f.write(text) == text.size() && f.commit())
-        return std::nullopt;
-    return f.errorString();
 }
 
 bool writeJournal(const Journal& j, QString* error)
@@ -433,7 +492,8 @@ bool undo(const Journal& j, QString* error)
                    && !removeFile(e.target, error)) {
             return false;   // a restored copy put where no file was
         }
-        if (!removeFile(staged, error) || !removeFile(staged + sqliteJournal, error))
+        if (!removeFile(staged, error) || !removeFile(staged + sqliteJournal, error)
+            || !removeFile(staged + sqliteLog, error) || !removeFile(staged + sqliteLogIndex, error))
             return false;
         if (e.existed && !QFileInfo::exists(e.target)) {
             setError(error, QStringLiteral("%1 and its previous copy %2 are both missing.")
@@ -452,11 +512,11 @@ void removeStrayCopies(const QString& folder, const QString& name, bool onlyBesi
     const QDir dir(folder);
     if (onlyBesideWhole && !dir.exists(name))
         return;
-    const QStringList strays = dir.entryList({name + QStringLiteral(".partial-*"),
-                                              name + QStringLiteral(".previous.partial-*"), name + writingSuffix,
-                                              name + writingSuffix + sqliteJournal, name + stagedSuffix,
-                                              name + stagedSuffix + sqliteJournal, name + asideSuffix},
-                                             QDir::Files | QDir::Hidden);
+    QStringList patterns{name + QStringLiteral(".partial-*"), name + QStringLiteral(".previous.partial-*"),
+                         name + asideSuffix};
+    for (const QString& copy : {name + writingSuffix, name + stagedSuffix})
+        patterns << copy << copy + sqliteJournal << copy + sqliteLog << copy + sqliteLogIndex;
+    const QStringList strays = dir.entryList(patterns, QDir::Files | QDir::Hidden);
     for (const QString& stray : strays)
         QFile::remove(dir.filePath(stray));
 }

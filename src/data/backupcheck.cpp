@@ -71,6 +71,12 @@ bool keyedRowsRepeat(db::Connection& reference, db::Connection& con, const Schem
         > 0;
 }
 
+// The tables this program declares for a main database or a picture database.
+QVector<schema::Table> declaredTables(bool mainDatabase)
+{
+    return mainDatabase ? schema::mainTables() : QVector<schema::Table>{schema::imageTable()};
+}
+
 // Builds in `reference` what this program makes for a database of the
 // copy's tables at the copy's schema version: the declared tables the copy
 // has, with the declared columns it has (those the start-up probes add may
@@ -78,7 +84,7 @@ bool keyedRowsRepeat(db::Connection& reference, db::Connection& con, const Schem
 // up to its version, as they ran over such a database.
 bool buildReference(db::Connection& con, db::Connection& reference, bool mainDatabase, const QString& shown, QString* error)
 {
-    const QVector<schema::Table> declared = mainDatabase ? schema::mainTables() : QVector<schema::Table>{schema::imageTable()};
+    const QVector<schema::Table> declared = declaredTables(mainDatabase);
     for (const schema::Table& t : declared) {
         if (!schema::tableExists(con, t.name)) {
             if (probes::mendedAtStartup(t.name, QString()))
@@ -152,25 +158,54 @@ bool sameSchema(db::Connection& con, db::Connection& reference, const QString& s
     return true;
 }
 
-// The amounts of the declared tables are stored as whole numbers of
-// 1/10,000 (see db::moneyValue); anything else reads as 0.
-bool amountsStoredAsAmounts(db::Connection& con, const QString& shown, QString* error)
+// The stored types a column of each declared type holds as this program
+// writes it (empty for the row key, which the engine keeps whole itself),
+// and what its values are called in a refusal. Amounts are whole numbers of
+// 1/10,000 (see db::moneyValue), dates and times texts: a value of another
+// type reads as 0 or as no date, or cannot be compared as the program does.
+struct StoredForm {
+    QStringList types;
+    const char* values;
+    const char* storedAs;
+};
+
+StoredForm storedForm(schema::ColumnType type)
 {
-    for (const schema::Table& t : schema::mainTables()) {
+    using T = schema::ColumnType;
+    switch (type) {
+    case T::Counter: return {{}, "", ""};
+    case T::Integer: return {{QStringLiteral("integer")}, "values", "whole numbers"};
+    case T::Real: return {{QStringLiteral("real"), QStringLiteral("integer")}, "values", "numbers"};
+    case T::Money: return {{QStringLiteral("integer")}, "amounts", "amounts"};
+    case T::Text: return {{QStringLiteral("text")}, "values", "texts"};
+    case T::Date: return {{QStringLiteral("text")}, "values", "dates"};
+    case T::Timestamp: return {{QStringLiteral("text")}, "values", "times"};
+    case T::Blob: return {{QStringLiteral("blob")}, "values", "pictures"};
+    }
+    return {{}, "", ""};
+}
+
+// Every value of every declared column is stored as the program stores
+// that column's type (or is empty).
+bool valuesStoredAsDeclared(db::Connection& con, bool mainDatabase, const QString& shown, QString* error)
+{
+    const QVector<schema::Table> declared = declaredTables(mainDatabase);
+    for (const schema::Table& t : declared) {
         if (!schema::tableExists(con, t.name))
             continue;
         const QStringList stored = schema::storedColumns(con, t.name);
         for (const schema::Column& c : t.columns) {
-            if (c.type != schema::ColumnType::Money || !stored.contains(c.name, Qt::CaseInsensitive))
+            const StoredForm form = storedForm(c.type);
+            if (form.types.isEmpty() || !stored.contains(c.name, Qt::CaseInsensitive))
                 continue;
-            const QVariant bad = db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(%2) NOT IN ('integer', 'null')")
-                                                     .arg(t.name, c.name));
+            const QVariant bad = db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(%2) NOT IN ('null', '%3')")
+                                                     .arg(t.name, c.name, form.types.join(QStringLiteral("', '"))));
             if (bad.toInt() != 0 || !bad.isValid()) {
-                setError(error, QStringLiteral("%1 is not a database of this program: %2 amounts of the table %3 (column %4) "
-                                               "are not stored as amounts.")
+                setError(error, QStringLiteral("%1 is not a database of this program: %2 %3 of the table %4 (column %5) "
+                                               "are not stored as %6.")
                                     .arg(shown)
                                     .arg(bad.toInt())
-                                    .arg(t.name, c.name));
+                                    .arg(QLatin1String(form.values), t.name, c.name, QLatin1String(form.storedAs)));
                 return false;
             }
         }
@@ -213,7 +248,7 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
             return false;
     }
     if (!mainDatabase)
-        return true;
+        return valuesStoredAsDeclared(con, false, shown, error);
     // A backup of an earlier version is brought up to this one, as opening
     // it would; then what is derived from the rest is made anew from it.
     const schema::Result r = schema::ensure(con);
@@ -221,7 +256,7 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
         setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
         return false;
     }
-    if (!amountsStoredAsAmounts(con, shown, error) || !adminCanLogIn(con, shown, error))
+    if (!valuesStoredAsDeclared(con, true, shown, error) || !adminCanLogIn(con, shown, error))
         return false;
     db::Transaction tx(con);
     QString why;

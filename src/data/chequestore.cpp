@@ -291,11 +291,40 @@ std::optional<bool> numberTaken(db::Connection& con, qint64 accAutokey, qint64 n
     return rs.recordCount() > 0;
 }
 
+std::optional<qint64> readChequeNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return t.toLongLong();
+}
+
+QString chequeNumberRefusal(const QString& typed)
+{
+    return QStringLiteral("The cheque number \"%1\" is not a whole number from 0 to %2.").arg(typed).arg(lastChequeNumber);
+}
+
+QString noNextNumberText()
+{
+    return QStringLiteral("The cheque numbers of this account are used up to %1: there is no next number. "
+                          "Type the cheque's number yourself.")
+        .arg(lastChequeNumber);
+}
+
 std::optional<qint64> nextNumber(db::Connection& con, qint64 accAutokey, QString* error)
 {
     const auto newest = newestIssuedNumber(con, accAutokey, error);
     if (!newest)
         return std::nullopt;
+    // A number stored beyond the range (by an earlier version) has no next
+    // one either.
+    if (*newest >= lastChequeNumber) {
+        setError(error, noNextNumberText());
+        return std::nullopt;
+    }
     qint64 n = *newest + 1;
     if (*newest == 0) {
         db::RecordSet design(con);
@@ -306,6 +335,10 @@ std::optional<qint64> nextNumber(db::Connection& con, qint64 accAutokey, QString
         }
         if (design.recordCount() > 0 && design.integer(0) > 0)
             n = design.integer(0);
+        if (n > lastChequeNumber) {
+            setError(error, noNextNumberText());
+            return std::nullopt;
+        }
     }
     // Walk past the numbers in use from n on, a batch at a time.
     for (;;) {
@@ -320,6 +353,10 @@ std::optional<qint64> nextNumber(db::Connection& con, qint64 accAutokey, QString
         for (; !rs.eof(); rs.moveNext()) {
             if (rs.integer(0) != n)
                 return n;
+            if (n == lastChequeNumber) {
+                setError(error, noNextNumberText());
+                return std::nullopt;
+            }
             ++n;
         }
         if (rs.recordCount() < numberBatch)

@@ -95,6 +95,17 @@ private:
 
 // ---------------------------------------------------------------- numbering
 
+// Cheque numbers are whole numbers from 0 to 999,999,999,999,999,999 (up to
+// 18 digits): every box and every store holds them, and both engines store
+// and compare them alike.
+constexpr qint64 lastChequeNumber = 999'999'999'999'999'999;
+
+// A cheque number as typed: 1 to 18 digits, blanks around them allowed;
+// nothing for anything else (a sign, a point, a 19th digit, a letter).
+std::optional<qint64> readChequeNumber(const QString& text);
+// The refusal of a typed cheque number that is not such a number.
+QString chequeNumberRefusal(const QString& typed);
+
 // The number of the account's newest issued cheque (highest CAutokey with
 // amtRec 0); 0 when it has none, nothing when the query failed.
 std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
@@ -106,8 +117,10 @@ std::optional<bool> numberTaken(db::Connection& con, qint64 accAutokey, qint64 n
 // The number proposed for the account's next cheque: the first number that
 // no row of the account uses, counting from the one after its newest issued
 // cheque, or, while it has issued none, from its design's starting number
-// (1 without a design). Nothing when a query failed.
+// (1 without a design). Nothing when a query failed, or when the numbers
+// from there on are used up to lastChequeNumber (noNextNumberText()).
 std::optional<qint64> nextNumber(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
+QString noNextNumberText();
 
 // The question shown when a number is used already.
 QString numberTakenQuestion();

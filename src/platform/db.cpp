@@ -106,19 +106,34 @@ QVector<Held>& heldFiles()
     return held;
 }
 
-void holdFile(const QString& path, const FileId& id)
+// Holds the file at `path` open with the program's claim on it, for a
+// connection about to open it: its identity, or nothing when there is no
+// such file (one the engine is to make).
+std::optional<FileId> holdFile(const QString& path)
 {
+    const std::optional<FileId> named = fileIdentity(path);
+    if (!named)
+        return std::nullopt;
     for (Held& h : heldFiles())
-        if (h.id == id) {
+        if (h.id == *named) {
             ++h.users;
-            return;
+            return named;
         }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    // A restore claims the file only for the moment it swaps files: a
-    // connection opened meanwhile waits for it a little.
-    for (int attempt = 0; fd >= 0 && attempt < 100 && lockClaim(fd, F_RDLCK) == Claim::HeldElsewhere; ++attempt)
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    // A restore claims the file while it checks its copies and swaps
+    // files: a connection opened meanwhile waits for it a little, then goes
+    // on (told later that the file was replaced, if it was).
+    for (int attempt = 0; attempt < 100 && lockClaim(fd, F_RDLCK) == Claim::HeldElsewhere; ++attempt)
         ::usleep(20000);
+    const FileId id{quint64(st.st_dev), quint64(st.st_ino)};
     heldFiles().push_back({id, fd, 1});
+    return id;
 }
 
 void releaseFile(const FileId& id)
@@ -186,16 +201,17 @@ Connection::~Connection()
     close();
 }
 
-bool Connection::open(const ConnectionInfo& connInfo)
+namespace {
+
+// Opens the driver's connection `name` with these details; false with the
+// reason in `error`.
+bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& error)
 {
-    close();
-    connInfo_ = connInfo;
-    lastError_.clear();
     {
         const QString driver = connInfo.engine == Engine::Sqlite ? QStringLiteral("QSQLITE")
             : connInfo.engine == Engine::Postgres                ? QStringLiteral("QPSQL")
                                                                  : QStringLiteral("QODBC");
-        QSqlDatabase d = QSqlDatabase::addDatabase(driver, name_);
+        QSqlDatabase d = QSqlDatabase::addDatabase(driver, name);
         d.setDatabaseName(connInfo.database);
         if (connInfo.engine == Engine::Odbc) {
             d.setUserName(connInfo.user);
@@ -215,7 +231,7 @@ bool Connection::open(const ConnectionInfo& connInfo)
             d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(connInfo.connectTimeoutSeconds * 1000));
         }
         if (!d.open()) {
-            lastError_ = d.lastError().text();
+            error = d.lastError().text();
             return false;
         }
         if (connInfo.engine == Engine::Sqlite) {
@@ -229,22 +245,65 @@ bool Connection::open(const ConnectionInfo& connInfo)
             // from the system's file cache as fast as a second look at it,
             // rather than copying every page into a cache of its own first.
             q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
-            file_ = fileIdentity(connInfo.database);
-            if (file_)
-                holdFile(connInfo.database, *file_);
         }
     }
     return true;
 }
 
-void Connection::setLastError(const QString& e)
+} // namespace
+
+bool Connection::open(const ConnectionInfo& connInfo)
 {
-    lastError_ = fileReplaced()
-        ? QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
-                         "backup on another desktop, or changed by another program). Nothing more is written to "
-                         "it: close the program and start it again to work with the file now in its place.\n\n%2")
-              .arg(connInfo_.database, e)
-        : e;
+    close();
+    connInfo_ = connInfo;
+    lastError_.clear();
+    if (connInfo.engine != Engine::Sqlite)
+        return openDriver(name_, connInfo, lastError_);
+    // The file's identity is taken from the program's own hold on it,
+    // before the engine opens it, and the engine's file is then checked to
+    // be that one: a file replaced in between (a restore on another desktop
+    // swapping files) would otherwise be taken for its replacement, and its
+    // refusals would not say that the file was replaced.
+    for (int attempt = 0;; ++attempt) {
+        file_ = holdFile(connInfo.database);
+        if (!openDriver(name_, connInfo, lastError_)) {
+            const QString why = lastError_;
+            close();
+            lastError_ = why;
+            return false;
+        }
+        if (!file_) {
+            // A file the engine has just made.
+            file_ = holdFile(connInfo.database);
+            return true;
+        }
+        if (fileIdentity(connInfo.database) == file_ || attempt == 2)
+            return true;
+        close();
+    }
+}
+
+void Connection::setLastError(const QString& e, const QSqlError& cause)
+{
+    // SQLite's "busy" (with or without its extended detail): another
+    // connection held its lock through the whole busy time-out.
+    const bool busy = connInfo_.engine == Engine::Sqlite && (cause.nativeErrorCode().toInt() & 0xff) == 5;
+    if (fileReplaced())
+        lastError_ = QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
+                                    "backup on another desktop, or changed by another program). Nothing more is written to "
+                                    "it: close the program and start it again to work with the file now in its place.\n\n%2")
+                         .arg(connInfo_.database, e);
+    else if (busy)
+        lastError_ = QStringLiteral("The database file %1 is busy: another desktop or program kept it locked for the "
+                                    "%2 this program waits, so this step was not carried out. Try again in a "
+                                    "moment.\n\n%3")
+                         .arg(connInfo_.database,
+                              connInfo_.connectTimeoutSeconds == 1
+                                  ? QStringLiteral("1 second")
+                                  : QStringLiteral("%1 seconds").arg(connInfo_.connectTimeoutSeconds),
+                              e);
+    else
+        lastError_ = e;
 }
 
 bool Connection::fileReplaced() const
@@ -308,7 +367,8 @@ bool RecordSet::open(const QString& sql, const QVariantList& params)
     QSqlQuery q(con_->database());
     q.setForwardOnly(true);
     if (!prepareAndRun(q, sql, params, error_)) {
-        con_->setLastError(error_);
+        con_->setLastError(error_, q.lastError());
+        error_ = con_->lastError();
         return false;
     }
     QSqlRecord rec = q.record();
@@ -458,7 +518,7 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params, int* 
     QSqlQuery q(con.database());
     QString error;
     if (!prepareAndRun(q, sql, params, error)) {
-        con.setLastError(error);
+        con.setLastError(error, q.lastError());
         return false;
     }
     if (rowsAffected)
@@ -486,7 +546,7 @@ bool forEachRowWhile(Connection& con, const QString& sql, const QVariantList& pa
     q.setForwardOnly(true);
     QString error;
     if (!prepareAndRun(q, sql, params, error)) {
-        con.setLastError(error);
+        con.setLastError(error, q.lastError());
         return false;
     }
     if (columns)
@@ -496,7 +556,7 @@ bool forEachRowWhile(Connection& con, const QString& sql, const QVariantList& pa
             return true;
     // A result read row by row can fail halfway.
     if (q.lastError().isValid()) {
-        con.setLastError(describe(q, sql));
+        con.setLastError(describe(q, sql), q.lastError());
         return false;
     }
     return true;
@@ -527,7 +587,7 @@ QVariant insert(Connection& con, const QString& table, const Values& values, con
     QSqlQuery q(con.database());
     QString error;
     if (!con.isOpen() || !prepareAndRun(q, sql, params, error) || !q.next()) {
-        con.setLastError(error.isEmpty() ? describe(q, sql) : error);
+        con.setLastError(error.isEmpty() ? describe(q, sql) : error, q.lastError());
         return {};
     }
     return q.value(0);
@@ -558,12 +618,12 @@ Transaction::Transaction(Connection& con, Mode mode) : con_(con)
         QSqlQuery q(con_.database());
         started_ = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (!started_)
-            con_.setLastError(describe(q, QStringLiteral("BEGIN IMMEDIATE")));
+            con_.setLastError(describe(q, QStringLiteral("BEGIN IMMEDIATE")), q.lastError());
         return;
     }
     started_ = con_.database().transaction();
     if (!started_)
-        con_.setLastError(con_.database().lastError().text());
+        con_.setLastError(con_.database().lastError().text(), con_.database().lastError());
 }
 
 Transaction::~Transaction()
@@ -578,7 +638,7 @@ bool Transaction::commit()
         return false;
     done_ = true;
     if (!con_.database().commit()) {
-        con_.setLastError(con_.database().lastError().text());
+        con_.setLastError(con_.database().lastError().text(), con_.database().lastError());
         con_.database().rollback();
         return false;
     }

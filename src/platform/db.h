@@ -5,6 +5,7 @@
 // parameter; a failure carries the statement that failed.
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -53,8 +54,10 @@ public:
     QString lastError() const { return lastError_; }
     // A SQLite file that was replaced since it was opened (a restore on
     // another desktop) takes no more writes: the engine refuses them, and
-    // the error says why.
-    void setLastError(const QString& e);
+    // the error says why. So does a SQLite file that another connection
+    // kept locked through the whole busy time-out (`cause`, the driver's
+    // error, tells that).
+    void setLastError(const QString& e, const QSqlError& cause = QSqlError());
     // True when the SQLite file this connection opened is no longer the
     // file at its path.
     bool fileReplaced() const;

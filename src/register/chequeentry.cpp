@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include "core/cancelbutton.h"
@@ -244,9 +245,11 @@ std::optional<pv::Currency> ChequeEntryWindow::amount() const
     return pv::Currency::parse(Text1->text());
 }
 
-qint64 ChequeEntryWindow::number() const
+std::optional<qint64> ChequeEntryWindow::number() const
 {
-    return pv::reg::chequeNumberOf(TxtCno->text()).value_or(0);
+    if (TxtCno->text().trimmed().isEmpty())
+        return 0;
+    return pv::store::readChequeNumber(TxtCno->text());
 }
 
 void ChequeEntryWindow::getData()
@@ -330,8 +333,19 @@ void ChequeEntryWindow::Text1_LostFocus()
 
 void ChequeEntryWindow::TxtCno_LostFocus()
 {
-    const auto n = pv::reg::chequeNumberOf(TxtCno->text());
-    TxtCno->setText(n ? numberText(*n) : QStringLiteral("0"));
+    if (const auto n = pv::store::readChequeNumber(TxtCno->text())) {
+        TxtCno->setText(numberText(*n));
+        return;
+    }
+    // A number the register cannot hold (a sign, a fraction, too many
+    // digits) is the cheque's real number mistyped: it stays for the user
+    // to mend, never turned into another number. Anything else is no
+    // number at all.
+    static const QRegularExpression numeric(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
+    if (numeric.match(TxtCno->text()).hasMatch())
+        say(pv::store::chequeNumberRefusal(TxtCno->text().trimmed()));
+    else
+        TxtCno->setText(QStringLiteral("0"));
 }
 
 void ChequeEntryWindow::clr()
@@ -353,6 +367,10 @@ void ChequeEntryWindow::Command1_Click()
     }
     if (kind_ == Kind::Received && value->rounded(decimals()).isZero()) {
         say(QStringLiteral("Cannot be Zero value"));
+        return;
+    }
+    if (!number()) {
+        say(pv::store::chequeNumberRefusal(TxtCno->text().trimmed()) + QStringLiteral("\nNothing was saved."));
         return;
     }
     if (!Label4->text().isEmpty()) {
@@ -387,7 +405,7 @@ bool ChequeEntryWindow::updateDet()
                               {QStringLiteral("amt"), pv::db::moneyValue(con, issued ? value : pv::Currency())},
                               {QStringLiteral("bank"), bank},
                               {QStringLiteral("ref"), txtRef->toPlainText()},
-                              {QStringLiteral("cno"), number()},
+                              {QStringLiteral("cno"), *number()},
                               {QStringLiteral("status"), cmbStatus->currentText()}};
         if (issued)
             values.push_back({QStringLiteral("sec"), chkSec->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
@@ -431,7 +449,7 @@ bool ChequeEntryWindow::addNew()
     row.amtRec = issued ? pv::Currency() : value;
     row.bank = Combo2->currentText();
     row.ref = txtRef->toPlainText();
-    row.cno = number();
+    row.cno = *number();
     row.userAutokey = s.curUserAutokey;
     row.status = cmbStatus->currentText();
     row.sec = chkSec && chkSec->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
@@ -479,7 +497,7 @@ void ChequeEntryWindow::Command4_Click()
     entry.date = dts->date();
     entry.amount = Text1->text();
     entry.reference = txtRef->toPlainText();
-    entry.number = pv::reg::chequeNumberOf(TxtCno->text());
+    entry.number = pv::store::readChequeNumber(TxtCno->text());
     // The cheque is only printed; "&Save" is what stores it.
     pv::Forms::unloadWindow(this);
     pv::printCheque(printer, account, entry, {.account = account, .reprint = true});

@@ -81,7 +81,10 @@ private:
     int decimals() const;
     // The amount box's value when it holds a number.
     std::optional<pv::Currency> amount() const;
-    qint64 number() const;
+    // The number box's cheque number (0 when it is empty); nothing when it
+    // holds a number beyond the cheque numbers' range, which is never
+    // stored as another number.
+    std::optional<qint64> number() const;
     // Stores the edited row; false when nothing was stored (the user was told).
     bool updateDet();
     // Stores a new row; false when nothing was stored (the user was told).

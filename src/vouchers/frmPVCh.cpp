@@ -338,7 +338,7 @@ void frmPVCh::cmd_Click()
         message(this, voucherNumberRefusal());
         return;
     }
-    const std::optional<qint64> chequeNumber = typedNumber(lblCNo->text(), 0);
+    const std::optional<qint64> chequeNumber = typedChequeNumber(lblCNo->text());
     if (!chequeNumber) {
         message(this, chequeNumberRefusal());
         return;

@@ -30,8 +30,8 @@ inline qint64 leadingNumber(const QString& text)
     return t.left(end).toLongLong();
 }
 
-// A voucher or cheque number typed into a box: the whole text digits
-// (blanks around it aside), from `least` up to what the number columns hold;
+// A voucher number typed into a box: the whole text digits (blanks around
+// it aside), from `least` up to what the voucher number columns hold;
 // nothing otherwise.
 inline std::optional<qint64> typedNumber(const QString& text, qint64 least)
 {
@@ -39,6 +39,12 @@ inline std::optional<qint64> typedNumber(const QString& text, qint64 least)
     if (!n || *n < least || *n > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return n;
+}
+
+// A cheque number typed into a box: the register's range of cheque numbers.
+inline std::optional<qint64> typedChequeNumber(const QString& text)
+{
+    return store::readChequeNumber(text);
 }
 
 inline QString voucherNumberRefusal()
@@ -49,7 +55,7 @@ inline QString voucherNumberRefusal()
 
 inline QString chequeNumberRefusal()
 {
-    return QStringLiteral("Cannot Save. Cheque# Should be a number from 0 to %1").arg(std::numeric_limits<qint32>::max());
+    return QStringLiteral("Cannot Save. Cheque# Should be a number from 0 to %1").arg(store::lastChequeNumber);
 }
 
 // A cheque number as the voucher windows show it: six digits.

@@ -86,6 +86,19 @@ protected:
         QTest::mouseClick(w.Command3, Qt::LeftButton);
     }
 
+    // A backup of "Alpha Traders", then "Beta Stores" in the files in use,
+    // both connections closed, and a copy of the local file in use at `saved`.
+    void backupThenChange(const QString& saved)
+    {
+        openWith("Alpha Traders", "backed-up picture");
+        runBackup(backupDir);
+        closeDialog();
+        openWith("Beta Stores", "current picture");
+        db::mainCon().close();
+        db::imgCon().close();
+        ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", saved, nullptr));
+    }
+
     void closeDialog()
     {
         QTest::mouseClick(form<frmBackup>().Command1, Qt::LeftButton);
@@ -287,6 +300,20 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
          {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt) VALUES (1, 1, 'Payee', "
           "'2024-03-01', '1.250,00')"},
          {}, "1 amounts of the table tblChequeDet (column amt) are not stored as amounts"},
+        {"cheque numbers stored as text", "Quelvar.mdb",
+         {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, cno) VALUES (1, 1, 'Payee', "
+          "'2024-03-01', 12500, 'abc')"},
+         {}, "1 values of the table tblChequeDet (column cno) are not stored as whole numbers"},
+        {"cheque dates stored as numbers", "Quelvar.mdb",
+         {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, cno) VALUES (1, 1, 'Payee', "
+          "20240301, 12500, 7)"},
+         {}, "1 values of the table tblChequeDet (column cdate) are not stored as dates"},
+        {"a payee stored as bytes", "Quelvar.mdb",
+         {"INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, x'416c706861', '1')"},
+         {}, "1 values of the table tblPartyName (column partyname) are not stored as texts"},
+        {"a picture stored as text", "imData.mdb",
+         {"UPDATE tblimg SET imgdata = 'no picture'"},
+         {}, "1 values of the table tblimg (column imgdata) are not stored as pictures"},
         {"no login at all", "Quelvar.mdb", {"DELETE FROM tblLogin"}, {}, "has no company with an Admin user"},
         {"no company at all", "Quelvar.mdb", {"DELETE FROM tblCompMain"}, {}, "has no company with an Admin user"},
         {"no Admin among the logins", "Quelvar.mdb",
@@ -762,6 +789,160 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
     EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
 }
 
+// Another program that keeps the file in write-ahead-log mode: it switches
+// the file to that mode and writes rows with its checkpoints off, so that
+// they stay in the log beside the file; then it keeps the file open until
+// the test lets it go, or dies there.
+class LogWriter {
+public:
+    bool start(const QString& file, bool dies)
+    {
+        int ready[2], stop[2];
+        if (::pipe(ready) != 0 || ::pipe(stop) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(stop[1]);
+            sqlite3* db = nullptr;
+            char ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+                && sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; BEGIN; "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                                    "INSERT INTO tblPartyName (compAutokey, partyname, active) "
+                                    "SELECT 1, printf('Logged %0400d', i), '1' FROM n; COMMIT;",
+                                nullptr, nullptr, nullptr)
+                       == SQLITE_OK;
+            (void)!::write(ready[1], &ok, 1);
+            if (dies)
+                _exit(0);
+            (void)!::read(stop[0], &ok, 1);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stop[0]);
+        stop_ = stop[1];
+        char ok = 0;
+        const bool told = ::read(ready[0], &ok, 1) == 1;
+        ::close(ready[0]);
+        const bool started = pid_ > 0 && told && ok == 1;
+        if (dies)
+            finish();
+        return started;
+    }
+    // Lets it close the file (the last connection folds the log into it).
+    void finish()
+    {
+        if (stop_ >= 0)
+            ::close(stop_);
+        stop_ = -1;
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    ~LogWriter() { finish(); }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+};
+
+// What the engine says of a file, read without opening it as a database
+// first: its integrity (quick_check) and whether its header asks for a log.
+QString quickCheck(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QString verdict = "cannot open";
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else
+            verdict = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+bool headerAsksForALog(const QString& path)
+{
+    QFile f(path);
+    const QByteArray header = f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
+    return header.size() == 20 && (header[18] == 2 || header[19] == 2);
+}
+
+// A restore takes a file in write-ahead-log mode only when no connection
+// has it open (its readers take no lock that the exclusive one meets), and
+// leaves the restored file with a rollback journal and nothing of the old
+// file's log beside it, whatever mode the backup's file was in.
+TEST_F(Backup, ARestoreInEveryJournalModeLeavesAWholeFileInTheProgramsMode)
+{
+    const QString live = prog + "/Quelvar.mdb";
+    const QString saved = QDir(pvtest::tempDir()).filePath("current-Quelvar.mdb");
+    backupThenChange(saved);
+    // The same backup as another program leaves it: in write-ahead-log
+    // mode, and so without the checksums of the program's own.
+    const QString logBackup = QDir(pvtest::tempDir()).filePath("logged");
+    ASSERT_TRUE(QDir().mkpath(logBackup));
+    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+        ASSERT_TRUE(QFile::copy(backupDir + "/" + name, logBackup + "/" + name));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(logBackup + "/Quelvar.mdb").constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(headerAsksForALog(logBackup + "/Quelvar.mdb"));
+
+    enum class Writer { None, Holds, Died };
+    const struct {
+        const char* name;
+        QString chosen;
+        Writer writer;
+    } cases[] = {
+        {"the program's backup over a file another program writes with a log", backupDir + "/Quelvar.mdb", Writer::Holds},
+        {"a logged backup over a file another program writes with a log", logBackup + "/Quelvar.mdb", Writer::Holds},
+        {"the program's backup over a file whose logging writer died", backupDir + "/Quelvar.mdb", Writer::Died},
+        {"a logged backup over a file in the program's mode", logBackup + "/Quelvar.mdb", Writer::None},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(backup::copyDatabase(saved, live, nullptr));
+        LogWriter writer;
+        if (k.writer != Writer::None) {
+            ASSERT_TRUE(writer.start(live, k.writer == Writer::Died));
+            ASSERT_TRUE(QFile::exists(live + "-wal")) << "the rows are in the log";
+        }
+        if (k.writer == Writer::Holds) {
+            const backup::Outcome refused = backup::restoreFrom(k.chosen, [] { return true; });
+            EXPECT_FALSE(refused.ok);
+            EXPECT_TRUE(refused.inUse);
+            EXPECT_TRUE(refused.error.contains(QDir::toNativeSeparators(live) + " is in use by another program"))
+                << refused.error.toStdString();
+            EXPECT_EQ(quickCheck(live), "ok");
+            writer.finish();
+        }
+        const backup::Outcome out = backup::restoreFrom(k.chosen, [] { return true; });
+        ASSERT_TRUE(out.ok) << out.error.toStdString();
+        for (const char* beside : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(live + beside)) << beside;
+        EXPECT_FALSE(headerAsksForALog(live));
+        EXPECT_EQ(quickCheck(live), "ok");
+        ASSERT_TRUE(openMainConnection());
+        EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+        EXPECT_EQ(db::scalar(db::mainCon(), "PRAGMA journal_mode").toString(), "delete");
+        db::mainCon().close();
+    }
+    // A backup of a file another program switched is made in the
+    // program's mode too, so that it does not carry the switch along.
+    LogWriter writer;
+    ASSERT_TRUE(writer.start(live, true));
+    ASSERT_TRUE(backup::backupTo(backupDir).ok);
+    EXPECT_FALSE(headerAsksForALog(backupDir + "/Quelvar.mdb"));
+    EXPECT_EQ(quickCheck(backupDir + "/Quelvar.mdb"), "ok");
+}
+
 // A hot journal (a process killed in the middle of a write, the file
 // holding part of the change) is the engine's to play back: a restore
 // refused after taking the file leaves it whole, with what was committed.
@@ -830,6 +1011,90 @@ TEST_F(Backup, ADesktopWhoseFileWasReplacedSaysSoAndWritesNoMore)
     QFile::remove(prog + "/Quelvar.mdb.old");
 }
 
+// A desktop that starts while a restore swaps the files: it opens the file
+// as the program does at one step of the swap, and writes once the
+// restore is over. Its write lands in the restored file, or it is told
+// that the file was replaced; never an engine's text alone.
+TEST_F(Backup, ADesktopOpeningDuringTheSwapWritesToTheRestoredFileOrIsToldItWasReplaced)
+{
+    const QString live = prog + "/Quelvar.mdb";
+    const QString saved = QDir(pvtest::tempDir()).filePath("current-Quelvar.mdb");
+    backupThenChange(saved);
+    const QString replaced = "has been replaced since this program opened it";
+    const struct {
+        const char* step;   // the step of the first file's swap at which the desktop opens it
+        bool lands;         // its write lands in the restored file, else it is told of the replacement
+    } cases[] = {
+        {"copies complete", false},
+        {"set aside", false},
+        {"put in place", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.step);
+        ASSERT_TRUE(backup::copyDatabase(saved, live, nullptr));
+        // Started before the restore, so that it shares none of its open
+        // files: told when to open the file, then when to write.
+        int openNow[2], ready[2], go[2], told[2];
+        for (int* p : {openNow, ready, go, told})
+            ASSERT_EQ(::pipe(p), 0);
+        const pid_t desktop = fork();
+        ASSERT_GE(desktop, 0);
+        if (desktop == 0) {
+            char ok = 0;
+            (void)!::read(openNow[0], &ok, 1);
+            db::Connection c("pvTestSwapDesktop");
+            db::ConnectionInfo connInfo;
+            connInfo.database = live;
+            // Its first look at the file waits for the restore's lock.
+            connInfo.connectTimeoutSeconds = 1;
+            ok = c.open(connInfo) ? 1 : 0;
+            (void)!::write(ready[1], &ok, 1);
+            (void)!::read(go[0], &ok, 1);
+            const QByteArray result =
+                db::insert(c, "tblPartyName", {{"compAutokey", 1}, {"partyname", "Written"}, {"active", "1"}}).isValid()
+                ? QByteArray()
+                : c.lastError().toUtf8();
+            (void)!::write(told[1], result.constData(), result.size());
+            c.close();
+            _exit(0);
+        }
+        bool reached = false, opened = false;
+        backup::setInterruptionHook([&](const QString& step) {
+            if (step != k.step || reached)
+                return false;
+            reached = true;
+            char ok = 1;
+            (void)!::write(openNow[1], &ok, 1);
+            opened = ::read(ready[0], &ok, 1) == 1 && ok == 1;
+            return false;
+        });
+        const backup::Outcome out = backup::restoreFrom(backupDir + "/Quelvar.mdb");
+        backup::setInterruptionHook({});
+        EXPECT_TRUE(reached);
+        EXPECT_TRUE(out.ok) << out.error.toStdString();
+        EXPECT_TRUE(opened);
+        ::close(told[1]);
+        ::close(openNow[1]);
+        (void)!::write(go[1], "g", 1);
+        QByteArray result;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;)
+            result.append(buffer, n);
+        waitpid(desktop, nullptr, 0);
+        for (int fd : {openNow[0], ready[0], ready[1], go[0], go[1], told[0]})
+            ::close(fd);
+        const QString error = QString::fromUtf8(result);
+        if (k.lands)
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        else
+            EXPECT_TRUE(error.contains(replaced)) << error.toStdString();
+        EXPECT_EQ(quickCheck(live), "ok");
+        ASSERT_TRUE(openMainConnection());
+        EXPECT_EQ(payees(), k.lands ? QStringList({"Alpha Traders", "Written"}) : QStringList{"Alpha Traders"});
+        db::mainCon().close();
+    }
+}
+
 // The restore journal (it names the files to rename at the next start) is
 // its owner's alone, whatever the file-creation mask.
 TEST_F(Backup, TheRestoreJournalIsPrivate)
@@ -847,6 +1112,22 @@ TEST_F(Backup, TheRestoreJournalIsPrivate)
     ASSERT_TRUE(QFile::exists(prog + "/Quelvar.mdb.restore"));
     EXPECT_EQ(QFileInfo(prog + "/Quelvar.mdb.restore").permissions() & 0x0077, QFileDevice::Permissions{});
     EXPECT_EQ(backup::recoverInterruptedRestore().kind, backup::Recovery::Kind::Undone);
+}
+
+// The checksums vouch for the backup's files: nobody else may write them,
+// whatever the file-creation mask; nor the files themselves.
+TEST_F(Backup, TheBackupChecksumsArePrivate)
+{
+    openWith("Alpha Traders", "picture");
+    const mode_t mask = ::umask(0);
+    runBackup(backupDir);
+    ::umask(mask);
+    EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl6"));
+    ASSERT_TRUE(QFile::exists(backupDir + "/Quelvar.mdb.sha256"));
+    EXPECT_EQ(QFileInfo(backupDir + "/Quelvar.mdb.sha256").permissions() & 0x0077, QFileDevice::Permissions{});
+    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+        EXPECT_EQ(QFileInfo(backupDir + "/" + name).permissions() & 0x0022, QFileDevice::Permissions{}) << name;
+    closeDialog();
 }
 
 TEST_F(Backup, RestoreAsksForYesAndChecksTheChosenFile)

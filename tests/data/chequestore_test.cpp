@@ -219,7 +219,49 @@ TEST_F(ChequeStore, ChequeNumbersBeyondThirtyTwoBitsOnBothEngines)
         EXPECT_EQ(store::numberTaken(con(), 7, n), std::optional<bool>(true)) << n;
         EXPECT_EQ(db::scalar(con(), "SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {s.keys[0]}).toLongLong(), n);
     }
-    EXPECT_EQ(store::nextNumber(con(), 7), 1000000000000000000LL);
+    // The last number of the range has no next one: no 19-digit proposal
+    // that no box would take.
+    QString error;
+    EXPECT_EQ(store::nextNumber(con(), 7, &error), std::nullopt);
+    EXPECT_EQ(error, store::noNextNumberText());
+}
+
+// Whatever an account's numbers hold, the next one is a number of the range
+// or none, never a number wrapped round.
+TEST_F(ChequeStore, NoNextNumberBeyondTheRange)
+{
+    const qint64 top = store::lastChequeNumber;
+    const struct {
+        const char* name;
+        QVector<qint64> issued;   // in the order stored: the last is the newest
+        std::optional<qint64> next;
+    } cases[] = {
+        {"one below the top", {top - 1}, top},
+        {"the top used", {top - 2, top, top - 1}, std::nullopt},
+        {"the largest whole number, stored by another program", {9223372036854775807LL}, std::nullopt},
+        {"the top taken by an older row", {top, top - 1}, std::nullopt},
+    };
+    qint64 account = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++account;
+        for (const qint64 n : c.issued)
+            ASSERT_TRUE(db::insert(con(), "tblChequeDet",
+                                   {{"AccAutokey", account}, {"cdate", QDate(2026, 3, 10)}, {"cno", n},
+                                    {"amt", db::moneyValue(con(), Currency{})},
+                                    {"amtRec", db::moneyValue(con(), Currency{})}})
+                            .isValid())
+                << con().lastError().toStdString();
+        QString error;
+        EXPECT_EQ(store::nextNumber(con(), account, &error), c.next);
+        EXPECT_EQ(error, c.next ? QString() : store::noNextNumberText());
+    }
+    // An account whose design starts beyond the range has none either.
+    ASSERT_TRUE(db::insert(con(), "tblBankDetails", {{"AccAutokey", 40}, {"cno", 9223372036854775807LL}}).isValid())
+        << con().lastError().toStdString();
+    QString error;
+    EXPECT_EQ(store::nextNumber(con(), 40, &error), std::nullopt);
+    EXPECT_EQ(error, store::noNextNumberText());
 }
 
 TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)

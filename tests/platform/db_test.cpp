@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <functional>
 
 #include "platform/db.h"
@@ -105,6 +107,53 @@ TEST_F(DbTest, ATextWithANulCharacterIsRefusedOnEveryEngine)
     }
     EXPECT_EQ(scalar(mainCon(), "SELECT count(*) FROM tblT").toInt(), 1);
     EXPECT_EQ(scalar(mainCon(), "SELECT userName FROM tblT").toString(), "before");
+}
+
+// Another connection holding the file's write lock through the whole busy
+// time-out: every road that writes says so in words, and keeps the
+// engine's text only as the detail below them.
+TEST_F(DbTest, ABusyDatabaseSaysItIsBusyInWords)
+{
+    if (mainCon().engine() != Engine::Sqlite)
+        GTEST_SKIP() << "a server waits for its locks; only a database file has a busy time-out";
+    ConnectionInfo quick = tdb.connInfo();
+    quick.connectTimeoutSeconds = 1;
+    Connection desktop("pvTestBusyDesktop");
+    ASSERT_TRUE(desktop.open(quick)) << desktop.lastError().toStdString();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "pvTestBusyOther");
+        other.setDatabaseName(quick.database);
+        ASSERT_TRUE(other.open());
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
+        ASSERT_TRUE(hold.exec("INSERT INTO tblT (userName) VALUES ('held')"));
+        struct Case { const char* name; std::function<bool()> run; };
+        const Case cases[] = {
+            {"a writer's transaction", [&] { return Transaction(desktop, Transaction::Mode::Writer).ok(); }},
+            {"an insert", [&] { return insert(desktop, "tblT", {{"userName", "Alpha"}}).isValid(); }},
+            {"an insert with key", [&] { return insert(desktop, "tblT", {{"userName", "Alpha"}}, "TAutokey").isValid(); }},
+            {"an update", [&] { return update(desktop, "tblT", {{"userName", "Beta"}}, {}); }},
+        };
+        const QString words = QString("The database file %1 is busy: another desktop or program kept it locked for the "
+                                      "1 second this program waits, so this step was not carried out. Try again in a "
+                                      "moment.\n\n")
+                                  .arg(quick.database);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE(c.run());
+            EXPECT_TRUE(desktop.lastError().startsWith(words)) << desktop.lastError().toStdString();
+        }
+        ASSERT_TRUE(hold.exec("ROLLBACK"));
+        hold.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("pvTestBusyOther");
+    // Free again: the same writes go through, and a failure of another kind
+    // is not called busy.
+    EXPECT_TRUE(insert(desktop, "tblT", {{"userName", "Alpha"}}).isValid()) << desktop.lastError().toStdString();
+    EXPECT_FALSE(exec(desktop, "INSERT INTO tblNoSuchTable (x) VALUES (1)"));
+    EXPECT_FALSE(desktop.lastError().contains("is busy")) << desktop.lastError().toStdString();
+    EXPECT_EQ(scalar(desktop, "SELECT count(*) FROM tblT").toInt(), 1);
 }
 
 } // namespace

@@ -1143,6 +1143,70 @@ TEST_F(RegisterTest, ChequeEntryRefusesWhatCannotBeStored)
     EXPECT_EQ(chequeCount(), before);
 }
 
+// A cheque's real number is never lost: a number the register cannot hold
+// is pointed out when the box is left and refused on saving, on both the
+// new-cheque and the edit road; the last number of the range is stored
+// whole.
+TEST_F(RegisterTest, ChequeNumbersBeyondTheRangeAreRefusedNeverStoredAsAnotherNumber)
+{
+    // The edit of a stored cheque keeps its number.
+    frmRep& w = lastDays();
+    pvtest::clickCell(w.FG, 3, 3);
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    {
+        frmAdj& e = form<frmAdj>();
+        ASSERT_EQ(e.TxtCno->text(), "000012");
+        pvtest::dialogs().clear();
+        pvtest::typeInto(e.TxtCno, "9223372036854775808");
+        QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+        e.cmbStatus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QString refusal = store::chequeNumberRefusal("9223372036854775808");
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList({refusal, refusal + "\nNothing was saved."}));
+        EXPECT_TRUE(Forms::isLoaded<frmAdj>()) << "the edit stays open to be mended";
+        Forms::unload<frmAdj>();
+        EXPECT_EQ(stored(c3).cno, 12);
+    }
+
+    const int before = chequeCount();
+    const struct {
+        const char* typed;
+        bool stored;
+    } cases[] = {
+        {"9223372036854775807", false},
+        {"9223372036854775808", false},
+        {"-5", false},
+        {"12.5", false},
+        {"999999999999999999", true},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        pvtest::dialogs().clear();
+        chequeEntry(w, [&](frmAdj& e) {
+            pvtest::typeInto(e.Combo2, "NBK-1");
+            choose(e.Combo2, "NBK-1");
+            pvtest::typeInto(e.Combo1, "Delta Supplies");
+            pvtest::typeInto(e.TxtCno, c.typed);
+            QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+            EXPECT_EQ(e.TxtCno->text(), c.typed) << "never turned into another number";
+            pvtest::typeInto(e.Text1, "10");
+            e.cmbStatus->setCurrentIndex(1);
+            e.cmbStatus->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::mouseClick(e.Command2, Qt::LeftButton);
+        });
+        const QString refusal = store::chequeNumberRefusal(c.typed);
+        EXPECT_EQ(pvtest::dialogs().texts(),
+                  c.stored ? QStringList{} : QStringList({refusal, refusal + "\nNothing was saved."}));
+        Forms::unload<frmAdj>();
+        added += c.stored ? 1 : 0;
+        ASSERT_EQ(chequeCount(), before + added);
+    }
+    const qint64 key = db::scalar(db::mainCon(), "SELECT max(CAutokey) FROM tblChequeDet").toLongLong();
+    EXPECT_EQ(stored(key).cno, store::lastChequeNumber);
+}
+
 TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
 {
     frmRep& w = form<frmRep>();

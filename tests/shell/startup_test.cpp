@@ -1,10 +1,10 @@
 #include <QDir>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -71,14 +71,19 @@ TEST_F(StartupRoad, FromMainToTheHandOverOnAnEmptyDatabase)
     QTest::mouseClick(login.Command1, Qt::LeftButton);
     EXPECT_EQ(pvtest::dialogs().secretPrompts.size(), 2);
     ASSERT_TRUE(Forms::isLoaded<frmSplash>());
-    QElapsedTimer shown;
-    shown.start();
     EXPECT_FALSE(login.isVisible());
     EXPECT_EQ(session().curUserName, "Admin");
     EXPECT_EQ(session().curUserType, "Admin");
 
+    // The hand-over waits for the splash's own two-second timer: asked of
+    // the timer, not measured from here, since the click may return late.
+    QTimer* handOverTimer = form<frmSplash>().Timer1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handOverTimer->isActive() || ends > 0; }, 10000));
+    EXPECT_EQ(handOverTimer->interval(), 2000);
+    EXPECT_EQ(ends, 0) << "not handed over before the timer fires";
+    QSignalSpy fired(handOverTimer, &QTimer::timeout);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
-    EXPECT_GE(shown.elapsed(), 1900);
+    EXPECT_EQ(fired.count(), 1);
     EXPECT_FALSE(Forms::isLoaded<frmSplash>());
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();

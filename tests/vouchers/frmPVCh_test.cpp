@@ -370,7 +370,11 @@ TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
         {"voucher number 0", number(&frmPVCh::txtNo, "0"), voucherNumber},
         {"a voucher number beyond the column", number(&frmPVCh::txtNo, "99999999999"), voucherNumber},
         {"a cheque number with letters", number(&frmPVCh::lblCNo, "12a"),
-         "Cannot Save. Cheque# Should be a number from 0 to 2147483647"},
+         "Cannot Save. Cheque# Should be a number from 0 to 999999999999999999"},
+        {"a cheque number of 19 digits", number(&frmPVCh::lblCNo, "9223372036854775807"),
+         "Cannot Save. Cheque# Should be a number from 0 to 999999999999999999"},
+        {"a negative cheque number", number(&frmPVCh::lblCNo, "-5"),
+         "Cannot Save. Cheque# Should be a number from 0 to 999999999999999999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
