@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSignalBlocker>
@@ -104,6 +105,12 @@ void applyLanguage(int index, Window& window)
 bool useToolkitTexts(const QString& languageName)
 {
     static QTranslator* installed = nullptr;
+    // The toolkit's Arabic texts carry its right-to-left layout direction,
+    // which the application would take on at the next language change and
+    // mirror every window. The windows keep their designed left-to-right
+    // layout; the few controls that read from the right in Arabic turn
+    // themselves. Set once, the direction no longer follows the texts.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     if (installed) {
         QCoreApplication::removeTranslator(installed);
         delete installed;

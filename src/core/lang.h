@@ -30,7 +30,8 @@ void applyLanguage(int index, Window& window);
 // The toolkit's own texts (the buttons of message boxes and the like) in the
 // named interface language ("Arabic"), where its translations are
 // installed; other languages, and a language without them, leave them in
-// English. False when none were found for the language.
+// English. The application's layout direction stays left to right whatever
+// the toolkit's texts. False when none were found for the language.
 bool useToolkitTexts(const QString& languageName);
 
 // One value of a section, or with a null key the section's key names each

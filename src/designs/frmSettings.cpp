@@ -3,7 +3,9 @@
 // frmSettings_save.cpp.
 #include "designs/frmSettings.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -78,6 +80,8 @@ void frmSettings::connectHandlers()
     connect(cmbOrient, &QComboBox::editTextChanged, this, [this] { cmbOrient_Change(); });
     connect(cmbOrient, &QComboBox::currentIndexChanged, this, [this] { cmbOrient_Click(); });
     connect(cmbDays, &QComboBox::currentIndexChanged, this, [this] { cmbDays_Click(); });
+    for (QComboBox* printer : {cmbPrinter, cmbPrinter1})
+        connect(printer, &QComboBox::editTextChanged, this, [this] { showPdfFile(); });
     connect(Check2, &QCheckBox::toggled, this, [this] { Check2_Click(); });
     connect(Check3, &QCheckBox::toggled, this, [this] { Check3_Click(); });
     connect(Check4, &QCheckBox::toggled, this, [this] { Check4_Click(); });
@@ -297,6 +301,24 @@ void frmSettings::cmbOrient_Change()
 void frmSettings::cmbOrient_Click()
 {
     cmbOrient_Change();
+}
+
+void frmSettings::showPdfFile()
+{
+    const QString pdf = pv::print::pdfPrinterName();
+    const bool shown = cmbPrinter->currentText() == pdf || cmbPrinter1->currentText() == pdf;
+    lblPdfFile->setVisible(shown);
+    if (!shown)
+        return;
+    // A user printing to the PDF printer for the first time finds the file
+    // here. A long folder is cut in its middle; the file's name stays whole.
+    const QString file = QDir::toNativeSeparators(pv::print::pdfFile());
+    const QString name = QFileInfo(file).fileName();
+    const QString words = lbl8->text() + QLatin1Char(' ');
+    const QFontMetrics fm(lblPdfFile->font());
+    const int room = lblPdfFile->width() - fm.horizontalAdvance(words) - fm.horizontalAdvance(name);
+    lblPdfFile->setText(words + fm.elidedText(file.chopped(name.size()), Qt::ElideMiddle, room) + name);
+    lblPdfFile->setToolTip(file);
 }
 
 void frmSettings::cmbDays_Change()

@@ -54,6 +54,9 @@ public:
     void cmbTheme_Click();
     void cmbOrient_Change();
     void cmbOrient_Click();
+    // Shows the PDF printer's file while either printer box names the PDF
+    // printer.
+    void showPdfFile();
     void cmbDays_Change();
     void cmbDays_Click();
     void Check2_Click();
@@ -127,6 +130,7 @@ public:
     QCheckBox* chkCustom;
     QComboBox* cmbPrinter1;
     QCheckBox* Check5;
+    QLabel* lblPdfFile;   // where the PDF printer writes, while a printer box names it
 
     // Hidden
     QLineEdit* txtCurr;
@@ -141,6 +145,7 @@ public:
     QLabel* lbl5;   // a cheque picture that could not be removed
     QLabel* lbl6;   // the account's settings that could not be read
     QLabel* lbl7;   // the design's picture file that could not be copied
+    QLabel* lbl8;   // the words before the PDF printer's file
 
     // Bottom strip
     QFrame* Picture1;

@@ -165,6 +165,8 @@ void frmSettings::buildControls()
                    {QStringLiteral("Desktop inkjet printers")});
     txtCenter = note(Frame3, "txtCenter",
                      {QStringLiteral("All laser printers")});
+    lblPdfFile = place(new QLabel(Frame3), "lblPdfFile", 120, 1890, 3960, 255);
+    lblPdfFile->hide();
 
     // ---- Hidden
     txtCurr = box(this, "txtCurr", 0, 0, 0);
@@ -186,9 +188,11 @@ void frmSettings::buildControls()
                                            "were saved:"),
                             this),
                  "lbl7", 0, 0, 0, 0);
+    lbl8 = place(new QLabel(QStringLiteral("The PDF printer writes to:"), this), "lbl8", 0, 0, 0, 0);
     for (QWidget* hidden : {static_cast<QWidget*>(lblRef), static_cast<QWidget*>(lbl1), static_cast<QWidget*>(lbl2),
                             static_cast<QWidget*>(lbl3), static_cast<QWidget*>(lbl4), static_cast<QWidget*>(lbl5),
-                            static_cast<QWidget*>(lbl6), static_cast<QWidget*>(lbl7)})
+                            static_cast<QWidget*>(lbl6), static_cast<QWidget*>(lbl7),
+                            static_cast<QWidget*>(lbl8)})
         hidden->hide();
 
     // ---- Bottom strip

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -18,6 +20,38 @@ Window::ModalDriver& modalDriver()
 {
     static Window::ModalDriver d;
     return d;
+}
+
+// Escape while a list, a calendar or a menu is popped up over a window is
+// the popup's: it closes the popup and nothing else. The toolkit tries a
+// window's own shortcuts before the popup sees the key, so a window whose
+// Escape shortcut closes it would go, with everything typed into it, at the
+// Escape meant for one of its lists. Claiming the key here hands it to the
+// popup, for every window at once.
+class EscapeStaysInPopups : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride || !QApplication::activePopupWidget())
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Escape || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        e->accept();
+        return true;
+    }
+};
+
+void keepEscapeInPopups()
+{
+    static QPointer<QObject> filter;
+    if (filter || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    filter = new EscapeStaysInPopups(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
 }
 } // namespace
 
@@ -85,6 +119,7 @@ Window::Window(const QString& name, QWidget* parent) : QWidget(parent)
 {
     setObjectName(name);
     setWindowTitle(name);
+    keepEscapeInPopups();
 }
 
 Window::~Window() = default;

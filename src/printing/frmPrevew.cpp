@@ -42,6 +42,9 @@ FieldLabel* field(const char* name, QWidget* parent, double width, double height
 FieldLabel* fieldCaption(const char* name, QWidget* parent)
 {
     FieldLabel* l = field(name, parent, 0, 195);
+    // A caption in a right-to-left script still starts at its left edge, as
+    // in the cheque window, so it ends before the field it names.
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop | Qt::AlignAbsolute);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
     l->setPalette(pal);
@@ -208,6 +211,11 @@ void frmPrevew::fill(const ChequeFields& c)
 
     place(Label1, c.reference);
     Label1->setCaption(c.reference.text);
+    // The captions are as wide as in the cheque window, which ends each
+    // where its field begins: in its font.
+    for (auto [label, from] : {std::pair{Label2, &c.payeeCaption}, std::pair{Label3, &c.wordsCaption},
+                               std::pair{Label4, &c.amountCaption}, std::pair{Label5, &c.dateCaption}})
+        label->setFieldFont(from->font);
     Label2->setLeft(c.payeeCaption.rect.left());
     Label2->setTop(c.payeeCaption.rect.top() - 52);
     Label2->setCaption(c.payeeCaption.text);

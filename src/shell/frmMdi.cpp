@@ -453,6 +453,10 @@ bool frmMdi::eventFilter(QObject* watched, QEvent* e)
             Tile_MouseMove(static_cast<Tile>(i));
             return true;   // not on to the launcher's background, which would undo it
         }
+        // A pointer that leaves the tile straight for another window never
+        // moves over the launcher's background: the tile turns back itself.
+        if (e->type() == QEvent::Leave)
+            tiles_[i].image->setPixmap(tiles_[i].normal->pixmap());
         if (e->type() == QEvent::MouseButtonRelease) {
             auto* m = static_cast<QMouseEvent*>(e);
             if (m->button() == Qt::LeftButton && tiles_[i].image->rect().contains(m->position().toPoint()))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -253,7 +254,12 @@ void frmLogin::cmbLst_Change()
 
 void frmLogin::cmbLst_Click()
 {
-    lookUpCompany(true);
+    // The toolkit reports a typed name that equals an entry as chosen when
+    // the focus leaves the box, too: the focus then stays where the user put
+    // it (a click into the password box stays there). A pick in the box
+    // moves it on to the user name.
+    const QWidget* focus = QApplication::focusWidget();
+    lookUpCompany(!focus || focus == cmbLst || cmbLst->isAncestorOf(focus));
 }
 
 void frmLogin::lookUpCompany(bool picked)

@@ -56,6 +56,9 @@ frmSplash::frmSplash() : Window(QStringLiteral("frmSplash"))
     Label5->setFont(fonts::makeFont(QStringLiteral("Century Gothic"), 6.75));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label5->setText(QStringLiteral("Version 13 (Updated Aug 2021)"));
+    // Both version lines are designed at one height, where the longer one
+    // would run through the shorter: it stands on the next line instead.
+    Label5->move(Label5->x(), Label1->geometry().bottom() + 1);
 
     Label6 = makeLabel(this, QStringLiteral("Label6"), 0, 2400, progressTwips_, 135);
     fill(Label6, QColor(0, 192, 0));

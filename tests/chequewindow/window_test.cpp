@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWindow>
@@ -808,6 +809,15 @@ TEST_F(ChequeWindowTest, TheLanguageFilesCaptionTheWindowAndTheStrip)
         EXPECT_NE(w.cap1->text(), w.cap->text());
         EXPECT_EQ(w.ext->text(), l.exit);   // the last key of the section is applied
         EXPECT_EQ(strip.Label7->text(), l.amountLang);
+        // The bar's buttons hold their captions clear of their edges.
+        for (QPushButton* b : {w.Command3, w.Command2, w.Command1, w.Command5}) {
+            const QString caption = QString(b->text()).remove(QLatin1Char('&'));
+            const QStyle* style = b->style();
+            const int margins = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+                                2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(caption) + margins, b->width())
+                << caption.toStdString();
+        }
 
         // Every key of both sections names a control of its window.
         const QString path = QDir(languageFolder()).filePath(l.file);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -272,6 +273,11 @@ TEST(ToolkitTexts, MessageBoxButtonsFollowTheInterfaceLanguage)
     const QString arabic = yesText();
     EXPECT_NE(arabic, english);
     EXPECT_TRUE(arabic.contains(QChar(0x0646))) << arabic.toStdString();   // "نعم"
+    // The texts come without the toolkit's mirroring: windows, lists and
+    // menus keep reading from the left.
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    QComboBox list;
+    EXPECT_EQ(list.layoutDirection(), Qt::LeftToRight);
     EXPECT_FALSE(pv::useToolkitTexts("English"));
     EXPECT_EQ(yesText(), english);
     EXPECT_FALSE(pv::useToolkitTexts("Klingon"));

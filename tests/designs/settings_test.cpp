@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include "platform/settings.h"
 #include "printing/frmPrevew.h"
 #include "scripted_dialogs.h"
+#include "userinput.h"
 
 using namespace pv;
 using dstest::readFile;
@@ -601,6 +604,63 @@ TEST_F(SettingsDialogTest, FailuresOfSaveAreShownAndTheDialogStays)
     ASSERT_TRUE(dialogLoaded());
     ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
     EXPECT_TRUE(pvtest::dialogs().lastText().startsWith(d.lbl2->text()));
+}
+
+// Escape in the open theme list closes the list, not the dialog with the
+// line height just typed; the next Escape presses "Close".
+TEST_F(SettingsDialogTest, EscapeInTheOpenThemeListKeepsTheDialog)
+{
+    chequeWindow();
+    frmSettings& d = open();
+    d.show();
+    pvtest::typeInto(d.txtHeight, "20");
+    pvtest::escapeClosesOnlyTheOpenList(&d, [&] { pvtest::clickArrow(d.cmbTheme); }, d.Command2,
+                                        [&] { return d.txtHeight->text(); });
+    flushDeletes();
+    EXPECT_FALSE(dialogLoaded());
+}
+
+// Beside the printers the dialog says where the PDF printer writes, while
+// either printer box names it: the file of the setting, else the default in
+// the documents folder.
+TEST_F(SettingsDialogTest, ThePdfPrintersFileIsNamedBesideThePrinters)
+{
+    chequeWindow();
+    const QString chosen = QDir(pvtest::tempDir()).filePath("cheques/out.pdf");
+    const struct {
+        const char* what;
+        QString cheques, vouchers, setting;
+        bool shown;
+        QString file;
+    } cases[] = {
+        {"cheques to the PDF printer", print::pdfPrinterName(), "", "", true, print::pdfFile()},
+        {"vouchers to the PDF printer", "Office Laser", print::pdfPrinterName(), "", true, print::pdfFile()},
+        {"a file of its own", print::pdfPrinterName(), "", chosen, true, chosen},
+        {"no PDF printer chosen", "Office Laser", "Office Laser", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::saveSetting("Quelvar", "PdfPrinter", "File", c.setting);
+        frmSettings& d = open();
+        d.show();
+        d.cmbPrinter->setEditText(c.cheques);
+        d.cmbPrinter1->setEditText(c.vouchers);
+        EXPECT_EQ(d.lblPdfFile->isVisible(), c.shown);
+        if (c.shown) {
+            const QString file = QDir::toNativeSeparators(c.file);
+            const QString words = "The PDF printer writes to: ";
+            ASSERT_TRUE(d.lblPdfFile->text().startsWith(words));
+            // A long path shows both its ends, the file's name whole.
+            const QString path = d.lblPdfFile->text().mid(words.size());
+            const qsizetype cut = path.indexOf(QChar(0x2026));
+            EXPECT_TRUE(file.startsWith(path.left(cut < 0 ? path.size() : cut)));
+            EXPECT_TRUE(file.endsWith(path.mid(cut + 1)));
+            EXPECT_TRUE(path.endsWith(QFileInfo(file).fileName()));
+            EXPECT_EQ(d.lblPdfFile->toolTip(), file);
+            EXPECT_LE(QFontMetrics(d.lblPdfFile->font()).horizontalAdvance(d.lblPdfFile->text()), d.lblPdfFile->width());
+        }
+        Forms::unload<frmSettings>();
+    }
 }
 
 TEST_F(SettingsDialogTest, ClickedOptionsAreStoredAtOnceAndStayAfterClose)

@@ -2,12 +2,15 @@
 // and reprint runs, the printer choice and what a failure leaves behind.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <functional>
 
 #include "data/chequestore.h"
 
 #include "print_fixture.h"
+#include "platform/fonts.h"
 #include "printing/frmPrev.h"
 #include "printing/print_record.h"
 
@@ -43,6 +46,51 @@ protected:
         flushDeletes();
     }
 };
+
+// The Arabic captions, each ending where its field begins as the cheque
+// window places them, show whole: no letter of a caption lies under the
+// value beside it.
+TEST_F(PreviewTest, ArabicCaptionsEndBeforeTheirValues)
+{
+    pv::printing::ChequeFields c = pvtest::sampleCheque();
+    const pv::print::Font captionFont{"Tahoma", 8.25, false, false};
+    // As the cheque window sets a caption: as wide as its text, right up to its field.
+    const auto captionBefore = [&](const char* text, const pv::printing::Field& value) {
+        QLabel probe(QString::fromUtf8(text));
+        probe.setFont(pv::fonts::makeFont(captionFont.name, captionFont.size));
+        const double width = pv::pxToTwips(probe.sizeHint().width());
+        return pvtest::field(QString::fromUtf8(text), {value.rect.left() - width, value.rect.top() + 100, width, 195},
+                             captionFont);
+    };
+    c.payeeCaption = captionBefore("ادفعوا لأمر  ", c.payee);
+    c.wordsCaption = captionBefore("المبلغ كتابة  ", c.words1);
+    c.amountCaption = captionBefore("المبلغ  ", c.amount);
+    frmPrevew& p = shown();
+    p.fill(c);
+    QApplication::processEvents();
+    // The right end of what a caption draws, in the preview.
+    const auto inkRight = [](const QLabel* l) {
+        QImage image(l->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const_cast<QLabel*>(l)->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (int x = image.width() - 1; x >= 0; --x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != QColor(Qt::white).rgb())
+                    return l->x() + x;
+        return -1;
+    };
+    const struct {
+        const char* field;
+        const QLabel* caption;
+        const QLabel* value;
+    } cases[] = {{"payee", p.Label2, p.label8}, {"words", p.Label3, p.label9}, {"amount", p.Label4, p.label10}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.field);
+        const int right = inkRight(k.caption);
+        ASSERT_GE(right, 0) << "the caption shows";
+        EXPECT_LT(right, k.value->x());
+    }
+}
 
 TEST_F(PreviewTest, FillPlacesTheFieldsAsThePreviewShowsThem)
 {

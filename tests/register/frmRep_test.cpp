@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/registeropener.h"
 #include "core/config.h"
+#include "core/lang.h"
 #include "core/session.h"
 #include "data/chequestore.h"
 #include "data/connection.h"
@@ -652,6 +655,33 @@ TEST_F(RegisterTest, TheChequeWindowsReportsEntryShowsTheOneRegister)
     cheque::setRegisterOpener({});
 }
 
+// Escape in an open date calendar or list of the register closes it, not
+// the register with the filters the user set; the next Escape closes it.
+TEST_F(RegisterTest, EscapeInAnOpenCalendarOrListClosesOnlyIt)
+{
+    const struct {
+        const char* what;
+        int tab;
+        QWidget* (*box)(frmRep&);
+    } cases[] = {
+        {"From date's calendar", 1, [](frmRep& w) -> QWidget* { return w.dt1; }},
+        {"status list", 1, [](frmRep& w) -> QWidget* { return w.cmbStatus; }},
+        {"payment date's calendar", 2, [](frmRep& w) -> QWidget* { return w.PDt; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmRep& w = form<frmRep>();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        showTab(w, c.tab);
+        w.dt2->setDate(QDate(2026, 3, 31));   // a filter the user set
+        pvtest::escapeClosesOnlyTheOpenList(&w, [&] { pvtest::clickArrow(c.box(w)); }, w.Command4,
+                                            [&] { return w.dt2->date().toString(Qt::ISODate); });
+        pvtest::flushDeletes();
+        EXPECT_FALSE(Forms::isLoaded<frmRep>());
+    }
+}
+
 // In Arabic the filter panel reads from the right like the grid: every
 // page's controls mirrored, no caption over a box, and the grid's texts in
 // Arabic.
@@ -660,11 +690,18 @@ TEST_F(RegisterTest, InArabicTheFiltersAreMirroredWithoutOverlap)
     session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
     session().uiLanguageIndex = 1;
     session().uiLanguage = "Arabic";
+    // With the toolkit's Arabic texts in use, as after an Arabic login.
+    ASSERT_TRUE(useToolkitTexts("Arabic"));
+    const auto english = qScopeGuard([] { useToolkitTexts("English"); });
     frmRep& w = form<frmRep>();
     w.show();
     w.Form_Activate();
     QApplication::processEvents();
     EXPECT_EQ(w.FrameTab1->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(w.FG->layoutDirection(), Qt::RightToLeft);
+    // Only they: the window around them keeps reading from the left.
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
     // From stands right of To, as the grid's first columns stand right.
     EXPECT_GT(w.dt1->x(), w.dt2->x());
     EXPECT_GT(w.Label1[3]->x(), w.dt1->x()) << "the From caption right of its box";

@@ -258,6 +258,30 @@ TEST_F(LauncherTest, HoverHighlightsATileAndNamesItByItsCaption)
     EXPECT_TRUE(samePicture(w.Image4, w.normal(pv::launcher::Image4)));
 }
 
+// The pointer goes from a tile straight onto another window, never over
+// the launcher's background: the tile it left is normal again, tile after
+// tile, and none stays highlighted.
+TEST_F(LauncherTest, ATileLeftForAnotherWindowIsNormalAgain)
+{
+    frmMdi& w = launcher();
+    w.show();
+    for (int i = 0; i < tileCount; ++i) {
+        const auto t = static_cast<Tile>(i);
+        SCOPED_TRACE(i);
+        QLabel* tile = w.tile(t);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(tile, &enter);
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), tile->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &move);
+        ASSERT_TRUE(samePicture(tile, w.highlighted(t)));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(tile, &leave);
+        for (int j = 0; j < tileCount; ++j)
+            EXPECT_TRUE(samePicture(w.tile(static_cast<Tile>(j)), w.normal(static_cast<Tile>(j)))) << j;
+    }
+}
+
 TEST_F(LauncherTest, RightPanelAndItsPicture)
 {
     frmMdi& w = launcher();

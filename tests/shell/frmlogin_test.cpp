@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -302,6 +303,25 @@ TEST_F(LoginWindow, AUserWithoutAPasswordChoosesOneBeforeAnythingOpens)
     ASSERT_TRUE(Forms::isLoaded<frmSplash>());
     // The remembered login holds the password now in force.
     EXPECT_EQ(login::rememberedPassword(), "tide 4");
+}
+
+// On a first start the remembered user "admin" has no password yet: the
+// first Enter in the empty password box opens the password chooser. The
+// company box, which had the focus, does not pull it back to the user name
+// box as it loses it.
+TEST_F(LoginWindow, TheFirstEnterInTheEmptyPasswordBoxOpensTheChooser)
+{
+    shipLanguages();
+    frmLogin& w = open();
+    ASSERT_EQ(w.Text1->text(), "admin");
+    ASSERT_EQ(w.Text2->text(), "");
+    QApplication::setActiveWindow(&w);
+    w.cmbLst->setFocus();
+    QTest::mouseClick(w.Text2, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), w.Text2);
+    pvtest::dialogs().inputs = {std::nullopt};
+    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(pvtest::dialogs().secretPrompts, QStringList{"This user has no password yet. Choose a password:"});
 }
 
 TEST_F(LoginWindow, ALoginWithoutADatabaseShowsNoStatement)

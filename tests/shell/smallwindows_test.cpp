@@ -1,4 +1,5 @@
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTest>
 #include <QUrl>
 
@@ -6,6 +7,7 @@
 #include "core/session.h"
 #include "shell/frmAbout.h"
 #include "shell/frmReg.h"
+#include "shell/frmsplash.h"
 #include "program_fixture.h"
 #include "scripted_dialogs.h"
 
@@ -62,6 +64,26 @@ TEST_F(SmallWindows, AboutBoxShowsTheMakerAndOpensItsSite)
 
     closeWith(&w, Qt::Key_Escape);
     EXPECT_FALSE(Forms::isLoaded<frmReg>());
+}
+
+// The splash's two version lines stand apart, each whole, above the
+// progress strip.
+TEST_F(SmallWindows, SplashVersionLinesDoNotOverlap)
+{
+    frmSplash splash;   // built, not shown: showing it starts the probes
+    const QLabel* version = splash.Label1;
+    const QLabel* build = splash.Label5;
+    // What each line's text covers: the built line is centred in its box.
+    const auto ink = [](const QLabel* l) {
+        return QFontMetrics(l->font()).boundingRect(l->geometry(), int(l->alignment()), l->text());
+    };
+    EXPECT_FALSE(version->geometry().intersects(build->geometry()));
+    EXPECT_FALSE(ink(version).intersects(ink(build)));
+    for (const QLabel* l : {version, build}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        EXPECT_TRUE(l->geometry().contains(ink(l))) << "the text whole in its box";
+        EXPECT_LE(l->geometry().bottom(), splash.Label6->y()) << "above the progress strip";
+    }
 }
 
 TEST_F(SmallWindows, CaptionsFollowTheInterfaceLanguage)

@@ -4,10 +4,15 @@
 // deleted.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
+#include <functional>
+#include <gtest/gtest.h>
 
 #include "platform/grid.h"
 
@@ -63,6 +68,49 @@ inline void typeInto(QLineEdit* box, const QString& text)
 inline void click(QAbstractButton* b)
 {
     QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Opens a drop-down list or a date box's calendar as a user does: a click
+// on its arrow, at the box's right end.
+inline void clickArrow(QWidget* box)
+{
+    QApplication::setActiveWindow(box->window());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+}
+
+// A key of the keyboard while the window is in front: it goes through the
+// window, where the window's shortcuts and an open list may take it first.
+inline void pressKey(QWidget* window, Qt::Key key)
+{
+    ASSERT_NE(window->windowHandle(), nullptr) << "the window is shown";
+    QTest::keyClick(window->windowHandle(), key);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Escape in an open list of the window closes the list and nothing else:
+// the window stays with what it holds (`held`, read before and after), and
+// its own Escape (which presses `escapeButton`) waits for the next Escape,
+// which it then takes.
+inline void escapeClosesOnlyTheOpenList(QWidget* window, const std::function<void()>& openList,
+                                        QAbstractButton* escapeButton, const std::function<QString()>& held)
+{
+    openList();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list is open";
+    const QString before = held();
+    // Pressed, not clicked: a button that unloads its window is deleted
+    // while "clicked" is still on its way, before it reaches the spy.
+    QSignalSpy pressed(escapeButton, &QAbstractButton::pressed);
+    QPointer<QWidget> stays(window);
+    pressKey(window, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list is closed";
+    EXPECT_EQ(pressed.count(), 0) << "the window's own Escape waits";
+    ASSERT_TRUE(stays && window->isVisible()) << "the window stays open";
+    EXPECT_EQ(held(), before) << "what was typed is kept";
+    // The offscreen desktop does not always hand the activation back to
+    // the window when its popup closes; a desktop does.
+    QApplication::setActiveWindow(window);
+    pressKey(window, Qt::Key_Escape);
+    EXPECT_EQ(pressed.count(), 1) << "the next Escape is the window's";
 }
 
 // The texts of a grid column below its heading row.
