@@ -40,6 +40,7 @@ bool BatchRun::start(qint64 account, bool record, QWidget* owner)
     record_ = record;
     next_ = 1;
     dropHeld();
+    hold_ = printer.newHold();
     timed_->start(printer);
     return true;
 }
@@ -55,7 +56,7 @@ void BatchRun::dropHeld()
     // Held rows never go out: no page, no register row.
     if (!held_.isEmpty()) {
         held_.clear();
-        pv::chequePrinter().dropHeld();
+        pv::chequePrinter().dropHeld(*hold_);
     }
 }
 
@@ -75,14 +76,13 @@ bool BatchRun::finishHeld()
     if (held_.isEmpty())
         return true;
     const QVector<int> rows = std::exchange(held_, {});
-    const pv::HeldOutcome r = pv::chequePrinter().finishHeld();
+    const pv::HeldOutcome r = pv::chequePrinter().finishHeld(*hold_);
     if (r.printed >= rows.size())
         return true;
     // The rows before it went out and are recorded; this one and those after it did not.
     const int row = rows[std::max(r.printed, 0)];
-    const QString reason = r.stop.reason.isEmpty()
-                               ? QStringLiteral("The print preview was closed before the row went out.")
-                               : r.stop.reason;
+    const QString reason = r.stop.reason.isEmpty() ? QStringLiteral("The cheque was not printed.")
+                                                   : r.stop.reason;
     stop();
     emit stopped(row, reason);
     return false;
@@ -111,7 +111,7 @@ bool BatchRun::printNext()
     request.account = account_;
     request.record = record_;
     // Recorded rows are held and finished together at the run's flush points.
-    request.hold = record_;
+    request.hold = record_ ? hold_.get() : nullptr;
     const pv::PrintResult r = pv::printCheque(pv::chequePrinter(), account_, entry, request);
     if (!running())
         return false;   // stopped while the row printed (the window closed)

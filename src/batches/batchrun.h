@@ -14,7 +14,10 @@
 // together; a held row that cannot be
 // (its number taken meanwhile, its row or page failed) stops the run at that
 // row, after the rows before it went out recorded. A stop drops the held
-// rows: nothing of them is printed or recorded.
+// rows: nothing of them is printed or recorded. The held rows are the run's
+// own (a hold of its own): closing the print preview meanwhile changes
+// nothing of them, and the run goes on with a new preview, as it does
+// between the ticks of a slow timer.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -26,8 +29,9 @@
 class QTimer;
 
 namespace pv {
+class ChequeHold;
 class TimedPrintRun;
-}
+} // namespace pv
 
 namespace pv::batches {
 
@@ -70,7 +74,9 @@ private:
     bool record_ = false;
     int next_ = 0;
     QTimer* timer_ = nullptr;
-    QVector<int> held_;   // rows drawn but held, not yet out
+    // The run's own hold: its held cheques, whatever print preview drew them.
+    std::unique_ptr<pv::ChequeHold> hold_;
+    QVector<int> held_;   // the rows of the held cheques, in the same order
     QElapsedTimer heldSince_;
 };
 

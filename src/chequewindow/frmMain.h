@@ -272,8 +272,9 @@ public:
     std::optional<pv::Refusal> putCheque(const pv::ChequeEntry& entry) override;
     std::optional<pv::Refusal> runWords() override;
     pv::PrintResult print(const pv::PrintRequest& request) override;
-    pv::HeldOutcome finishHeld() override;
-    void dropHeld() override;
+    std::unique_ptr<pv::ChequeHold> newHold() override;
+    pv::HeldOutcome finishHeld(pv::ChequeHold& hold) override;
+    void dropHeld(pv::ChequeHold& hold) override;
     std::shared_ptr<void> beginRun() override;
 
     // ---- Popup menu commands (frmMain_menu.cpp)

@@ -19,6 +19,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "printing/frmPrevew.h"
+#include "printing/heldcopies.h"
 #include "printing/print_run.h"
 
 namespace {
@@ -124,9 +125,8 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
             pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
             return pv::PrintResult::failed(error);
         }
-        // A held cheque of the run takes its row later, but its number is as good as taken.
-        if (*taken
-            || (request.hold && pv::Forms::isLoaded<frmPrevew>() && pv::form<frmPrevew>().holdsNumber(MBankauto, number)))
+        // A held cheque takes its row later, but its number is as good as taken.
+        if (*taken || pv::printing::HeldCopies::anyHolds(MBankauto, number))
             return refuse(QStringLiteral("The cheque number %1 of %2 is in the register already. Nothing was printed.")
                               .arg(pv::cheque::chequeNumberText(number), Label6->text()),
                           pv::dlg::Icon::Exclamation);
@@ -138,7 +138,7 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
                                                                       .lastCopy = false,
                                                                       .reprint = request.reprint,
                                                                       .unloadAfter = request.unloadPreview,
-                                                                      .hold = request.hold,
+                                                                      .hold = dynamic_cast<pv::printing::HeldCopies*>(request.hold),
                                                                       .preparedRow = request.preparedRow});
     // The entry is cleared for the next cheque, which is not this one: the
     // number box proposes the account's next number, not the one printed.
@@ -151,19 +151,26 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
     return printed;
 }
 
-pv::HeldOutcome frmMain::finishHeld()
+std::unique_ptr<pv::ChequeHold> frmMain::newHold()
 {
-    // Held cheques live in the preview's run; without a preview none is held.
-    const pv::HeldOutcome r = pv::Forms::isLoaded<frmPrevew>() ? pv::form<frmPrevew>().finishHeld() : pv::HeldOutcome{};
+    return std::make_unique<pv::printing::HeldCopies>();
+}
+
+pv::HeldOutcome frmMain::finishHeld(pv::ChequeHold& hold)
+{
+    // The held cheques are the hold's: whatever became of the preview that
+    // drew them, they are finished here.
+    auto* copies = dynamic_cast<pv::printing::HeldCopies*>(&hold);
+    const pv::HeldOutcome r = copies ? frmPrevew::finishHeld(*copies, this) : pv::HeldOutcome{};
     if (std::exchange(proposeAfterHeld_, false))
         GetNewNo();
     return r;
 }
 
-void frmMain::dropHeld()
+void frmMain::dropHeld(pv::ChequeHold& hold)
 {
-    if (pv::Forms::isLoaded<frmPrevew>())
-        pv::form<frmPrevew>().dropHeld();
+    if (auto* copies = dynamic_cast<pv::printing::HeldCopies*>(&hold))
+        copies->drop();
     if (std::exchange(proposeAfterHeld_, false))
         GetNewNo();
 }

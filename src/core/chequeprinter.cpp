@@ -56,11 +56,17 @@ public:
     std::optional<Refusal> putCheque(const ChequeEntry&) override { return Refusal{reason()}; }
     std::optional<Refusal> runWords() override { return Refusal{reason()}; }
     PrintResult print(const PrintRequest&) override { return PrintResult::refused(reason()); }
-    HeldOutcome finishHeld() override { return {}; }
-    void dropHeld() override {}
+    std::unique_ptr<ChequeHold> newHold() override { return std::make_unique<NoHold>(); }
+    HeldOutcome finishHeld(ChequeHold&) override { return {}; }
+    void dropHeld(ChequeHold&) override {}
     std::shared_ptr<void> beginRun() override { return std::make_shared<int>(0); }
 
 private:
+    // Nothing is ever held without a cheque window.
+    class NoHold final : public ChequeHold {
+    public:
+        int held() const override { return 0; }
+    };
     static QString reason() { return QStringLiteral("No cheque window."); }
 };
 

@@ -42,6 +42,18 @@ struct ChequeEntry {
     std::optional<qint64> number;
 };
 
+// The cheques one caller has held back (PrintRequest::hold) and not yet
+// finished or dropped: their drawn pages and the rows they will take. Each
+// caller holds its own (ChequePrinter::newHold); what one finishes or drops
+// is never another's, and closing the print preview changes nothing of it.
+// Cheques still held when the hold goes are neither printed nor recorded.
+class ChequeHold {
+public:
+    virtual ~ChequeHold() = default;
+    // How many cheques are held.
+    virtual int held() const = 0;
+};
+
 // How one cheque is printed. Each option holds for this call only.
 struct PrintRequest {
     // The account the cheque belongs to. It must be the one the window shows
@@ -56,12 +68,13 @@ struct PrintRequest {
     bool reprint = false;
     // Close the print preview after this cheque.
     bool unloadPreview = false;
-    // With record, inside a run: the cheque's page is drawn but held back,
-    // and its register row is not taken yet (the result is Held). The caller
-    // finishes the held cheques at its own flush points (finishHeld), which
-    // takes all their rows and pushes all their pages out with a commit or
-    // two in all instead of two per cheque, or drops them (dropHeld).
-    bool hold = false;
+    // With record, inside a run: the cheque's page is drawn but held back
+    // in this hold, and its register row is not taken yet (the result is
+    // Held). The caller finishes its held cheques at its own flush points
+    // (finishHeld), which takes all their rows and pushes all their pages
+    // out with a commit or two in all instead of two per cheque, or drops
+    // them (dropHeld).
+    ChequeHold* hold = nullptr;
     // With record: the cheque's own register row, stored "Prepared" before
     // (a cheque saved together with its voucher). The print takes that row
     // instead of adding one: before paper it must still be "Prepared" and
@@ -126,12 +139,14 @@ public:
     // but for design mode, which callers test first (inDesignMode) and tell
     // in their own words. After a print the entry is cleared for the next.
     virtual PrintResult print(const PrintRequest& request) = 0;
-    // The cheques held since the last finish (PrintRequest::hold): their
-    // register rows taken, their pages out, their rows "Printed", in that
-    // order, as far as the first that cannot be.
-    virtual HeldOutcome finishHeld() = 0;
-    // Drops the held cheques: none of them is printed or recorded.
-    virtual void dropHeld() = 0;
+    // A hold for the cheques one caller will hold back (PrintRequest::hold).
+    virtual std::unique_ptr<ChequeHold> newHold() = 0;
+    // The cheques of the hold, held since its last finish: their register
+    // rows taken, their pages out, their rows "Printed", in that order, as
+    // far as the first that cannot be.
+    virtual HeldOutcome finishHeld(ChequeHold& hold) = 0;
+    // Drops the cheques of the hold: none of them is printed or recorded.
+    virtual void dropHeld(ChequeHold& hold) = 0;
 
     // Opens a run of many cheques, open while the returned token lives (it
     // may outlive the printer). Runs nest, the outermost one counts; when it

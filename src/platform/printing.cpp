@@ -1,5 +1,6 @@
 #include "platform/printing.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "platform/fonts.h"
 #include "platform/pdfpagetree.h"
@@ -106,28 +108,25 @@ struct Printer::Page {
     std::vector<Op> ops;
 };
 
-namespace {
-
-// The documents that end on the PDF printer while a group lives: every page
-// is kept, and drawn into the group's file as it comes. The file stays open
-// for the whole group; finishing the documents so far pushes their last page
-// into the file (by beginning the next, empty page) and flushes it, so no
-// page is ever drawn twice. A file that failed is begun again with every
-// page the group kept.
-struct Group {
-    int depth = 0;
-    int holding = 0;   // DocumentHold objects alive
-    struct Held {
+struct HeldDocuments::Documents {
+    struct Document {
         QString device;
         std::vector<Printer::Page> pages;
     };
-    std::vector<Held> held;   // documents ended under a hold, not yet out
-    std::vector<Printer::Page> pages;
-    size_t lastDocument = 0;   // where the pages of the last document begin
-    std::unique_ptr<QFile> file;
-    std::unique_ptr<QPdfWriter> device;
-    std::unique_ptr<QPainter> painter;
-    bool emptyPageBegun = false;   // the page after the finished ones, still blank
+    std::vector<Document> list;
+};
+
+namespace {
+
+// The documents that end on the PDF printer while a group lives wait here
+// until they are finished; each finish draws them once, as one piece
+// appended to the group's file (pdfpagetree.h), so the file is a readable
+// PDF after every finish and no page is drawn twice.
+struct Group {
+    int depth = 0;
+    HeldDocuments* keeping = nullptr;   // where documents go while held
+    std::vector<Printer::Page> pending;
+    std::unique_ptr<GrowingPdf> file;   // from the group's first piece on
 };
 
 struct State {
@@ -141,11 +140,10 @@ State& state()
     return s;
 }
 
-// The group's PDF writer on its own open file (the writer keeps the file
-// open from the first page to the last).
-std::unique_ptr<QPdfWriter> makeGroupDevice(QFile& file, const Printer::Page& first)
+// The PDF writer of one piece of the group's file.
+std::unique_ptr<QPdfWriter> makeGroupDevice(QIODevice& out, const Printer::Page& first)
 {
-    auto d = std::make_unique<QPdfWriter>(&file);
+    auto d = std::make_unique<QPdfWriter>(&out);
     d->setResolution(1200);
     d->setTitle(QStringLiteral("Plumavex"));
     d->setPageSize(first.paper.isValid() ? first.paper : pdfPaper());
@@ -484,8 +482,8 @@ bool Printer::endDoc()
     if (pages.empty())
         return true;
     Group& g = state().group;
-    if (g.depth > 0 && g.holding > 0) {
-        g.held.push_back({device_, std::move(pages)});
+    if (g.depth > 0 && g.keeping) {
+        g.keeping->d_->list.push_back({device_, std::move(pages)});
         return true;
     }
     return sendDocument(device_, std::move(pages), &error_);
@@ -500,35 +498,23 @@ bool sendDocument(const QString& deviceName, std::vector<Printer::Page> pages, Q
     Group& g = state().group;
     const bool pdf = deviceName == pdfPrinterName();
     if (pdf && g.depth > 0) {
-        g.lastDocument = g.pages.size();
+        const size_t before = g.pending.size();
         for (Printer::Page& page : pages)
-            g.pages.push_back(std::move(page));
-        if (g.painter) {
-            // The first page goes on the empty page begun when the pages
-            // before it were finished.
-            drawPages(*g.painter, *g.device, std::span(g.pages).subspan(g.lastDocument), g.emptyPageBegun);
-            g.emptyPageBegun = false;
-            return true;
-        }
-        // A new file for the group: every page it has had so far.
-        g.file = std::make_unique<QFile>(pdfFile());
-        if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
-            QDir().mkpath(QFileInfo(pdfFile()).absolutePath());
-        if (g.file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            g.device = makeGroupDevice(*g.file, g.pages.front());
-            g.painter = std::make_unique<QPainter>();
-            if (g.painter->begin(g.device.get())) {
-                drawPages(*g.painter, *g.device, g.pages, true);
-                g.emptyPageBegun = false;
-                return true;
+            g.pending.push_back(std::move(page));
+        // The group's first document begins its file, so a file that cannot
+        // be written is known at the first cheque; the pages wait for the
+        // next finish.
+        if (!g.file || g.file->pages() == 0) {
+            QFile begun(pdfFile());
+            if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
+                settings::makePrivatePath(QFileInfo(pdfFile()).absolutePath());
+            if (!begun.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                g.pending.resize(before);
+                *error = startError(deviceName);
+                return false;
             }
         }
-        g.painter.reset();
-        g.device.reset();
-        g.file.reset();
-        g.pages.resize(g.lastDocument);
-        *error = startError(deviceName);
-        return false;
+        return true;
     }
 
     auto device = makeDevice(deviceName, pages.front());
@@ -545,21 +531,35 @@ bool sendDocument(const QString& deviceName, std::vector<Printer::Page> pages, Q
     return true;
 }
 
-// Ends the group's file: the writer writes its fonts, page tree and
-// cross-reference table; an empty page begun last is taken out again.
-bool closeGroupFile(Group& g)
+QString pagesText(size_t n)
 {
-    if (!g.painter)
-        return true;
-    const QString name = g.file->fileName();
-    bool ok = g.painter->end();
-    g.painter.reset();
-    g.device.reset();
-    ok = ok && g.file->error() == QFileDevice::NoError && g.file->flush();
-    g.file.reset();
-    ok = ok && pdfWritten(name) && (!g.emptyPageBegun || dropLastPdfPage(name));
-    g.emptyPageBegun = false;
-    return ok;
+    return n == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(n);
+}
+
+// What a failed piece left: the pages of the piece did not reach the file,
+// those of the pieces before it are there and can be read.
+QString pieceError(const GrowingPdf& file, size_t lost, const QString& why)
+{
+    const QString name = QDir::toNativeSeparators(file.fileName());
+    if (file.pages() == 0)
+        return QStringLiteral("The PDF file \"%1\" could not be written (%2). Its %3 did not reach it; the file holds no page.")
+            .arg(name, why, pagesText(lost));
+    return QStringLiteral("The PDF file \"%1\" could not be written to its end (%2). The %3 added last did not reach it; "
+                          "what was written before (%4) is in it and can be read.")
+        .arg(name, why, pagesText(lost), pagesText(size_t(file.pages())));
+}
+
+// The pages as one whole PDF of their own.
+bool renderPiece(std::span<const Printer::Page> pages, QByteArray* out)
+{
+    QBuffer buffer(out);
+    buffer.open(QIODevice::WriteOnly);
+    auto device = makeGroupDevice(buffer, pages.front());
+    QPainter p;
+    if (!p.begin(device.get()))
+        return false;
+    drawPages(p, *device, pages, true);
+    return p.end();
 }
 
 } // namespace
@@ -567,89 +567,99 @@ bool closeGroupFile(Group& g)
 bool finishDocuments(QString* error)
 {
     Group& g = state().group;
-    if (!g.painter || g.emptyPageBegun)
+    if (g.depth == 0 || g.pending.empty())
         return true;
-    // The last page is written into the file when the next one begins.
-    if (g.device->newPage() && g.file->error() == QFileDevice::NoError && g.file->flush()) {
-        g.emptyPageBegun = true;
-        return true;
+    const std::vector<Printer::Page> pages = std::exchange(g.pending, {});
+    // A file that holds no page of the group yet is begun (again) where the
+    // setting says now.
+    if (!g.file || g.file->pages() == 0) {
+        g.file = std::make_unique<GrowingPdf>(pdfFile());
+        if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
+            settings::makePrivatePath(QFileInfo(pdfFile()).absolutePath());
     }
-    // The last document was not printed: a later file of the group leaves it out.
-    g.painter->end();
-    g.painter.reset();
-    g.device.reset();
-    g.file.reset();
-    g.emptyPageBegun = false;
-    g.pages.resize(g.lastDocument);
+    QByteArray piece;
+    QString why;
+    if (!renderPiece(pages, &piece))
+        why = QStringLiteral("its pages could not be drawn");
+    else if (g.file->append(piece, &why))
+        return true;
     if (error)
-        *error = unfinishedError(pdfPrinterName());
+        *error = pieceError(*g.file, pages.size(), why);
     return false;
 }
 
-DocumentHold::DocumentHold()
-{
-    ++state().group.holding;
-}
+HeldDocuments::HeldDocuments() : d_(std::make_unique<Documents>()) {}
 
-DocumentHold::~DocumentHold()
-{
-    --state().group.holding;
-}
-
-int heldDocuments()
-{
-    return int(state().group.held.size());
-}
-
-void dropHeldDocuments(int from)
-{
-    std::vector<Group::Held>& held = state().group.held;
-    if (from >= 0 && size_t(from) < held.size())
-        held.erase(held.begin() + from, held.end());
-}
-
-int sendHeldDocuments(QString* error)
+HeldDocuments::~HeldDocuments()
 {
     Group& g = state().group;
-    std::vector<Group::Held> held = std::move(g.held);
-    g.held.clear();
+    if (g.keeping == this)
+        g.keeping = nullptr;
+}
+
+int HeldDocuments::count() const
+{
+    return int(d_->list.size());
+}
+
+void HeldDocuments::drop(int from)
+{
+    if (from >= 0 && size_t(from) < d_->list.size())
+        d_->list.erase(d_->list.begin() + from, d_->list.end());
+}
+
+int HeldDocuments::send(QString* error)
+{
+    Group& g = state().group;
+    std::vector<Documents::Document> held = std::exchange(d_->list, {});
     QString why;
-    // The PDF documents since the last one known out go out together when
-    // the group's file is flushed: a failure then takes all of them back.
-    int pdfFrom = -1;   // none
-    size_t pdfPagesFrom = 0;
-    const auto flushPdf = [&]() {
-        if (pdfFrom < 0)
-            return true;
-        // A failed flush takes back every page drawn since pdfFrom.
-        g.lastDocument = pdfPagesFrom;
-        if (!finishDocuments(&why))
-            return false;
-        pdfFrom = -1;
-        return true;
-    };
     const auto failedAt = [&](int i) {
         if (error)
             *error = why;
         return i;
     };
+    if (held.empty())
+        return 0;
+    if (g.depth == 0) {
+        why = QStringLiteral("The print run ended before the pages went out.");
+        return failedAt(0);
+    }
+    // Pages other documents left waiting go first, in their order.
+    if (!finishDocuments(&why))
+        return failedAt(0);
+    // The PDF documents since the last one known out go out together as one
+    // piece of the file: a failure takes all of them back.
+    int pdfFrom = -1;   // none
+    const auto flushPdf = [&]() {
+        if (pdfFrom < 0)
+            return true;
+        if (!finishDocuments(&why))
+            return false;
+        pdfFrom = -1;
+        return true;
+    };
     for (size_t i = 0; i < held.size(); ++i) {
         const bool pdf = held[i].device == pdfPrinterName();
-        if (pdf && pdfFrom < 0) {
+        if (pdf && pdfFrom < 0)
             pdfFrom = int(i);
-            pdfPagesFrom = g.pages.size();
-        }
         if (!pdf && !flushPdf())
             return failedAt(pdfFrom);
-        if (!sendDocument(held[i].device, std::move(held[i].pages), &why)) {
-            if (pdf)
-                g.pages.resize(pdfPagesFrom);
+        if (!sendDocument(held[i].device, std::move(held[i].pages), &why))
             return failedAt(pdf ? pdfFrom : int(i));
-        }
     }
     if (!flushPdf())
         return failedAt(pdfFrom);
     return int(held.size());
+}
+
+DocumentHold::DocumentHold(HeldDocuments& into) : previous_(state().group.keeping)
+{
+    state().group.keeping = &into;
+}
+
+DocumentHold::~DocumentHold()
+{
+    state().group.keeping = previous_;
 }
 
 bool Printer::printWindow(QWidget& window)
@@ -694,23 +704,26 @@ DocumentGroup::DocumentGroup()
 DocumentGroup::~DocumentGroup()
 {
     Group& g = state().group;
-    if (g.depth == 0 || --g.depth > 0)
+    if (g.depth == 0)
         return;
-    // What is still held never went out.
-    closeGroupFile(g);
-    const int holding = g.holding;
+    if (g.depth > 1) {
+        --g.depth;
+        return;
+    }
+    // What is still held never goes out; what waits goes into the file.
+    finishDocuments();
+    HeldDocuments* keeping = g.keeping;
     g = Group{};
-    g.holding = holding;
+    g.keeping = keeping;
 }
 
 void reset()
 {
     State& s = state();
     s.current.reset();
-    closeGroupFile(s.group);
-    const int holding = s.group.holding;
+    HeldDocuments* keeping = s.group.keeping;
     s.group = Group{};
-    s.group.holding = holding;
+    s.group.keeping = keeping;
 }
 
 } // namespace pv::print

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -143,8 +144,7 @@ Printer& printer();
 bool setCurrentPrinter(const QString& name);
 
 // While a group is alive, the documents that end on the PDF printer are
-// pages of one file, written when the last group ends. Installed printers
-// still get one job per document.
+// pages of one file. Installed printers still get one job per document.
 class DocumentGroup {
 public:
     DocumentGroup();
@@ -153,39 +153,61 @@ public:
     DocumentGroup& operator=(const DocumentGroup&) = delete;
 };
 
-// Writes the open group's PDF file to its end now, so that the documents
-// ended in the group so far are printed (true) or known to have failed
-// (false, with the reason): what a caller records as printed must be. A
-// document that ends later in the group writes the file again, with every
-// page of the group but those of a failed last document. Nothing to do (true)
-// outside a group or when the file is already written.
+// Puts the PDF pages ended in the open group since the last finish into
+// its file, so that they are printed (true) or known not to be (false, with
+// what reached the file and what did not): what a caller records as printed
+// must be. The file grows by one appended piece per finish and is a whole,
+// readable PDF after each; a piece that fails is cut off again, the pages
+// before it stay readable, and the next finish appends to them. Nothing to
+// do (true) outside a group or when no page waits.
 bool finishDocuments(QString* error = nullptr);
 
-// While a hold lives inside a group, the documents that end on any printer
-// are held back: neither drawn into the group's PDF file nor sent as a job,
-// until sendHeldDocuments sends them or dropHeldDocuments drops them. A
-// caller that must do something before a page reaches the output (take its
-// register row) holds the pages of several documents and does it once for
-// all of them. Documents still held when the group ends never go out.
+// Documents held back by one holder: while a DocumentHold on it lives inside
+// a group, the documents that end on any printer are kept here, neither put
+// into the group's PDF file nor sent as a job, until send() sends them or
+// drop() drops them. A caller that must do something before a page reaches
+// the output (take its register row) holds the pages of several documents
+// and does it once for all of them. Each holder has its own documents: what
+// one holder drops or sends is never another's. Documents still held when
+// the holder goes never go out.
+class HeldDocuments {
+public:
+    HeldDocuments();
+    ~HeldDocuments();
+    HeldDocuments(const HeldDocuments&) = delete;
+    HeldDocuments& operator=(const HeldDocuments&) = delete;
+
+    // How many documents are held; a held document's place is its index.
+    int count() const;
+    // Drops the held documents from that place on: nothing of them goes out.
+    void drop(int from);
+    // Sends the held documents out in their order (the PDF printer's pages
+    // into the group's file, which is then finished as finishDocuments does)
+    // and holds none afterwards. Answers how many went out: all of them, or
+    // the place of the first one that did not (with the reason in *error),
+    // when that one and every one after it did not go out. The PDF documents
+    // of one send reach the file together, so a failed file takes all of
+    // them back. Outside a group nothing goes out.
+    int send(QString* error = nullptr);
+
+    struct Documents;
+
+private:
+    friend class Printer;
+    std::unique_ptr<Documents> d_;
+};
+
+// While it lives inside a group, the documents that end go to `into`.
 class DocumentHold {
 public:
-    DocumentHold();
+    explicit DocumentHold(HeldDocuments& into);
     ~DocumentHold();
     DocumentHold(const DocumentHold&) = delete;
     DocumentHold& operator=(const DocumentHold&) = delete;
-};
 
-// How many documents are held; a held document's place is its index.
-int heldDocuments();
-// Drops the held documents from that place on: nothing of them goes out.
-void dropHeldDocuments(int from);
-// Sends the held documents out in their order (the PDF printer's pages into
-// the group's file, which is then finished as finishDocuments does) and
-// holds none afterwards. Answers how many went out: all of them, or the
-// place of the first one that did not (with the reason in *error), when
-// that one and every one after it did not go out. The PDF documents of one
-// send reach the file together, so a failed file takes all of them back.
-int sendHeldDocuments(QString* error = nullptr);
+private:
+    HeldDocuments* previous_;
+};
 
 // Back to the start state: the default printer current, no document, no
 // group (tests).

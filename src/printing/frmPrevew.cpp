@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "printing/feed.h"
 #include "printing/frmPrev.h"
+#include "printing/heldcopies.h"
 #include "printing/print_record.h"
 #include "printing/print_run.h"
 
@@ -79,6 +80,20 @@ void copyPlaceAndCaption(FieldLabel* to, const FieldLabel* from, double dy)
     to->setLeft(from->twips().left());
     to->setTop(from->twips().top() + dy);
     to->setCaption(from->caption());
+}
+
+pv::PrintResult sayFailed(const QString& description)
+{
+    pv::dlg::msgBox(description, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical);
+    return pv::PrintResult::failed(description);
+}
+
+void sayNotSetPrinted(const QString& why, QWidget* parent)
+{
+    pv::dlg::msgBox(QStringLiteral("The cheque was printed and is in the register with the status \"%1\"; "
+                                   "it could not be set to \"Printed\":\n%2")
+                        .arg(pv::printing::reservedStatus(), why),
+                    pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, parent);
 }
 
 void place(FieldLabel* l, const pv::printing::Field& f)
@@ -344,8 +359,7 @@ void frmPrevew::getOrient()
 
 pv::PrintResult frmPrevew::fail(const QString& description)
 {
-    pv::dlg::msgBox(description, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical);
-    return pv::PrintResult::failed(description);
+    return sayFailed(description);
 }
 
 std::optional<pv::PrintResult> frmPrevew::choosePrinter()
@@ -404,9 +418,10 @@ bool frmPrevew::printPage(QString* error)
 pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
 {
     using Record = pv::printing::CopyRequest::Record;
-    // Held copies wait in the run's open document; outside a run nothing
-    // would be left to finish them.
-    const bool hold = request.hold && request.record == Record::Yes && pv::printing::PrintRun::active();
+    // Held copies wait in the caller's hold; outside a run nothing would be
+    // left to finish them.
+    pv::printing::HeldCopies* const hold =
+        request.record == Record::Yes && pv::printing::PrintRun::active() ? request.hold : nullptr;
     // A cheque printed outside a run is a run of its own.
     std::optional<pv::printing::PrintRun> ownRun;
     if (!pv::printing::PrintRun::active())
@@ -446,16 +461,17 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
         if (std::optional<pv::PrintResult> refused = takeRegisterRow(request.record == Record::Ask))
             return *refused;
     }
-    const int heldFrom = pv::print::heldDocuments();
+    const int heldFrom = hold ? hold->documents.count() : 0;
     bool drawn = false;
     {
         std::optional<pv::print::DocumentHold> keep;
         if (hold)
-            keep.emplace();
+            keep.emplace(hold->documents);
         drawn = printPage(&error);
     }
     if (!drawn) {
-        pv::print::dropHeldDocuments(heldFrom);
+        if (hold)
+            hold->documents.drop(heldFrom);
         return pv::PrintResult::failed(error + dropReservation());
     }
 
@@ -464,8 +480,8 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     // written out). Runs that record nothing keep their pages in one file,
     // written when the run ends.
     if (hold) {
-        held_.push_back({*heldRow, numbering(), cheque_.chequeNo});
-        heldFrom_.push_back(heldFrom);
+        hold->cheques.push_back({*heldRow, numbering(), cheque_.chequeNo});
+        hold->firstDocument.push_back(heldFrom);
     } else if (request.record != Record::No && !pv::print::finishDocuments(&error)) {
         return fail(error + dropReservation());
     }
@@ -486,7 +502,7 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
         QString why;
         if (!pv::store::setChequeStatus(pv::db::mainCon(), *key, pv::session().curCompAutokey, QStringLiteral("Printed"),
                                         &why))
-            sayNotSetPrinted(why);
+            sayNotSetPrinted(why, this);
     } else if (request.record == Record::Ask && request.lastCopy) {
         // Declined: the number is free again.
         if (const QString left = dropReservation(); !left.isEmpty())
@@ -504,60 +520,46 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     return hold ? pv::PrintResult::heldCheque() : pv::PrintResult::printedCheque(key);
 }
 
-void frmPrevew::sayNotSetPrinted(const QString& why)
-{
-    pv::dlg::msgBox(QStringLiteral("The cheque was printed and is in the register with the status \"%1\"; "
-                                   "it could not be set to \"Printed\":\n%2")
-                        .arg(pv::printing::reservedStatus(), why),
-                    pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
-}
-
-pv::HeldOutcome frmPrevew::finishHeld()
+pv::HeldOutcome frmPrevew::finishHeld(pv::printing::HeldCopies& hold, QWidget* parent)
 {
     pv::HeldOutcome outcome;
-    outcome.held = int(held_.size());
-    const QVector<pv::printing::HeldCheque> group = std::exchange(held_, {});
-    const QVector<int> from = std::exchange(heldFrom_, {});
+    outcome.held = hold.held();
+    const QVector<pv::printing::HeldCheque> group = std::exchange(hold.cheques, {});
+    const QVector<int> from = std::exchange(hold.firstDocument, {});
     if (group.isEmpty())
         return outcome;
+    if (!pv::printing::PrintRun::active()) {
+        // Their pages belonged to a file that is closed: nothing is taken.
+        hold.documents.drop(0);
+        outcome.stop = sayFailed(QStringLiteral("The print run ended before its last %1 cheques went out: they were "
+                                                "neither printed nor recorded.")
+                                     .arg(group.size()));
+        return outcome;
+    }
     // The pages of the first n cheques go out; a cheque is out when every
-    // document it held is.
+    // document it held is. The places are the hold's own.
     const auto sendOut = [&](int n, QString* error) {
-        pv::print::dropHeldDocuments(n < from.size() ? from[n] : pv::print::heldDocuments());
-        const int documents = pv::print::heldDocuments();
-        const int sent = pv::print::sendHeldDocuments(error);
+        hold.documents.drop(n < from.size() ? from[n] : hold.documents.count());
+        const int documents = hold.documents.count();
+        const int sent = hold.documents.send(error);
         int out = 0;
         while (out < n && (out + 1 < n ? from[out + 1] : documents) <= sent)
             ++out;
         return out;
     };
     const pv::printing::GroupRecord r = pv::printing::recordGroup(pv::db::mainCon(), group, sendOut);
-    pv::print::dropHeldDocuments(0);   // a group refused at its first cheque sent nothing
+    hold.documents.drop(0);   // a group refused at its first cheque sent nothing
     outcome.printed = r.out;
     if (!r.statusError.isEmpty())
-        sayNotSetPrinted(r.statusError);
+        sayNotSetPrinted(r.statusError, parent);
     using Stop = pv::printing::GroupRecord::Stop;
     if (r.stop == Stop::NumberTaken) {
-        pv::dlg::msgBox(r.error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+        pv::dlg::msgBox(r.error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, parent);
         outcome.stop = pv::PrintResult::refused(r.error);
     } else if (r.stop != Stop::None) {
-        outcome.stop = fail(r.error);
+        outcome.stop = sayFailed(r.error);
     }
     return outcome;
-}
-
-bool frmPrevew::holdsNumber(qint64 accAutokey, qint64 number) const
-{
-    return std::any_of(held_.begin(), held_.end(), [&](const pv::printing::HeldCheque& h) {
-        return h.row.accAutokey == accAutokey && h.row.cno == number;
-    });
-}
-
-void frmPrevew::dropHeld()
-{
-    held_.clear();
-    heldFrom_.clear();
-    pv::print::dropHeldDocuments(0);
 }
 
 std::optional<pv::PrintResult> frmPrevew::takeRegisterRow(bool askOnTaken)
@@ -633,10 +635,9 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* tak
 
 frmPrevew::~frmPrevew()
 {
-    // A row taken for copies that never finished is not left in the register,
-    // nor held pages in the run's document.
+    // A row taken for copies that never finished is not left in the register.
+    // Held copies are their caller's, not the preview's: they stay.
     dropReservation();
-    dropHeld();
 }
 
 void frmPrevew::unloadPreview()

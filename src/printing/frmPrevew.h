@@ -16,6 +16,8 @@
 
 namespace pv::printing {
 
+class HeldCopies;
+
 // How one copy is printed. Enter in the preview prints the copies of the
 // account, asking after the last whether to record it; a print request of
 // another window prints one copy and records it or not as it asked.
@@ -29,9 +31,10 @@ struct CopyRequest {
     bool reprint = false;
     // Close the preview after this copy.
     bool unloadAfter = false;
-    // A recorded copy inside a run: drawn and held back until finishHeld
-    // (or dropHeld); see pv::PrintRequest::hold.
-    bool hold = false;
+    // A recorded copy inside a run: drawn and held back in this hold until
+    // the hold is finished (frmPrevew::finishHeld) or dropped; see
+    // pv::PrintRequest::hold.
+    HeldCopies* hold = nullptr;
     // Recorded on the cheque's own "Prepared" row; see
     // pv::PrintRequest::preparedRow.
     std::optional<qint64> preparedRow = std::nullopt;
@@ -80,14 +83,12 @@ public:
     // nothing is recorded, and the run goes no further.
     pv::PrintResult startPrint(const pv::printing::CopyRequest& request = {});
     void getOrient();
-    // The held copies: their rows taken, their pages out and their rows set
-    // "Printed" with two commits in all (printing::recordGroup), as far as
-    // the first that cannot be, which is said here as a single print says it.
-    pv::HeldOutcome finishHeld();
-    // Drops the held copies: nothing of them is printed or recorded.
-    void dropHeld();
-    // Whether a held copy carries that number of that account.
-    bool holdsNumber(qint64 accAutokey, qint64 number) const;
+    // The copies of a hold: their rows taken, their pages out and their
+    // rows set "Printed" with two commits in all (printing::recordGroup), as
+    // far as the first that cannot be, which is said (over `parent`) as a
+    // single print says it. Needs no preview: the preview that drew them
+    // may be gone.
+    static pv::HeldOutcome finishHeld(pv::printing::HeldCopies& hold, QWidget* parent);
     // The print record: takes the register row of the previewed cheque, with
     // the number printed on it, under the account's lock and before the leaf
     // prints (status printing::reservedStatus() until the print succeeds).
@@ -115,7 +116,6 @@ private:
     std::optional<pv::PrintResult> choosePrinter();
     bool printPage(QString* error);
     pv::PrintResult fail(const QString& description);
-    void sayNotSetPrinted(const QString& why);
     // The register row of the cheque before paper (ADRC); a refusal shown.
     std::optional<pv::PrintResult> takeRegisterRow(bool askOnTaken);
     // The register row of the previewed cheque, nothing (the reason in
@@ -135,6 +135,4 @@ private:
     bool hintRed_ = false;
     bool unloading_ = false;
     std::optional<qint64> reserved_;   // the register row taken for the cheque
-    QVector<pv::printing::HeldCheque> held_;   // held copies, in order
-    QVector<int> heldFrom_;                    // each one's first held document
 };

@@ -201,8 +201,15 @@ GroupRecord recordGroup(db::Connection& con, const QVector<HeldCheque>& group,
     for (int i = out; i < n; ++i)
         left += dropTakenRow(con, keys[i], group[i].row.compAutokey);
     if (out < n) {
+        // What the register holds of the group: the cheques before `out`
+        // went out and are recorded, the rest are not.
+        const QString notRecorded = out + 1 == n
+                                        ? QStringLiteral("Cheque %1 is not recorded").arg(group[out].chequeNo)
+                                        : QStringLiteral("Cheques %1 to %2 are not recorded")
+                                              .arg(group[out].chequeNo, group[n - 1].chequeNo);
         result.stop = GroupRecord::Stop::OutputFailed;
-        result.error = error + left;
+        result.error = error + QLatin1Char('\n') + notRecorded
+                       + QStringLiteral("; the cheques recorded as printed before them went out.") + left;
     }
     result.out = out;
     result.rowKeys = keys.mid(0, out);

@@ -942,8 +942,9 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
     }
     // The row is recorded at once or not at all.
     const qint64 row = prepared();
+    const std::unique_ptr<ChequeHold> hold = chequePrinter().newHold();
     PrintRequest held = onRow(row);
-    held.hold = true;
+    held.hold = hold.get();
     EXPECT_EQ(printCheque(chequePrinter(), accB, requestCheque(4321), held).outcome, PrintResult::Outcome::Refused);
     EXPECT_EQ(statusOf(row), "Prepared");
 }
@@ -1172,7 +1173,8 @@ TEST_F(EntryTest, HeldRequestsAreRecordedTogetherAndStopAtANumberTakenMeanwhile)
     cheque::installChequeWindow();
     db::Connection other(QStringLiteral("otherDesktop"));
     ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
-    const PrintRequest held{.account = accB, .record = true, .hold = true};
+    const std::unique_ptr<ChequeHold> hold = chequePrinter().newHold();
+    const PrintRequest held{.account = accB, .record = true, .hold = hold.get()};
     {
         ChequePrintRun run(chequePrinter());
         for (qint64 number : {7001, 7002, 7003, 7004})
@@ -1195,7 +1197,7 @@ TEST_F(EntryTest, HeldRequestsAreRecordedTogetherAndStopAtANumberTakenMeanwhile)
         ASSERT_TRUE(store::storeCheque(other, theirs, store::Numbering::Unused).stored());
 
         pvtest::dialogs().clear();
-        const HeldOutcome r = chequePrinter().finishHeld();
+        const HeldOutcome r = chequePrinter().finishHeld(*hold);
         EXPECT_EQ(r.held, 4);
         EXPECT_EQ(r.printed, 2);
         EXPECT_EQ(r.stop.outcome, PrintResult::Outcome::Refused);
@@ -1203,7 +1205,7 @@ TEST_F(EntryTest, HeldRequestsAreRecordedTogetherAndStopAtANumberTakenMeanwhile)
         ASSERT_EQ(pvtest::dialogs().messages.size(), 1u) << "said once, asked nothing";
         EXPECT_EQ(pvtest::dialogs().messages[0].text, r.stop.reason);
         EXPECT_EQ(pvtest::dialogs().messages[0].icon, dlg::Icon::Exclamation);
-        EXPECT_EQ(chequePrinter().finishHeld().held, 0) << "nothing is held after a finish";
+        EXPECT_EQ(chequePrinter().finishHeld(*hold).held, 0) << "nothing is held after a finish";
     }
     for (qint64 n : {7001, 7002})
         EXPECT_EQ(rowsOf(accB, n, "Printed"), 1) << n;
@@ -1219,17 +1221,18 @@ TEST_F(EntryTest, HeldRequestsWhoseOutputFailsOrThatAreDroppedLeaveNoRows)
     const qint64 accB = secondAccount();
     load();
     cheque::installChequeWindow();
-    const PrintRequest held{.account = accB, .record = true, .hold = true};
+    const std::unique_ptr<ChequeHold> hold = chequePrinter().newHold();
+    const PrintRequest held{.account = accB, .record = true, .hold = hold.get()};
 
     // A run stopped with cheques held: neither their pages nor rows.
     {
         ChequePrintRun run(chequePrinter());
         ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(7001), held).held());
-        EXPECT_EQ(chequePrinter().finishHeld().printed, 1);
+        EXPECT_EQ(chequePrinter().finishHeld(*hold).printed, 1);
         ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(7002), held).held());
         ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(7003), held).held());
-        chequePrinter().dropHeld();
-        EXPECT_EQ(chequePrinter().finishHeld().held, 0);
+        chequePrinter().dropHeld(*hold);
+        EXPECT_EQ(chequePrinter().finishHeld(*hold).held, 0);
     }
     EXPECT_EQ(rowsOf(accB, 7001, "Printed"), 1);
     EXPECT_EQ(rows(), 1);
@@ -1241,7 +1244,10 @@ TEST_F(EntryTest, HeldRequestsWhoseOutputFailsOrThatAreDroppedLeaveNoRows)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(rows(), 1);
-    EXPECT_EQ(chequePrinter().finishHeld().held, 0);
+    const HeldOutcome late = chequePrinter().finishHeld(*hold);
+    EXPECT_EQ(late.printed, 0) << "nothing goes out once the run has ended";
+    chequePrinter().dropHeld(*hold);
+    EXPECT_EQ(rows(), 1);
 
     // An output that fails (a device that takes the file but not its
     // contents, as a full disk does): no row left for any page of the group.
@@ -1254,7 +1260,7 @@ TEST_F(EntryTest, HeldRequestsWhoseOutputFailsOrThatAreDroppedLeaveNoRows)
         for (qint64 number : {7005, 7006})
             ASSERT_TRUE(printCheque(chequePrinter(), accB, heldCheque(number), held).held());
         pvtest::dialogs().clear();
-        const HeldOutcome r = chequePrinter().finishHeld();
+        const HeldOutcome r = chequePrinter().finishHeld(*hold);
         EXPECT_EQ(r.printed, 0);
         EXPECT_EQ(r.stop.outcome, PrintResult::Outcome::Failed);
         EXPECT_TRUE(r.stop.reason.contains(full)) << r.stop.reason.toStdString();

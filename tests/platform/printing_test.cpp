@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <gtest/gtest.h>
 
+#include "filesizelimit.h"
 #include "pdfcheck.h"
 #include "platform/pdfpagetree.h"
 #include "platform/printing.h"
@@ -229,9 +230,9 @@ TEST_F(PdfPrinterTest, AFileNotWrittenToItsEndFailsTheDocument)
     EXPECT_FALSE(p.endDoc());
     EXPECT_TRUE(p.lastError().contains(full)) << p.lastError().toStdString();
 
-    // In a group the pages so far are pushed into the open file on demand
-    // (the file is ended when the group ends); a document that failed there
-    // is left out of the group's next file.
+    // In a group the pages so far go into the file when they are finished;
+    // pages that failed there are left out, and the group's next pages
+    // begin the file again where the setting says now.
     const QString file = QDir(pvtest::tempDir()).filePath("group.pdf");
     {
         pv::print::DocumentGroup g;
@@ -258,28 +259,59 @@ TEST_F(PdfPrinterTest, AFileNotWrittenToItsEndFailsTheDocument)
     EXPECT_NE(pages[1].find("too"), nullptr);
 }
 
-TEST_F(PdfPrinterTest, TheGroupsLastEmptyPageIsTakenOutWithoutRewritingTheFile)
+TEST_F(PdfPrinterTest, EveryFinishLeavesAReadableFileThatOnlyGrows)
 {
     const QString file = QDir(pvtest::tempDir()).filePath("pages.pdf");
     pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", file);
     auto& p = pv::print::printer();
     {
         pv::print::DocumentGroup g;
-        for (const char* text : {"first", "second", "third"}) {
-            p.print(text);
-            ASSERT_TRUE(p.endDoc());
+        QByteArray before;
+        int pages = 0;
+        // One page, then two at once (the second in landscape), then one.
+        for (const QStringList& words : {QStringList{"first"}, QStringList{"second", "third"}, QStringList{"fourth"}}) {
+            for (const QString& word : words) {
+                p.setOrientation(word == "third" ? Orientation::Landscape : Orientation::Portrait);
+                p.print(word);
+                ASSERT_TRUE(p.endDoc());
+            }
             ASSERT_TRUE(pv::print::finishDocuments());
+            pages += int(words.size());
+            const auto read = pvtest::pdfPages(file);
+            ASSERT_EQ(read.size(), pages) << "readable after every finish";
+            for (int i = 0; i < words.size(); ++i)
+                EXPECT_NE(read[pages - int(words.size()) + i].find(words[i]), nullptr) << words[i].toStdString();
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray now = f.readAll();
+            EXPECT_TRUE(now.startsWith(before)) << "what was written stays as it was";
+            before = now;
         }
+        EXPECT_GT(pvtest::pdfPages(file)[2].width, pvtest::pdfPages(file)[2].height);
     }
-    const auto pages = pvtest::pdfPages(file);
-    ASSERT_EQ(pages.size(), 3) << "no empty page at the end";
-    EXPECT_NE(pages[2].find("third"), nullptr);
+    EXPECT_EQ(pvtest::pdfPages(file).size(), 4) << "no page added when the group ends";
 
-    // Files it was not made for are left exactly as they were.
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray good = f.readAll();
-    f.close();
+    // Pieces it was not made for are refused, and the file is left exactly
+    // as it was.
+    pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", file);
+    QFile grown(file);
+    ASSERT_TRUE(grown.open(QIODevice::ReadOnly));
+    const QByteArray updated = grown.readAll();
+    grown.close();
+    p.print("alone");
+    ASSERT_TRUE(p.endDoc());
+    QFile single(file);
+    ASSERT_TRUE(single.open(QIODevice::ReadOnly));
+    const QByteArray good = single.readAll();
+    single.close();
+    const QString target = QDir(pvtest::tempDir()).filePath("grown.pdf");
+    pv::print::GrowingPdf pdf(target);
+    ASSERT_TRUE(pdf.append(good));
+    ASSERT_TRUE(pdf.append(good));
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    const QByteArray kept = t.readAll();
+    t.close();
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -288,20 +320,19 @@ TEST_F(PdfPrinterTest, TheGroupsLastEmptyPageIsTakenOutWithoutRewritingTheFile)
         {"no end", good.left(good.size() / 2)},
         {"a wrong table offset", QByteArray(good).replace(good.lastIndexOf("startxref") + 10, 1, "9")},
         {"not a PDF", "just some text\nstartxref\n4\n%%EOF\n"},
+        {"a file with updates of its own", updated},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile w(file);
-        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        w.write(c.bytes);
-        w.close();
         QString error;
-        EXPECT_FALSE(pv::print::dropLastPdfPage(file, &error));
-        EXPECT_TRUE(error.contains("pages.pdf")) << error.toStdString();
-        QFile r(file);
+        EXPECT_FALSE(pdf.append(c.bytes, &error));
+        EXPECT_FALSE(error.isEmpty());
+        QFile r(target);
         ASSERT_TRUE(r.open(QIODevice::ReadOnly));
-        EXPECT_EQ(r.readAll(), c.bytes);
+        EXPECT_EQ(r.readAll(), kept);
     }
+    EXPECT_EQ(pdf.pages(), 2);
+    EXPECT_EQ(pvtest::pdfPages(target).size(), 2);
 }
 
 TEST_F(PdfPrinterTest, TheDefaultFileGoesToTheDocumentsFolderEvenBeforeItExists)
@@ -403,13 +434,14 @@ TEST_F(PdfPrinterTest, LinesBoxesAndAChosenPaper)
 TEST_F(PdfPrinterTest, HeldDocumentsGoOutOnlyWhenSentAndInTheirOrder)
 {
     auto& p = pv::print::printer();
+    pv::print::HeldDocuments held;
     // A hold outside a group holds nothing.
     {
-        pv::print::DocumentHold hold;
+        pv::print::DocumentHold hold(held);
         p.print("alone");
         ASSERT_TRUE(p.endDoc());
     }
-    EXPECT_EQ(pv::print::heldDocuments(), 0);
+    EXPECT_EQ(held.count(), 0);
     ASSERT_EQ(pvtest::pdfPages(file).size(), 1);
 
     {
@@ -418,28 +450,37 @@ TEST_F(PdfPrinterTest, HeldDocumentsGoOutOnlyWhenSentAndInTheirOrder)
         ASSERT_TRUE(p.endDoc());
         ASSERT_TRUE(pv::print::finishDocuments());
         const qint64 size = QFileInfo(file).size();
+        pv::print::HeldDocuments another;
         {
-            pv::print::DocumentHold hold;
+            pv::print::DocumentHold hold(held);
             for (const char* word : {"one", "two", "dropped", "dropped too"}) {
                 p.print(word);
                 ASSERT_TRUE(p.endDoc());
             }
+            // A hold on another holder while this one is on: its documents are its own.
+            pv::print::DocumentHold inner(another);
+            p.print("another's");
+            ASSERT_TRUE(p.endDoc());
         }
-        EXPECT_EQ(pv::print::heldDocuments(), 4);
+        EXPECT_EQ(held.count(), 4);
+        EXPECT_EQ(another.count(), 1);
         // Another document's finish leaves the held ones where they are.
         ASSERT_TRUE(pv::print::finishDocuments());
         EXPECT_EQ(QFileInfo(file).size(), size) << "nothing held was written";
-        pv::print::dropHeldDocuments(2);
+        held.drop(2);
+        another.drop(0);
+        EXPECT_EQ(another.count(), 0);
         QString error;
-        EXPECT_EQ(pv::print::sendHeldDocuments(&error), 2) << error.toStdString();
-        EXPECT_EQ(pv::print::heldDocuments(), 0);
+        EXPECT_EQ(held.send(&error), 2) << error.toStdString();
+        EXPECT_EQ(held.count(), 0);
         EXPECT_GT(QFileInfo(file).size(), size) << "sent: in the file";
         // Held when the group ends: never out.
-        pv::print::DocumentHold hold;
+        pv::print::DocumentHold hold(held);
         p.print("never");
         ASSERT_TRUE(p.endDoc());
     }
-    EXPECT_EQ(pv::print::heldDocuments(), 0);
+    EXPECT_EQ(held.send(), 0) << "nothing goes out once the group has ended";
+    EXPECT_EQ(held.count(), 0);
     const auto pages = pvtest::pdfPages(file);
     ASSERT_EQ(pages.size(), 3);
     const char* words[] = {"before", "one", "two"};
@@ -453,13 +494,49 @@ TEST_F(PdfPrinterTest, HeldDocumentsGoOutOnlyWhenSentAndInTheirOrder)
     pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", full);
     pv::print::DocumentGroup g;
     {
-        pv::print::DocumentHold hold;
+        pv::print::DocumentHold hold(held);
         for (const char* word : {"lost", "lost too"}) {
             p.print(word);
             ASSERT_TRUE(p.endDoc());
         }
     }
     QString error;
-    EXPECT_EQ(pv::print::sendHeldDocuments(&error), 0);
+    EXPECT_EQ(held.send(&error), 0);
     EXPECT_TRUE(error.contains(full)) << error.toStdString();
+}
+
+TEST_F(PdfPrinterTest, AFileThatCannotGrowKeepsEveryPageFinishedBeforeReadable)
+{
+    // As on a disk that fills up: the file cannot grow beyond a size.
+    auto& p = pv::print::printer();
+    pv::print::DocumentGroup g;
+    p.print("page one");
+    ASSERT_TRUE(p.endDoc());
+    ASSERT_TRUE(pv::print::finishDocuments());
+    const qint64 size = QFileInfo(file).size();
+    QString error;
+    {
+        pvtest::FileSizeLimit limit(rlim_t(size + size / 4));
+        for (const char* word : {"page two", "page three"}) {
+            p.print(word);
+            ASSERT_TRUE(p.endDoc());
+        }
+        EXPECT_FALSE(pv::print::finishDocuments(&error));
+    }
+    EXPECT_EQ(QFileInfo(file).size(), size) << "what did not fit is cut off again";
+    EXPECT_TRUE(error.startsWith(QString("The PDF file \"%1\" could not be written to its end (").arg(file)))
+        << error.toStdString();
+    EXPECT_TRUE(error.endsWith("The 2 pages added last did not reach it; what was written before (1 page) is in it and "
+                               "can be read."))
+        << error.toStdString();
+    ASSERT_EQ(pvtest::pdfPages(file).size(), 1);
+    EXPECT_NE(pvtest::pdfPages(file)[0].find("one"), nullptr);
+
+    // Room again: the next pages follow those in the file.
+    p.print("page four");
+    ASSERT_TRUE(p.endDoc());
+    ASSERT_TRUE(pv::print::finishDocuments(&error)) << error.toStdString();
+    const auto pages = pvtest::pdfPages(file);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_NE(pages[1].find("four"), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "recordingchequeprinter.h"
+#include <utility>
 
 namespace pvtest {
 
@@ -70,7 +71,11 @@ pv::PrintResult RecordingChequePrinter::print(const pv::PrintRequest& request)
         result = pv::PrintResult::printedCheque(
             request.record ? std::optional<qint64>(request.preparedRow.value_or(nextKey++)) : std::nullopt);
     }
-    held_ += result.held();
+    if (result.held()) {
+        ++held_;
+        if (auto* hold = dynamic_cast<Hold*>(request.hold))
+            ++hold->count;
+    }
     if (result.printed() || result.held()) {
         printed.push_back({shown_, entry_, request, openRuns() > 0});
         entry_ = {};
@@ -88,23 +93,37 @@ std::shared_ptr<void> RecordingChequePrinter::beginRun()
     });
 }
 
-pv::HeldOutcome RecordingChequePrinter::finishHeld()
+std::unique_ptr<pv::ChequeHold> RecordingChequePrinter::newHold()
 {
-    calls.push_back({Call::Kind::FinishHeld, 0, {}, {}, held_});
-    pv::HeldOutcome r{.held = held_, .printed = held_, .stop = {}};
+    return std::make_unique<Hold>();
+}
+
+// The cheques of the hold, taken out of it: how many there were.
+int RecordingChequePrinter::takeHeld(pv::ChequeHold& hold)
+{
+    auto* h = dynamic_cast<Hold*>(&hold);
+    const int n = h ? std::exchange(h->count, 0) : 0;
+    held_ -= n;
+    return n;
+}
+
+pv::HeldOutcome RecordingChequePrinter::finishHeld(pv::ChequeHold& hold)
+{
+    const int n = takeHeld(hold);
+    calls.push_back({Call::Kind::FinishHeld, 0, {}, {}, n});
+    pv::HeldOutcome r{.held = n, .printed = n, .stop = {}};
     if (!heldOutcomes.empty()) {
         r = heldOutcomes.front();
         heldOutcomes.pop_front();
-        r.held = held_;
+        r.held = n;
     }
-    held_ = 0;
     return r;
 }
 
-void RecordingChequePrinter::dropHeld()
+void RecordingChequePrinter::dropHeld(pv::ChequeHold& hold)
 {
     calls.push_back({Call::Kind::DropHeld, 0, {}, {}});
-    held_ = 0;
+    takeHeld(hold);
 }
 
 std::vector<RecordingChequePrinter::Call> RecordingChequePrinter::callsOf(Call::Kind kind) const

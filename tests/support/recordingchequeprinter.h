@@ -57,6 +57,7 @@ public:
     // finishHeld answers the next of these (its `held` set to the number
     // held), or all of them printed.
     std::deque<pv::HeldOutcome> heldOutcomes;
+    // The cheques held in every hold together.
     int holding() const { return held_; }
 
     // ---- pv::ChequePrinter
@@ -67,14 +68,20 @@ public:
     std::optional<pv::Refusal> runWords() override;
     pv::PrintResult print(const pv::PrintRequest& request) override;
     std::shared_ptr<void> beginRun() override;
-    pv::HeldOutcome finishHeld() override;
-    void dropHeld() override;
+    std::unique_ptr<pv::ChequeHold> newHold() override;
+    pv::HeldOutcome finishHeld(pv::ChequeHold& hold) override;
+    void dropHeld(pv::ChequeHold& hold) override;
 
     // The steps of one kind, in order.
     std::vector<Call> callsOf(Call::Kind kind) const;
 
 private:
+    struct Hold final : pv::ChequeHold {
+        int count = 0;
+        int held() const override { return count; }
+    };
     std::optional<pv::Refusal> designRefusal() const;
+    int takeHeld(pv::ChequeHold& hold);
 
     qint64 shown_ = 0;
     int held_ = 0;

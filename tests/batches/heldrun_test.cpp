@@ -1,0 +1,251 @@
+// A recorded batch run through the real cheque window to the PDF printer:
+// whatever the user closes at whatever moment, and whatever becomes of the
+// output, the pages in the file are the rows the register calls "Printed",
+// and what the window says names the row it stopped at.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "../chequewindow/fixtures.h"
+#include "batches/batchwindow.h"
+#include "chequewindow/accountsettings.h"
+#include "chequewindow/frmMain.h"
+#include "chequewindow/mainwindows.h"
+#include "core/chequeprinter.h"
+#include "filesizelimit.h"
+#include "pdfcheck.h"
+#include "platform/printing.h"
+#include "platform/settings.h"
+#include "printing/frmPrevew.h"
+#include "programdb.h"
+#include "qstringprint.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+
+namespace {
+
+class HeldRunTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setProgramFolder(pvtest::dataDir());
+        comp = cwtest::openSession(tdb);
+        ASSERT_NE(comp, 0);
+        SessionState& s = session();
+        s.languageFiles = {{"", "English_lng.ini"}};
+        s.uiLanguageIndex = 0;
+        s.printCopies = 1;
+        s.curUserAutokey = db::scalar(con(), "SELECT MIN(UserAutokey) FROM tblLogin").toLongLong();
+        frmMain::setPopupDriver([](QMenu*) {});
+        acc = cwtest::addAccount(con(), comp, "NBD-1001", "Emirates Bank");
+        ASSERT_TRUE(cheque::insertDesign(con(), acc, cwtest::chequeLayout()));
+        ASSERT_EQ(cheque::createAccountSettings(con(), acc), cheque::NewSettingsRow::Created);
+        pdf = QDir(pvtest::tempDir()).filePath("batch.pdf");
+        settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+        settings::saveSetting("Quelvar", "Settings", "Printer", print::pdfPrinterName());
+        settings::saveSetting("Quelvar", "Settings", "Orintation", "Landscape");
+        cheque::installChequeWindow();
+        form<frmMain>().Show();
+        ASSERT_FALSE(chequePrinter().selectAccount(acc));
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        for (auto unload : {&Forms::unload<frmNBatch>, &Forms::unload<frmPrevew>, &Forms::unload<frmMain>})
+            unload();
+        frmMain::setPopupDriver({});
+        setProgramFolder({});
+    }
+
+    static db::Connection& con() { return db::mainCon(); }
+
+    int rowsWith(const char* status) const
+    {
+        return db::scalar(con(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND status = ?",
+                          {acc, QString::fromLatin1(status)})
+            .toInt();
+    }
+    // The highest number recorded "Printed"; the rows 1 to it must all be.
+    qint64 lastPrinted() const
+    {
+        return db::scalar(con(), "SELECT COALESCE(MAX(cno), 0) FROM tblChequeDet WHERE AccAutokey = ? AND status = ?",
+                          {acc, QStringLiteral("Printed")})
+            .toLongLong();
+    }
+    int pagesInFile() const
+    {
+        QProcess p;
+        p.start("pdfinfo", {pdf});
+        p.waitForFinished();
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (line.startsWith("Pages:"))
+                return line.mid(6).trimmed().toInt();
+        return QFileInfo::exists(pdf) ? -1 : 0;   // -1: a file that cannot be read
+    }
+
+    // The batch window with `rows` recorded rows numbered from 1, started at
+    // the tick given; `during` runs between the ticks until it answers true.
+    frmNBatch& run(int rows, int tickMs, const std::function<bool()>& during)
+    {
+        frmNBatch& w = form<frmNBatch>();
+        w.showModeless();
+        w.Form_Activate();
+        w.cmbBatch->setEditText("ACME TRADING");
+        w.txtAmt->setText("100");
+        w.txtNo->setText(QString::number(rows));
+        w.txtCno->setText("000001");
+        w.dt->setDate(QDate(2026, 1, 31));
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        if (!w.Check1->isChecked())
+            QTest::mouseClick(w.Check1, Qt::LeftButton);
+        w.Timer1->setInterval(tickMs);
+        QTimer between;
+        between.setInterval(0);
+        QObject::connect(&between, &QTimer::timeout, [&] {
+            if (during())
+                between.stop();
+        });
+        between.start();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Forms::isLoaded<frmNBatch>() || !w.running(); }, 60000));
+        QTest::qWait(0);
+        return w;
+    }
+
+    // The number of the cheque the preview shows; 0 when none is shown.
+    static int shownRow()
+    {
+        return Forms::isLoaded<frmPrevew>() ? form<frmPrevew>().cheque().chequeNo.toInt() : 0;
+    }
+
+    pvtest::TempDatabase tdb;
+    qint64 comp = 0;
+    qint64 acc = 0;
+    QString pdf;
+};
+
+} // namespace
+
+TEST_F(HeldRunTest, ClosingThePreviewOrTheWindowKeepsPagesAndRegisterAlike)
+{
+    // The preview closed between two ticks changes nothing of the run: the
+    // rows drawn before it are the run's, and the next row opens a new
+    // preview, at a tick of 0 as at the window's own (any tick above 0 ticks
+    // one row at a time and finishes it in its tick, as the 2 s one does).
+    // The window closed ends the run: the rows out so far stay printed and
+    // recorded, the rows drawn but not out yet are neither.
+    enum class Close { Preview, Window };
+    struct Case {
+        const char* name;
+        int tickMs;
+        int rows;
+        Close what;
+        int atRow;
+    } cases[] = {
+        {"preview, tick 0, row 1", 0, 60, Close::Preview, 1},
+        {"preview, tick 0, row 30", 0, 60, Close::Preview, 30},
+        {"preview, tick 0, twice", 0, 60, Close::Preview, -20},
+        {"preview, own tick, row 3", 1, 6, Close::Preview, 3},
+        {"window, tick 0, row 1", 0, 60, Close::Window, 1},
+        {"window, tick 0, row 30", 0, 60, Close::Window, 30},
+        {"window, own tick, row 3", 1, 6, Close::Window, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(con(), "DELETE FROM tblChequeDet");
+        QFile::remove(pdf);
+        int closedAt = 0;
+        int closings = c.atRow < 0 ? 2 : 1;
+        const int at = c.atRow < 0 ? -c.atRow : c.atRow;
+        frmNBatch& w = run(c.rows, c.tickMs, [&] {
+            const int shown = shownRow();
+            if (shown < at + (c.atRow < 0 && closings == 1 ? 10 : 0))
+                return false;
+            closedAt = shown;
+            if (c.what == Close::Preview)
+                QTest::keyClick(&form<frmPrevew>(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(form<frmNBatch>().Command5, Qt::LeftButton);
+            return --closings == 0;
+        });
+        ASSERT_GE(closedAt, at) << "closed while the run went on";
+        const int printed = rowsWith("Printed");
+        EXPECT_EQ(pagesInFile(), printed);
+        EXPECT_EQ(lastPrinted(), printed) << "the rows printed are the first ones, each once";
+        EXPECT_EQ(rowsWith("Prepared"), 0);
+        if (c.what == Close::Preview) {
+            EXPECT_EQ(printed, c.rows) << "the run went on to its end";
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to Print these cheques"})
+                << "asked, and nothing said after";
+            EXPECT_EQ(printed, c.rows) << "the run went on to its end";
+            EXPECT_EQ(w.FG->rows(), 1) << "every row printed: the grid is cleared";
+            Forms::unload<frmNBatch>();
+        } else {
+            EXPECT_LE(printed, closedAt) << "no row after the close";
+            EXPECT_FALSE(Forms::isLoaded<frmNBatch>());
+        }
+    }
+}
+
+TEST_F(HeldRunTest, AnOutputThatFailsMidRunSaysWhatIsRecordedAndReadable)
+{
+    // The disk fills while the run prints: every row the register calls
+    // "Printed" can be read in the file, the rest are neither printed nor
+    // recorded, and the window names the first row that was not printed.
+    const int rows = 400;
+    if (!pvtest::onPostgres()) {
+        // The database file is grown first and its rows deleted again, so
+        // the run's rows reuse its free pages and only the PDF file grows.
+        ASSERT_TRUE(db::exec(con(), "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                                    "SELECT 0, 0, 'room for the run''s rows in the database file', i, 'Room' FROM n"))
+            << con().lastError().toStdString();
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet WHERE status = 'Room'"));
+    }
+    std::optional<pvtest::FileSizeLimit> full;
+    qint64 limit = 0;
+    frmNBatch& w = run(rows, 0, [&] {
+        const qint64 size = QFileInfo(pdf).size();
+        if (size == 0)
+            return false;
+        // Room for some more pieces of the file; the database file (on
+        // SQLite) stays far below the limit.
+        const qint64 database = pvtest::onPostgres() ? 0 : QFileInfo(tdb.connInfo().database).size();
+        limit = std::max(size + size / 2, database + 16 * 1024);
+        full.emplace(rlim_t(limit));
+        return true;
+    });
+    full.reset();
+    ASSERT_GT(limit, 0);
+    const int printed = rowsWith("Printed");
+    ASSERT_GT(printed, 0) << "some rows went out before the disk filled";
+    ASSERT_LT(printed, rows) << "the disk filled before the end (limit " << limit << ")";
+    EXPECT_EQ(lastPrinted(), printed);
+    EXPECT_EQ(rowsWith("Prepared"), 0);
+    EXPECT_EQ(pagesInFile(), printed) << "the file can be read, with every page recorded";
+    const auto pages = pvtest::pdfPages(pdf);
+    ASSERT_EQ(pages.size(), printed);
+    EXPECT_NE(pages.back().find("ACME"), nullptr);
+
+    ASSERT_FALSE(pvtest::dialogs().messages.empty());
+    const QString said = pvtest::dialogs().lastText();
+    EXPECT_TRUE(said.startsWith(w.lblStop->text().arg(printed + 1).arg(QString("The PDF file \"%1\" could not be written to its end (").arg(pdf))))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QString("what was written before (%1 pages) is in it and can be read.").arg(printed)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QString("\nCheques %1 to ").arg(printed + 1, 6, 10, QChar('0')))) << said.toStdString();
+    EXPECT_TRUE(said.contains(" are not recorded; the cheques recorded as printed before them went out."))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("(File too large)")) << said.toStdString();
+    EXPECT_FALSE(said.contains("nothing was printed", Qt::CaseInsensitive)) << said.toStdString();
+    EXPECT_EQ(w.FG->rows(), rows + 1) << "the rows stay for the user to see what was not printed";
+}
