@@ -77,10 +77,12 @@ struct PrintRequest {
     ChequeHold* hold = nullptr;
     // With record: the cheque's own register row, stored "Prepared" before
     // (a cheque saved together with its voucher). The print takes that row
-    // instead of adding one: before paper it must still be "Prepared" and
-    // hold the account, number, amount, payee and date that are printed
-    // (else the print is refused); when the page is out it is set "Printed"
-    // with the words. A print that fails leaves it "Prepared". Not held.
+    // instead of adding one: before paper it must still be "Prepared",
+    // hold the account, number, amount, payee and date that are printed and
+    // be printed on no other desktop, and it is claimed for this print (else
+    // the print is refused); when the page is out it is set "Printed" with
+    // the words. A print that fails leaves it "Prepared" and unclaimed. Not
+    // held.
     std::optional<qint64> preparedRow = std::nullopt;
 };
 

@@ -443,20 +443,34 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     // finished, before its page goes out; only the row is built now.
     std::optional<pv::printing::PrintedChequeRow> heldRow;
     std::optional<pv::printing::PrintedChequeRow> preparedRow;
+    std::optional<qint64> claim;   // on the prepared row, until its page is out
+    const auto releaseClaim = [&]() -> QString {
+        return claim ? pv::printing::releasePreparedRow(pv::db::mainCon(), *request.preparedRow,
+                                                        *std::exchange(claim, std::nullopt))
+                     : QString();
+    };
     if (hold) {
         heldRow = recordRow(&error);
         if (!heldRow)
             return fail(error);
     } else if (request.record == Record::Yes && request.preparedRow) {
-        // The cheque's own row, saved before: it is checked, not taken.
+        // The cheque's own row, saved before: it is claimed, not taken, so
+        // that one desktop alone prints it.
         preparedRow = recordRow(&error);
         if (!preparedRow)
             return fail(error);
-        if (const std::optional<QString> why =
-                pv::printing::preparedRowRefusal(pv::db::mainCon(), *request.preparedRow, *preparedRow)) {
-            pv::dlg::msgBox(*why, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
-            return pv::PrintResult::refused(*why);
+        using Claim = pv::printing::PreparedClaim;
+        Claim c = pv::printing::claimPreparedRow(pv::db::mainCon(), *request.preparedRow, *preparedRow);
+        if (c.outcome == Claim::Outcome::Stale) {
+            if (!pv::dlg::ask(c.text, {}, pv::dlg::Icon::Question, this))
+                return pv::PrintResult::refused(pv::printing::staleClaimDeclinedText(preparedRow->cno));
+            c = pv::printing::claimPreparedRow(pv::db::mainCon(), *request.preparedRow, *preparedRow, true);
         }
+        if (c.outcome != Claim::Outcome::Claimed) {
+            pv::dlg::msgBox(c.text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+            return pv::PrintResult::refused(c.text);
+        }
+        claim = c.token;
     } else if (request.record != Record::No && !reserved_) {
         if (std::optional<pv::PrintResult> refused = takeRegisterRow(request.record == Record::Ask))
             return *refused;
@@ -472,7 +486,7 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     if (!drawn) {
         if (hold)
             hold->documents.drop(heldFrom);
-        return pv::PrintResult::failed(error + dropReservation());
+        return pv::PrintResult::failed(error + dropReservation() + releaseClaim());
     }
 
     // A cheque the user sees recorded, or cleared from the cheque window for
@@ -483,7 +497,7 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
         hold->cheques.push_back({*heldRow, numbering(), cheque_.chequeNo});
         hold->firstDocument.push_back(heldFrom);
     } else if (request.record != Record::No && !pv::print::finishDocuments(&error)) {
-        return fail(error + dropReservation());
+        return fail(error + dropReservation() + releaseClaim());
     }
     bool record = request.record == Record::Yes && !hold;
     if (request.record == Record::Ask && request.lastCopy)

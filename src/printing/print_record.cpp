@@ -1,6 +1,8 @@
 #include "printing/print_record.h"
 
+#include <QDateTime>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/db.h"
 
@@ -99,15 +101,24 @@ store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRo
 
 namespace {
 
-// Why the row cannot carry the printed cheque, without what became of the page.
-std::optional<QString> preparedRowProblem(db::Connection& con, qint64 key, const PrintedChequeRow& printed)
+QString sixDigits(qint64 cno)
+{
+    return QStringLiteral("%1").arg(cno, 6, 10, QLatin1Char('0'));
+}
+
+const QString nothingPrinted = QStringLiteral(" Nothing was printed.");
+
+// Why the row cannot carry the printed cheque, without what became of the
+// page; its claim (0 for none) in `claim`.
+std::optional<QString> preparedRowProblem(db::Connection& con, qint64 key, const PrintedChequeRow& printed,
+                                          qint64* claim = nullptr)
 {
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT AccAutokey, compAutokey, cno, amt, party, cdate, status FROM tblChequeDet "
-                                "WHERE CAutokey = ?"),
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, compAutokey, cno, amt, party, cdate, status, reserved "
+                                "FROM tblChequeDet WHERE CAutokey = ?"),
                  {key}))
         return rs.lastError();
-    const QString number = QStringLiteral("%1").arg(printed.cno, 6, 10, QLatin1Char('0'));
+    const QString number = sixDigits(printed.cno);
     if (rs.recordCount() == 0)
         return QStringLiteral("The cheque %1 is no longer in the register.").arg(number);
     const QString status = rs.text(6).trimmed();
@@ -118,15 +129,96 @@ std::optional<QString> preparedRowProblem(db::Connection& con, qint64 key, const
         || rs.money(3) != printed.amt || rs.text(4).trimmed() != printed.party || rs.date(5) != printed.cdate)
         return QStringLiteral("The register holds the cheque %1 with other values than those printed: save it first.")
             .arg(number);
+    if (claim)
+        *claim = rs.integer(7);
     return std::nullopt;
+}
+
+// Now in seconds since 2020-01-01 UTC, which the column's 32 bits hold until
+// 2088. On a server the server's clock, so that a desktop whose own clock is
+// wrong neither takes a live claim for a stale one nor the other way round.
+std::optional<qint64> claimClock(db::Connection& con)
+{
+    constexpr qint64 from = 1577836800;   // 2020-01-01T00:00:00Z in seconds since 1970
+    if (con.engine() != db::Engine::Postgres)
+        return QDateTime::currentSecsSinceEpoch() - from;
+    const QVariant now = db::scalar(con, QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)"));
+    if (!now.isValid() || now.isNull())
+        return std::nullopt;
+    return now.toLongLong() - from;
 }
 
 } // namespace
 
-std::optional<QString> preparedRowRefusal(db::Connection& con, qint64 key, const PrintedChequeRow& printed)
+PreparedClaim claimPreparedRow(db::Connection& con, qint64 key, const PrintedChequeRow& printed, bool takeOverStale)
 {
-    const std::optional<QString> why = preparedRowProblem(con, key, printed);
-    return why ? std::optional<QString>(*why + QStringLiteral(" Nothing was printed.")) : std::nullopt;
+    PreparedClaim result;
+    store::ChequeLock lock(con, key);
+    if (!lock.ok()) {
+        result.text = lock.error() + nothingPrinted;
+        return result;
+    }
+    qint64 claim = 0;
+    if (const std::optional<QString> why = preparedRowProblem(con, key, printed, &claim)) {
+        result.text = *why + nothingPrinted;
+        return result;
+    }
+    const std::optional<qint64> now = claimClock(con);
+    if (!now) {
+        result.text = con.lastError() + nothingPrinted;
+        return result;
+    }
+    const QString number = sixDigits(printed.cno);
+    if (claim != 0) {
+        // Either way round: a clock set back must not make a live claim stale.
+        if (std::abs(*now - claim) < staleClaimSeconds) {
+            result.text = QStringLiteral("The cheque %1 is being printed on another desktop.").arg(number)
+                          + nothingPrinted;
+            return result;
+        }
+        if (!takeOverStale) {
+            result.outcome = PreparedClaim::Outcome::Stale;
+            result.text = QStringLiteral("The cheque %1 was taken for printing more than %2 minutes ago by a desktop "
+                                         "that has not finished printing it: that print may have stopped before or "
+                                         "after its leaf came out. Nothing has been printed here yet.\nPrint the "
+                                         "cheque here all the same?")
+                              .arg(number)
+                              .arg(staleClaimSeconds / 60);
+            return result;
+        }
+    }
+    const qint64 token = std::max<qint64>(*now, 1);
+    if (!db::update(con, QStringLiteral("tblChequeDet"), {{QStringLiteral("reserved"), token}},
+                    QStringLiteral("CAutokey = ?"), {key})
+        || !lock.commit()) {
+        result.text = con.lastError() + nothingPrinted;
+        return result;
+    }
+    result.outcome = PreparedClaim::Outcome::Claimed;
+    result.token = token;
+    return result;
+}
+
+QString staleClaimDeclinedText(qint64 cno)
+{
+    return QStringLiteral("The cheque %1 stays \"%2\", taken for printing by another desktop.")
+               .arg(sixDigits(cno), reservedStatus())
+           + nothingPrinted;
+}
+
+QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token)
+{
+    store::ChequeLock lock(con, key);
+    // Only its own claim: another desktop may have taken it over meanwhile.
+    if (lock.ok()
+        && db::update(con, QStringLiteral("tblChequeDet"), {{QStringLiteral("reserved"), 0}},
+                      QStringLiteral("CAutokey = ? AND reserved = ?"), {key, token})
+        && lock.commit())
+        return {};
+    return QStringLiteral("\nThe cheque stays taken for printing by this desktop (%1): it can be printed again "
+                          "after %2 minutes.")
+        .arg(lock.ok() ? con.lastError() : lock.error())
+        .arg(staleClaimSeconds / 60);
 }
 
 bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeRow& printed, QString* error)
@@ -144,7 +236,8 @@ bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeR
     if (!db::update(con, QStringLiteral("tblChequeDet"),
                     {{QStringLiteral("status"), QStringLiteral("Printed")},
                      {QStringLiteral("sec"), printed.sec},
-                     {QStringLiteral("towords"), printed.towords}},
+                     {QStringLiteral("towords"), printed.towords},
+                     {QStringLiteral("reserved"), 0}},
                     QStringLiteral("CAutokey = ?"), {key})
         || !lock.commit()) {
         *error = con.lastError();

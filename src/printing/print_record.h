@@ -54,13 +54,37 @@ store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRo
                                       const QString& status = QStringLiteral("Printed"));
 
 // A cheque printed on the register row it was saved with ("Prepared",
-// PrintRequest::preparedRow). Before paper: why that row cannot carry the
-// cheque about to be printed (gone, past "Prepared", or another account,
-// number, amount, payee or date than printed); nothing when it can.
-std::optional<QString> preparedRowRefusal(db::Connection& con, qint64 key, const PrintedChequeRow& printed);
+// PrintRequest::preparedRow). Two desktops may press print on it at once,
+// so before paper the row is claimed: under its account's lock it is tested
+// (still "Prepared", with the account, number, amount, payee and date about
+// to be printed, and claimed by no one) and the claim written into its
+// `reserved` column, which nothing else reads, in one transaction. Only the
+// desktop whose claim committed prints. The claim is the time it was taken,
+// in seconds of the database's clock since 2020 (never 0, the column's
+// "no claim"). A claim older than staleClaimSeconds was left by a print that
+// never finished: the program stopped, before or after its leaf came out.
+// It is not taken over unseen: the claim answers Stale with the question to
+// ask, and takeOverStale, once the user agreed, takes it (a live claim is
+// still refused then).
+struct PreparedClaim {
+    enum class Outcome { Claimed, Refused, Stale } outcome = Outcome::Refused;
+    qint64 token = 0;   // Claimed: the claim, to release
+    QString text;       // Refused: why, ending "Nothing was printed."; Stale: the question
+};
+constexpr qint64 staleClaimSeconds = 10 * 60;
+PreparedClaim claimPreparedRow(db::Connection& con, qint64 key, const PrintedChequeRow& printed,
+                               bool takeOverStale = false);
+// The refusal when the user declined to take a stale claim over.
+QString staleClaimDeclinedText(qint64 cno);
+// A page that did not go out gives its claim up (when the row still holds
+// it): the row is "Prepared" and free again. What could not be released, as
+// a line to add to a message.
+QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token);
 // After the page is out: the row set "Printed" with the words and security
-// flag as printed, under its account's lock, when it still carries the
-// printed cheque (tested as above); false with why otherwise.
+// flag as printed and its claim cleared, under its account's lock, when it
+// still carries the printed cheque (tested as above, whoever holds the
+// claim: the page is out); false with why otherwise (the claim is left then,
+// so that no desktop prints the cheque again unasked).
 bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeRow& printed, QString* error);
 
 // Removes the row taken for a cheque whose page did not go out; what could

@@ -36,6 +36,7 @@
 #include "platform/printing.h"
 #include "platform/settings.h"
 #include "printing/frmPrevew.h"
+#include "printing/print_record.h"
 #include "qstringprint.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
@@ -879,6 +880,9 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
     const auto statusOf = [](qint64 key) {
         return db::scalar(con(), "SELECT status FROM tblChequeDet WHERE CAutokey = ?", {key}).toString();
     };
+    const auto claimOf = [](qint64 key) {
+        return db::scalar(con(), "SELECT reserved FROM tblChequeDet WHERE CAutokey = ?", {key}).toLongLong();
+    };
     const PrintRequest request{.account = accB, .record = true};
     const auto onRow = [&](qint64 key) {
         PrintRequest r = request;
@@ -895,6 +899,7 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
     EXPECT_TRUE(db::scalar(con(), "SELECT towords FROM tblChequeDet WHERE CAutokey = ?", {key})
                     .toString()
                     .contains("Thousand"));
+    EXPECT_EQ(claimOf(key), 0) << "the claim taken before paper is cleared with the status";
     EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
     QFile::remove(pdf);
     // Printed now: the same request prints nothing more.
@@ -940,6 +945,91 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
         EXPECT_EQ(statusOf(row), c.statusAfter);
         ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
     }
+
+    // Another desktop pressed print on the same cheque a moment before: its
+    // claim on the row committed before its paper, so this desktop prints
+    // nothing and leaves the claim to it.
+    printing::PrintedChequeRow theirs;
+    theirs.accAutokey = accB;
+    theirs.compAutokey = comp;
+    theirs.party = "Acme Trading";
+    theirs.cdate = QDate(2027, 1, 15);
+    theirs.amt = *Currency::parse("1234.5");
+    theirs.cno = 4321;
+    const auto claimOnOther = [&](qint64 row) {
+        const printing::PreparedClaim c = printing::claimPreparedRow(other, row, theirs);
+        EXPECT_EQ(c.outcome, printing::PreparedClaim::Outcome::Claimed) << c.text.toStdString();
+        return c.token;
+    };
+    {
+        const qint64 row = prepared();
+        const qint64 token = claimOnOther(row);
+        pvtest::dialogs().clear();
+        r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
+        const QString busy = "The cheque 004321 is being printed on another desktop. Nothing was printed.";
+        EXPECT_EQ(r.outcome, PrintResult::Outcome::Refused);
+        EXPECT_EQ(r.reason, busy);
+        EXPECT_EQ(texts(), QStringList{busy});
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(statusOf(row), "Prepared");
+        EXPECT_EQ(claimOf(row), token);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+    }
+
+    // A claim left by a program that stopped between its claim and the
+    // status: its leaf may or may not have come out, so the user is asked.
+    const QString stale = "The cheque 004321 was taken for printing more than 10 minutes ago by a desktop that has "
+                          "not finished printing it: that print may have stopped before or after its leaf came out. "
+                          "Nothing has been printed here yet.\nPrint the cheque here all the same?";
+    {
+        const qint64 row = prepared();
+        const qint64 token = claimOnOther(row) - printing::staleClaimSeconds - 1;
+        ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET reserved = ? WHERE CAutokey = ?", {token, row}));
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {Answer::No};
+        r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
+        EXPECT_EQ(r.outcome, PrintResult::Outcome::Refused);
+        EXPECT_EQ(r.reason, "The cheque 004321 stays \"Prepared\", taken for printing by another desktop. Nothing "
+                            "was printed.");
+        EXPECT_EQ(texts(), QStringList{stale});
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(statusOf(row), "Prepared");
+        EXPECT_EQ(claimOf(row), token);
+
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {Answer::Yes};
+        r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
+        ASSERT_TRUE(r.printed()) << r.reason.toStdString() << texts().join('|').toStdString();
+        EXPECT_EQ(texts(), QStringList{stale});
+        EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(statusOf(row), "Printed");
+        EXPECT_EQ(claimOf(row), 0);
+        QFile::remove(pdf);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+    }
+
+    // A page that did not go out gives the claim up: the next press prints.
+    {
+        const qint64 row = prepared();
+        const QString bad = QDir(pvtest::tempDir()).filePath("no/such/folder/cheques.pdf");
+        settings::saveSetting("Quelvar", "PdfPrinter", "File", bad);
+        pvtest::dialogs().clear();
+        r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
+        EXPECT_EQ(r.outcome, PrintResult::Outcome::Failed);
+        EXPECT_FALSE(QFile::exists(bad));
+        EXPECT_EQ(statusOf(row), "Prepared");
+        EXPECT_EQ(claimOf(row), 0);
+        settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+        pvtest::dialogs().clear();
+        r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
+        ASSERT_TRUE(r.printed()) << r.reason.toStdString() << texts().join('|').toStdString();
+        EXPECT_EQ(statusOf(row), "Printed");
+        EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
+        QFile::remove(pdf);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+    }
+
     // The row is recorded at once or not at all.
     const qint64 row = prepared();
     const std::unique_ptr<ChequeHold> hold = chequePrinter().newHold();

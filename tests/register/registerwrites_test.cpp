@@ -1,7 +1,8 @@
 // Writers of one account's register on two desktops at once, each with its
-// own connection: the print road with its record, one cheque's voucher saved
-// from both, deletes against batch stores over many months, and a cheque
-// deleted together with its voucher.
+// own connection: the print road with its record, the same Prepared cheques
+// printed from both, one cheque's voucher saved from both, deletes against
+// batch stores over many months, and a cheque deleted together with its
+// voucher.
 #include <gtest/gtest.h>
 #include <QAtomicInt>
 #include <QMutex>
@@ -138,6 +139,67 @@ TEST_F(RegisterWrites, TwoDesktopsPrintingWithRecordLeaveEveryPrintedChequeOneRo
                   1)
             << "printed cheque " << n;
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 2 * perDesk) << "a row without a printed cheque";
+}
+
+TEST_F(RegisterWrites, TwoDesktopsPrintingTheSamePreparedChequesPrintEachOnce)
+{
+    // Both desktops press print on each of the same saved "Prepared"
+    // cheques at once, as the preview does it: the row claimed before
+    // paper, the leaf printed by the desktop whose claim committed, the row
+    // set "Printed" after. Their leaves take long enough that every press
+    // on the other desktop comes before any row is "Printed". Every cheque
+    // comes out once.
+    constexpr int cheques = 80;
+    QVector<qint64> keys;
+    QVector<printing::PrintedChequeRow> rows;
+    for (int i = 0; i < cheques; ++i) {
+        store::ChequeRow r = cheque(500 + i);
+        r.status = printing::reservedStatus();
+        const store::StoreResult stored = store::storeCheque(con(), r, store::Numbering::Unused);
+        ASSERT_TRUE(stored.stored()) << stored.error.toStdString();
+        keys << stored.keys[0];
+        printing::PrintedChequeRow p;
+        p.accAutokey = r.accAutokey;
+        p.compAutokey = r.compAutokey;
+        p.party = r.party;
+        p.cdate = r.cdate;
+        p.amt = r.amt;
+        p.cno = r.cno;
+        rows << p;
+    }
+    QMutex m;
+    QList<qint64> leaves;
+    QAtomicInt pressed = 0;
+    pvtest::onDesktops(tdb.connInfo(), 2, [&](db::Connection& c, int) {
+        QVector<int> claimed;
+        for (int i = 0; i < cheques; ++i) {
+            const printing::PreparedClaim claim = printing::claimPreparedRow(c, keys[i], rows[i]);
+            if (claim.outcome == printing::PreparedClaim::Outcome::Claimed) {
+                claimed << i;
+                continue;
+            }
+            EXPECT_EQ(claim.outcome, printing::PreparedClaim::Outcome::Refused);
+            EXPECT_TRUE(claim.text.endsWith("being printed on another desktop. Nothing was printed."))
+                << claim.text.toStdString();
+        }
+        // The leaves are still coming out when the other desktop's presses
+        // are done.
+        pressed.fetchAndAddOrdered(1);
+        while (pressed.loadAcquire() < 2)
+            QThread::yieldCurrentThread();
+        for (int i : claimed) {
+            {
+                QMutexLocker lock(&m);
+                leaves << keys[i];
+            }
+            QString error;
+            ASSERT_TRUE(printing::setPreparedRowPrinted(c, keys[i], rows[i], &error)) << error.toStdString();
+        }
+    });
+    EXPECT_EQ(leaves.size(), cheques) << "a cheque printed twice or not at all";
+    EXPECT_EQ(QSet<qint64>(leaves.begin(), leaves.end()).size(), cheques);
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE status = 'Printed' AND COALESCE(reserved, 0) = 0"),
+              cheques);
 }
 
 TEST_F(RegisterWrites, TwoDesktopsSavingOneChequesVoucherMakeOneVoucher)
