@@ -79,7 +79,7 @@ void GridData::Column::set(int r, QStringView t)
         unused += p.length;
         p.start = std::uint32_t(chars.size());
         p.length = std::uint32_t(n);
-        chars.insert(chars.end(), from, from + n);
+        chars.append(from, n);
     }
     if (unused > 4096 && unused * 2 > chars.size())
         compact();
@@ -445,9 +445,9 @@ bool GridData::addItem(const QString& items, int index)
         index = rows();
     if (index > rows() || index < fixedRows_)
         return false;
-    rows_.insert(rows_.begin() + index, Row{});
+    rows_.insert(size_t(index), Row{});
     for (Column& col : columns_)
-        col.cells.insert(col.cells.begin() + index, Place{});
+        col.cells.insert(size_t(index), Place{});
     shiftFormats(index, 1);
     const QStringList parts = items.split(QLatin1Char('\t'));
     for (int c = 0; c < parts.size() && c < cols_; ++c)
@@ -461,9 +461,9 @@ bool GridData::removeItem(int index)
         return false;
     for (Column& col : columns_) {
         col.drop(size_t(index), size_t(index) + 1);
-        col.cells.erase(col.cells.begin() + index);
+        col.cells.erase(size_t(index));
     }
-    rows_.erase(rows_.begin() + index);
+    rows_.erase(size_t(index));
     for (int c = 0; c < cols_; ++c)
         formats_.erase(formatKey(index, c));
     shiftFormats(index + 1, -1);

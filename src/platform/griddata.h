@@ -5,7 +5,10 @@
 // merge. Texts are kept column by column: each column holds its characters
 // in one buffer and a place (start, length) per row, so a cell costs eight
 // bytes and its characters, never a string object of its own. Formats are
-// sparse: only a cell given one carries it.
+// sparse: only a cell given one carries it. The per-row buffers are large
+// buffers (largebuffer.h): a grid of 200,000 rows fills some 50 MB of them.
+#include "platform/largebuffer.h"
+
 #include <QColor>
 #include <QList>
 #include <QRect>
@@ -161,8 +164,8 @@ private:
         GridAlign align = GridAlign::General;
         GridAlign fixedAlign = GridAlign::LeftCenter;
         bool merge = false;
-        std::vector<char16_t> chars;   // the texts, one after another
-        std::vector<Place> cells;      // one per row
+        largebuffer::Buffer<char16_t> chars;   // the texts, one after another
+        largebuffer::Buffer<Place> cells;      // one per row
         std::size_t unused = 0;        // characters no cell points at any more
         QStringView view(int r) const
         {
@@ -182,7 +185,7 @@ private:
     bool sameColumnArea(int a, int b) const { return (a < fixedCols_) == (b < fixedCols_); }
     bool sameRowArea(int a, int b) const { return (a < fixedRows_) == (b < fixedRows_); }
 
-    std::vector<Row> rows_;
+    largebuffer::Buffer<Row> rows_;
     std::vector<Column> columns_;
     std::unordered_map<std::uint64_t, CellFormat> formats_;
     int cols_ = 0;
