@@ -240,11 +240,12 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
             // Room for the pages of a long register listing, so a second
             // look at it does not read the file again (taken as it is used).
             q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
-            // Pages read through a memory map of the file: a connection
-            // opened anew (as a window's load does) reads a long listing
-            // from the system's file cache as fast as a second look at it,
-            // rather than copying every page into a cache of its own first.
-            q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+            // No memory map of the file: each connection (a window's load
+            // opens one) maps it anew and faults every page of a long
+            // listing into the map, slower than reading it into the cache
+            // above; and a file shortened by another program (a restore on
+            // another desktop) would end this program with a bus error
+            // instead of a refusal.
         }
     }
     return true;
