@@ -6,7 +6,8 @@
 // the exact sum of the listed cheques and the brought-forward row. Then the
 // window opened on a month of up to 200,000 cheques entered from today (the
 // Interval tab it opens on), against a Refresh of the same rows, alternating
-// with closing it.
+// with closing it: once opened after a pause (the grid's kept memory handed
+// back), once opened again soon after a close.
 //
 //   bench_register [cheques (default 20000; 1000000 for the large office)] [host:port:user]
 //   (PostgreSQL also from PLUMAVEX_TEST_PG; without one only SQLite runs)
@@ -29,6 +30,7 @@
 #include "data/chequestore.h"
 #include "data/schema.h"
 #include "platform/db.h"
+#include "platform/largebuffer.h"
 #include "platform/settings.h"
 #include "register/frmRep.h"
 #include "register/registerquery.h"
@@ -173,17 +175,23 @@ void opening(db::Connection& con, qint64 listed, const char* engine)
         return;
     }
     db::exec(con, QStringLiteral("ANALYZE"));
-    const int runs = 5;
-    std::vector<double> opens, refreshes, closes;
+    // Opened after a pause (the memory kept from the last fill handed back
+    // to the system, as two minutes after a close) and opened again soon
+    // after a close (that memory reused), alternating.
+    const int runs = 6;
+    std::vector<double> cold, warm, refreshes, closes;
     long grown = 0;
     for (int r = 0; r < runs; ++r) {
+        const bool afterPause = r % 2 == 0;
+        if (afterPause)
+            pv::largebuffer::trim();
         const long before = residentKb();
         QElapsedTimer t;
         t.start();
         frmRep& w = pv::form<frmRep>();
         w.showModeless();
         QApplication::processEvents();
-        opens.push_back(double(t.nsecsElapsed()) / 1e6);
+        (afterPause ? cold : warm).push_back(double(t.nsecsElapsed()) / 1e6);
         if (r == 0)
             grown = residentKb() - before;
         check(w.FG->rows() - 4 == listed, "the opened register does not list the month's cheques");
@@ -197,9 +205,12 @@ void opening(db::Connection& con, qint64 listed, const char* engine)
         closes.push_back(double(t.nsecsElapsed()) / 1e6);
         check(!pv::Forms::isLoaded<frmRep>(), "the register did not close");
     }
-    const double openMs = bench::median(opens), refreshMs = bench::median(refreshes);
-    std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f %9ld\n", engine, "opened / Refresh", static_cast<long long>(listed),
-                openMs, refreshMs, openMs / refreshMs, grown / 1024);
+    const double refreshMs = bench::median(refreshes);
+    for (const auto& [label, opens] : {std::pair{"opened after a pause", &cold}, std::pair{"opened again soon", &warm}}) {
+        const double openMs = bench::median(*opens);
+        std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f %9ld\n", engine, label, static_cast<long long>(listed),
+                    openMs, refreshMs, openMs / refreshMs, opens == &cold ? grown / 1024 : 0L);
+    }
     std::printf("%-11s %-24s %9s %10.2f\n", engine, "closed", "", bench::median(closes));
 }
 
