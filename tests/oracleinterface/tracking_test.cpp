@@ -824,6 +824,9 @@ TEST_F(TrackingTest, APostingOnALockedRowEndsAtTheTimeOutAndCanBeCancelledWhileT
     postWatching(false);
     ASSERT_EQ(dialogs().messages.size(), 1);
     EXPECT_TRUE(dialogs().lastText().startsWith("Nothing was posted: ")) << dialogs().lastText().toStdString();
+    // Cancel is pressed well inside the time-out however slowly the
+    // machine shows the progress box.
+    fi::financeTimeouts().statementSeconds = 600;
     postWatching(true);
     EXPECT_EQ(dialogs().texts(), QStringList{"Posting cancelled: nothing was written to the finance system."});
 
