@@ -98,8 +98,9 @@ public:
     void resize(std::size_t n, const T& fill = T{})
     {
         if (n > size_) {
+            const T value = fill;   // `fill` may lie in the room that moves
             room(n);
-            std::fill(data() + size_, data() + n, fill);
+            std::fill(data() + size_, data() + n, value);
         }
         size_ = n;
     }
