@@ -186,12 +186,20 @@ void release(Block b) noexcept
     Spare& s = spare();
     {
         const std::lock_guard<std::mutex> hold(s.lock);
-        if (s.held + b.bytes > spareLimit) {
+        bool kept = false;
+        if (s.held + b.bytes <= spareLimit) {
+            try {
+                s.blocks.emplace(b.bytes, b.p);
+                s.held += b.bytes;
+                kept = true;
+            } catch (...) {
+                // No room to note it: it goes back at once.
+            }
+        }
+        if (!kept) {
             unmap(b.p, b.bytes);
             return;
         }
-        s.blocks.emplace(b.bytes, b.p);
-        s.held += b.bytes;
     }
     try {
         touchSpareTimer();
