@@ -2,6 +2,7 @@
 // changes is the list read whole, whoever wrote them and however they
 // interleaved; a list the log can no longer bring up to date is read whole.
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QSqlQuery>
 #include <QThread>
@@ -136,10 +137,15 @@ TEST_F(PayeeNamesTest, DesktopsWritingAtOnceLeaveTheListRight)
                     ADD_FAILURE() << c.lastError().toStdString();
                     return;
                 }
-                reads.fetchAndAddRelaxed(1);
+                reads.fetchAndAddRelease(1);
             }
             return;
         }
+        // The writers start once the reader has read: on a loaded machine the
+        // reader's thread may otherwise come up after every write is done.
+        QDeadlineTimer readerUp(60000);
+        while (reads.loadAcquire() == 0 && failures.loadRelaxed() == 0 && !readerUp.hasExpired())
+            QThread::msleep(1);
         for (int i = 0; i < 150; ++i) {
             const QString name = QStringLiteral("Desk %1 payee %2").arg(desk).arg(i);
             const bool ok = i % 3 == 2
