@@ -384,6 +384,14 @@ bool RecordSet::open(const QString& sql, const QVariantList& params)
             row[i] = q.value(i);
         rows_.push_back(std::move(row));
     }
+    // A result read row by row can fail halfway: the rows so far are not
+    // the answer, and are not kept as if they were.
+    if (q.lastError().isValid()) {
+        rows_.clear();
+        con_->setLastError(describe(q, sql), q.lastError());
+        error_ = con_->lastError();
+        return false;
+    }
     open_ = true;
     pos_ = 0;
     return true;

@@ -64,6 +64,25 @@ TEST_F(DbTest, UpdateCurrentRowAndStatementFailure)
     EXPECT_TRUE(rs.lastError().contains("nosuchcolumn")) << rs.lastError().toStdString();
 }
 
+// A result whose fifth row cannot be computed fails while it is read (on
+// SQLite after four rows have come): every reader reports the failure
+// instead of the rows before it.
+TEST_F(DbTest, AResultThatFailsHalfwayIsAFailureForEveryReader)
+{
+    const QString sql = mainCon().engine() == Engine::Postgres
+        ? "SELECT i, 10 / (5 - i) FROM generate_series(1, 10) AS g(i) ORDER BY i"
+        : "WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 10) "
+          "SELECT i, CASE WHEN i = 5 THEN abs(-9223372036854775803 - i) ELSE i END FROM g";
+    RecordSet rs(mainCon());
+    EXPECT_FALSE(rs.open(sql));
+    EXPECT_EQ(rs.recordCount(), 0);
+    EXPECT_FALSE(rs.lastError().isEmpty());
+    EXPECT_FALSE(scalar(mainCon(), sql).isValid());
+    int rows = 0;
+    EXPECT_FALSE(forEachRow(mainCon(), sql, {}, [&](const QSqlQuery&) { ++rows; }));
+    EXPECT_LT(rows, 10);
+}
+
 TEST_F(DbTest, TransactionRollsBackUnlessCommitted)
 {
     {
