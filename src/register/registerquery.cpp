@@ -223,6 +223,13 @@ bool forEachRow(db::Connection& con, const Query& q, const std::function<void(co
         r.status = query.value(10).toString();
         each(r);
     }
+    // A result read row by row can fail halfway (a damaged page, an
+    // interrupted read): the rows so far are not the whole list.
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = query.lastError().text() + QStringLiteral("\n") + q.sql;
+        return false;
+    }
     return true;
 }
 

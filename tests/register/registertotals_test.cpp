@@ -271,3 +271,27 @@ TEST_F(RegisterTotalsTest, BulkStoresKeepExactTotalsBesideOtherWriters)
 }
 
 } // namespace
+
+// A list whose reading fails after some rows (here the fifth row's value
+// cannot be computed) is a failure, never a shorter list.
+TEST_F(RegisterTotalsTest, AListThatFailsHalfwayIsNotTakenForTheWholeList)
+{
+    const bool pg = pvtest::onPostgres();
+    const reg::Query failing{
+        pg ? QStringLiteral("SELECT i, DATE '2026-01-01', 'P', DATE '2026-01-01', 'B', 10 / (5 - i), 1, 'U', 'R', 0, "
+                            "'Printed' FROM generate_series(1, 10) AS g(i) ORDER BY i")
+           : QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 10) "
+                            "SELECT i, '2026-01-01', 'P', '2026-01-01', 'B', "
+                            "CASE WHEN i = 5 THEN abs(-9223372036854775803 - i) ELSE i END, 1, 'U', 'R', 0, "
+                            "'Printed' FROM g"),
+        {}};
+    QString error;
+    int rows = 0;
+    EXPECT_FALSE(reg::forEachRow(db::mainCon(), failing, [&](const reg::Row&) { ++rows; }, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_LT(rows, 10);
+    QVector<reg::Row> list;
+    error.clear();
+    EXPECT_FALSE(reg::readRows(db::mainCon(), failing, list, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
