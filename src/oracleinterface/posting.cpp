@@ -134,6 +134,12 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
             if (f != QLatin1String("Y") && f != QLatin1String("X"))
                 withdraw << instalment;
         }
+        // A reading that failed halfway leaves instalments unseen: what
+        // is found and what is withdrawn would both be short.
+        if (fin.lastError().isValid()) {
+            error = fin.lastError().text() + QStringLiteral(" [") + fin.lastQuery() + QLatin1Char(']');
+            return stopped();
+        }
     }
     if (found.isEmpty()) {
         for (const ToPost& r : plan.rows)

@@ -861,6 +861,32 @@ TEST_F(TrackingTest, AnInstalmentWithoutItsNumberInTheFinanceSystemIsNeverReport
     EXPECT_EQ(financeRow(6004, "-"), "N|-|-|-");
 }
 
+// The finance table's rows fail to read halfway (here its fifth row's
+// instalment cannot be computed): the posting stops on that failure, with
+// its reason, instead of posting from the rows read so far.
+TEST_F(TrackingTest, AFinanceTableThatFailsHalfwayThroughItsReadingStopsThePosting)
+{
+    pv::db::Connection f("finance_failing");
+    ASSERT_TRUE(f.open(finance.connInfo()));
+    const QString failing = pvtest::onPostgres()
+        ? QStringLiteral("(1 / (length(INSTALLMENT_NO) - 1))::text")
+        : QStringLiteral("abs(-9223372036854775803 - 5 * length(INSTALLMENT_NO))");
+    for (const QString& sql :
+         {QStringLiteral("ALTER TABLE XX_CHEQUE_INTERFACE RENAME TO fin_rows"),
+          QStringLiteral("CREATE VIEW XX_CHEQUE_INTERFACE AS SELECT REGISTRATION_NO, CASE WHEN INSTALLMENT_NO = '5' "
+                         "THEN %1 ELSE INSTALLMENT_NO END AS INSTALLMENT_NO, CHQ_PRINTED_FLAG FROM fin_rows")
+              .arg(failing)})
+        ASSERT_TRUE(pv::db::exec(f, sql)) << f.lastError().toStdString();
+    fi::PostPlan plan;
+    plan.registration = 6001;
+    plan.rows = {{"1", "000101", "Bank A", "Y", "Desk 1"}, {"2", "000102", "Bank A", "Y", "Desk 1"}};
+    fi::FinanceTask task;
+    const fi::PostResult r = fi::writeToFinance(f, plan, task);
+    EXPECT_EQ(r.outcome, fi::PostResult::Outcome::Failed);
+    EXPECT_TRUE(r.posted.isEmpty());
+    EXPECT_TRUE(r.error.contains("SELECT INSTALLMENT_NO")) << r.error.toStdString();
+}
+
 // ---- A posting among other desktops, and a finance system that does not
 // answer.
 
