@@ -23,7 +23,17 @@ BatchRun::BatchRun(QTimer* timer, std::function<int()> rows, std::function<QStri
     : QObject(parent), rows_(std::move(rows)), cells_(std::move(cells))
 {
     timed_ = std::make_unique<pv::TimedPrintRun>(
-        timer, [this] { return printNext(); }, [this] { emit completed(); }, [this] { tickEnd(); });
+        timer, [this] { return printNext(); },
+        [this](const QString& outputError) {
+            // Pages kept for the run's end (rows printed without a register
+            // row, on the PDF printer) that could not be put out: the rows
+            // from the first of them on did not reach the output.
+            if (outputError.isEmpty())
+                emit completed();
+            else
+                emit stopped(keptFrom_, outputError);
+        },
+        [this] { tickEnd(); });
     timer_ = timer;
 }
 
@@ -39,6 +49,7 @@ bool BatchRun::start(qint64 account, bool record, QWidget* owner)
     account_ = account;
     record_ = record;
     next_ = 1;
+    keptFrom_ = 1;
     dropHeld();
     hold_ = printer.newHold();
     timed_->start(printer);
@@ -77,8 +88,10 @@ bool BatchRun::finishHeld()
         return true;
     const QVector<int> rows = std::exchange(held_, {});
     const pv::HeldOutcome r = pv::chequePrinter().finishHeld(*hold_);
-    if (r.printed >= rows.size())
+    if (r.printed >= rows.size()) {
+        keptFrom_ = next_;
         return true;
+    }
     // The rows before it went out and are recorded; this one and those after it did not.
     const int row = rows[std::max(r.printed, 0)];
     const QString reason = r.stop.reason.isEmpty() ? QStringLiteral("The cheque was not printed.")

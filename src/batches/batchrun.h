@@ -73,6 +73,8 @@ private:
     qint64 account_ = 0;
     bool record_ = false;
     int next_ = 0;
+    // The first row whose page the run may still keep for its end.
+    int keptFrom_ = 1;
     QTimer* timer_ = nullptr;
     // The run's own hold: its held cheques, whatever print preview drew them.
     std::unique_ptr<pv::ChequeHold> hold_;

@@ -1,5 +1,7 @@
 #include "core/chequeprinter.h"
 
+#include "platform/printing.h"
+
 namespace pv {
 
 PrintResult PrintResult::printedCheque(std::optional<qint64> recordedKey)
@@ -77,6 +79,11 @@ std::function<ChequePrinter&()>& source()
 }
 
 } // namespace
+
+bool ChequePrintRun::finish(QString* error)
+{
+    return pv::print::finishDocuments(error);
+}
 
 QString designModeText()
 {

@@ -162,6 +162,12 @@ class ChequePrintRun {
 public:
     explicit ChequePrintRun(ChequePrinter& printer) : token_(printer.beginRun()) {}
 
+    // Puts out what the run keeps so far: the PDF printer's pages of cheques
+    // printed without a register row wait for it in the run's file. False,
+    // with what reached the file and what did not, when they could not be
+    // put there; a run that ends without it says so itself.
+    bool finish(QString* error);
+
 private:
     std::shared_ptr<void> token_;
 };

@@ -106,7 +106,8 @@ bool printGrid(Grid& grid, int orientation, int rowLimit, int topMargin, int lef
         if (!printer.endDoc())
             return false;
     }
-    return true;
+    // The PDF printer's pages wait in the group's file: printed once there.
+    return print::finishDocuments();
 }
 
 } // namespace pv

@@ -8,7 +8,7 @@ namespace {
 constexpr qint64 frameMs = 16;
 } // namespace
 
-TimedPrintRun::TimedPrintRun(QTimer* timer, std::function<bool()> step, std::function<void()> finished,
+TimedPrintRun::TimedPrintRun(QTimer* timer, std::function<bool()> step, std::function<void(const QString&)> finished,
                              std::function<void()> flush)
     : timer_(timer), step_(std::move(step)), finished_(std::move(finished)), flush_(std::move(flush))
 {
@@ -63,9 +63,14 @@ void TimedPrintRun::tick()
         timer_->start();
         return;
     }
+    // What the run kept goes out before it is closed, so the window that
+    // ran it can say what did not.
+    QString outputError;
+    if (run_ && !run_->finish(&outputError) && outputError.isEmpty())
+        outputError = QStringLiteral("The pages did not reach the output.");
     stop();
     if (finished_)
-        finished_();
+        finished_(outputError);
 }
 
 } // namespace pv

@@ -7,6 +7,7 @@
 #include "oracleinterface/frmVelmor.h"
 #include "oracleinterface/numbertext.h"
 #include "platform/dialogs.h"
+#include "platform/printing.h"
 
 namespace fi = pv::finance;
 
@@ -88,8 +89,13 @@ void frmVelmor::Timer1_Timer()
     if (!q.payee.isEmpty()) {
         // Interface cheques are kept in the interface's own rows, not in the
         // register.
-        const pv::PrintResult result =
+        pv::PrintResult result =
             pv::printCheque(pv::chequePrinter(), account_, q.entry, {.account = account_, .record = false});
+        // The page is put out before the row reads "Printed" (the PDF
+        // printer keeps a run's pages for its end otherwise).
+        QString error;
+        if (result.printed() && !pv::print::finishDocuments(&error))
+            result = pv::PrintResult::failed(error);
         if (result.printed() && q.row < FG->rows() && FG->textMatrix(q.row, Instalment) == q.instalment)
             FG->setTextMatrix(q.row, Printed, QStringLiteral("Printed"));
         else if (!result.printed())

@@ -10,8 +10,9 @@ namespace pv::printing {
 // these; a cheque printed with no run open is a run of its own.
 //
 // While a run is open, the pages that go to the PDF printer are collected in
-// one file, written when the outermost run ends, however it ends. A run
-// carries no other state: how each cheque is printed travels with its call.
+// one file, written when the outermost run ends, however it ends; a file
+// that cannot take them then is said in a message. A run carries no other
+// state: how each cheque is printed travels with its call.
 class PrintRun {
 public:
     PrintRun();

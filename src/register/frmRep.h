@@ -169,7 +169,7 @@ private:
 
     // Ends a reprint run: the Prepared tab refreshed, the rows that did not
     // print named.
-    void reprintDone();
+    void reprintDone(const QString& outputError);
 
     std::unique_ptr<pv::TimedPrintRun> printRun_;
     QStringList notPrinted_;

@@ -11,6 +11,7 @@
 #include "data/lookups.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/printing.h"
 #include "register/chequeentry.h"
 #include "register/exportgrid.h"
 
@@ -165,18 +166,25 @@ bool frmRep::Timer2_Timer()
         notPrinted_ << which + QStringLiteral(": ") + r.reason;
         return true;
     }
-    // Only a cheque that printed becomes "Printed"; a row deleted meanwhile
-    // is left alone.
+    // Only a cheque that printed becomes "Printed": its page is put out
+    // first (the PDF printer keeps a run's pages for its end otherwise); a
+    // row deleted meanwhile is left alone.
     QString error;
+    if (!pv::print::finishDocuments(&error)) {
+        notPrinted_ << which + QStringLiteral(": ") + error;
+        return true;
+    }
     if (!pv::store::setChequeStatus(pv::db::mainCon(), key.toLongLong(), pv::session().curCompAutokey,
                                     QStringLiteral("Printed"), &error))
         notPrinted_ << which + QStringLiteral(": printed, but not set to \"Printed\": ") + error;
     return true;
 }
 
-void frmRep::reprintDone()
+void frmRep::reprintDone(const QString& outputError)
 {
     cmd11_Click();
+    if (!outputError.isEmpty())
+        notPrinted_ << outputError;
     if (!notPrinted_.isEmpty())
         pv::dlg::msgBox(QStringLiteral("These cheques were not printed:\n") + notPrinted_.join(QLatin1Char('\n')),
                         pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);

@@ -92,7 +92,7 @@ protected:
 
     // The batch window with `rows` recorded rows numbered from 1, started at
     // the tick given; `during` runs between the ticks until it answers true.
-    frmNBatch& run(int rows, int tickMs, const std::function<bool()>& during)
+    frmNBatch& run(int rows, int tickMs, const std::function<bool()>& during, bool record = true)
     {
         frmNBatch& w = form<frmNBatch>();
         w.showModeless();
@@ -103,7 +103,7 @@ protected:
         w.txtCno->setText("000001");
         w.dt->setDate(QDate(2026, 1, 31));
         QTest::mouseClick(w.Command3, Qt::LeftButton);
-        if (!w.Check1->isChecked())
+        if (w.Check1->isChecked() != record)
             QTest::mouseClick(w.Check1, Qt::LeftButton);
         w.Timer1->setInterval(tickMs);
         QTimer between;
@@ -248,4 +248,54 @@ TEST_F(HeldRunTest, AnOutputThatFailsMidRunSaysWhatIsRecordedAndReadable)
     EXPECT_TRUE(said.contains("(File too large)")) << said.toStdString();
     EXPECT_FALSE(said.contains("nothing was printed", Qt::CaseInsensitive)) << said.toStdString();
     EXPECT_EQ(w.FG->rows(), rows + 1) << "the rows stay for the user to see what was not printed";
+}
+
+TEST_F(HeldRunTest, AnUnrecordedRunWhosePagesCannotReachTheFileSaysSo)
+{
+    // Rows printed without a register row wait in the run's file until the
+    // run ends. When the disk has no room for them then, the window says
+    // that none reached the file, whether the run ran to its end (its rows
+    // stay in the grid) or the window was closed halfway.
+    struct Case {
+        const char* name;
+        int closeAtRow;   // 0: the run goes to its end
+    } cases[] = {{"to the end", 0}, {"window closed at row 5", 5}};
+    const int rows = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pdf);
+        std::optional<pvtest::FileSizeLimit> full;
+        int closedAt = 0;
+        frmNBatch& w = run(
+            rows, 0,
+            [&] {
+                if (!full)
+                    full.emplace(rlim_t(4 * 1024));
+                if (c.closeAtRow == 0 || shownRow() < c.closeAtRow)
+                    return false;
+                closedAt = shownRow();
+                QTest::mouseClick(form<frmNBatch>().Command5, Qt::LeftButton);
+                return true;
+            },
+            false);
+        QTest::qWait(0);
+        full.reset();
+        EXPECT_EQ(rowsWith("Printed") + rowsWith("Prepared"), 0) << "nothing recorded";
+        EXPECT_EQ(QFileInfo(pdf).size(), 0) << "what was cut off again leaves no part of a page";
+        const QString said = pvtest::dialogs().lastText();
+        const QString failed = QString("The PDF file \"%1\" could not be written (").arg(QDir::toNativeSeparators(pdf));
+        if (c.closeAtRow == 0) {
+            EXPECT_TRUE(said.startsWith(w.lblStop->text().arg(1).arg(failed))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QString("Its %1 pages did not reach it; the file holds no page.").arg(rows)))
+                << said.toStdString();
+            EXPECT_EQ(w.FG->rows(), rows + 1) << "the rows stay for the user to print again";
+            Forms::unload<frmNBatch>();
+        } else {
+            ASSERT_GE(closedAt, c.closeAtRow);
+            EXPECT_FALSE(Forms::isLoaded<frmNBatch>());
+            EXPECT_TRUE(said.startsWith(failed)) << said.toStdString();
+            EXPECT_TRUE(said.contains("did not reach it; the file holds no page.")) << said.toStdString();
+        }
+        EXPECT_TRUE(said.contains("(File too large)")) << said.toStdString();
+    }
 }

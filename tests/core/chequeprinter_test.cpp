@@ -132,8 +132,9 @@ TEST(TimedPrintRun, StepsOneAtATimeAndEndsOnce)
             --depth;
             return steps < 3;
         },
-        [&] {
+        [&](const QString& outputError) {
             ++finished;
+            EXPECT_EQ(outputError, "");
             EXPECT_EQ(printer.openRuns(), 0) << "the preview is closed first";
         });
     run.start(printer);
@@ -154,7 +155,7 @@ TEST(TimedPrintRun, StoppingInAStepEndsWithoutTheEndAndStartingAgainRestarts)
     timer.setInterval(0);
     int steps = 0, finished = 0;
     std::function<bool()> during;
-    pv::TimedPrintRun run(&timer, [&] { ++steps; return during(); }, [&] { ++finished; });
+    pv::TimedPrintRun run(&timer, [&] { ++steps; return during(); }, [&](const QString&) { ++finished; });
 
     pv::TimedPrintRun* self = &run;
     during = [self] { self->stop(); return true; };

@@ -1,8 +1,10 @@
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "core/gridprint.h"
 #include "core/theme.h"
+#include "filesizelimit.h"
 #include "pdfcheck.h"
 #include "platform/grid.h"
 #include "platform/printing.h"
@@ -140,6 +142,13 @@ TEST_F(GridPrintTest, EmptyGridsTallRowsAndBadArguments)
     EXPECT_FALSE(pv::printGrid(g, 3, 40, 1000, 200, 0)) << "no such orientation";
     EXPECT_FALSE(pv::printGrid(g, 2, 40, 7000, 200, 0)) << "margins larger than the page";
     EXPECT_FALSE(QFile::exists(file)) << "nothing printed";
+
+    // A disk with no room for the pages: not printed.
+    {
+        pvtest::FileSizeLimit full(1);
+        EXPECT_FALSE(pv::printGrid(g, 2, 40, 1000, 200, 0));
+    }
+    EXPECT_EQ(QFileInfo(file).size(), 0);
 }
 
 TEST_F(GridPrintTest, HeadingRowsRepeatOnLaterPages)

@@ -3,6 +3,8 @@
 // listing, numbering and marks, the row editor, drafts and confirmation, the
 // rejected list, and a print run through the recording cheque printer.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,10 +16,12 @@
 #include "chequewindow/settingkeys.h"
 #include "core/interfacewindows.h"
 #include "shell/frmMdi.h"
+#include "filesizelimit.h"
 #include "finance_fixture.h"
 #include "oracleinterface/frmDedit.h"
 #include "oracleinterface/frmRejected.h"
 #include "oracleinterface/frmVelmor.h"
+#include "platform/settings.h"
 #include "recordingchequeprinter.h"
 #include "userinput.h"
 
@@ -399,6 +403,27 @@ TEST_F(ImportWindowTest, APrintRunPrintsTheMarkedRowsAsTheyStoodAndMarksOnlyThos
     QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), 5000);
     EXPECT_EQ(w.FG->textMatrix(1, frmVelmor::Printed), "No");
     EXPECT_EQ(dialogs().lastText(), "Not printed: instalment 1 (Printer offline)");
+
+    // So does a page the PDF file has no room for: the run keeps its pages
+    // for one file, and a row reads "Printed" once its page is in it.
+    const QString pdf = QDir(pvtest::tempDir()).filePath("interface.pdf");
+    pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+    printer.pdfPages = true;
+    click(w.Command6);
+    clickCell(w.FG, 1, frmVelmor::Registration);
+    click(w.Command9);
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    {
+        pvtest::FileSizeLimit full(1);
+        click(w.Command3);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), 5000);
+    }
+    EXPECT_EQ(w.FG->textMatrix(1, frmVelmor::Printed), "No");
+    EXPECT_TRUE(dialogs().lastText().startsWith(
+        QString("Not printed: instalment 1 (The PDF file \"%1\" could not be written (").arg(pdf)))
+        << dialogs().lastText().toStdString();
+    EXPECT_EQ(QFileInfo(pdf).size(), 0);
 
     // Nothing marked: nothing to print.
     click(w.Command6);

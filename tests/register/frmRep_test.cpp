@@ -4,11 +4,13 @@
 // cheque windows they open.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QTest>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "chequewindow/frmMain.h"
@@ -18,8 +20,11 @@
 #include "core/session.h"
 #include "data/chequestore.h"
 #include "data/connection.h"
+#include "filesizelimit.h"
 #include "languagecheck.h"
+#include "pdfcheck.h"
 #include "platform/db.h"
+#include "platform/settings.h"
 #include "platform/spreadsheet.h"
 #include "register/frmRep.h"
 #include "scripted_dialogs.h"
@@ -935,6 +940,53 @@ TEST_F(RegisterTest, PrintSelectedReprintsTheMarkedRowsAndSetsOnlyThePrintedOnes
         if (!notPrinted.isEmpty())
             expected << "These cheques were not printed:\n" + notPrinted.join('\n');
         EXPECT_EQ(pvtest::dialogs().texts(), expected);
+        Forms::unload<frmRep>();
+    }
+}
+
+TEST_F(RegisterTest, AReprintIsSetPrintedOnlyOnceItsPageIsInThePdfFile)
+{
+    // On the PDF printer a run keeps its pages for one file: a reprinted row
+    // becomes "Printed" once its page is in that file, and stays as it was
+    // when the disk has no room for it.
+    const QString pdf = QDir(pvtest::tempDir()).filePath("reprint.pdf");
+    settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+    for (const bool diskFull : {false, true}) {
+        SCOPED_TRACE(diskFull ? "disk full" : "room on the disk");
+        QFile::remove(pdf);
+        ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblChequeDet SET status = 'Prepared' WHERE CAutokey = ?", {c3}));
+        pvtest::RecordingChequePrinter printer;
+        printer.pdfPages = true;
+        frmRep& w = form<frmRep>();
+        showWindow(w);
+        showPrepared(w, D);
+        const int r3 = gridRowOf(w, c3);
+        ASSERT_GT(r3, 0);
+        pvtest::clickCell(w.FG, r3, 3);
+        const QString line = QStringLiteral("%1. %2 %3 %4: ").arg(w.FG->textMatrix(r3, 1), w.FG->textMatrix(r3, 6),
+                                                                   w.FG->textMatrix(r3, 5), w.FG->textMatrix(r3, 3));
+        w.Timer2->setInterval(0);
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        std::optional<pvtest::FileSizeLimit> full;
+        if (diskFull)
+            full.emplace(1);
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+        QTRY_VERIFY(!w.printing());
+        full.reset();
+        ASSERT_EQ(printer.printed.size(), 1u);
+        EXPECT_EQ(statusOf(c3), diskFull ? "Prepared" : "Printed");
+        if (diskFull) {
+            ASSERT_EQ(pvtest::dialogs().texts().size(), 2);
+            const QString said = pvtest::dialogs().lastText();
+            EXPECT_TRUE(said.startsWith("These cheques were not printed:\n" + line
+                                        + QString("The PDF file \"%1\" could not be written (").arg(pdf)))
+                << said.toStdString();
+            EXPECT_EQ(QFileInfo(pdf).size(), 0);
+        } else {
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to print the selected "});
+            EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
+        }
         Forms::unload<frmRep>();
     }
 }

@@ -1,4 +1,6 @@
 #include "recordingchequeprinter.h"
+
+#include "platform/printing.h"
 #include <utility>
 
 namespace pvtest {
@@ -76,6 +78,12 @@ pv::PrintResult RecordingChequePrinter::print(const pv::PrintRequest& request)
         if (auto* hold = dynamic_cast<Hold*>(request.hold))
             ++hold->count;
     }
+    if (result.printed() && pdfPages) {
+        pv::print::Printer page(pv::print::pdfPrinterName());
+        page.print(entry_.payee);
+        if (!page.endDoc())
+            result = pv::PrintResult::failed(page.lastError());
+    }
     if (result.printed() || result.held()) {
         printed.push_back({shown_, entry_, request, openRuns() > 0});
         entry_ = {};
@@ -87,8 +95,14 @@ std::shared_ptr<void> RecordingChequePrinter::beginRun()
 {
     calls.push_back({Call::Kind::BeginRun, 0, {}, {}});
     ++runsBegun;
-    return std::shared_ptr<void>(new int(0), [ended = ended_](int* token) {
-        delete token;
+    struct Token {
+        std::optional<pv::print::DocumentGroup> group;
+    };
+    auto* token = new Token;
+    if (pdfPages)
+        token->group.emplace();
+    return std::shared_ptr<void>(token, [ended = ended_](Token* t) {
+        delete t;
         ++*ended;
     });
 }

@@ -53,6 +53,10 @@ public:
     // shown account is printed (with a new register key when it records).
     std::deque<pv::PrintResult> printResults;
     qint64 nextKey = 1;
+    // A cheque printed also ends a one-page document (its payee) on the PDF
+    // printer, inside a run's one file as the cheque window's runs do, so a
+    // caller meets the file's failures.
+    bool pdfPages = false;
     // A held request (hold with record) printed by default is answered Held;
     // finishHeld answers the next of these (its `held` set to the number
     // held), or all of them printed.
