@@ -654,6 +654,9 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
                 ++r;
             },
             &error);
+    // A list that failed halfway is not shown, nor are totals of its part.
+    if (!error.isEmpty())
+        r = 2;
     FG->setRows(r);
     doCal();
     // Sized while the grid is not drawn: it paints once, at its final size.
