@@ -21,8 +21,8 @@ public:
     // `step` handles one tick and answers whether the run goes on; `finished`
     // runs after a run that ended by itself (its last step answered false),
     // once the print run is closed, with why the pages the run kept did not
-    // reach the output (empty when they did). `flush` runs after the steps of every
-    // tick, before the event loop sees the window again (and before
+    // reach the output (empty when they did). `flush` runs after the steps
+    // of every tick, before the event loop sees the window again (and before
     // `finished`): the run's flush point, where cheques held by the steps
     // are finished; it may stop the run.
     TimedPrintRun(QTimer* timer, std::function<bool()> step, std::function<void(const QString&)> finished = {},

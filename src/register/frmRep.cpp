@@ -264,7 +264,8 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
-    printRun_ = std::make_unique<pv::TimedPrintRun>(Timer2, [this] { return Timer2_Timer(); }, [this](const QString& outputError) { reprintDone(outputError); });
+    printRun_ = std::make_unique<pv::TimedPrintRun>(
+        Timer2, [this] { return Timer2_Timer(); }, [this](const QString& outputError) { reprintDone(outputError); });
     // The voucher windows' openers; kept out of sight.
     Command12 = place(new QPushButton(QStringLiteral("Create PV"), Picture1), "Command12", 6600, 180, 1400, 375);
     Command2 = place(new QPushButton(QStringLiteral("Create RV"), Picture1), "Command2", 6600, 480, 1400, 375);

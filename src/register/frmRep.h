@@ -168,7 +168,7 @@ private:
     bool voucherRefusedHere();
 
     // Ends a reprint run: the Prepared tab refreshed, the rows that did not
-    // print named.
+    // print named, with what kept the run's last pages from the output.
     void reprintDone(const QString& outputError);
 
     std::unique_ptr<pv::TimedPrintRun> printRun_;
