@@ -66,8 +66,8 @@ void TimedPrintRun::tick()
     // What the run kept goes out before it is closed, so the window that
     // ran it can say what did not.
     QString outputError;
-    if (run_ && !run_->finish(&outputError) && outputError.isEmpty())
-        outputError = QStringLiteral("The pages did not reach the output.");
+    if (run_)
+        run_->finish(&outputError);
     stop();
     if (finished_)
         finished_(outputError);
