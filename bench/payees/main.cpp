@@ -35,7 +35,7 @@
 #include "core/controlhelpers.h"
 #include "core/session.h"
 #include "data/connection.h"
-#include "data/payeenames.h"
+#include "data/payeelist.h"
 #include "data/schema.h"
 #include "masterdata/frmPartyLst.h"
 #include "masterdata/payeestore.h"
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
         long grown = 0;
         for (int r = 0; r < runs; ++r) {
             if (cold)
-                pv::payeeNamesCache().clear();
+                pv::payees::payeeCache().clear();
             const long before = residentKb();
             QElapsedTimer t;
             t.start();
@@ -258,7 +258,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs; ++r) {
         rename(r);
         refills.push_back(measure(1, [&](int) { cheque->adcmb(); }));
-        check(pv::payeeNamesCache().lastRead() == pv::PayeeNamesCache::Read::Changes,
+        check(pv::payees::payeeCache().lastRead() == pv::payees::PayeeCache::Read::Changes,
               "the payee box did not take in the change alone");
         check(cheque->Combo1->findText(renamed, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0,
               "the payee box does not show the renamed payee");
@@ -269,7 +269,7 @@ int main(int argc, char** argv)
         cheque->Combo1->hidePopup();
     }
     for (int r = 0; r < runs; ++r) {
-        pv::payeeNamesCache().clear();
+        pv::payees::payeeCache().clear();
         wholes.push_back(measure(1, [&](int) { cheque->adcmb(); }));
     }
     check(cheque->Combo1->count() == names.size() && names.size() == n, "the payee box does not hold every payee");
@@ -289,7 +289,7 @@ int main(int argc, char** argv)
     std::vector<double> openings[3], closes, readBefore;
     auto openList = [&](Opening kind) {
         if (kind == first)
-            pv::payees::payeeRowsCache().clear();
+            pv::payees::payeeCache().clear();
         if (kind == changed)
             rename(100 + int(openings[changed].size()));
         QElapsedTimer t;
