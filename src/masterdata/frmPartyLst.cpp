@@ -112,6 +112,14 @@ void frmPartyLst::closeEvent(QCloseEvent* e)
 {
     bool cancel = false;
     Form_Unload(cancel);
+    // The windows it opened over itself (the payee editor, the import)
+    // close with it, as they did when a closing unloaded it.
+    for (QWidget* owned : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (owned->isWindow()) {
+            owned->hide();
+            owned->deleteLater();
+        }
+    }
     // Without an owner while hidden: the next opening gives it its own, as
     // a new window gets it, and closing the owner meanwhile keeps it.
     setParent(nullptr, windowFlags());

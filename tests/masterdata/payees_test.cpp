@@ -6,6 +6,7 @@
 
 #include "chequewindow/frmMain.h"
 #include "masterdata/frmAddParty.h"
+#include "masterdata/frmImportComp.h"
 #include "masterdata/frmPartyLst.h"
 #include "masterdata/payeestore.h"
 #include "data/schema.h"
@@ -204,6 +205,22 @@ TEST_F(PayeeTest, ClosingTheListRefillsTheChequeWindowsPayees)
     escape(&list, list.FG);
     EXPECT_FALSE(list.isVisible());
     EXPECT_GE(form<frmMain>().Combo1->findText("Second"), 0);
+}
+
+// The windows the list opened over itself close with it.
+TEST_F(PayeeTest, ClosingTheListClosesTheWindowsItOpened)
+{
+    payee(1, "Alpha");
+    frmPartyLst& list = open();
+    list.FG->setRow(1);
+    click(list.Command2);   // the editor, owned by the list
+    click(list.Command4);   // the import
+    ASSERT_TRUE(Forms::isLoaded<frmAddParty>() && Forms::isLoaded<frmImportComp>());
+    click(list.Command1);
+    pvtest::flushDeletes();
+    EXPECT_FALSE(Forms::isLoaded<frmAddParty>());
+    EXPECT_FALSE(Forms::isLoaded<frmImportComp>());
+    EXPECT_FALSE(list.isVisible());
 }
 
 namespace {
