@@ -7,7 +7,8 @@
 // box, which opens its list; the payee list window opened, closed and
 // opened again (first in the process, with nothing changed, after another
 // desktop's change) against the query it read every row with before it kept
-// them; the cheque window closed. Then what the change log costs a bulk
+// them; the windows with a payee box opened (windows.h); the cheque
+// window closed. Then what the change log costs a bulk
 // insert of the payees (one statement; and up to 20,000 through the payee
 // import's own road, a row at a time in one transaction) on a database
 // without it (version 12) and with it, wall clock and this process's
@@ -35,12 +36,13 @@
 #include "core/controlhelpers.h"
 #include "core/session.h"
 #include "data/connection.h"
-#include "data/payeenames.h"
+#include "data/payeelist.h"
 #include "data/schema.h"
 #include "masterdata/frmPartyLst.h"
 #include "masterdata/payeestore.h"
 #include "platform/db.h"
 #include "register/frmRep.h"
+#include "windows.h"
 
 namespace {
 
@@ -200,7 +202,7 @@ int main(int argc, char** argv)
         long grown = 0;
         for (int r = 0; r < runs; ++r) {
             if (cold)
-                pv::payeeNamesCache().clear();
+                pv::payees::payeeCache().clear();
             const long before = residentKb();
             QElapsedTimer t;
             t.start();
@@ -258,7 +260,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs; ++r) {
         rename(r);
         refills.push_back(measure(1, [&](int) { cheque->adcmb(); }));
-        check(pv::payeeNamesCache().lastRead() == pv::PayeeNamesCache::Read::Changes,
+        check(pv::payees::payeeCache().lastRead() == pv::payees::PayeeCache::Read::Changes,
               "the payee box did not take in the change alone");
         check(cheque->Combo1->findText(renamed, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0,
               "the payee box does not show the renamed payee");
@@ -269,7 +271,7 @@ int main(int argc, char** argv)
         cheque->Combo1->hidePopup();
     }
     for (int r = 0; r < runs; ++r) {
-        pv::payeeNamesCache().clear();
+        pv::payees::payeeCache().clear();
         wholes.push_back(measure(1, [&](int) { cheque->adcmb(); }));
     }
     check(cheque->Combo1->count() == names.size() && names.size() == n, "the payee box does not hold every payee");
@@ -286,12 +288,16 @@ int main(int argc, char** argv)
     // Against them the rows as the list read them before it kept them:
     // every row copied, ordered by the database.
     enum Opening { first, unchanged, changed };
-    std::vector<double> openings[3], closes, readBefore;
+    std::vector<double> openings[3], openingsCpu[3], closes, readBefore;
     auto openList = [&](Opening kind) {
-        if (kind == first)
-            pv::payees::payeeRowsCache().clear();
+        if (kind == first) {
+            pv::Forms::unload<frmPartyLst>();
+            pv::payees::payeeCache().clear();
+        }
         if (kind == changed)
             rename(100 + int(openings[changed].size()));
+        rusage cpuBefore{}, cpuAfter{};
+        getrusage(RUSAGE_SELF, &cpuBefore);
         QElapsedTimer t;
         t.start();
         frmPartyLst& list = pv::form<frmPartyLst>();
@@ -299,6 +305,8 @@ int main(int argc, char** argv)
         list.Form_Activate();   // as the window manager activates it
         QApplication::processEvents();
         openings[kind].push_back(double(t.nsecsElapsed()) / 1e6);
+        getrusage(RUSAGE_SELF, &cpuAfter);
+        openingsCpu[kind].push_back(cpuMs(cpuAfter, false) - cpuMs(cpuBefore, false));
         check(list.FG->rows() == n + 1, "the payee list does not hold every payee");
         check(list.cmbComp->count() == n, "the payee list's find box does not hold every payee");
         if (kind == changed)
@@ -308,7 +316,7 @@ int main(int argc, char** argv)
         list.Command1->click();
         QApplication::processEvents();
         closes.push_back(double(t.nsecsElapsed()) / 1e6);
-        check(!pv::Forms::isLoaded<frmPartyLst>(), "the payee list did not close");
+        check(!list.isVisible(), "the payee list did not close");
     };
     for (int r = 0; r < runs; ++r) {
         for (int k = 0; k < 3; ++k)
@@ -325,8 +333,13 @@ int main(int argc, char** argv)
     const double beforeMs = bench::median(readBefore);
     row("payee list opened first (rows read whole)", bench::median(openings[first]), beforeMs);
     row("payee list opened again, nothing changed", bench::median(openings[unchanged]), beforeMs);
+    row("  the same, processor time", bench::median(openingsCpu[unchanged]));
     row("payee list opened after another desktop's change", bench::median(openings[changed]), beforeMs);
     row("payee list closed (payee box refilled)", bench::median(closes));
+    pv::Forms::unload<frmPartyLst>();
+
+    s.curCompAutokey = company;
+    benchWindowOpenings(company, n, runs);
 
     // The cheque window closed and opened again.
     std::vector<double> closing, opening;

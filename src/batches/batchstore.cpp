@@ -1,31 +1,11 @@
 #include "batches/batchstore.h"
 
-#include <QCollator>
 #include <QSet>
-#include <algorithm>
 
 #include "batches/series.h"
 #include "data/chequestore.h"
 
 namespace pv::batches {
-
-QStringList payeeNames(db::Connection& con, qint64 company, bool shared)
-{
-    db::RecordSet rs(con);
-    const QString sql = shared ? QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
-                                                "AND (compAutokey = ? OR compAutokey = 0)")
-                               : QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
-                                                "AND compAutokey = ?");
-    QStringList names;
-    if (!rs.open(sql, {company}))
-        return names;
-    for (; !rs.eof(); rs.moveNext())
-        names << rs.text(0);
-    QCollator order;
-    order.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return order(a, b); });
-    return names;
-}
 
 qint64 proposedFirstNumber(db::Connection& con, qint64 accAutokey)
 {
@@ -79,12 +59,6 @@ bool removeBatchMember(db::Connection& con, qint64 company, const QString& name,
     return db::exec(con,
                     QStringLiteral("DELETE FROM tblbatchmain WHERE batchname = ? AND partyname = ? AND compautokey = ?"),
                     {name, payee, company});
-}
-
-QStringList companyPayees(db::Connection& con, qint64 company)
-{
-    return column(con, QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? ORDER BY partyAutokey"),
-                  {company});
 }
 
 std::optional<RowFault> firstRowFault(const QVector<QStringList>& rows, bool payeeRequired)

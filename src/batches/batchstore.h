@@ -1,6 +1,7 @@
 #pragma once
-// What the batch windows read and write in the database: the payee lists
-// and the rows of a batch stored in the register without printing.
+// What the batch windows read and write in the database: the named batches
+// and the rows of a batch stored in the register without printing. Their
+// payee boxes take the process's payee list (data/payeelist.h).
 #include <QStringList>
 #include <QVector>
 #include <optional>
@@ -8,10 +9,6 @@
 #include "platform/db.h"
 
 namespace pv::batches {
-
-// The active payees of the company, sorted as the cheque window's payee box
-// sorts them; with `shared` also those of company 0 (every company's).
-QStringList payeeNames(db::Connection& con, qint64 company, bool shared);
 
 // The first cheque number a new batch of the account proposes: the first
 // number after the account's newest issued cheque that no row uses; 1 for
@@ -27,9 +24,6 @@ QStringList batchMembers(db::Connection& con, qint64 company, const QString& nam
 bool addBatchMember(db::Connection& con, qint64 company, const QString& name, const QString& payee);
 // Removes every row of that payee in the batch.
 bool removeBatchMember(db::Connection& con, qint64 company, const QString& name, const QString& payee);
-// Every payee of the company, active or not, as entered (the shared ones,
-// company 0, are no member of a company's batch).
-QStringList companyPayees(db::Connection& con, qint64 company);
 
 // The first data row (1-based, as the grid counts) whose cells cannot be
 // printed or stored, with the reason; nothing when every row can. With

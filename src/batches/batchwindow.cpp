@@ -22,6 +22,7 @@
 #include "core/theme.h"
 #include "data/connection.h"
 #include "data/lookups.h"
+#include "data/payeelist.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
@@ -293,12 +294,17 @@ void BatchWindow::GetNewNos()
 
 void BatchWindow::addcomp()
 {
-    cmbBatch->addItems(payeeNames(pv::db::mainCon(), pv::session().curCompAutokey, true));
+    // The cheque window's payees, from the process's list; the box fills
+    // again only when that list is another than the one it holds.
+    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees();
+    if (!payees || payees != payees_)
+        pv::setComboItems(cmbBatch, payees ? payees->boxNames() : QStringList());
+    payees_ = payees;
 }
 
 void BatchWindow::OptCompany_Click()
 {
-    cmbBatch->clear();
+    cmbBatch->setCurrentIndex(-1);
     cmbBatch->setEditText(QString());
     addcomp();
     cmbBatch->setEditText(QString());
@@ -311,8 +317,9 @@ void BatchWindow::OptCompany_Click()
 
 void BatchWindow::optBatch_Click()
 {
-    cmbBatch->clear();
-    cmbBatch->addItems(batchNames(pv::db::mainCon(), pv::session().curCompAutokey));
+    payees_.reset();
+    pv::setComboItems(cmbBatch, batchNames(pv::db::mainCon(), pv::session().curCompAutokey));
+    cmbBatch->setCurrentIndex(-1);
     cmbBatch->setEditText(QString());
     txtNo->hide();
     Label5->hide();

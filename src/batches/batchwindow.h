@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "data/chequestore.h"
+#include "data/payeelist.h"
 #include "platform/grid.h"
 #include "platform/window.h"
 
@@ -135,6 +136,7 @@ private:
 
     Twin twin_;
     qint64 account_ = 0;
+    pv::payees::PayeeListPtr payees_;   // what the payee box holds; none while it lists batches
     pv::batches::BatchRun* run_;
 };
 

@@ -9,6 +9,7 @@
 #include "core/lang.h"
 #include "core/session.h"
 #include "core/theme.h"
+#include "data/payeelist.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
 
@@ -90,12 +91,15 @@ void frmAmount::Form_Load()
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     dt->setDisplayFormat(pv::session().stdDateFormat);
-    cmbComp->addItems(payeeNames(pv::db::mainCon(), pv::session().curCompAutokey, false));
+    // The company's own active payees, from the process's payee list.
+    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees();
+    pv::setComboItems(cmbComp, payees ? payees->ownBoxNames() : QStringList());
+    cmbComp->setCurrentIndex(-1);
 }
 
 void frmAmount::edit(BatchWindow& owner, int row)
 {
-    // Built afresh on every opening: the payee list is read again.
+    // Built afresh on every opening: the payee box takes the process's list again.
     pv::Forms::unload<frmAmount>();
     frmAmount& w = pv::form<frmAmount>();
     w.owner_ = &owner;

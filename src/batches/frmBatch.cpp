@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "core/theme.h"
 #include "data/connection.h"
+#include "data/payeelist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -86,8 +87,12 @@ void frmBatch::Form_Activate()
 
 void frmBatch::addcomp()
 {
-    cmbComp->clear();
-    cmbComp->addItems(pv::batches::companyPayees(pv::db::mainCon(), pv::session().curCompAutokey));
+    // From the process's payee list: every payee of the company itself,
+    // active or not, in the order they were added (shared payees are no
+    // member of a company's batch).
+    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees();
+    pv::setComboItems(cmbComp, payees ? payees->ownNamesByKey() : QStringList());
+    cmbComp->setCurrentIndex(-1);
     cmbComp->setEditText(QString());
 }
 

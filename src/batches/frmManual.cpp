@@ -12,6 +12,7 @@
 #include "core/theme.h"
 #include "data/connection.h"
 #include "data/lookups.h"
+#include "data/payeelist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -199,9 +200,9 @@ void frmManual::setfg()
     fg->setNumberLimit(colNumber, 999999, 0);
     fg->setNumberLimit(colAmount, 9999999, decimals());
     fg->setOfferedDate(QDate::currentDate());
-    fg->clearListItems();
-    for (const QString& payee : payeeNames(pv::db::mainCon(), pv::session().curCompAutokey, true))
-        fg->addListItem(payee);
+    // The payee cells offer the cheque window's payees, from the process's list.
+    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees();
+    fg->setListItems(payees ? payees->boxNames() : QStringList());
 }
 
 QVector<QStringList> frmManual::gridRows() const

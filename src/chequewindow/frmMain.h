@@ -33,7 +33,7 @@
 #include "core/chequeprinter.h"
 #include "core/session.h"
 #include "data/lookups.h"
-#include "data/payeenames.h"
+#include "data/payeelist.h"
 #include "platform/window.h"
 
 class QAction;
@@ -378,7 +378,7 @@ private:
     void clearForAccount();
 
     pv::cheque::RunningTotal runningTotal_;
-    pv::PayeeNamesPtr payees_;   // what Combo1's list was filled from
+    pv::payees::PayeeListPtr payees_;   // what Combo1's list was filled from
     QString wordsFigures_;   // the figures the words lines were written for
     std::optional<std::pair<qint64, qint64>> numberConfirmed_;   // account and number kept on a Yes
     // The number a print request put; "&Words" keeps it while the request runs it.

@@ -160,16 +160,17 @@ void frmMain::adcmb()
     // A company may have hundreds of thousands of payees: the box takes the
     // process's list, which takes in only what changed, and fills again
     // only when that list is another.
-    const pv::PayeeNamesPtr payees = pv::currentPayees();
+    QString error;
+    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees(&error);
     if (!payees) {
         payees_.reset();
-        pv::dlg::msgBox(pv::db::mainCon().lastError(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;
     }
     if (payees == payees_)
         return;
     payees_ = payees;
-    pv::setComboItems(Combo1, payees->names);
+    pv::setComboItems(Combo1, payees->boxNames());
     Combo1->setEditText(QString());
 }
 

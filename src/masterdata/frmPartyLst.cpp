@@ -1,6 +1,9 @@
 #include "masterdata/frmPartyLst.h"
 
+#include <QCloseEvent>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QTableView>
 
 #include "chequewindow/frmMain.h"
 #include "core/controlhelpers.h"
@@ -73,10 +76,55 @@ frmPartyLst::frmPartyLst() : Window(QStringLiteral("frmPartyLst"))
 
 void frmPartyLst::Form_Load()
 {
+    opening();
+    addFG();
+}
+
+void frmPartyLst::opening()
+{
     pv::centreOnScreen(this);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
     pv::openMainConnection();
-    addFG();
+}
+
+void frmPartyLst::showEvent(QShowEvent* e)
+{
+    if (closed_) {
+        closed_ = false;
+        opening();
+        cmbComp->setCurrentIndex(-1);
+        cmbComp->setEditText(QString());
+        resetGrid();
+        // As a grid filled anew: the heading row current, the second
+        // column, scrolled to its top left.
+        FG->setRow(0);
+        FG->setCol(1);
+        FG->setTopRow(1);
+        FG->view()->horizontalScrollBar()->setValue(0);
+        // The focus goes where a new window puts it.
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+    }
+    Window::showEvent(e);
+}
+
+void frmPartyLst::closeEvent(QCloseEvent* e)
+{
+    bool cancel = false;
+    Form_Unload(cancel);
+    // The windows it opened over itself (the payee editor, the import)
+    // close with it, as they did when a closing unloaded it.
+    for (QWidget* owned : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (owned->isWindow()) {
+            owned->hide();
+            owned->deleteLater();
+        }
+    }
+    // Without an owner while hidden: the next opening gives it its own, as
+    // a new window gets it, and closing the owner meanwhile keeps it.
+    setParent(nullptr, windowFlags());
+    closed_ = true;
+    e->accept();
 }
 
 void frmPartyLst::Form_Activate()
@@ -106,6 +154,11 @@ void frmPartyLst::setfg()
 {
     FG->setCols(columnCount);
     FG->setRows(1);
+    resetGrid();
+}
+
+void frmPartyLst::resetGrid()
+{
     FG->setFormatString(lbl1->text());
     const int widths[] = {1, 600, 3500, 2800, 3200};
     for (int c = 0; c < columnCount; ++c)
@@ -117,7 +170,7 @@ void frmPartyLst::setfg()
 void frmPartyLst::addFG()
 {
     QString error;
-    const pv::payees::PayeeRowsPtr payees = pv::payees::currentPayeeRows(&error);
+    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees(&error);
     // Shown again with the payees unchanged, the list stays as it is.
     if (payees && payees == shown_)
         return;

@@ -5,61 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <memory>
 #include <optional>
 
+#include "data/payeelist.h"
 #include "platform/db.h"
 
 namespace pv::payees {
-
-struct Payee {
-    qint64 key = 0;           // partyAutokey
-    qint64 compAutokey = 0;   // 0: available in all companies
-    QString name;             // as typed or imported
-    bool active = true;
-};
-
-// The payees of a company and the shared ones as the payee list shows them:
-// by name without regard to letter case (the order of the payee boxes), a
-// name listed twice by key.
-struct PayeeRows {
-    qint64 company = 0;
-    QVector<Payee> rows;
-    QStringList names;       // the rows' names, in the same order
-    // The newest logged change of tblPartyName the rows include (logKey and
-    // its stamp); none when the log was empty.
-    qint64 logKey = -1;
-    qint64 stamp = 0;
-};
-using PayeeRowsPtr = std::shared_ptr<const PayeeRows>;
-
-// The payee list's rows, kept for the process across openings of the list.
-// Read whole once; after that each call reads the changes logged since the
-// rows it holds, with the changed rows as they are now, in one statement,
-// and gives the same object while nothing changed. Rows the log cannot
-// bring up to date (their change pruned, a restored backup, another
-// database, a change the log does not spell out) are read whole again.
-class PayeeRowsCache {
-public:
-    enum class Read { None, Unchanged, Changes, Whole };
-
-    // The company's rows as the database holds them now on `con`; nullptr
-    // when they cannot be read, the reason in *error.
-    PayeeRowsPtr current(db::Connection& con, qint64 company, QString* error = nullptr);
-    // How the last call came by its rows.
-    Read lastRead() const { return lastRead_; }
-    void clear() { rows_.reset(); }
-
-private:
-    PayeeRowsPtr readWhole(db::Connection& con, qint64 company, QString* error);
-
-    PayeeRowsPtr rows_;
-    Read lastRead_ = Read::None;
-};
-
-// The process's rows of the current company on the main connection.
-PayeeRowsCache& payeeRowsCache();
-PayeeRowsPtr currentPayeeRows(QString* error = nullptr);
 
 // The first payee of that name among the company's and the shared payees.
 std::optional<qint64> findPayee(const QString& name, qint64 company);

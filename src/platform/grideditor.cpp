@@ -5,7 +5,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpressionValidator>
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <utility>
 
@@ -36,7 +38,11 @@ public:
             auto* e = new QComboBox(parent);
             e->setEditable(true);
             e->setInsertPolicy(QComboBox::NoInsert);
-            e->addItems(grid_->listItems());
+            // The list's texts shared, not copied into items one by one: a
+            // payee column offers hundreds of thousands of names.
+            e->setModel(new QStringListModel(grid_->listItems(), e));
+            if (auto* list = qobject_cast<QListView*>(e->view()))
+                list->setUniformItemSizes(true);
             return e;
         }
         case GridEditor::Kind::Number: {

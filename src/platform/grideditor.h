@@ -49,8 +49,7 @@ public:
     void setOfferedDate(const QDate& date);
     QDate offeredDate() const { return offered_; }
     // The items of the drop-down list columns.
-    void clearListItems() { listItems_.clear(); }
-    void addListItem(const QString& item) { listItems_ << item; }
+    void setListItems(const QStringList& items) { listItems_ = items; }
     QStringList listItems() const { return listItems_; }
 
     void setCreateNewRows(bool on);

@@ -15,6 +15,7 @@
 #include "data/chequestore.h"
 #include "data/connection.h"
 #include "data/lookups.h"
+#include "data/payeelist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -214,8 +215,16 @@ void ChequeEntryWindow::showEvent(QShowEvent* e)
 
 void ChequeEntryWindow::adcmb1()
 {
-    QString error;
-    fillSorted(Combo1, pv::reg::payeeNames(pv::db::mainCon(), pv::session().curCompAutokey, &error));
+    // The register's payees, from the process's list, which is sorted
+    // already: only a payee named as the register's "All" is left out.
+    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees();
+    QStringList names = payees ? payees->boxNames() : QStringList();
+    names.removeAll(pv::reg::allText());
+    const QSignalBlocker quiet(Combo1);
+    const QString text = Combo1->currentText();
+    pv::setComboItems(Combo1, names);
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(text);
 }
 
 void ChequeEntryWindow::adcmb2()

@@ -22,7 +22,7 @@
 #include "data/chequestore.h"
 #include "data/connection.h"
 #include "data/lookups.h"
-#include "data/payeenames.h"
+#include "data/payeelist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -416,8 +416,8 @@ void frmRep::fillLists()
     fill(cmbSbank, accounts, true, false);
     // The process's sorted list of the payees (read again only where it
     // changed); the boxes share its texts.
-    const pv::PayeeNamesPtr list = pv::currentPayees();
-    QStringList payees = list ? list->names : QStringList();
+    const pv::payees::PayeeListPtr list = pv::payees::currentPayees();
+    QStringList payees = list ? list->boxNames() : QStringList();
     fill(cmbSComp, payees, true, false);
     // "All" among them where it sorts.
     payees.insert(std::lower_bound(payees.cbegin(), payees.cend(), allText(), pv::lessWithoutCase) - payees.cbegin(),

@@ -354,12 +354,4 @@ QStringList accountLabels(db::Connection& con, qint64 compAutokey, QString* erro
                   compAutokey, error);
 }
 
-QStringList payeeNames(db::Connection& con, qint64 compAutokey, QString* error)
-{
-    return column(con,
-                  QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
-                                 "AND (compAutokey = ? OR compAutokey = 0)"),
-                  compAutokey, error);
-}
-
 } // namespace pv::reg

@@ -134,7 +134,5 @@ std::optional<Currency> cellAmount(QStringView text);
 QStringList userNames(db::Connection& con, qint64 compAutokey, QString* error);
 // The active accounts' labels of the company.
 QStringList accountLabels(db::Connection& con, qint64 compAutokey, QString* error);
-// The active payees of the company and those of every company (company 0).
-QStringList payeeNames(db::Connection& con, qint64 compAutokey, QString* error);
 
 } // namespace pv::reg

@@ -13,6 +13,7 @@
 #include "data/chequestore.h"
 #include "data/connection.h"
 #include "data/lookups.h"
+#include "data/payeelist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -206,16 +207,9 @@ void frmPVCh::lblBank_Change()
 
 void frmPVCh::addParty()
 {
-    txtPay->clear();
-    pv::db::RecordSet rs(pv::db::mainCon());
-    if (!rs.open(QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' "
-                                "AND (compAutokey = ? OR compAutokey = 0) ORDER BY partyname"),
-                 {pv::session().curCompAutokey}))
-        return;
-    QStringList names;
-    for (; !rs.eof(); rs.moveNext())
-        names << rs.text(0);
-    txtPay->addItems(names);
+    // The cheque window's payees, from the process's list.
+    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees();
+    pv::setComboItems(txtPay, payees ? payees->boxNames() : QStringList());
     txtPay->setCurrentIndex(-1);
 }
 

@@ -12,9 +12,12 @@
 #include "batches/batchrun.h"
 #include "batches/batchwindow.h"
 #include "batches/frmAmount.h"
+#include "batches/frmBatch.h"
+#include "batches/frmManual.h"
 #include "batches/series.h"
 #include "chequewindow/menuwindows.h"
 #include "data/chequestore.h"
+#include "payeeboxes.h"
 #include "scripted_dialogs.h"
 
 using namespace pv;
@@ -454,4 +457,59 @@ TEST_F(BatchWindowTest, StoppingARecordedRunDropsItsHeldRows)
     EXPECT_EQ(printer.callsOf(Kind::FinishHeld).size(), 0u);
     EXPECT_EQ(printer.callsOf(Kind::DropHeld).size(), 1u);
     EXPECT_EQ(printer.openRuns(), 0);
+}
+
+// Every payee box of the batch windows offers what its own statement read
+// before, taken from the process's one payee list: when it opens, when it
+// is shown again, and after another desktop added, renamed, deactivated
+// and brought back payees.
+TEST_F(BatchWindowTest, EveryPayeeBoxOffersWhatItsStatementGaveFromTheProcesssList)
+{
+    using pvtest::PayeeBox;
+    ASSERT_NO_FATAL_FAILURE(pvtest::addMixedPayees(con(), 1));
+    db::Connection other(QStringLiteral("other-desktop"));
+    ASSERT_TRUE(other.open(con().connInfo()));
+    auto editorItems = [] {
+        auto& w = open<frmNBatch>();
+        generate(w, 1, "000001");
+        QStringList items;
+        Window::setModalDriver([&](Window& e) { items = pvtest::boxItems(static_cast<frmAmount&>(e).cmbComp); });
+        frmAmount::edit(w, 1);
+        Window::setModalDriver({});
+        return items;
+    };
+    const struct {
+        const char* window;
+        PayeeBox offers;
+        std::function<QStringList()> shown;
+        std::function<void()> close;
+    } boxes[] = {
+        {"Batch Print", PayeeBox::Offered, [] { return pvtest::boxItems(open<frmNBatch>().cmbBatch); }, [] {}},
+        {"Import From Excel", PayeeBox::Offered, [] { return pvtest::boxItems(open<frmBPrint>().cmbBatch); }, [] {}},
+        {"Batch Print, batches and then payees chosen", PayeeBox::Offered,
+         [] {
+             auto& w = open<frmNBatch>();
+             click(w.optBatch);
+             click(w.OptCompany);
+             return pvtest::boxItems(w.cmbBatch);
+         },
+         [] {}},
+        {"Enter Amount", PayeeBox::OwnOffered, editorItems, [] {}},
+        {"Create Batch", PayeeBox::OwnByKey, [] { return pvtest::boxItems(form<frmBatch>().cmbComp); },
+         [] { Forms::unload<frmBatch>(); }},
+        {"manual batch", PayeeBox::Offered, [] { return form<frmManual>().fg->listItems(); },
+         [] { Forms::unload<frmManual>(); }},
+    };
+    for (const bool changed : {false, true}) {
+        if (changed) {
+            ASSERT_NO_FATAL_FAILURE(pvtest::changePayeesElsewhere(other, 1));
+        }
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(std::string(b.window) + (changed ? ", after another desktop's changes" : ""));
+            const QStringList shown = b.shown();
+            EXPECT_EQ(shown, pvtest::queriedNames(con(), 1, b.offers));
+            EXPECT_TRUE(pvtest::takenFromTheList(shown)) << "the names were read again";
+            b.close();
+        }
+    }
 }

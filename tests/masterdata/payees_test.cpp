@@ -6,11 +6,13 @@
 
 #include "chequewindow/frmMain.h"
 #include "masterdata/frmAddParty.h"
+#include "masterdata/frmImportComp.h"
 #include "masterdata/frmPartyLst.h"
 #include "masterdata/payeestore.h"
 #include "data/schema.h"
 #include "people_fixture.h"
 #include "scripted_dialogs.h"
+#include "userinput.h"
 
 using namespace pv;
 
@@ -18,10 +20,10 @@ namespace {
 
 class PayeeTest : public pvtest::PeopleTest {
 protected:
-    static frmPartyLst& open()
+    static frmPartyLst& open(QWidget* owner = nullptr)
     {
         frmPartyLst& w = form<frmPartyLst>();
-        w.showModeless();
+        w.showModeless(owner);
         w.Form_Activate();
         return w;
     }
@@ -201,8 +203,93 @@ TEST_F(PayeeTest, ClosingTheListRefillsTheChequeWindowsPayees)
     payee(1, "Second");
     frmPartyLst& list = open();
     escape(&list, list.FG);
-    EXPECT_FALSE(Forms::isLoaded<frmPartyLst>());
+    EXPECT_FALSE(list.isVisible());
     EXPECT_GE(form<frmMain>().Combo1->findText("Second"), 0);
+}
+
+// The windows the list opened over itself close with it.
+TEST_F(PayeeTest, ClosingTheListClosesTheWindowsItOpened)
+{
+    payee(1, "Alpha");
+    frmPartyLst& list = open();
+    list.FG->setRow(1);
+    click(list.Command2);   // the editor, owned by the list
+    click(list.Command4);   // the import
+    ASSERT_TRUE(Forms::isLoaded<frmAddParty>() && Forms::isLoaded<frmImportComp>());
+    click(list.Command1);
+    pvtest::flushDeletes();
+    EXPECT_FALSE(Forms::isLoaded<frmAddParty>());
+    EXPECT_FALSE(Forms::isLoaded<frmImportComp>());
+    EXPECT_FALSE(list.isVisible());
+}
+
+namespace {
+
+// What a user sees of the payee list, but its rows.
+QStringList seen(const frmPartyLst& w)
+{
+    QStringList out{QStringLiteral("centre %1,%2").arg(w.geometry().center().x()).arg(w.geometry().center().y()),
+                    QStringLiteral("owner %1").arg(w.parentWidget() ? w.parentWidget()->objectName() : QString()),
+                    QStringLiteral("find '%1' %2").arg(w.cmbComp->currentText()).arg(w.cmbComp->currentIndex()),
+                    QStringLiteral("cell %1,%2 to %3,%4").arg(w.FG->row()).arg(w.FG->col()).arg(w.FG->rowSel()).arg(w.FG->colSel()),
+                    QStringLiteral("top %1").arg(w.FG->topRow()), QStringLiteral("title %1").arg(w.windowTitle())};
+    for (int c = 0; c < w.FG->cols(); ++c)
+        out << QStringLiteral("column %1 '%2' %3").arg(c).arg(w.FG->textMatrix(0, c)).arg(w.FG->colWidth(c));
+    return out;
+}
+
+} // namespace
+
+// Closed, the list is kept with its grid; opened again it is not filled
+// again, and shows what a new window shows, whatever the user did in it
+// and however it was closed.
+TEST_F(PayeeTest, OpenedAgainTheListShowsWhatANewOneShowsWithoutFillingAgain)
+{
+    for (int i = 0; i < 80; ++i)
+        payee(i % 3 ? 1 : 0, QStringLiteral("Payee %1").arg(i, 2, 10, QLatin1Char('0')), i % 7 ? "1" : "0");
+    frmMain& cheque = form<frmMain>();
+    const struct {
+        const char* how;
+        std::function<void(frmPartyLst&)> close;
+        QWidget* owner;
+        int listRow;
+    } cases[] = {
+        {"&Close", [](frmPartyLst& w) { click(w.Command1); }, &cheque, 0},
+        {"the close box", [](frmPartyLst& w) { w.close(); }, nullptr, 0},
+        {"Escape, a row kept", [](frmPartyLst& w) { escape(&w, w.FG); }, &cheque, 35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Forms::unload<frmPartyLst>();
+        pvtest::flushDeletes();
+        session().listRow = c.listRow;
+        frmPartyLst* list = &open(c.owner);
+        const QStringList asNew = seen(*list);
+        const QStringList rows = gridRows(*list);
+        // The user scrolls, chooses cells, widens a column, types into the
+        // find box, moves the window; a mark only a new filling would wipe.
+        list->FG->setTopRow(50);
+        list->FG->setRow(60);
+        list->FG->setCol(2);
+        list->FG->setColSel(3);
+        list->FG->setColWidth(2, 5000);
+        type(list->cmbComp, "Payee 4");
+        list->cmbComp->hidePopup();   // the list typing opened
+        list->move(list->pos() + QPoint(40, 30));
+        const QString kept = list->FG->textMatrix(2, 0);
+        list->FG->setTextMatrix(2, 0, "marked");
+
+        c.close(*list);
+        EXPECT_FALSE(list->isVisible());
+        // Opened again the other way round: from the cheque window or by itself.
+        click(open(c.owner ? nullptr : &cheque).Command1);
+        frmPartyLst* reopened = &open(c.owner);
+        ASSERT_EQ(reopened, list) << "kept";
+        EXPECT_EQ(list->FG->textMatrix(2, 0), "marked") << "the grid is not filled again";
+        list->FG->setTextMatrix(2, 0, kept);
+        EXPECT_EQ(gridRows(*list), rows);
+        EXPECT_EQ(seen(*list), asNew);
+    }
 }
 
 // Both payee lists are read again only when the payees changed, and then
@@ -241,7 +328,7 @@ TEST_F(PayeeTest, TheListsAreReadAgainWhenAnyDesktopChangedThePayees)
 namespace {
 
 // Rows as a text each: key, company, name, active.
-QStringList rowTexts(const payees::PayeeRowsPtr& rows)
+QStringList rowTexts(const payees::PayeeListPtr& rows)
 {
     QStringList out;
     if (!rows)
@@ -253,9 +340,9 @@ QStringList rowTexts(const payees::PayeeRowsPtr& rows)
 
 QStringList freshRows(qint64 company)
 {
-    payees::PayeeRowsCache fresh;
-    const payees::PayeeRowsPtr rows = fresh.current(db::mainCon(), company);
-    EXPECT_EQ(fresh.lastRead(), payees::PayeeRowsCache::Read::Whole);
+    payees::PayeeCache fresh;
+    const payees::PayeeListPtr rows = fresh.current(db::mainCon(), company);
+    EXPECT_EQ(fresh.lastRead(), payees::PayeeCache::Read::Whole);
     return rowTexts(rows);
 }
 
@@ -272,7 +359,7 @@ TEST_F(PayeeTest, KeptRowsTakeInEveryChangeOfAnyDesktop)
         key.insert(QString::fromLatin1(name) + (key.contains(QLatin1String(name)) ? "2" : ""), payee(comp, name, active));
     db::Connection other("other-desktop");
     ASSERT_TRUE(other.open(con().connInfo()));
-    payees::PayeeRowsCache& cache = payees::payeeRowsCache();
+    payees::PayeeCache& cache = payees::payeeCache();
     cache.clear();
     frmPartyLst* list = &open();
     EXPECT_EQ(gridRows(*list), (QStringList{"1|Acme|Yes", "2|acme|Yes", "3|Dup|Yes", "4|Dup|Yes", "5|Shared|Yes",
@@ -310,12 +397,12 @@ TEST_F(PayeeTest, KeptRowsTakeInEveryChangeOfAnyDesktop)
         // Another desktop's changes and this one's, in turn.
         db::Connection& writer = n++ % 2 ? con() : other;
         ASSERT_TRUE(db::exec(writer, c.sql, c.params)) << writer.lastError().toStdString();
-        const payees::PayeeRowsPtr rows = cache.current(con(), 1);
-        EXPECT_EQ(cache.lastRead(), payees::PayeeRowsCache::Read::Changes);
+        const payees::PayeeListPtr rows = cache.current(con(), 1);
+        EXPECT_EQ(cache.lastRead(), payees::PayeeCache::Read::Changes);
         EXPECT_EQ(rowTexts(rows), freshRows(1));
         // Closed and opened again, the window shows them.
         click(list->Command1);
-        ASSERT_FALSE(Forms::isLoaded<frmPartyLst>());
+        ASSERT_FALSE(list->isVisible());
         list = &open();
         ASSERT_EQ(list->FG->rows(), rows->rows.size() + 1);
         for (int r = 1; r < list->FG->rows(); ++r) {
@@ -327,7 +414,7 @@ TEST_F(PayeeTest, KeptRowsTakeInEveryChangeOfAnyDesktop)
         EXPECT_EQ(list->cmbComp->count(), rows->rows.size());
     }
     EXPECT_EQ(cache.current(con(), 1), cache.current(con(), 1)) << "nothing changed: the same rows";
-    EXPECT_EQ(cache.lastRead(), payees::PayeeRowsCache::Read::Unchanged);
+    EXPECT_EQ(cache.lastRead(), payees::PayeeCache::Read::Unchanged);
 }
 
 // Rows the log cannot bring up to date are read whole: a restored backup
@@ -335,20 +422,20 @@ TEST_F(PayeeTest, KeptRowsTakeInEveryChangeOfAnyDesktop)
 TEST_F(PayeeTest, KeptRowsTheLogCannotReachAreReadWhole)
 {
     payee(1, "Kept");
-    payees::PayeeRowsCache cache;
+    payees::PayeeCache cache;
     ASSERT_TRUE(cache.current(con(), 1));
     // A change the log does not name a row for (as logged before it did).
     ASSERT_TRUE(db::exec(con(), "INSERT INTO tblPartyLog (stamp, nrows) VALUES (42, 1)"));
     EXPECT_EQ(rowTexts(cache.current(con(), 1)), freshRows(1));
-    EXPECT_EQ(cache.lastRead(), payees::PayeeRowsCache::Read::Whole);
+    EXPECT_EQ(cache.lastRead(), payees::PayeeCache::Read::Whole);
 
     pvtest::TempDatabase second;
     db::Connection there("second-database");
     ASSERT_TRUE(there.open(second.connInfo()));
     ASSERT_TRUE(schema::ensure(there).ok);
     ASSERT_TRUE(db::insert(there, "tblPartyName", {{"compAutokey", 1}, {"partyname", "There"}, {"active", "1"}}).isValid());
-    const payees::PayeeRowsPtr rows = cache.current(there, 1);
-    EXPECT_EQ(cache.lastRead(), payees::PayeeRowsCache::Read::Whole);
+    const payees::PayeeListPtr rows = cache.current(there, 1);
+    EXPECT_EQ(cache.lastRead(), payees::PayeeCache::Read::Whole);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->rows.size(), 1);
     EXPECT_EQ(rows->rows[0].name, "There");

@@ -22,6 +22,7 @@
 #include "data/connection.h"
 #include "filesizelimit.h"
 #include "languagecheck.h"
+#include "payeeboxes.h"
 #include "pdfcheck.h"
 #include "platform/db.h"
 #include "platform/settings.h"
@@ -1476,3 +1477,27 @@ TEST_F(RegisterTest, LanguageFilesCoverTheEntryWindows)
 }
 
 } // namespace
+
+// The payee boxes of the issued and the received cheque windows offer the
+// register's payees, taken from the process's payee list, also after
+// another desktop changed payees.
+TEST_F(RegisterTest, TheEntryWindowsPayeeBoxesOfferThePayeesFromTheProcesssList)
+{
+    ASSERT_NO_FATAL_FAILURE(pvtest::addMixedPayees(db::mainCon(), comp));
+    db::Connection other(QStringLiteral("other-desktop"));
+    ASSERT_TRUE(other.open(db::mainCon().connInfo()));
+    for (const bool changed : {false, true}) {
+        if (changed) {
+            ASSERT_NO_FATAL_FAILURE(pvtest::changePayeesElsewhere(other, comp));
+        }
+        for (const bool issued : {true, false}) {
+            SCOPED_TRACE(std::string(issued ? "frmAdj" : "frmRecieve") + (changed ? ", after another desktop's changes" : ""));
+            ChequeEntryWindow& w = issued ? static_cast<ChequeEntryWindow&>(form<frmAdj>())
+                                          : static_cast<ChequeEntryWindow&>(form<frmRecieve>());
+            const QStringList shown = pvtest::boxItems(w.Combo1);
+            EXPECT_EQ(shown, pvtest::queriedNames(db::mainCon(), comp, pvtest::PayeeBox::Offered));
+            EXPECT_TRUE(pvtest::takenFromTheList(shown)) << "the names were read again";
+            Forms::unloadAll();
+        }
+    }
+}

@@ -21,6 +21,7 @@
 #include "vouchers/frmRP.h"
 #include "vouchers/frmRPV.h"
 #include "vouchers/voucherwindows.h"
+#include "payeeboxes.h"
 #include "pdfcheck.h"
 #include "recordingchequeprinter.h"
 #include "platform/printing.h"
@@ -869,3 +870,25 @@ TEST_F(PVChTest, PrintPVFillsThePrintFormWhosePagesCarryEveryLine)
 }
 
 } // namespace
+
+// The payee box offers the cheque window's payees, taken from the process's
+// payee list, also after another desktop changed payees.
+TEST_F(PVChTest, ThePayeeBoxOffersTheChequeWindowsPayeesFromTheProcesssList)
+{
+    ASSERT_NO_FATAL_FAILURE(pvtest::addMixedPayees(con(), 1));
+    db::Connection other(QStringLiteral("other-desktop"));
+    ASSERT_TRUE(other.open(con().connInfo()));
+    for (const bool changed : {false, true}) {
+        if (changed) {
+            ASSERT_NO_FATAL_FAILURE(pvtest::changePayeesElsewhere(other, 1));
+        }
+        SCOPED_TRACE(changed ? "after another desktop's changes" : "as stored");
+        frmPVCh& w = open();
+        const QStringList shown = pvtest::boxItems(w.txtPay);
+        EXPECT_EQ(shown, pvtest::queriedNames(con(), 1, pvtest::PayeeBox::Offered));
+        EXPECT_TRUE(pvtest::takenFromTheList(shown)) << "the names were read again";
+        EXPECT_EQ(w.txtPay->currentIndex(), -1);
+        Forms::unload<frmPVCh>();
+        pvtest::flushDeletes();
+    }
+}

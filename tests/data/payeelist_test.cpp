@@ -7,19 +7,23 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 
-#include "data/payeenames.h"
+#include "core/controlhelpers.h"
+#include "data/payeelist.h"
 #include "data/schema.h"
 #include "desktops.h"
 #include "testenv.h"
 
 using namespace pv;
-using Read = PayeeNamesCache::Read;
+using payees::PayeeCache;
+using payees::PayeeListPtr;
+using Read = PayeeCache::Read;
 
 namespace {
 
-class PayeeNamesTest : public testing::Test {
+class PayeeListTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -40,10 +44,10 @@ protected:
     // The company's names as a list read whole sees them.
     static QStringList wholeList(db::Connection& c, qint64 company)
     {
-        PayeeNamesCache fresh;
-        const PayeeNamesPtr list = fresh.current(c, company);
+        PayeeCache fresh;
+        const PayeeListPtr list = fresh.current(c, company);
         EXPECT_EQ(fresh.lastRead(), Read::Whole);
-        return list ? list->names : QStringList{QStringLiteral("(unreadable)")};
+        return list ? list->boxNames() : QStringList{QStringLiteral("(unreadable)")};
     }
 
     static qint64 newestLogStamp(db::Connection& c)
@@ -57,7 +61,7 @@ protected:
 
 } // namespace
 
-TEST_F(PayeeNamesTest, ChangesTakenInGiveTheListReadWhole)
+TEST_F(PayeeListTest, ChangesTakenInGiveTheListReadWhole)
 {
     // Company 1 is ours, 2 another, 0 the shared payees.
     QMap<QString, qint64> key;
@@ -67,11 +71,11 @@ TEST_F(PayeeNamesTest, ChangesTakenInGiveTheListReadWhole)
         ASSERT_GT(k, 0) << con().lastError().toStdString();
         key.insert(QString::fromLatin1(name) + (key.contains(QLatin1String(name)) ? "2" : ""), k);
     }
-    PayeeNamesCache cache;
-    PayeeNamesPtr list = cache.current(con(), 1);
+    PayeeCache cache;
+    PayeeListPtr list = cache.current(con(), 1);
     ASSERT_TRUE(list);
     EXPECT_EQ(cache.lastRead(), Read::Whole);
-    EXPECT_EQ(list->names, QStringList({"Acme", "acme", "Dup", "Dup", "Shared"}));
+    EXPECT_EQ(list->boxNames(), QStringList({"Acme", "acme", "Dup", "Dup", "Shared"}));
     EXPECT_EQ(cache.current(con(), 1), list) << "nothing changed: the same list";
     EXPECT_EQ(cache.lastRead(), Read::Unchanged);
 
@@ -112,20 +116,20 @@ TEST_F(PayeeNamesTest, ChangesTakenInGiveTheListReadWhole)
         list = cache.current(con(), 1);
         ASSERT_TRUE(list) << con().lastError().toStdString();
         EXPECT_EQ(cache.lastRead(), Read::Changes);
-        EXPECT_EQ(list->names, wholeList(con(), 1));
+        EXPECT_EQ(list->boxNames(), wholeList(con(), 1));
     }
-    EXPECT_EQ(list->names, QStringList({"", "ACME Ltd", "ACME Ltd", "Beta Ltd", "Dup Ltd", "Dup Ltd", "Zed Ltd"}));
+    EXPECT_EQ(list->boxNames(), QStringList({"", "ACME Ltd", "ACME Ltd", "Beta Ltd", "Dup Ltd", "Dup Ltd", "Zed Ltd"}));
     // The list of another company is read whole.
     ASSERT_GT(payee(con(), 2, "Other"), 0);
-    EXPECT_EQ(cache.current(con(), 2)->names, QStringList({"Other"}));
+    EXPECT_EQ(cache.current(con(), 2)->boxNames(), QStringList({"Other"}));
     EXPECT_EQ(cache.lastRead(), Read::Whole);
 }
 
 // Desktops writing at once while one reads over and over: every reading
 // succeeds, and the list kept up to date is the list read whole.
-TEST_F(PayeeNamesTest, DesktopsWritingAtOnceLeaveTheListRight)
+TEST_F(PayeeListTest, DesktopsWritingAtOnceLeaveTheListRight)
 {
-    PayeeNamesCache cache;
+    PayeeCache cache;
     ASSERT_TRUE(cache.current(con(), 1));
     QAtomicInt writing = 3, failures = 0, reads = 0;
     pvtest::onDesktops(tdb.connInfo(), 4, [&](db::Connection& c, int desk) {
@@ -164,21 +168,21 @@ TEST_F(PayeeNamesTest, DesktopsWritingAtOnceLeaveTheListRight)
     });
     ASSERT_EQ(failures.loadRelaxed(), 0);
     EXPECT_GT(reads.loadRelaxed(), 0);
-    const PayeeNamesPtr list = cache.current(con(), 1);
+    const PayeeListPtr list = cache.current(con(), 1);
     ASSERT_TRUE(list);
     EXPECT_NE(cache.lastRead(), Read::Whole) << "the changes were in the log";
-    EXPECT_EQ(list->names, wholeList(con(), 1));
-    EXPECT_EQ(list->names.size(), 300);
+    EXPECT_EQ(list->boxNames(), wholeList(con(), 1));
+    EXPECT_EQ(list->boxNames().size(), 300);
 }
 
 // A change that commits after a later one could be read: the list has to
 // take it in still. The second desktop's change waits for the first's
 // commit, so the log's order is the order of the commits.
-TEST_F(PayeeNamesTest, AChangeCommittedLateIsNotSkipped)
+TEST_F(PayeeListTest, AChangeCommittedLateIsNotSkipped)
 {
     db::Connection reader(QStringLiteral("reader"));
     ASSERT_TRUE(reader.open(tdb.connInfo()));
-    PayeeNamesCache cache;
+    PayeeCache cache;
     ASSERT_TRUE(cache.current(reader, 1));
 
     auto first = std::make_unique<db::Transaction>(other);
@@ -206,18 +210,18 @@ TEST_F(PayeeNamesTest, AChangeCommittedLateIsNotSkipped)
     second->wait();
     delete second;
 
-    const PayeeNamesPtr list = cache.current(reader, 1);
+    const PayeeListPtr list = cache.current(reader, 1);
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->names, QStringList({"First", "Second"}));
-    EXPECT_EQ(list->names, wholeList(reader, 1));
+    EXPECT_EQ(list->boxNames(), QStringList({"First", "Second"}));
+    EXPECT_EQ(list->boxNames(), wholeList(reader, 1));
 }
 
 // The list cannot be brought up to date from the log: the change it holds
 // was pruned, undone, or belongs to another database. It is read whole.
-TEST_F(PayeeNamesTest, AListTheLogCannotReachIsReadWhole)
+TEST_F(PayeeListTest, AListTheLogCannotReachIsReadWhole)
 {
     ASSERT_GT(payee(con(), 1, "Kept"), 0);
-    PayeeNamesCache cache;
+    PayeeCache cache;
     ASSERT_TRUE(cache.current(con(), 1));
 
     // Pruned: thousands of changes later the log has let its row go.
@@ -228,10 +232,10 @@ TEST_F(PayeeNamesTest, AListTheLogCannotReachIsReadWhole)
     for (int i = 0; i < 12; ++i)   // doubling up to 4000 rows a statement
         ASSERT_TRUE(db::exec(other, many)) << other.lastError().toStdString();
     EXPECT_LT(db::scalar(con(), "SELECT count(*) FROM tblPartyLog").toInt(), 6000) << "the log is kept short";
-    PayeeNamesPtr list = cache.current(con(), 1);
+    PayeeListPtr list = cache.current(con(), 1);
     ASSERT_TRUE(list);
     EXPECT_EQ(cache.lastRead(), Read::Whole);
-    EXPECT_EQ(list->names, wholeList(con(), 1));
+    EXPECT_EQ(list->boxNames(), wholeList(con(), 1));
 
     // Undone: the list took in a change that was rolled back, as after a
     // restore of an earlier copy; the log then goes on without it.
@@ -241,14 +245,14 @@ TEST_F(PayeeNamesTest, AListTheLogCannotReachIsReadWhole)
         list = cache.current(con(), 1);
         ASSERT_TRUE(list);
         EXPECT_EQ(cache.lastRead(), Read::Changes);
-        EXPECT_TRUE(list->names.contains("Undone"));
+        EXPECT_TRUE(list->boxNames().contains("Undone"));
     }
     ASSERT_GT(payee(other, 1, "After"), 0);
     list = cache.current(con(), 1);
     ASSERT_TRUE(list);
     EXPECT_EQ(cache.lastRead(), Read::Whole);
-    EXPECT_FALSE(list->names.contains("Undone"));
-    EXPECT_EQ(list->names, wholeList(con(), 1));
+    EXPECT_FALSE(list->boxNames().contains("Undone"));
+    EXPECT_EQ(list->boxNames(), wholeList(con(), 1));
 
     // Another database.
     pvtest::TempDatabase second;
@@ -260,12 +264,12 @@ TEST_F(PayeeNamesTest, AListTheLogCannotReachIsReadWhole)
     list = cache.current(there, 1);
     ASSERT_TRUE(list);
     EXPECT_EQ(cache.lastRead(), Read::Whole);
-    EXPECT_EQ(list->names, QStringList({"There 0", "There 1", "There 2"}));
+    EXPECT_EQ(list->boxNames(), QStringList({"There 0", "There 1", "There 2"}));
 }
 
 // An existing database with payees brought to the log: its lists start from
 // the stamp it had, and take in the changes after.
-TEST_F(PayeeNamesTest, TheLogStartsOnADatabaseThatHasPayees)
+TEST_F(PayeeListTest, TheLogStartsOnADatabaseThatHasPayees)
 {
     pvtest::TempDatabase older;
     db::Connection c(QStringLiteral("older"));
@@ -280,16 +284,16 @@ TEST_F(PayeeNamesTest, TheLogStartsOnADatabaseThatHasPayees)
     EXPECT_EQ(db::scalar(c, "SELECT count(*) FROM tblPartyLog").toInt(), 1);
     EXPECT_EQ(newestLogStamp(c), stamp);
     EXPECT_FALSE(schema::tableExists(c, "tblPartyStamp")) << "the newest change's stamp took its place";
-    PayeeNamesCache cache;
-    PayeeNamesPtr list = cache.current(c, 1);
+    PayeeCache cache;
+    PayeeListPtr list = cache.current(c, 1);
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->names, QStringList({"Old One", "old shared"}));
+    EXPECT_EQ(list->boxNames(), QStringList({"Old One", "old shared"}));
 
     ASSERT_TRUE(db::exec(c, "UPDATE tblPartyName SET active = '1' WHERE partyname = 'Gone'"));
     list = cache.current(c, 1);
     ASSERT_TRUE(list);
     EXPECT_EQ(cache.lastRead(), Read::Changes);
-    EXPECT_EQ(list->names, QStringList({"Gone", "Old One", "old shared"}));
+    EXPECT_EQ(list->boxNames(), QStringList({"Gone", "Old One", "old shared"}));
     EXPECT_EQ(db::scalar(c, "SELECT count(*) FROM tblPartyLog").toInt(), 2) << "one row a change, nothing twice";
     EXPECT_NE(newestLogStamp(c), stamp);
 }
@@ -297,7 +301,7 @@ TEST_F(PayeeNamesTest, TheLogStartsOnADatabaseThatHasPayees)
 // The log's naming of the changed payee row, brought to a database that
 // has a log, and brought again to one that has it already (its version
 // written back): each change logs one row, naming its payee.
-TEST_F(PayeeNamesTest, TheLogNamesTheChangedRowAlsoWhenBroughtAgain)
+TEST_F(PayeeListTest, TheLogNamesTheChangedRowAlsoWhenBroughtAgain)
 {
     pvtest::TempDatabase older;
     db::Connection c(QStringLiteral("older"));
@@ -328,5 +332,56 @@ TEST_F(PayeeNamesTest, TheLogNamesTheChangedRowAlsoWhenBroughtAgain)
                                      QStringLiteral("%1|Before|").arg(before),
                                      QStringLiteral("%1|Added %2|").arg(added).arg(pass)}));
         ASSERT_TRUE(db::exec(c, "UPDATE tblPartyName SET active = '1' WHERE partyAutokey = ?", {before}));
+    }
+}
+
+// What each kind of payee box offers, made from the list, is what its own
+// statement reads, after each change of another desktop or this one: the
+// boxes take only a stored active of exactly '1', the payee list any
+// stored 1.
+TEST_F(PayeeListTest, TheBoxesNamesAreWhatTheirStatementsRead)
+{
+    for (const auto& [comp, name, active] :
+         {std::tuple{1, "beta", "1"}, {1, "Alpha", "1"}, {0, "alpha", "1"}, {1, "Odd", " 1"}, {1, "Off", "0"},
+          {2, "Elsewhere", "1"}, {0, "Shared", "1"}, {1, "Alpha", "1"}})
+        ASSERT_GT(payee(con(), comp, name, active), 0);
+    auto read = [](const QString& sql, bool sorted) {
+        QStringList names;
+        EXPECT_TRUE(db::forEachRow(con(), sql, {1}, [&](const QSqlQuery& q) { names << q.value(0).toString(); }));
+        if (sorted)
+            sortWithoutCase(names);
+        return names;
+    };
+    struct Change {
+        const char* what;
+        QString sql;
+    };
+    const Change changes[] = {
+        {"as stored", {}},
+        {"add", "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, 'Added', '1')"},
+        {"rename", "UPDATE tblPartyName SET partyname = 'Zulu' WHERE partyname = 'beta'"},
+        {"deactivate", "UPDATE tblPartyName SET active = '0' WHERE partyname = 'Shared'"},
+        {"activate the odd flag", "UPDATE tblPartyName SET active = '1' WHERE partyname = 'Odd'"},
+        {"move a shared one in", "UPDATE tblPartyName SET compAutokey = 1 WHERE partyname = 'alpha'"},
+        {"delete", "DELETE FROM tblPartyName WHERE partyname = 'Off'"},
+    };
+    PayeeCache cache;
+    int n = 0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        db::Connection& writer = n++ % 2 ? con() : other;
+        if (!c.sql.isEmpty()) {
+            ASSERT_TRUE(db::exec(writer, c.sql)) << writer.lastError().toStdString();
+        }
+        const PayeeListPtr list = cache.current(con(), 1);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->boxNames(), read("SELECT partyname FROM tblPartyName WHERE active = '1' "
+                                         "AND (compAutokey = ? OR compAutokey = 0)", true));
+        EXPECT_EQ(list->ownBoxNames(), read("SELECT partyname FROM tblPartyName WHERE active = '1' AND compAutokey = ?", true));
+        EXPECT_EQ(list->ownNamesByKey(), read("SELECT partyname FROM tblPartyName WHERE compAutokey = ? ORDER BY partyAutokey", false));
+        QStringList listed;
+        for (const payees::Payee& p : list->rows)
+            listed << p.name + (p.active ? "|Yes" : "|No");
+        EXPECT_EQ(listed.filter("Odd"), QStringList{"Odd|Yes"}) << "the payee list reads any stored 1 as active";
     }
 }
