@@ -355,8 +355,9 @@ TEST_F(ChequeStore, ANegativeStoredNumberIsNotCountedOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ++account;
-        if (c.designStart)
+        if (c.designStart) {
             ASSERT_TRUE(db::insert(con(), "tblBankDetails", {{"AccAutokey", account}, {"cno", c.designStart}}).isValid());
+        }
         for (const qint64 n : c.issued)
             ASSERT_TRUE(db::insert(con(), "tblChequeDet",
                                    {{"AccAutokey", account}, {"cdate", QDate(2026, 3, 10)}, {"cno", n},

@@ -316,7 +316,7 @@ TEST_F(RegisterTotalsTest, AStoredValueThatCannotBeReadStopsTheListWithItsReason
            : QVector<Case>{{"amt = '1.250,00'", "an issued amount", "1.250,00"},
                            {"amtRec = 'ten'", "a received amount", "ten"},
                            {"amt = 1e300", "an issued amount", "1e+300"},
-                           {"odate = 'yesterday'", "an entry date", "yesterday"},
+                           {"cdate = 'yesterday'", "a cheque date", "yesterday"},
                            {"cno = 'twelve'", "a cheque number", "twelve"},
                            {"cno = 12.5", "a cheque number", "12.5"}};
     const reg::Query list = reg::listQuery(reg::Viewer{comp, 0}, reg::Interval{first, first.addDays(200), {}, {}, {}, {}});
@@ -348,7 +348,7 @@ TEST_F(RegisterTotalsTest, AStoredValueThatCannotBeReadStopsTheListWithItsReason
         ASSERT_TRUE(db::update(other, "tblChequeDet",
                                {{"amt", db::moneyValue(other, back.amt)},
                                 {"amtRec", db::moneyValue(other, back.amtRec)},
-                                {"odate", back.odate},
+                                {"cdate", back.cdate},
                                 {"cno", back.cno}},
                                "CAutokey = ?", {victim->key}))
             << other.lastError().toStdString();
