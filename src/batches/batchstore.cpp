@@ -74,8 +74,11 @@ std::optional<RowFault> firstRowFault(const QVector<QStringList>& rows, bool pay
             return RowFault{i + 1, QStringLiteral("Row %1: the cheque date \"%2\" cannot be read.")
                                        .arg(i + 1).arg(r.value(colChequeDate))};
         if (!readNumber(r.value(colNumber)))
-            return RowFault{i + 1, QStringLiteral("Row %1: the cheque number \"%2\" is not a number.")
-                                       .arg(i + 1).arg(r.value(colNumber))};
+            return RowFault{i + 1, onlyDigits(r.value(colNumber))
+                                       ? QStringLiteral("Row %1: ").arg(i + 1)
+                                             + store::chequeNumberRefusal(r.value(colNumber).trimmed())
+                                       : QStringLiteral("Row %1: the cheque number \"%2\" is not a number.")
+                                             .arg(i + 1).arg(r.value(colNumber))};
     }
     return std::nullopt;
 }

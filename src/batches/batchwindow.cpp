@@ -386,13 +386,17 @@ void BatchWindow::Command3_Click()
     in.ref = txtRef->text();
     in.entered = QDate::currentDate();
     in.first = dt->date();
-    in.firstNumber = readNumber(txtCno->text()).value_or(1);
     in.count = optBatch->isChecked() ? 0 : readWhole(txtNo->text()).value_or(0);
     in.interval = readWhole(txtInt->text()).value_or(1);
     in.period = Option1->isChecked() && twin_ == Twin::NBatch ? Period::Days : Period::Months;
     in.amount = pv::Currency::parse(txtAmt->text()).value_or(pv::Currency());
     in.divide = twin_ == Twin::BPrint || (Check2 && Check2->isChecked());
     in.decimals = decimals();
+    if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), seriesRows(in))) {
+        say(*why);
+        return;
+    }
+    in.firstNumber = *readNumber(txtCno->text());
     setGridRows(makeSeries(in), account);
 }
 
@@ -436,8 +440,12 @@ void BatchWindow::FG_KeyDown(int& key)
         return;
     QVector<QStringList> rows = gridRows();
     rows.removeAt(row - 1);
-    if (askYes(lbl[7]->text()))
-        renumber(rows, readNumber(txtCno->text()).value_or(1));
+    if (askYes(lbl[7]->text())) {
+        if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), rows.size()))
+            say(*why);
+        else
+            renumber(rows, *readNumber(txtCno->text()));
+    }
     setGridRows(rows, account_);
     if (FG->rows() > 1)
         FG->setRow(std::min(row, FG->rows() - 1));

@@ -86,7 +86,8 @@ BatchRun* gridRun(QTimer* timer, G* grid, QObject* parent)
 
 // The series inputs under a batch grid: the amount box shows a number at
 // the account's decimals ("0.00" for anything else) when it loses the focus,
-// a first number that is no number is proposed again at once, and an
+// a first number that is no number is proposed again at once (digits beyond
+// the range stay: the series refuses them, saying the range), and an
 // interval that is no number becomes 1.
 inline void amountBoxLostFocus(QLineEdit* amount, int decimals)
 {
@@ -99,7 +100,7 @@ inline void keepSeriesInputs(QObject* owner, QLineEdit* amount, QLineEdit* start
     QObject::connect(amount, &QLineEdit::editingFinished, owner,
                      [amount, decimals] { amountBoxLostFocus(amount, decimals()); });
     QObject::connect(start, &QLineEdit::textChanged, owner, [start, propose] {
-        if (!readNumber(start->text()))
+        if (!readNumber(start->text()) && !onlyDigits(start->text()))
             propose();
     });
     QObject::connect(interval, &QLineEdit::textChanged, owner, [interval] {

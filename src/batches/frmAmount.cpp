@@ -114,6 +114,10 @@ void frmAmount::edit(BatchWindow& owner, int row)
 
 void frmAmount::txtCno_LostFocus()
 {
+    // Digits beyond the range are the cheque's number mistyped: they stay
+    // for the user to mend, and storing the row says the range.
+    if (onlyDigits(txtCno->text()) && !readNumber(txtCno->text()))
+        return;
     txtCno->setText(numberText(readNumber(txtCno->text()).value_or(0)));
 }
 

@@ -248,7 +248,11 @@ void frmManual::keyDown(int& key)
 void frmManual::getSerial()
 {
     QVector<QStringList> rows = gridRows();
-    renumber(rows, readNumber(txtCno->text()).value_or(1));
+    if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), rows.size())) {
+        say(*why);
+        return;
+    }
+    renumber(rows, *readNumber(txtCno->text()));
     for (int r = 0; r < rows.size(); ++r) {
         fg->setTextMatrix(r + 1, colSerial, rows[r][colSerial]);
         fg->setTextMatrix(r + 1, colNumber, rows[r][colNumber]);
@@ -300,11 +304,15 @@ void frmManual::Command3_Click()
     in.ref = txtRef->text();
     in.entered = QDate::currentDate();
     in.first = dt->date();
-    in.firstNumber = readNumber(txtCno->text()).value_or(1);
     in.interval = readWhole(txtInt->text()).value_or(1);
     in.period = Option1->isChecked() ? Period::Days : Period::Months;
     in.amount = pv::Currency::parse(txtAmt->text()).value_or(pv::Currency());
     in.decimals = decimals();
+    if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), seriesRows(in))) {
+        say(*why);
+        return;
+    }
+    in.firstNumber = *readNumber(txtCno->text());
     setGridRows(makeSeries(in));
 }
 

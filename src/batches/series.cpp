@@ -1,8 +1,10 @@
 #include "batches/series.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/chequestore.h"
+#include "platform/digits.h"
 
 namespace pv::batches {
 
@@ -24,6 +26,25 @@ QString numberText(qint64 number)
 std::optional<qint64> readNumber(const QString& text)
 {
     return store::readChequeNumber(text);
+}
+
+bool onlyDigits(const QString& text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+}
+
+std::optional<QString> seriesNumbersRefusal(const QString& startText, qsizetype rows)
+{
+    const std::optional<qint64> start = readNumber(startText);
+    if (!start)
+        return store::chequeNumberRefusal(startText.trimmed());
+    if (rows > 1 && store::lastChequeNumber - *start < rows - 1)
+        return QStringLiteral("%1 cheques numbered from %2 would go beyond %3, the last cheque number.")
+            .arg(rows)
+            .arg(numberText(*start))
+            .arg(store::lastChequeNumber);
+    return std::nullopt;
 }
 
 QString dateText(const QDate& date)
@@ -55,7 +76,7 @@ std::optional<QString> amountText(const QString& typed, int decimals)
 std::optional<int> readWhole(const QString& text)
 {
     bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
+    const double d = latinDigits(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(d) || std::fabs(d) > 2e9)
         return std::nullopt;
     return int(std::nearbyint(d));   // the default rounding: halves to even
@@ -87,10 +108,15 @@ QVector<Currency> rowAmounts(Currency total, int count, bool divide, int decimal
     return out;
 }
 
+int seriesRows(const SeriesInput& in)
+{
+    return std::min(in.payees.isEmpty() ? in.count : int(in.payees.size()), maxRows);
+}
+
 QVector<QStringList> makeSeries(const SeriesInput& in)
 {
     QVector<QStringList> rows;
-    const int n = std::min(in.payees.isEmpty() ? in.count : int(in.payees.size()), maxRows);
+    const int n = seriesRows(in);
     if (n < 1)
         return rows;
     const QVector<Currency> amounts = rowAmounts(in.amount, n, in.divide, in.decimals);

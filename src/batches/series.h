@@ -36,6 +36,13 @@ QString numberText(qint64 number);
 // A cell's cheque number: a number of the cheque numbers' range
 // (store::readChequeNumber: 1 to 18 digits, blanks around); nothing else.
 std::optional<qint64> readNumber(const QString& text);
+// Digits only, however many (blanks around allowed): a number the user
+// typed, perhaps beyond the range, which no box replaces unasked.
+bool onlyDigits(const QString& text);
+// Why `rows` cheques numbered from the start box's text cannot be made: the
+// text is no number of the range, or the last number would lie beyond it.
+// Nothing when they can.
+std::optional<QString> seriesNumbersRefusal(const QString& startText, qsizetype rows);
 
 // Dates of the grid are written and read in the standard date format
 // ("dd-MM-yyyy") only.
@@ -81,6 +88,9 @@ struct SeriesInput {
     int decimals = 2;
 };
 
+// How many rows the series has: one per payee of a named batch, else the
+// count; at most maxRows.
+int seriesRows(const SeriesInput& in);
 // The rows of a series, each a list of columnCount cell texts. A count
 // below 1 gives none; one above maxRows gives maxRows.
 QVector<QStringList> makeSeries(const SeriesInput& in);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/digits.h"
 #include "words/arabic.h"
 #include "words/english.h"
 #include "words/frenchgerman.h"
@@ -15,7 +16,7 @@ namespace {
 
 QString withoutSymbolAndBlanks(const QString& figures, const QString& symbol)
 {
-    QString s = figures;
+    QString s = latinDigits(figures);
     if (!symbol.isEmpty())
         s.remove(symbol);
     s.remove(QLatin1Char(','));
@@ -31,7 +32,7 @@ QString withoutSymbolAndBlanks(const QString& figures, const QString& symbol)
 // "1,50" or "1 2 3" is refused rather than read as another amount.
 std::optional<QString> plainFigures(const QString& figures, const QString& symbol)
 {
-    QString s = figures;
+    QString s = latinDigits(figures);
     if (!symbol.isEmpty())
         s.remove(symbol);
     static const QRegularExpression form(

@@ -62,10 +62,9 @@ void addRect(db::Values& values, const QString& prefix, const TwipsRect& r)
 // Columns 2 to 28 without `picture`, then the cheque number, stamp and logo.
 std::optional<db::Values> layoutValues(const DesignLayout& l, QString* error)
 {
-    bool ok = false;
-    const qint64 cno = l.cno.trimmed().toLongLong(&ok);
-    if (!ok) {
-        setError(error, QStringLiteral("The cheque number \"%1\" is not a number.").arg(l.cno));
+    const std::optional<qint64> cno = store::readChequeNumber(l.cno);
+    if (!cno) {
+        setError(error, store::chequeNumberRefusal(l.cno.trimmed()));
         return std::nullopt;
     }
     db::Values v;
@@ -77,7 +76,7 @@ std::optional<db::Values> layoutValues(const DesignLayout& l, QString* error)
     addRect(v, QStringLiteral("words"), l.words);
     addRect(v, QStringLiteral("amt"), l.amt);
     addRect(v, QStringLiteral("words2"), l.words2);
-    v.append({QStringLiteral("cno"), cno});
+    v.append({QStringLiteral("cno"), *cno});
     v.append({QStringLiteral("apl"), l.apl});
     v.append({QStringLiteral("apt"), l.apt});
     v.append({QStringLiteral("lgl"), l.logo.left});

@@ -1,12 +1,14 @@
 #include "data/backup.h"
 
 // What makes a copy to restore this program's own: its schema compared with
-// the one the program's schema code builds, its amounts and its logins; and
-// what is derived from its rows, made anew.
+// the one the program's schema code builds, its amounts, its cheque numbers
+// and its logins; and what is derived from its rows, made anew.
 #include <QDir>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 
+#include "data/chequestore.h"
 #include "data/probes.h"
 #include "data/schema.h"
 #include "platform/db.h"
@@ -213,6 +215,37 @@ bool valuesStoredAsDeclared(db::Connection& con, bool mainDatabase, const QStrin
     return true;
 }
 
+// Every cheque number (the cno columns of the register, the vouchers and the
+// designs) lies in the range the program writes: a restored row outside it
+// would be a cheque no box takes and no numbering counts from.
+bool chequeNumbersInRange(db::Connection& con, const QString& shown, QString* error)
+{
+    for (const schema::Table& t : declaredTables(true)) {
+        const auto cno = std::find_if(t.columns.begin(), t.columns.end(), [](const schema::Column& c) {
+            return QString::compare(c.name, QLatin1String("cno"), Qt::CaseInsensitive) == 0;
+        });
+        if (cno == t.columns.end() || !schema::tableExists(con, t.name)
+            || !schema::storedColumns(con, t.name).contains(cno->name, Qt::CaseInsensitive))
+            continue;
+        const QVariant outside = db::scalar(
+            con, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < 0 OR %2 > ?").arg(t.name, cno->name),
+            {store::lastChequeNumber});
+        if (!outside.isValid() || outside.toLongLong() != 0) {
+            setError(error, outside.isValid()
+                                ? QStringLiteral("%1 cannot be restored: %2 rows of the table %3 hold a cheque number "
+                                                 "outside 0 to %4.")
+                                      .arg(shown)
+                                      .arg(outside.toLongLong())
+                                      .arg(t.name)
+                                      .arg(store::lastChequeNumber)
+                                : QStringLiteral("%1: the cheque numbers of the table %2 could not be read.")
+                                      .arg(shown, t.name));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool adminCanLogIn(db::Connection& con, const QString& shown, QString* error)
 {
     const int admins = db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = "
@@ -256,7 +289,8 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
         setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
         return false;
     }
-    if (!valuesStoredAsDeclared(con, true, shown, error) || !adminCanLogIn(con, shown, error))
+    if (!valuesStoredAsDeclared(con, true, shown, error) || !chequeNumbersInRange(con, shown, error)
+        || !adminCanLogIn(con, shown, error))
         return false;
     db::Transaction tx(con);
     QString why;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <tuple>
 
@@ -271,7 +272,9 @@ ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, Q
 std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey, QString* error)
 {
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 "
+    // A negative number (stored by an earlier version or another program)
+    // is no number to count on from: the newest cheque of the range counts.
+    if (!rs.open(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 AND cno >= 0 "
                                 "ORDER BY CAutokey DESC LIMIT 1"),
                  {accAutokey})) {
         setError(error, rs.lastError());
@@ -296,15 +299,63 @@ std::optional<qint64> readChequeNumber(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty() || t.size() > 18)
         return std::nullopt;
-    for (const QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    qint64 n = 0;
+    for (const QChar c : t) {
+        if (!c.isDigit())
             return std::nullopt;
-    return t.toLongLong();
+        n = n * 10 + c.digitValue();
+    }
+    return n;
 }
 
 QString chequeNumberRefusal(const QString& typed)
 {
     return QStringLiteral("The cheque number \"%1\" is not a whole number from 0 to %2.").arg(typed).arg(lastChequeNumber);
+}
+
+QString numberOutOfRangeText(qint64 n)
+{
+    return QStringLiteral("The cheque number %1 is outside the range of cheque numbers, 0 to %2.")
+        .arg(n)
+        .arg(lastChequeNumber);
+}
+
+std::optional<QString> startingNumberRefusal(const db::Values& values)
+{
+    for (const auto& [column, v] : values) {
+        if (column.compare(QLatin1String("cno"), Qt::CaseInsensitive) != 0 || v.isNull())
+            continue;
+        bool whole = false;
+        qint64 n = 0;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+            n = v.toLongLong(&whole);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            whole = std::isfinite(d) && d == std::floor(d) && std::fabs(d) <= double(lastChequeNumber);
+            n = whole ? qint64(d) : 0;
+            break;
+        }
+        default:
+            if (const std::optional<qint64> typed = readChequeNumber(v.toString())) {
+                n = *typed;
+                whole = true;
+            } else if (v.toString().trimmed().isEmpty()) {
+                continue;
+            }
+        }
+        if (!whole)
+            return QStringLiteral("The design's starting cheque number \"%1\" is not a whole number from 0 to %2.")
+                .arg(v.toString())
+                .arg(lastChequeNumber);
+        if (!chequeNumberInRange(n))
+            return numberOutOfRangeText(n);
+    }
+    return std::nullopt;
 }
 
 QString noNextNumberText()
@@ -402,6 +453,9 @@ StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, const QV
             if (!n)
                 return result;
             r.cno = *n;
+        } else if (!chequeNumberInRange(r.cno)) {
+            result.error = numberOutOfRangeText(r.cno);
+            return result;
         } else if (numbering == Numbering::Unused) {
             const auto taken = numberTaken(con, r.accAutokey, r.cno, &result.error);
             if (!taken)
@@ -436,6 +490,10 @@ StoreResult storeCheques(db::Connection& con, QVector<ChequeRow>& rows, const QV
 
 std::optional<qint64> insertRow(db::Connection& con, const ChequeRow& row, QString* error)
 {
+    if (!chequeNumberInRange(row.cno)) {
+        setError(error, numberOutOfRangeText(row.cno));
+        return std::nullopt;
+    }
     const QVariant key = db::insert(con, QStringLiteral("tblChequeDet"), rowValues(con, row), QStringLiteral("CAutokey"));
     if (!key.isValid()) {
         setError(error, con.lastError());

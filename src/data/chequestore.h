@@ -99,15 +99,30 @@ private:
 // 18 digits): every box and every store holds them, and both engines store
 // and compare them alike.
 constexpr qint64 lastChequeNumber = 999'999'999'999'999'999;
+constexpr bool chequeNumberInRange(qint64 n)
+{
+    return n >= 0 && n <= lastChequeNumber;
+}
 
 // A cheque number as typed: 1 to 18 digits, blanks around them allowed;
 // nothing for anything else (a sign, a point, a 19th digit, a letter).
+// Digits of any script count as the digits they are (Arabic-Indic,
+// extended Arabic-Indic, full-width …): an Arabic keyboard types those.
 std::optional<qint64> readChequeNumber(const QString& text);
 // The refusal of a typed cheque number that is not such a number.
 QString chequeNumberRefusal(const QString& typed);
+// The refusal of a number outside the range about to be written; every
+// writer of a cheque number refuses such a number with it.
+QString numberOutOfRangeText(qint64 n);
+
+// The refusal of the value a design row is about to get as its starting
+// number (its cno column) among `values`: nothing when there is none, it is
+// empty, or a whole number of the range.
+std::optional<QString> startingNumberRefusal(const db::Values& values);
 
 // The number of the account's newest issued cheque (highest CAutokey with
-// amtRec 0); 0 when it has none, nothing when the query failed.
+// amtRec 0), rows with a negative number left out; 0 when it has none,
+// nothing when the query failed.
 std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
 
 // Whether the account has a row of that number, issued or received, in any
@@ -162,7 +177,8 @@ struct StoreResult {
 };
 
 // Stores the rows in one transaction under the lock of their accounts: all of
-// them or none. Each number is tested (and, with TakeNext, taken) inside the
+// them or none; a number outside the range is refused (Failed,
+// numberOutOfRangeText()). Each number is tested (and, with TakeNext, taken) inside the
 // lock, so a number another desktop stored since it was proposed comes back
 // as NumberTaken instead of being given twice. A row that would make its
 // account's issued or received total of its cheque date larger than a
@@ -174,7 +190,8 @@ StoreResult storeCheque(db::Connection& con, ChequeRow& row, Numbering numbering
 
 // Inserts one row as it is, in the caller's transaction, without a number
 // test: for copies of cheques from elsewhere that keep their numbers. An
-// invalid date is stored as empty. The new key, or nothing (*error).
+// invalid date is stored as empty. The new key, or nothing (*error; a
+// number outside the range is refused with numberOutOfRangeText()).
 std::optional<qint64> insertRow(db::Connection& con, const ChequeRow& row, QString* error = nullptr);
 
 // ---------------------------------------------------------------- changing and deleting

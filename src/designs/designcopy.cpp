@@ -201,6 +201,10 @@ CopyResult copyDesign(db::Connection& con, DesignSource& source, const QString& 
                                shortDesignValueCount, shortDesignFill(t.shortDesignName)),
                     designValues, r.error))
         return r;
+    if (const std::optional<QString> why = store::startingNumberRefusal(designValues)) {
+        r.error = *why;
+        return r;
+    }
     db::Values settingsValues;
     if (settings.row
         && !nameValues(con, t.settings.table, t.layout.firstSettingsValue,

@@ -223,6 +223,10 @@ CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, co
         c.amount = *amount;
         c.ref = jet::displayText(old.value(det::ref));
         c.number = oldChequeNumber(old.value(det::number));
+        if (!store::chequeNumberInRange(c.number)) {
+            ++r.outOfRange;
+            continue;
+        }
 
         const QStringList key =
             chequeKey(c.party, c.entryDate, c.chequeDate, c.amount, Currency{}, c.ref, status, c.number);
@@ -258,8 +262,13 @@ CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, co
 
 QString chequesCopiedText(const CopyResult& r)
 {
-    return countsText(r, QStringLiteral("Cheques"), QStringLiteral("already in the register"),
-                      QStringLiteral("without an amount"));
+    QString text = countsText(r, QStringLiteral("Cheques"), QStringLiteral("already in the register"),
+                              QStringLiteral("without an amount"));
+    if (r.ok() && r.outOfRange > 0)
+        text += QStringLiteral("\r\nNot copied, with a cheque number outside 0 to %1: %2")
+                    .arg(store::lastChequeNumber)
+                    .arg(r.outOfRange);
+    return text;
 }
 
 CopyResult copyPayees(db::Connection& con, jet::File& file, qint64 compAutokey)

@@ -56,6 +56,7 @@ struct CopyResult {
     int copied = 0;
     int skipped = 0;     // already there
     int failed = 0;      // rows that cannot be taken over (say why in the text)
+    int outOfRange = 0;  // cheques whose number is outside the register's range
     QString error;       // the copy stopped and wrote nothing
     bool ok() const { return error.isEmpty(); }
 };
@@ -73,8 +74,8 @@ struct ChequeTarget {
 // An old cheque the account holds already (the same payee, dates, amounts,
 // reference, status and number) is skipped, each old row matched with at most
 // one register row, so alike old cheques are all copied once and a second
-// copy adds nothing; one without an amount is not copied. Runs under the
-// account's lock.
+// copy adds nothing; one without an amount, or with a number outside the
+// range of cheque numbers, is not copied. Runs under the account's lock.
 CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, const ChequeTarget& target);
 // The message that ends "Copy Data".
 QString chequesCopiedText(const CopyResult& r);

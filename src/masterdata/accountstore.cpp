@@ -164,6 +164,10 @@ DesignStore storeDesign(qint64 accAutokey, const designfile::Values& design, QSt
     db::Values values;
     for (int i = 0; i < cols.size(); ++i)
         values.append({cols[i].name, design[i]});
+    if (const std::optional<QString> why = store::startingNumberRefusal(values)) {
+        setError(error, *why);
+        return DesignStore::Failed;
+    }
 
     // Under the account's lock, so that two desktops storing its first
     // design at once leave one design row and one settings row.

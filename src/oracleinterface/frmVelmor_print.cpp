@@ -4,6 +4,7 @@
 // Find, Draft and Save wait until it ends.
 #include "core/chequeprinter.h"
 #include "core/session.h"
+#include "data/chequestore.h"
 #include "oracleinterface/frmVelmor.h"
 #include "oracleinterface/numbertext.h"
 #include "platform/dialogs.h"
@@ -16,6 +17,7 @@ struct frmVelmor::Queued {
     QString instalment;
     QString payee;
     pv::ChequeEntry entry;
+    QString refused;   // why the row is not printed, found before the run
 };
 
 struct frmVelmor::PrintRunState {
@@ -53,8 +55,12 @@ void frmVelmor::Command3_Click()
         q.entry.payee = row.payee;
         q.entry.date = row.date;
         q.entry.amount = FG->textMatrix(r, Amount);
-        if (fi::isNumber(row.chequeNo))
-            q.entry.number = qint64(fi::leadingNumber(row.chequeNo));
+        // A number no cheque can carry (a sign, a fraction, beyond 18
+        // digits) is not printed as some other number.
+        if (const std::optional<qint64> n = pv::store::readChequeNumber(row.chequeNo))
+            q.entry.number = *n;
+        else if (fi::isNumber(row.chequeNo))
+            q.refused = pv::store::chequeNumberRefusal(row.chequeNo.trimmed());
         queue.push_back(q);
     }
     if (queue.isEmpty()) {
@@ -86,7 +92,9 @@ void frmVelmor::Timer1_Timer()
         return;
     }
     const Queued& q = run_->queue[run_->cntr];
-    if (!q.payee.isEmpty()) {
+    if (!q.payee.isEmpty() && !q.refused.isEmpty()) {
+        run_->notPrinted << q.instalment + QStringLiteral(" (") + q.refused + QLatin1Char(')');
+    } else if (!q.payee.isEmpty()) {
         // Interface cheques are kept in the interface's own rows, not in the
         // register.
         pv::PrintResult result =

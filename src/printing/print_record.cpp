@@ -25,12 +25,12 @@ std::optional<PrintedChequeRow> printedChequeRow(const ChequeFields& cheque, con
                                                  const QString& reference, qint64 accAutokey,
                                                  const SessionState& session, const QDate& today, QString* error)
 {
-    bool ok = false;
-    const qint64 cno = cheque.chequeNo.trimmed().toLongLong(&ok);
-    if (!ok) {
-        *error = QStringLiteral("The cheque number \"%1\" is not a whole number.").arg(cheque.chequeNo);
+    const std::optional<qint64> number = store::readChequeNumber(cheque.chequeNo);
+    if (!number) {
+        *error = store::chequeNumberRefusal(cheque.chequeNo.trimmed());
         return std::nullopt;
     }
+    const qint64 cno = *number;
     if (!cheque.amountValue) {
         *error = QStringLiteral("The amount \"%1\" could not be read: the cheque is not printed.").arg(cheque.amount.text);
         return std::nullopt;

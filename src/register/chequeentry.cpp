@@ -18,6 +18,7 @@
 #include "data/payeelist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/digits.h"
 #include "platform/fonts.h"
 #include "register/registerquery.h"
 
@@ -351,7 +352,7 @@ void ChequeEntryWindow::TxtCno_LostFocus()
     // to mend, never turned into another number. Anything else is no
     // number at all.
     static const QRegularExpression numeric(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
-    if (numeric.match(TxtCno->text()).hasMatch())
+    if (numeric.match(pv::latinDigits(TxtCno->text())).hasMatch())
         say(pv::store::chequeNumberRefusal(TxtCno->text().trimmed()));
     else
         TxtCno->setText(QStringLiteral("0"));

@@ -1,9 +1,9 @@
 #include "register/registerquery.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 
 #include "core/session.h"
 #include "data/chequestore.h"
@@ -192,6 +192,56 @@ Query listQuery(const Viewer& v, const Security& f)
     return b.done(byChequeDate);
 }
 
+namespace {
+
+// A stored date: none for an empty value, nothing when the value is there
+// but is no date.
+std::optional<QDate> storedDate(const QVariant& v)
+{
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+        return QDate();
+    const QDate d = db::RecordSet::toDate(v);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+// A stored cheque number: 0 for an empty value, nothing for a value that is
+// no whole number (a text, a fraction).
+std::optional<qint64> storedNumber(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+            return qint64(d);
+        return std::nullopt;
+    }
+    default: {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    }
+}
+
+// Why the list stops at a row: one of its stored values cannot be read. A
+// list showing it as 0, or leaving it out of the totals, would be wrong
+// without a word.
+QString unreadableText(const Row& r, const QString& what, const QVariant& stored)
+{
+    return QStringLiteral("The register cannot be listed: the cheque to %1 (row %2 of the register) holds %3 that "
+                          "cannot be read (\"%4\"). No row and no total is shown.")
+        .arg(r.party)
+        .arg(r.key)
+        .arg(what, stored.toString());
+}
+
+} // namespace
+
 bool forEachRow(db::Connection& con, const Query& q, const std::function<void(const Row&)>& each, QString* error)
 {
     QSqlQuery query(con.database());
@@ -211,16 +261,37 @@ bool forEachRow(db::Connection& con, const Query& q, const std::function<void(co
     Row r;
     while (query.next()) {
         r.key = query.value(0).toLongLong();
-        r.odate = db::RecordSet::toDate(query.value(1));
         r.party = query.value(2).toString();
-        r.cdate = db::RecordSet::toDate(query.value(3));
         r.bank = query.value(4).toString();
-        r.cno = query.value(5).toLongLong();
-        r.amt = db::RecordSet::toMoney(query.value(6), engine).value_or(Currency{});
         r.user = query.value(7).toString();
         r.ref = query.value(8).toString();
-        r.amtRec = db::RecordSet::toMoney(query.value(9), engine).value_or(Currency{});
         r.status = query.value(10).toString();
+        const auto odate = storedDate(query.value(1));
+        const auto cdate = storedDate(query.value(3));
+        const auto cno = storedNumber(query.value(5));
+        const auto amt = db::RecordSet::toMoney(query.value(6), engine);
+        const auto amtRec = db::RecordSet::toMoney(query.value(9), engine);
+        const struct {
+            bool readable;
+            const char* what;
+            int column;
+        } checks[] = {{bool(odate), "an entry date", 1},
+                      {bool(cdate), "a cheque date", 3},
+                      {bool(cno), "a cheque number", 5},
+                      {bool(amt), "an issued amount", 6},
+                      {bool(amtRec), "a received amount", 9}};
+        for (const auto& c : checks) {
+            if (!c.readable) {
+                if (error)
+                    *error = unreadableText(r, QLatin1String(c.what), query.value(c.column));
+                return false;
+            }
+        }
+        r.odate = *odate;
+        r.cdate = *cdate;
+        r.cno = *cno;
+        r.amt = *amt;
+        r.amtRec = *amtRec;
         each(r);
     }
     // A result read row by row can fail halfway (a damaged page, an
@@ -266,10 +337,7 @@ std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Quer
 
 std::optional<qint64> chequeNumberOf(const QString& text)
 {
-    static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,18}\\s*$"));
-    if (!whole.match(text).hasMatch())
-        return std::nullopt;
-    return text.trimmed().toLongLong();
+    return store::readChequeNumber(text);
 }
 
 int subUnitsOf(const QString& accountText)

@@ -476,7 +476,7 @@ std::optional<QString> frmPVCh::chequeNotPrintable(pv::vouchers::ChequeRowData& 
     const std::optional<pv::Currency> amount = readAmount(txtAmount->text());
     if ((account != 0 && account != stored->accAutokey) || txtPay->currentText() != stored->party
         || lblDate->date() != stored->cdate || !amount || *amount != stored->amt || txtBeing->text() != stored->ref
-        || typedNumber(lblCNo->text(), 0) != stored->cno)
+        || typedChequeNumber(lblCNo->text()) != stored->cno)
         return QStringLiteral("The cheque is not saved as the window shows it: Save it first. Nothing was printed.");
     row = *stored;
     return std::nullopt;

@@ -159,6 +159,10 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
 {
     const KindNames& n = names(kind);
     SaveResult result;
+    if (!store::chequeNumberInRange(header.cno)) {
+        result.error = store::numberOutOfRangeText(header.cno);
+        return result;
+    }
     // The company's vouchers of a kind, one writer at a time on a shared
     // server (SQLite writers hold the database's write lock already). Taken
     // after the account's lock the caller holds, never before it; the test
@@ -351,6 +355,10 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
 {
     ChequeSaveResult result;
     ChequePart c = given;
+    if (!store::chequeNumberInRange(c.cno)) {
+        result.error = store::numberOutOfRangeText(c.cno);
+        return result;
+    }
     // Under the lock of the account the cheque is stored on (and of the one
     // the window names), so that the number tested stays free until the
     // cheque row holding it is stored, and the status read is the one the

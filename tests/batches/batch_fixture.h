@@ -21,6 +21,7 @@
 #include "programdb.h"
 #include "qstringprint.h"
 #include "testenv.h"
+#include "userinput.h"
 
 namespace pvtest {
 
@@ -68,7 +69,7 @@ protected:
     {
         box->setFocus();
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(box, text);
+        pvtest::typeKeys(box, text);
         QTest::keyClick(box, Qt::Key_Tab);
     }
 

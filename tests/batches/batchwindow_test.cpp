@@ -198,6 +198,70 @@ TEST_F(BatchWindowTest, DeleteAsksThenRenumbersFromTheStartNumber)
     EXPECT_TRUE(pvtest::dialogs().answers.empty());
 }
 
+// A start number beyond the range stays in its box as typed, and the series
+// says the range instead of starting from another number; so does a series
+// whose last number would lie beyond the range, and a renumbering.
+TEST_F(BatchWindowTest, AStartNumberBeyondTheRangeIsSaidNeverReplaced)
+{
+    auto& w = open<frmNBatch>();
+    generate(w, 4, "000101");
+    const QStringList kept = column(w, colNumber);
+    const QString arabic19 = QString::fromUtf8("\u0661").repeated(19);
+    const struct {
+        const char* name;
+        QString start;
+        QString message;
+    } cases[] = {
+        {"19 digits", "1234567890123456789", store::chequeNumberRefusal("1234567890123456789")},
+        {"19 Arabic-Indic digits", arabic19, store::chequeNumberRefusal(arabic19)},
+        {"a series past the last number", "999999999999999998",
+         "4 cheques numbered from 999999999999999998 would go beyond 999999999999999999, the last cheque number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        generate(w, 4, c.start);
+        EXPECT_EQ(w.txtCno->text(), c.start) << "never replaced by a proposal";
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{c.message});
+        EXPECT_EQ(column(w, colNumber), kept) << "no series from another number";
+    }
+    // The last numbers of the range are made.
+    generate(w, 2, "999999999999999998");
+    EXPECT_EQ(column(w, colNumber), (QStringList{"999999999999999998", "999999999999999999"}));
+
+    // A renumbering from a start beyond the range says it and numbers nothing.
+    type(w.txtCno, "1234567890123456789");
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
+    selectRow(w, 1);
+    QTest::keyClick(w.FG->view(), Qt::Key_Delete);
+    EXPECT_EQ(pvtest::dialogs().lastText(), store::chequeNumberRefusal("1234567890123456789"));
+    EXPECT_EQ(column(w, colNumber), QStringList{"999999999999999999"});
+
+    // The row editor keeps a number beyond the range as typed, and storing
+    // the rows says the range.
+    Window::setModalDriver([](Window& win) {
+        auto& e = static_cast<frmAmount&>(win);
+        e.show();
+        QApplication::processEvents();
+        e.txtCno->setFocus();
+        QTest::keyClick(e.txtCno, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e.txtCno, "1234567890123456789");
+        QTest::keyClick(e.txtCno, Qt::Key_Tab);
+        EXPECT_EQ(e.txtCno->text(), "1234567890123456789");
+        e.txtAmt->setFocus();
+        QTest::keyClick(e.txtAmt, Qt::Key_Return);
+    });
+    selectRow(w, 1);
+    QTest::keyClick(w.FG->view(), Qt::Key_Return);
+    Window::setModalDriver({});
+    EXPECT_EQ(column(w, colNumber), QStringList{"1234567890123456789"});
+    click(w.Command6);
+    EXPECT_EQ(pvtest::dialogs().lastText(),
+              w.lbl[0]->text() + "\nRow 1: " + store::chequeNumberRefusal("1234567890123456789"));
+    EXPECT_EQ(count(), 0);
+}
+
 TEST_F(BatchWindowTest, RunPrintsEveryRowOnTheBatchAccountThroughOneRun)
 {
     for (const bool record : {true, false}) {

@@ -129,6 +129,10 @@ TEST(BatchSeries, CellsReadInOneFormat)
     EXPECT_EQ(readWhole(QStringLiteral("2.5")), 2);
     EXPECT_EQ(readWhole(QStringLiteral("3.5")), 4);
     EXPECT_FALSE(readWhole(QStringLiteral("ten")));
+    // Digits of an Arabic keyboard or full-width ones are the digits they are.
+    EXPECT_EQ(readWhole(QString::fromUtf8("\u0661\u0662")), 12);
+    EXPECT_EQ(readWhole(QString::fromUtf8("\uff13")), 3);
+    EXPECT_EQ(readNumber(QString::fromUtf8("\u06f4\u06f5")), 45);
     EXPECT_EQ(amountText(QStringLiteral("250"), 3), QStringLiteral("250.000"));
     EXPECT_FALSE(amountText(QStringLiteral("abc"), 2));
 }

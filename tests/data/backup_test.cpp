@@ -304,6 +304,20 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
          {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, cno) VALUES (1, 1, 'Payee', "
           "'2024-03-01', 12500, 'abc')"},
          {}, "1 values of the table tblChequeDet (column cno) are not stored as whole numbers"},
+        {"a cheque number below the range", "Quelvar.mdb",
+         {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, cno) VALUES (1, 1, 'Payee', "
+          "'2024-03-01', 12500, -5)"},
+         {}, "1 rows of the table tblChequeDet hold a cheque number outside 0 to 999999999999999999"},
+        {"a cheque number of 19 digits", "Quelvar.mdb",
+         {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, cno) VALUES (1, 1, 'Payee', "
+          "'2024-03-01', 12500, 1000000000000000000), (1, 1, 'Payee', '2024-03-01', 12500, 9223372036854775807)"},
+         {}, "2 rows of the table tblChequeDet hold a cheque number outside 0 to 999999999999999999"},
+        {"a voucher's cheque number outside the range", "Quelvar.mdb",
+         {"INSERT INTO tblPV (pvno, cno, compAutokey) VALUES (1, -1, 1)"},
+         {}, "1 rows of the table tblPV hold a cheque number outside 0 to 999999999999999999"},
+        {"a design starting outside the range", "Quelvar.mdb",
+         {"INSERT INTO tblBankDetails (AccAutokey, cno) VALUES (999, -100)"},
+         {}, "1 rows of the table tblBankDetails hold a cheque number outside 0 to 999999999999999999"},
         {"cheque dates stored as numbers", "Quelvar.mdb",
          {"INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, cno) VALUES (1, 1, 'Payee', "
           "20240301, 12500, 7)"},

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
+#include <limits>
 
 #include "chequewindow/designrecord.h"
 #include "data/chequestore.h"
@@ -264,6 +265,110 @@ TEST_F(ChequeStore, NoNextNumberBeyondTheRange)
     EXPECT_EQ(error, store::noNextNumberText());
 }
 
+// A number outside the range is refused by every road into the store, with
+// the reason, and leaves nothing behind; two desktops storing at once get
+// exactly the rows of the range.
+TEST_F(ChequeStore, NumbersOutsideTheRangeAreRefusedByTheStore)
+{
+    const qint64 outside[] = {-5, -1, store::lastChequeNumber + 1, std::numeric_limits<qint64>::max(),
+                              std::numeric_limits<qint64>::min()};
+    for (const qint64 n : outside) {
+        SCOPED_TRACE(n);
+        for (const Numbering numbering : {Numbering::Unused, Numbering::Reuse}) {
+            store::ChequeRow r = cheque(7, n);
+            const StoreResult s = store::storeCheque(con(), r, numbering);
+            EXPECT_EQ(s.outcome, StoreResult::Failed);
+            EXPECT_EQ(s.error, store::numberOutOfRangeText(n));
+        }
+        // Several rows: none of them, the refused one named.
+        QVector<store::ChequeRow> rows{cheque(7, 11), cheque(7, n)};
+        const StoreResult many = store::storeCheques(con(), rows, Numbering::Unused);
+        EXPECT_EQ(many.outcome, StoreResult::Failed);
+        EXPECT_EQ(many.row, 1);
+        QString error;
+        EXPECT_EQ(store::insertRow(con(), cheque(7, n), &error), std::nullopt);
+        EXPECT_EQ(error, store::numberOutOfRangeText(n));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblChequeDet"), 0);
+    EXPECT_EQ(store::numberOutOfRangeText(-5),
+              "The cheque number -5 is outside the range of cheque numbers, 0 to 999999999999999999.");
+
+    // Both ends of the range are stored.
+    for (const qint64 n : {qint64(0), store::lastChequeNumber}) {
+        store::ChequeRow r = cheque(8, n);
+        EXPECT_TRUE(store::storeCheque(con(), r, Numbering::Unused).stored()) << n;
+    }
+
+    onDesktops(2, [&](db::Connection& own, int desk) {
+        for (int i = 0; i < 20; ++i) {
+            store::ChequeRow r = cheque(9, i % 2 ? -(desk * 100 + i) : desk * 100 + i);
+            const StoreResult s = store::storeCheque(own, r, Numbering::Unused);
+            EXPECT_EQ(s.stored(), i % 2 == 0) << s.error.toStdString();
+        }
+    });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = 9"), 20);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblChequeDet WHERE cno < 0"), 0);
+}
+
+// Typed numbers: digits of any script are the digits they are; nothing else
+// is a number.
+TEST_F(ChequeStore, TypedNumbersInEveryScriptOfDigits)
+{
+    const struct {
+        QString typed;
+        std::optional<qint64> read;
+    } cases[] = {
+        {QStringLiteral("000123"), 123},
+        {QStringLiteral(" 42 "), 42},
+        {QString::fromUtf8("\u0661\u0662\u0663"), 123}, // Arabic-Indic
+        {QString::fromUtf8("\u06f4\u06f5\u06f0"), 450}, // extended Arabic-Indic
+        {QString::fromUtf8("\uff17\uff18\uff19"), 789}, // full-width
+        {QString::fromUtf8("1\u0662\uff13"), 123}, // mixed
+        {QString::fromUtf8("\u0669").repeated(18), store::lastChequeNumber},
+        {QString::fromUtf8("\u0661").repeated(19), std::nullopt}, // a 19th digit
+        {QStringLiteral("-5"), std::nullopt},
+        {QString::fromUtf8("\u0665\u066b\u0660"), std::nullopt}, // an Arabic decimal point
+        {QStringLiteral("12a"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store::readChequeNumber(c.typed), c.read) << c.typed.toStdString();
+}
+
+// A negative number an older version or another program stored is no
+// number to count on from: the proposal comes from the newest cheque of the
+// range, or from the design's starting number.
+TEST_F(ChequeStore, ANegativeStoredNumberIsNotCountedOn)
+{
+    const struct {
+        const char* name;
+        QVector<qint64> issued;   // in the order stored: the last is the newest
+        qint64 designStart;       // 0: no design
+        qint64 next;
+    } cases[] = {
+        {"only a negative number", {-5}, 0, 1},
+        {"only a negative number, with a design", {-5}, 500, 500},
+        {"a negative number after a cheque of the range", {7, -5}, 0, 8},
+        {"a negative number after the number one below it", {-5, 3, -4}, 0, 4},
+    };
+    qint64 account = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++account;
+        if (c.designStart) {
+            ASSERT_TRUE(db::insert(con(), "tblBankDetails", {{"AccAutokey", account}, {"cno", c.designStart}}).isValid());
+        }
+        for (const qint64 n : c.issued)
+            ASSERT_TRUE(db::insert(con(), "tblChequeDet",
+                                   {{"AccAutokey", account}, {"cdate", QDate(2026, 3, 10)}, {"cno", n},
+                                    {"amt", db::moneyValue(con(), Currency::fromWhole(1))},
+                                    {"amtRec", db::moneyValue(con(), Currency{})}})
+                            .isValid())
+                << con().lastError().toStdString();
+        EXPECT_EQ(store::nextNumber(con(), account), c.next);
+    }
+}
+
 TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)
 {
     const QDate d(2026, 3, 10);
@@ -273,7 +378,8 @@ TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)
         {"free number walk",
          "SELECT DISTINCT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno >= ? ORDER BY cno LIMIT 256", {7, 12},
          "tblChequeDet"},
-        {"newest issued", "SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 ORDER BY CAutokey DESC LIMIT 1",
+        {"newest issued",
+         "SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 AND cno >= 0 ORDER BY CAutokey DESC LIMIT 1",
          {7}, "tblChequeDet"},
         {"day total", "SELECT SUM(amt) FROM tblChequeDet WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?",
          {7, d, d.addDays(1)}, "tblChequeDet"},
@@ -312,6 +418,49 @@ TEST_F(ChequeStore, TwoFirstDesignStoresLeaveOneDesignAndOneSettingsRow)
     // The unique key stands behind the lock for any other writer.
     EXPECT_FALSE(db::insert(con(), "tblBankDetails", {{"AccAutokey", 1}}).isValid());
     EXPECT_FALSE(db::insert(con(), "tblBankSettings", {{"AccAutokey", 1}}).isValid());
+}
+
+// A design's starting number is a number of the range on every road that
+// stores a design: the designer's layout, a design file's values and a
+// copied design's values pass the same test.
+TEST_F(ChequeStore, ADesignStartsAtANumberOfTheRange)
+{
+    const QString notWhole = "The design's starting cheque number \"%1\" is not a whole number from 0 to 999999999999999999.";
+    const struct {
+        QVariant value;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {QVariant(), std::nullopt},
+        {QVariant(qlonglong(0)), std::nullopt},
+        {QVariant(store::lastChequeNumber), std::nullopt},
+        {QVariant(QStringLiteral("000123")), std::nullopt},
+        {QVariant(12.0), std::nullopt},
+        {QVariant(qlonglong(-5)), store::numberOutOfRangeText(-5)},
+        {QVariant(store::lastChequeNumber + 1), store::numberOutOfRangeText(store::lastChequeNumber + 1)},
+        {QVariant(QStringLiteral("-5")), notWhole.arg("-5")},
+        {QVariant(12.5), notWhole.arg("12.5")},
+        {QVariant(QStringLiteral("12a")), notWhole.arg("12a")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store::startingNumberRefusal({{QStringLiteral("bname"), QStringLiteral("Design")}, {QStringLiteral("CNO"), c.value}}), c.refusal) << c.value.toString().toStdString();
+
+    // The designer's layout, stored on two desktops: refused with the
+    // reason, nothing written.
+    cheque::DesignLayout layout;
+    layout.chqWidth = 10000;
+    layout.chqHeight = 4000;
+    for (const char* typed : {"1234567890123456789", "-5"}) {
+        layout.cno = QString::fromLatin1(typed);
+        onDesktops(2, [&](db::Connection& c, int desk) {
+            QString error;
+            EXPECT_EQ(cheque::storeDesign(c, 60 + desk, layout, &error), cheque::DesignStored::Failed);
+            EXPECT_EQ(error, store::chequeNumberRefusal(QString::fromLatin1(typed)));
+        });
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblBankDetails"), 0);
+    layout.cno = QString::fromUtf8("\u0660\u0660\u0660\u0661\u0662\u0663");
+    EXPECT_EQ(cheque::storeDesign(con(), 60, layout), cheque::DesignStored::Added);
+    EXPECT_EQ(count("SELECT cno FROM tblBankDetails WHERE AccAutokey = 60"), 123);
 }
 
 TEST_F(ChequeStore, AnOlderDatabaseIsConverted)

@@ -673,6 +673,42 @@ TEST_F(UpgradeTest, CopiedChequesTakeEachKindOfOldValue)
               "Cheques copied: 0\r\nSkipped, already in the register: 3\r\nNot copied, without an amount: 1");
 }
 
+// An old cheque whose number lies outside the register's range is not
+// copied, and the message counts it; the rest are copied, here on a second
+// desktop's connection.
+TEST_F(UpgradeTest, OldChequesNumberedOutsideTheRangeAreNotCopiedAndCounted)
+{
+    namespace up = designs::upgrade;
+    const qint64 acc = account(QStringLiteral("Main Account"));
+    auto oldRow = [](const QString& payee, const QVariant& number) {
+        jet::Row r(9);
+        r[up::det::payee] = payee;
+        r[up::det::entryDate] = QDateTime(QDate(2003, 4, 5), QTime(16, 45));
+        r[up::det::chequeDate] = QDateTime(QDate(2003, 4, 6), QTime());
+        r[up::det::amount] = 10.5;
+        r[up::det::number] = number;
+        return r;
+    };
+    const QVector<jet::Row> rows{
+        oldRow("A", qlonglong(-5)),
+        oldRow("B", 1e18),
+        oldRow("C", QStringLiteral("-12")),
+        oldRow("D", qlonglong(999999999999999999LL)),
+        oldRow("E", qlonglong(7)),
+    };
+    db::Connection other(QStringLiteral("otherDesktop"));
+    ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+    const up::CopyResult r = up::copyCheques(other, rows, up::ChequeTarget{acc, QStringLiteral("Main Account"), 1, 1});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.copied, 2);
+    EXPECT_EQ(r.outOfRange, 3);
+    EXPECT_EQ(up::chequesCopiedText(r),
+              "Cheques copied: 2\r\nSkipped, already in the register: 0\r\nNot copied, without an amount: 0"
+              "\r\nNot copied, with a cheque number outside 0 to 999999999999999999: 3");
+    EXPECT_EQ(count(QStringLiteral("tblChequeDet")), 2);
+    EXPECT_EQ(count(QStringLiteral("tblChequeDet"), QStringLiteral("cno < 0")), 0);
+}
+
 TEST_F(UpgradeTest, HotSpotOpensCopyToServerOnTheChosenFile)
 {
     frmUpgrade& w = window();

@@ -15,6 +15,7 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/settingkeys.h"
 #include "core/interfacewindows.h"
+#include "data/chequestore.h"
 #include "shell/frmMdi.h"
 #include "filesizelimit.h"
 #include "finance_fixture.h"
@@ -431,6 +432,33 @@ TEST_F(ImportWindowTest, APrintRunPrintsTheMarkedRowsAsTheyStoodAndMarksOnlyThos
     click(w.Command3);
     EXPECT_EQ(dialogs().texts(), QStringList({"Nothing to print"}));
     EXPECT_FALSE(w.printing());
+}
+
+// A cheque number no cheque carries (a sign, as the row editor keeps it) is
+// not put on paper as another number: the row stays unprinted and the end of
+// the run names it with the reason.
+TEST_F(ImportWindowTest, APrintRunLeavesARowWhoseNumberNoChequeCarries)
+{
+    pvtest::RecordingChequePrinter printer;
+    frmVelmor& w = open();
+    find(w, "5001");
+    updateList(w, "70", "3");
+    doubleClickCell(w.FG, 1, frmVelmor::Amount);
+    typeInto(pv::form<frmDedit>().Text1, "-5");
+    click(pv::form<frmDedit>().Command1);
+    flushDeletes();
+    ASSERT_EQ(w.FG->textMatrix(1, frmVelmor::ChequeNo), "-5");
+    click(w.Command5);
+    dialogs().clear();
+    dialogs().answers = {Answer::Yes};
+    click(w.Command3);
+    while (w.printing())
+        QTest::qWait(1);
+    ASSERT_EQ(printer.printed.size(), 2u);
+    EXPECT_EQ(printer.printed[0].entry.number, 71);
+    EXPECT_EQ(printer.printed[1].entry.number, 72);
+    EXPECT_EQ(column(w.FG, frmVelmor::Printed), QStringList({"No", "Printed", "Printed"}));
+    EXPECT_EQ(dialogs().lastText(), "Not printed: instalment 1 (" + pv::store::chequeNumberRefusal("-5") + ")");
 }
 
 TEST_F(ImportWindowTest, EveryActionIsForTheCrmUser)

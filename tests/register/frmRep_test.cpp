@@ -1297,6 +1297,108 @@ TEST_F(RegisterTest, ChequeNumbersBeyondTheRangeAreRefusedNeverStoredAsAnotherNu
     EXPECT_EQ(stored(key).cno, store::lastChequeNumber);
 }
 
+// Digits of an Arabic keyboard (Arabic-Indic, extended Arabic-Indic) or
+// full-width ones are the digits they are in the number and amount boxes of
+// both entry windows and in Find: never a 0 stored without a word.
+TEST_F(RegisterTest, DigitsOfOtherScriptsAreReadAsTheDigitsTheyAre)
+{
+    frmRep& w = lastDays();
+    const struct {
+        const char* name;
+        QString number, amount;
+        const char* numberShown;
+        const char* amountShown;
+        qint64 cno;
+        const char* stored;
+    } cases[] = {
+        {"Arabic-Indic", QString::fromUtf8("\u0661\u0662\u0663\u0664"), QString::fromUtf8("\u0665\u0660\u0660"),
+         "001234", "500.00", 1234, "500.0000"},
+        {"extended Arabic-Indic", QString::fromUtf8("\u06f4\u06f5\u06f6"), QString::fromUtf8("\u06f7\u06f5.\u06f5"),
+         "000456", "75.50", 456, "75.5000"},
+        {"full-width", QString::fromUtf8("\uff17\uff18\uff19"), QString::fromUtf8("\uff11\uff12.\uff12\uff15"),
+         "000789", "12.25", 789, "12.2500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        chequeEntry(w, [&](frmAdj& e) {
+            pvtest::typeInto(e.Combo2, "NBK-1");
+            choose(e.Combo2, "NBK-1");
+            pvtest::typeInto(e.Combo1, "Delta Supplies");
+            pvtest::typeInto(e.TxtCno, c.number);
+            QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+            EXPECT_EQ(e.TxtCno->text(), c.numberShown);
+            pvtest::typeInto(e.Text1, c.amount);
+            QTest::keyClick(e.Text1, Qt::Key_Tab);
+            EXPECT_EQ(e.Text1->text(), c.amountShown);
+            e.cmbStatus->setCurrentIndex(1);
+            e.cmbStatus->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::mouseClick(e.Command2, Qt::LeftButton);
+        });
+        Forms::unload<frmAdj>();
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{});
+        const qint64 key = db::scalar(db::mainCon(), "SELECT max(CAutokey) FROM tblChequeDet").toLongLong();
+        EXPECT_EQ(stored(key).cno, c.cno);
+        EXPECT_EQ(stored(key).amt, c.stored);
+
+        frmRecieve& r = form<frmRecieve>();
+        showWindow(r);
+        pvtest::typeInto(r.Combo2, "QNB-2");
+        pvtest::typeInto(r.Combo1, "Gamma");
+        pvtest::typeInto(r.TxtCno, c.number);
+        QTest::keyClick(r.TxtCno, Qt::Key_Tab);
+        EXPECT_EQ(r.TxtCno->text(), c.numberShown);
+        pvtest::typeInto(r.Text1, c.amount);
+        QTest::keyClick(r.Text1, Qt::Key_Tab);
+        r.cmbStatus->setCurrentIndex(1);
+        QTest::mouseClick(r.Command1, Qt::LeftButton);
+        Forms::unload<frmRecieve>();
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{});
+        const qint64 received = db::scalar(db::mainCon(), "SELECT max(CAutokey) FROM tblChequeDet").toLongLong();
+        ASSERT_NE(received, key);
+        EXPECT_EQ(stored(received).cno, c.cno);
+        EXPECT_EQ(stored(received).amtRec, c.stored);
+    }
+
+    // Find reads them too.
+    showTab(w, 3);
+    pvtest::typeInto(w.txtCno, QString::fromUtf8("\u0661\u0662"));
+    QTest::keyClick(w.txtCno, Qt::Key_Return);
+    EXPECT_EQ(w.txtCno->text(), "000012");
+    EXPECT_EQ(w.FG->textMatrix(2, 0), k(c2));
+}
+
+// An amount another program stored that no amount reads (text on SQLite,
+// NaN on PostgreSQL) is said, and the list and its totals are not shown:
+// never a row of 0.00 left out of the totals.
+TEST_F(RegisterTest, AnUnreadableStoredAmountIsSaidAndNoPartOfTheListShown)
+{
+    db::Connection other(QStringLiteral("otherProgram"));
+    ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+    ASSERT_TRUE(db::exec(other,
+                         pvtest::onPostgres() ? "UPDATE tblChequeDet SET amt = 'NaN' WHERE CAutokey = ?"
+                                              : "UPDATE tblChequeDet SET amt = 'two hundred' WHERE CAutokey = ?",
+                         {c3}))
+        << other.lastError().toStdString();
+    frmRep& w = form<frmRep>();
+    showTab(w, 3);
+    pvtest::dialogs().clear();
+    pvtest::typeInto(w.txtCno, "12");
+    QTest::keyClick(w.txtCno, Qt::Key_Return);
+    ASSERT_EQ(pvtest::dialogs().texts().size(), 1);
+    EXPECT_TRUE(pvtest::dialogs().lastText().startsWith(
+        QString("The register cannot be listed: the cheque to Alpha (row %1 of the register) holds an issued amount "
+                "that cannot be read (")
+            .arg(c3)))
+        << pvtest::dialogs().lastText().toStdString();
+    for (int r = 1; r < w.FG->rows(); ++r) {
+        EXPECT_NE(w.FG->textMatrix(r, 0), k(c2)) << "no part of the list";
+        EXPECT_NE(w.FG->textMatrix(r, 0), k(c3));
+        EXPECT_NE(w.FG->textMatrix(r, 7), "50.13") << "no total of a part";
+    }
+}
+
 TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
 {
     frmRep& w = form<frmRep>();

@@ -2,6 +2,7 @@
 // must agree, to the unit, with a plain sum over the cheques after every kind
 // of change, and a database from before the totals gets them on opening.
 #include <QAtomicInt>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -294,4 +295,64 @@ TEST_F(RegisterTotalsTest, AListThatFailsHalfwayIsNotTakenForTheWholeList)
     error.clear();
     EXPECT_FALSE(reg::readRows(db::mainCon(), failing, list, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A stored value the list cannot read (another program's text in an amount
+// on SQLite, its NaN on PostgreSQL, a date or number that is no date or
+// number) stops the list with its reason: never a row of 0.00, never a row
+// left out of the totals. The value is written on a second connection, as
+// the other program would.
+TEST_F(RegisterTotalsTest, AStoredValueThatCannotBeReadStopsTheListWithItsReason)
+{
+    const bool pg = pvtest::onPostgres();
+    struct Case {
+        const char* spoil;
+        const char* what;
+        const char* shown;
+    };
+    const QVector<Case> cases =
+        pg ? QVector<Case>{{"amt = 'NaN'", "an issued amount", "NaN"},
+                           {"amtRec = 'NaN'", "a received amount", "NaN"}}
+           : QVector<Case>{{"amt = '1.250,00'", "an issued amount", "1.250,00"},
+                           {"amtRec = 'ten'", "a received amount", "ten"},
+                           {"amt = 1e300", "an issued amount", "1e+300"},
+                           {"cdate = 'yesterday'", "a cheque date", "yesterday"},
+                           {"cno = 'twelve'", "a cheque number", "twelve"},
+                           {"cno = 12.5", "a cheque number", "12.5"}};
+    const reg::Query list = reg::listQuery(reg::Viewer{comp, 0}, reg::Interval{first, first.addDays(200), {}, {}, {}, {}});
+    QVector<qint64> keys;
+    for (int i = 0; i < 6; ++i)
+        keys << cheque(i);
+    QVector<reg::Row> whole;
+    QString error;
+    ASSERT_TRUE(reg::readRows(db::mainCon(), list, whole, &error)) << error.toStdString();
+    const auto victim = std::find_if(whole.begin(), whole.end(), [&](const reg::Row& r) { return r.key == keys[2]; });
+    ASSERT_NE(victim, whole.end());
+
+    db::Connection other(QStringLiteral("otherProgram"));
+    ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoil);
+        ASSERT_TRUE(db::exec(other, QString("UPDATE tblChequeDet SET %1 WHERE CAutokey = ?").arg(c.spoil), {victim->key}))
+            << other.lastError().toStdString();
+        QVector<reg::Row> rows;
+        error.clear();
+        EXPECT_FALSE(reg::readRows(db::mainCon(), list, rows, &error));
+        EXPECT_EQ(error, QString("The register cannot be listed: the cheque to %1 (row %2 of the register) holds %3 "
+                                 "that cannot be read (\"%4\"). No row and no total is shown.")
+                             .arg(victim->party)
+                             .arg(victim->key)
+                             .arg(c.what, c.shown));
+        // Put back as it was.
+        store::ChequeRow back = chequeRow(2);
+        ASSERT_TRUE(db::update(other, "tblChequeDet",
+                               {{"amt", db::moneyValue(other, back.amt)},
+                                {"amtRec", db::moneyValue(other, back.amtRec)},
+                                {"cdate", back.cdate},
+                                {"cno", back.cno}},
+                               "CAutokey = ?", {victim->key}))
+            << other.lastError().toStdString();
+        ASSERT_TRUE(reg::readRows(db::mainCon(), list, rows, &error)) << error.toStdString();
+        EXPECT_EQ(rows.size(), whole.size());
+    }
 }

@@ -45,6 +45,19 @@ inline QWidget* focusOn(QWidget* w)
     return QApplication::focusWidget();
 }
 
+// Types the text key by key; a character beyond Latin-1 (an Arabic-Indic
+// digit, say) arrives as another keyboard layout sends it: its own key with
+// its own text.
+inline void typeKeys(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x100)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.unicode()), QString(c), Qt::NoModifier);
+    }
+}
+
 // Replaces a box's text as a user does: focus, rub out, type.
 inline void typeInto(QComboBox* box, const QString& text)
 {
@@ -52,7 +65,7 @@ inline void typeInto(QComboBox* box, const QString& text)
     QTest::keyClick(focused, Qt::Key_End);
     for (qsizetype n = box->currentText().size(); n > 0; --n)
         QTest::keyClick(focused, Qt::Key_Backspace);
-    QTest::keyClicks(focused, text);
+    typeKeys(focused, text);
 }
 
 inline void typeInto(QLineEdit* box, const QString& text)
@@ -62,7 +75,7 @@ inline void typeInto(QLineEdit* box, const QString& text)
     QTest::keyClick(box, Qt::Key_End);
     for (qsizetype n = box->text().size(); n > 0; --n)
         QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
+    typeKeys(box, text);
 }
 
 inline void click(QAbstractButton* b)

@@ -651,6 +651,47 @@ TEST_F(PVChTest, PrintChequePrintsTheSavedPreparedChequeOnItsOwnRow)
     EXPECT_TRUE(w.Command10->isVisible());
 }
 
+// "Print Cheque" reads the number box as Save does: every number of the
+// cheque numbers' range, in any script of digits, goes on paper.
+TEST_F(PVChTest, PrintChequeTakesEveryNumberOfTheRange)
+{
+    pvtest::RecordingChequePrinter printer;
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    const struct {
+        const char* name;
+        QString typed;
+        qint64 number;
+    } cases[] = {
+        {"the largest 32-bit number", "2147483647", 2147483647},
+        {"one beyond it", "2147483648", 2147483648LL},
+        {"the last of the range", "999999999999999999", store::lastChequeNumber},
+        {"Arabic-Indic digits", QString::fromUtf8("\u0664\u0662"), 42},
+    };
+    size_t printed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPVCh& w = open();
+        chooseBank(w, "THO-2");
+        w.txtPay->setFocus();
+        type("Payee N");
+        typeInto(w, 1, 4, "100");
+        key(Qt::Key_Return);
+        pvtest::typeInto(w.lblCNo, c.typed);
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.cmd, Qt::LeftButton);
+        ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
+        const qint64 chequeKey = w.lblRef->text().toLongLong();
+        EXPECT_EQ(db::scalar(*other, "SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {chequeKey}).toLongLong(),
+                  c.number);
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.Command11, Qt::LeftButton);
+        ASSERT_EQ(printer.printed.size(), ++printed) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_EQ(printer.printed.back().entry.number, c.number);
+        EXPECT_EQ(printer.printed.back().request.preparedRow, chequeKey);
+        Forms::unload<frmPVCh>();
+    }
+}
+
 // "Find Voucher" in a window that showed "Print Cheque" for the cheque it
 // held before hides it: a found cheque is printed from the register.
 TEST_F(PVChTest, FindVoucherHidesPrintChequeOfTheChequeTheWindowHeld)

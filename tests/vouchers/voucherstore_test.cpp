@@ -1,5 +1,8 @@
 // The voucher records: numbering per company and kind, a voucher stored and
 // stored again, the cheque saved with its voucher in one transaction.
+#include <limits>
+
+#include "data/chequestore.h"
 #include "data/schema.h"
 #include "vouchers/voucherstore.h"
 #include "vouchers_fixture.h"
@@ -299,6 +302,44 @@ TEST_F(VoucherStoreTest, ANumberTheAccountUsesIsStoredOnlyWhenTheUserAgrees)
     ASSERT_TRUE(saveChequeAndVoucher(con(), agreed.chequeKey, other, header(0, 1), {}).ok);
     other.cno = 123;
     EXPECT_TRUE(saveChequeAndVoucher(con(), agreed.chequeKey, other, header(0, 1), {}).numberTaken);
+}
+
+// A cheque number outside the range is refused with the reason by both
+// voucher stores, whichever desktop saves: nothing of the cheque or the
+// voucher is written.
+TEST_F(VoucherStoreTest, ChequeNumbersOutsideTheRangeAreRefused)
+{
+    const qint64 acc = account("ACC-1");
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    for (const qint64 n : {qint64(-5), store::lastChequeNumber + 1, std::numeric_limits<qint64>::max()}) {
+        SCOPED_TRACE(n);
+        ChequePart c = chequePart(acc);
+        c.cno = n;
+        Header h = header(0, 1);
+        h.cno = n;
+        for (db::Connection* desk : {&con(), other.get()}) {
+            const ChequeSaveResult both = saveChequeAndVoucher(*desk, 0, c, h, {line("A", "10")}, true);
+            EXPECT_FALSE(both.ok);
+            EXPECT_EQ(both.error, store::numberOutOfRangeText(n));
+            Header outside = header(5, 2);
+            outside.cno = n;
+            const SaveResult refused = saveVoucher(*desk, Kind::Payment, outside, {line("B", "1")});
+            EXPECT_FALSE(refused.ok);
+            EXPECT_EQ(refused.error, store::numberOutOfRangeText(n));
+        }
+    }
+    EXPECT_EQ(count("tblChequeDet", "cno < 0 OR cno > ?", {store::lastChequeNumber}), 0);
+    EXPECT_EQ(count("tblPV"), 0);
+    EXPECT_EQ(count("tblPVDet"), 0);
+    // The ends of the range are stored.
+    for (const qint64 n : {qint64(0), store::lastChequeNumber}) {
+        ChequePart c = chequePart(acc);
+        c.cno = n;
+        Header h = header(0, 1);
+        h.cno = n;
+        const ChequeSaveResult r = saveChequeAndVoucher(*other, 0, c, h, {}, true);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+    }
 }
 
 TEST_F(VoucherStoreTest, AFailingLineStoreLeavesNothing)
