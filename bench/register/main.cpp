@@ -7,13 +7,16 @@
 // window opened on a month of up to 200,000 cheques entered from today (the
 // Interval tab it opens on), against a Refresh of the same rows, alternating
 // with closing it: once opened after a pause (the grid's kept memory handed
-// back), once opened again soon after a close.
+// back), once opened again soon after a close. Last the first opening after
+// a fresh login: a process of its own per login (new connection, new server
+// process, nothing of the grid's memory kept), against its own Refresh.
 //
 //   bench_register [cheques (default 20000; 1000000 for the large office)] [host:port:user]
 //   (PostgreSQL also from PLUMAVEX_TEST_PG; without one only SQLite runs)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,6 +31,7 @@
 #include "core/config.h"
 #include "core/session.h"
 #include "data/chequestore.h"
+#include "data/connection.h"
 #include "data/schema.h"
 #include "platform/db.h"
 #include "platform/largebuffer.h"
@@ -214,6 +218,72 @@ void opening(db::Connection& con, qint64 listed, const char* engine)
     std::printf("%-11s %-24s %9s %10.2f\n", engine, "closed", "", bench::median(closes));
 }
 
+// The program as a user starts it: the login (its connection opened and
+// the schema checked), then Menu > the register, listed, refreshed and
+// closed; opened again. Prints the milliseconds of the first opening, of the
+// median of three Refreshes and of the second opening.
+int freshLogin(const QString& folder)
+{
+    pv::settings::setRoot(QDir(folder).filePath(QStringLiteral("settings")));
+    pv::setProgramFolder(folder);
+    pv::readPathFile();
+    pv::SessionState& s = pv::session();
+    s.curCompAutokey = 1;
+    s.curUserAutokey = 1;
+    s.curUserName = QStringLiteral("USER1");
+    s.curUserType = QStringLiteral("Admin");
+    if (!pv::openMainConnection())
+        return 2;
+    auto open = [] {
+        QElapsedTimer t;
+        t.start();
+        pv::form<frmRep>().showModeless();
+        QApplication::processEvents();
+        return double(t.nsecsElapsed()) / 1e6;
+    };
+    const double first = open();
+    std::vector<double> refreshes;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        pv::form<frmRep>().cmd2_Click();
+        refreshes.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const qint64 listed = pv::form<frmRep>().FG->rows() - 4;
+    pv::form<frmRep>().Command4->click();
+    QApplication::processEvents();
+    const double again = open();
+    pv::form<frmRep>().Command4->click();
+    QApplication::processEvents();
+    std::printf("%lld %.3f %.3f %.3f\n", static_cast<long long>(listed), first, bench::median(refreshes), again);
+    return 0;
+}
+
+// Five fresh logins, each in a process of its own on the program folder.
+void freshLogins(const QString& folder, qint64 listed, const char* engine)
+{
+    std::vector<double> firsts, refreshes, agains, ratios;
+    for (int i = 0; i < 5; ++i) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh-login"), folder});
+        p.waitForFinished(-1);
+        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+        check(p.exitCode() == 0 && f.size() == 4, "a fresh login could not open the register");
+        if (f.size() != 4)
+            return;
+        check(f[0].toLongLong() == listed, "the register opened after a login does not list the month's cheques");
+        firsts.push_back(f[1].toDouble());
+        refreshes.push_back(f[2].toDouble());
+        agains.push_back(f[3].toDouble());
+        ratios.push_back(firsts.back() / refreshes.back());
+    }
+    std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f  (ratios %.2f-%.2f)\n", engine, "first after a login",
+                static_cast<long long>(listed), bench::median(firsts), bench::median(refreshes), bench::median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("%-11s %-24s %9lld %10.2f\n", engine, "again after a login", static_cast<long long>(listed),
+                bench::median(agains));
+}
+
 void run(db::Connection& con, qint64 rows, const char* engine)
 {
     if (!fill(con, rows)) {
@@ -332,7 +402,9 @@ void run(db::Connection& con, qint64 rows, const char* engine)
                     tabMs, bareMs, tabMs / std::max(bareMs, 0.001), (after - before) / 1024);
     }
     pv::Forms::unload<frmRep>();
-    opening(con, std::min<qint64>(rows, 200000), engine);
+    const qint64 listed = std::min<qint64>(rows, 200000);
+    opening(con, listed, engine);
+    freshLogins(prog.path(), listed, engine);
 }
 
 } // namespace
@@ -342,6 +414,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--fresh-login")
+        return freshLogin(QString::fromLocal8Bit(argv[2]));
     const qint64 rows = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
     const QString pgServer = argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("PLUMAVEX_TEST_PG");
     QTemporaryDir dir;
