@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 #include "../support/engines.h"
@@ -218,10 +219,27 @@ void opening(db::Connection& con, qint64 listed, const char* engine)
     std::printf("%-11s %-24s %9s %10.2f\n", engine, "closed", "", bench::median(closes));
 }
 
+// Milliseconds of the clock and of this process's processor time (user and
+// system) that `step` took.
+std::pair<double, double> clockAndProcessor(const std::function<void()>& step)
+{
+    const auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    const double before = cpu();
+    QElapsedTimer t;
+    t.start();
+    step();
+    return {double(t.nsecsElapsed()) / 1e6, cpu() - before};
+}
+
 // The program as a user starts it: the login (its connection opened and
-// the schema checked), then Menu > the register, listed, refreshed and
-// closed; opened again. Prints the milliseconds of the first opening, of the
-// median of three Refreshes and of the second opening.
+// the schema checked), then Menu > the register, listed, refreshed three
+// times and closed; opened again. Prints the rows listed, then clock and
+// processor milliseconds of the first opening, of the median Refresh and of
+// the second opening.
 int freshLogin(const QString& folder)
 {
     pv::settings::setRoot(QDir(folder).filePath(QStringLiteral("settings")));
@@ -234,54 +252,60 @@ int freshLogin(const QString& folder)
     s.curUserType = QStringLiteral("Admin");
     if (!pv::openMainConnection())
         return 2;
-    auto open = [] {
-        QElapsedTimer t;
-        t.start();
+    const auto open = [] {
         pv::form<frmRep>().showModeless();
         QApplication::processEvents();
-        return double(t.nsecsElapsed()) / 1e6;
     };
-    const double first = open();
-    std::vector<double> refreshes;
+    const auto close = [] {
+        pv::form<frmRep>().Command4->click();
+        QApplication::processEvents();
+    };
+    const auto first = clockAndProcessor(open);
+    std::vector<double> clock, cpu;
     for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        pv::form<frmRep>().cmd2_Click();
-        refreshes.push_back(double(t.nsecsElapsed()) / 1e6);
+        const auto [c, p] = clockAndProcessor([] { pv::form<frmRep>().cmd2_Click(); });
+        clock.push_back(c);
+        cpu.push_back(p);
     }
     const qint64 listed = pv::form<frmRep>().FG->rows() - 4;
-    pv::form<frmRep>().Command4->click();
-    QApplication::processEvents();
-    const double again = open();
-    pv::form<frmRep>().Command4->click();
-    QApplication::processEvents();
-    std::printf("%lld %.3f %.3f %.3f\n", static_cast<long long>(listed), first, bench::median(refreshes), again);
+    close();
+    const auto again = clockAndProcessor(open);
+    close();
+    std::printf("%lld %.3f %.3f %.3f %.3f %.3f %.3f\n", static_cast<long long>(listed), first.first, first.second,
+                bench::median(clock), bench::median(cpu), again.first, again.second);
     return 0;
 }
 
-// Five fresh logins, each in a process of its own on the program folder.
+// Five fresh logins, each in a process of its own on the program folder:
+// the medians, and the first opening against its own login's Refresh.
 void freshLogins(const QString& folder, qint64 listed, const char* engine)
 {
-    std::vector<double> firsts, refreshes, agains, ratios;
+    std::vector<double> f[6], ratios, cpuRatios;
     for (int i = 0; i < 5; ++i) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh-login"), folder});
         p.waitForFinished(-1);
-        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-        check(p.exitCode() == 0 && f.size() == 4, "a fresh login could not open the register");
-        if (f.size() != 4)
+        const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+        check(p.exitCode() == 0 && out.size() == 7, "a fresh login could not open the register");
+        if (out.size() != 7)
             return;
-        check(f[0].toLongLong() == listed, "the register opened after a login does not list the month's cheques");
-        firsts.push_back(f[1].toDouble());
-        refreshes.push_back(f[2].toDouble());
-        agains.push_back(f[3].toDouble());
-        ratios.push_back(firsts.back() / refreshes.back());
+        check(out[0].toLongLong() == listed, "the register opened after a login does not list the month's cheques");
+        for (int k = 0; k < 6; ++k)
+            f[k].push_back(out[k + 1].toDouble());
+        ratios.push_back(f[0].back() / f[2].back());
+        cpuRatios.push_back(f[1].back() / f[3].back());
     }
-    std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f  (ratios %.2f-%.2f)\n", engine, "first after a login",
-                static_cast<long long>(listed), bench::median(firsts), bench::median(refreshes), bench::median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
-    std::printf("%-11s %-24s %9lld %10.2f\n", engine, "again after a login", static_cast<long long>(listed),
-                bench::median(agains));
+    const auto range = [](const std::vector<double>& v) {
+        return std::pair{*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+    };
+    const auto [lo, hi] = range(ratios);
+    const auto [cpuLo, cpuHi] = range(cpuRatios);
+    std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f  (each login %.2f-%.2f)\n", engine, "first after a login",
+                static_cast<long long>(listed), bench::median(f[0]), bench::median(f[2]), bench::median(ratios), lo, hi);
+    std::printf("%-11s %-24s %9s %10.2f %10.2f %6.2f  (each login %.2f-%.2f)\n", engine, "  processor time", "",
+                bench::median(f[1]), bench::median(f[3]), bench::median(cpuRatios), cpuLo, cpuHi);
+    std::printf("%-11s %-24s %9lld %10.2f %10s %6s  (processor %.2f)\n", engine, "again after a login",
+                static_cast<long long>(listed), bench::median(f[4]), "", "", bench::median(f[5]));
 }
 
 void run(db::Connection& con, qint64 rows, const char* engine)
