@@ -148,33 +148,37 @@ double printRecordRoad(const db::ConnectionInfo& ci, qint64 acc, int desks, int 
     return ms;
 }
 
+// `n` printed cheques of account `acc` numbered from `first`, spread over
+// the twelve months of 2024.
+QVector<store::ChequeRow> monthRows(qint64 acc, qint64 first, int n)
+{
+    QVector<store::ChequeRow> out;
+    for (int i = 0; i < n; ++i) {
+        store::ChequeRow r;
+        r.accAutokey = acc;
+        r.compAutokey = 1;
+        r.party = QStringLiteral("Bulk");
+        r.odate = r.cdate = QDate(2024, 1, 10).addMonths(i % 12);
+        r.amt = Currency::fromUnits(10000 + i);
+        r.bank = QStringLiteral("BNK-1");
+        r.cno = first + i;
+        r.userAutokey = 1;
+        r.status = QStringLiteral("Printed");
+        out << r;
+    }
+    return out;
+}
+
 // 1,000 rows over twelve months inserted in one transaction on account
 // `acc`, three ways: with the totals' trigger doing its work per row (as
 // before bulk stores paused it), paused with the totals added once per month
 // and kind at the end (what storeCheques does), and paused with no totals
-// kept at all (the floor, taken out again afterwards). µs per row of each,
-// and of the whole store (storeCheques: number test and day-total check per
-// row as well). The kept totals are checked against the cheques.
+// kept at all (the floor, taken out again afterwards). µs per row of each.
+// The kept totals are checked against the cheques.
 void bulkStores(db::Connection& con, qint64 acc, Figures& f)
 {
     const int n = 1000;
-    const auto rows = [&](qint64 first) {
-        QVector<store::ChequeRow> out;
-        for (int i = 0; i < n; ++i) {
-            store::ChequeRow r;
-            r.accAutokey = acc;
-            r.compAutokey = 1;
-            r.party = QStringLiteral("Bulk");
-            r.odate = r.cdate = QDate(2024, 1, 10).addMonths(i % 12);
-            r.amt = Currency::fromUnits(10000 + i);
-            r.bank = QStringLiteral("BNK-1");
-            r.cno = first + i;
-            r.userAutokey = 1;
-            r.status = QStringLiteral("Printed");
-            out << r;
-        }
-        return out;
-    };
+    const auto rows = [&](qint64 first) { return monthRows(acc, first, n); };
     QElapsedTimer t;
     enum Way { Trigger, Kept, Bare };
     // Five rounds of the three, interleaved; the median of each.
@@ -222,18 +226,51 @@ void bulkStores(db::Connection& con, qint64 acc, Figures& f)
     f.bulkTriggers = median(took[Trigger]);
     f.bulkKept = median(took[Kept]);
     f.bulkBare = median(took[Bare]);
-    QVector<store::ChequeRow> stored = rows(40000000);
-    t.restart();
-    check(store::storeCheques(con, stored, store::Numbering::Unused).stored(), "the store failed");
-    f.bulkStore = t.nsecsElapsed() / 1e3 / n;
     check(db::scalar(con, QStringLiteral("SELECT SUM(n) FROM tblChequeTotals WHERE AccAutokey = ? AND byEntry = 0"), {acc})
                   .toLongLong()
-              == 11 * n,
+              == 10 * n,
           "the kept totals do not count the stored rows");
     check(store::sumMoney(con, QStringLiteral("SELECT SUM(amt) FROM tblChequeTotals WHERE AccAutokey = ? AND byEntry = 0"),
                           {acc})
               == store::sumMoney(con, QStringLiteral("SELECT SUM(amt) FROM tblChequeDet WHERE AccAutokey = ?"), {acc}),
           "the kept totals are not the cheques' sums");
+}
+
+// The whole store (storeCheques: the number test and the day-total check
+// per row as well) of 1,000 rows on account `acc` of the small and of the
+// large register, alternating (which goes first alternating too), seven
+// rounds: µs per row, the median of each; every round printed to show the
+// spread. The kept totals are checked against the cheques afterwards.
+void alternatingStores(db::Connection* const cons[2], qint64 acc, Figures f[2])
+{
+    const int n = 1000, rounds = 7;
+    std::vector<double> took[2];
+    for (int round = 0; round < rounds; ++round)
+        for (int k = 0; k < 2; ++k) {
+            const int s = (round + k) % 2;
+            QVector<store::ChequeRow> batch = monthRows(acc, 40000000 + round * n, n);
+            QElapsedTimer t;
+            t.start();
+            check(store::storeCheques(*cons[s], batch, store::Numbering::Unused).stored(), "the store failed");
+            took[s].push_back(t.nsecsElapsed() / 1e3 / n);
+        }
+    for (int s = 0; s < 2; ++s) {
+        std::printf("storeCheques of %d rows, %s register, each round (us a row):", n, s ? "large" : "small");
+        for (const double us : took[s])
+            std::printf(" %.0f", us);
+        std::printf("\n");
+        db::Connection& con = *cons[s];
+        f[s].bulkStore = bench::median(took[s]);
+        check(db::scalar(con, QStringLiteral("SELECT SUM(n) FROM tblChequeTotals WHERE AccAutokey = ? AND byEntry = 0"),
+                         {acc})
+                      .toLongLong()
+                  == rounds * n,
+              "the kept totals do not count the stored rows");
+        check(store::sumMoney(con, QStringLiteral("SELECT SUM(amt) FROM tblChequeTotals WHERE AccAutokey = ? AND byEntry = 0"),
+                              {acc})
+                  == store::sumMoney(con, QStringLiteral("SELECT SUM(amt) FROM tblChequeDet WHERE AccAutokey = ?"), {acc}),
+              "the kept totals are not the cheques' sums");
+    }
 }
 
 Figures run(db::Connection& con, qint64 rows)
@@ -328,20 +365,30 @@ int main(int argc, char** argv)
 
     const std::vector<bench::Engine> engines = bench::engines(QDir(dir.path()), pgServer, QStringLiteral("road"));
 
+    // The large register in databases of its own, so that both are there
+    // for the stores that alternate between them.
+    const std::vector<bench::Engine> largeEngines = bench::engines(QDir(dir.path()), pgServer, QStringLiteral("roadlarge"));
+
     std::printf("%-11s %-26s %12s %12s %7s\n", "engine", "step (median ms)", qPrintable(QString::number(small)),
                 qPrintable(QString::number(large)), "ratio");
-    for (const bench::Engine& e : engines) {
+    for (std::size_t e = 0; e < engines.size(); ++e) {
         Figures f[2];
         const qint64 sizes[2] = {small, large};
+        const bench::Engine* engine[2] = {&engines[e], &largeEngines[e]};
+        db::Connection largeCon(QStringLiteral("large"));
+        db::Connection* const cons[2] = {&db::mainCon(), &largeCon};
         for (int s = 0; s < 2; ++s) {
-            db::Connection& con = db::mainCon();
-            if (!e.open(con) || !pv::schema::ensure(con).ok) {
-                std::printf("%s: %s\n", e.name, qPrintable(con.lastError()));
+            db::Connection& con = *cons[s];
+            if (!engine[s]->open(con) || !pv::schema::ensure(con).ok) {
+                std::printf("%s: %s\n", engine[s]->name, qPrintable(con.lastError()));
                 return 2;
             }
             f[s] = run(con, sizes[s]);
-            con.close();
-            e.drop();
+        }
+        alternatingStores(cons, 14, f);
+        for (int s = 0; s < 2; ++s) {
+            cons[s]->close();
+            engine[s]->drop();
         }
         const std::pair<const char*, double Figures::*> steps[] = {
             {"\"&Save\"", &Figures::save},         {"print record", &Figures::record},
@@ -355,7 +402,7 @@ int main(int argc, char** argv)
             {"storeCheques 1000 (us)", &Figures::bulkStore},
         };
         for (const auto& [name, m] : steps)
-            std::printf("%-11s %-26s %12.3f %12.3f %7.2f\n", e.name, name, f[0].*m, f[1].*m, f[1].*m / f[0].*m);
+            std::printf("%-11s %-26s %12.3f %12.3f %7.2f\n", engines[e].name, name, f[0].*m, f[1].*m, f[1].*m / f[0].*m);
     }
     std::printf(bench::failed() ? "RESULT: CHECKS FAILED\n" : "RESULT: all checks passed\n");
     return bench::failed() ? 1 : 0;

@@ -7,13 +7,16 @@
 // window opened on a month of up to 200,000 cheques entered from today (the
 // Interval tab it opens on), against a Refresh of the same rows, alternating
 // with closing it: once opened after a pause (the grid's kept memory handed
-// back), once opened again soon after a close.
+// back), once opened again soon after a close. Last the first opening after
+// a fresh login: a process of its own per login (new connection, new server
+// process, nothing of the grid's memory kept), against its own Refresh.
 //
 //   bench_register [cheques (default 20000; 1000000 for the large office)] [host:port:user]
 //   (PostgreSQL also from PLUMAVEX_TEST_PG; without one only SQLite runs)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 #include "../support/engines.h"
@@ -28,6 +32,7 @@
 #include "core/config.h"
 #include "core/session.h"
 #include "data/chequestore.h"
+#include "data/connection.h"
 #include "data/schema.h"
 #include "platform/db.h"
 #include "platform/largebuffer.h"
@@ -214,6 +219,95 @@ void opening(db::Connection& con, qint64 listed, const char* engine)
     std::printf("%-11s %-24s %9s %10.2f\n", engine, "closed", "", bench::median(closes));
 }
 
+// Milliseconds of the clock and of this process's processor time (user and
+// system) that `step` took.
+std::pair<double, double> clockAndProcessor(const std::function<void()>& step)
+{
+    const auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    const double before = cpu();
+    QElapsedTimer t;
+    t.start();
+    step();
+    return {double(t.nsecsElapsed()) / 1e6, cpu() - before};
+}
+
+// The program as a user starts it: the login (its connection opened and
+// the schema checked), then Menu > the register, listed, refreshed three
+// times and closed; opened again. Prints the rows listed, then clock and
+// processor milliseconds of the first opening, of the median Refresh and of
+// the second opening.
+int freshLogin(const QString& folder)
+{
+    pv::settings::setRoot(QDir(folder).filePath(QStringLiteral("settings")));
+    pv::setProgramFolder(folder);
+    pv::readPathFile();
+    pv::SessionState& s = pv::session();
+    s.curCompAutokey = 1;
+    s.curUserAutokey = 1;
+    s.curUserName = QStringLiteral("USER1");
+    s.curUserType = QStringLiteral("Admin");
+    if (!pv::openMainConnection())
+        return 2;
+    const auto open = [] {
+        pv::form<frmRep>().showModeless();
+        QApplication::processEvents();
+    };
+    const auto close = [] {
+        pv::form<frmRep>().Command4->click();
+        QApplication::processEvents();
+    };
+    const auto first = clockAndProcessor(open);
+    std::vector<double> clock, cpu;
+    for (int i = 0; i < 3; ++i) {
+        const auto [c, p] = clockAndProcessor([] { pv::form<frmRep>().cmd2_Click(); });
+        clock.push_back(c);
+        cpu.push_back(p);
+    }
+    const qint64 listed = pv::form<frmRep>().FG->rows() - 4;
+    close();
+    const auto again = clockAndProcessor(open);
+    close();
+    std::printf("%lld %.3f %.3f %.3f %.3f %.3f %.3f\n", static_cast<long long>(listed), first.first, first.second,
+                bench::median(clock), bench::median(cpu), again.first, again.second);
+    return 0;
+}
+
+// Five fresh logins, each in a process of its own on the program folder:
+// the medians, and the first opening against its own login's Refresh.
+void freshLogins(const QString& folder, qint64 listed, const char* engine)
+{
+    std::vector<double> f[6], ratios, cpuRatios;
+    for (int i = 0; i < 5; ++i) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh-login"), folder});
+        p.waitForFinished(-1);
+        const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+        check(p.exitCode() == 0 && out.size() == 7, "a fresh login could not open the register");
+        if (out.size() != 7)
+            return;
+        check(out[0].toLongLong() == listed, "the register opened after a login does not list the month's cheques");
+        for (int k = 0; k < 6; ++k)
+            f[k].push_back(out[k + 1].toDouble());
+        ratios.push_back(f[0].back() / f[2].back());
+        cpuRatios.push_back(f[1].back() / f[3].back());
+    }
+    const auto range = [](const std::vector<double>& v) {
+        return std::pair{*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+    };
+    const auto [lo, hi] = range(ratios);
+    const auto [cpuLo, cpuHi] = range(cpuRatios);
+    std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f  (each login %.2f-%.2f)\n", engine, "first after a login",
+                static_cast<long long>(listed), bench::median(f[0]), bench::median(f[2]), bench::median(ratios), lo, hi);
+    std::printf("%-11s %-24s %9s %10.2f %10.2f %6.2f  (each login %.2f-%.2f)\n", engine, "  processor time", "",
+                bench::median(f[1]), bench::median(f[3]), bench::median(cpuRatios), cpuLo, cpuHi);
+    std::printf("%-11s %-24s %9lld %10.2f %10s %6s  (processor %.2f)\n", engine, "again after a login",
+                static_cast<long long>(listed), bench::median(f[4]), "", "", bench::median(f[5]));
+}
+
 void run(db::Connection& con, qint64 rows, const char* engine)
 {
     if (!fill(con, rows)) {
@@ -332,7 +426,9 @@ void run(db::Connection& con, qint64 rows, const char* engine)
                     tabMs, bareMs, tabMs / std::max(bareMs, 0.001), (after - before) / 1024);
     }
     pv::Forms::unload<frmRep>();
-    opening(con, std::min<qint64>(rows, 200000), engine);
+    const qint64 listed = std::min<qint64>(rows, 200000);
+    opening(con, listed, engine);
+    freshLogins(prog.path(), listed, engine);
 }
 
 } // namespace
@@ -342,6 +438,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--fresh-login")
+        return freshLogin(QString::fromLocal8Bit(argv[2]));
     const qint64 rows = argc > 1 ? std::max(1, atoi(argv[1])) : 20000;
     const QString pgServer = argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("PLUMAVEX_TEST_PG");
     QTemporaryDir dir;
