@@ -1,7 +1,9 @@
 #include "data/chequestore.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <tuple>
 
@@ -215,12 +217,12 @@ bool AccountLock::commit()
     return true;
 }
 
-ChequeLock::ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also)
-    : ChequeLock(con, QVector<qint64>{chequeKey}, std::move(also))
+ChequeLock::ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also, Claims claims)
+    : ChequeLock(con, QVector<qint64>{chequeKey}, std::move(also), claims)
 {
 }
 
-ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, QVector<qint64> also)
+ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, QVector<qint64> also, Claims claims)
 {
     QStringList marks;
     QVariantList keys;
@@ -256,6 +258,11 @@ ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, Q
         // Held: every account a cheque is in now (a cheque deleted meanwhile
         // leaves its account's lock held, which does no harm).
         if (std::all_of(now->begin(), now->end(), [&](qint64 a) { return before->contains(a); })) {
+            if (claims == Claims::Refuse && !chequeKeys.isEmpty()
+                && refuseClaimed(con, marks.join(QLatin1Char(',')), keys)) {
+                lock_.reset();
+                return;
+            }
             accounts_ = *now;
             return;
         }
@@ -264,6 +271,62 @@ ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, Q
     lock_.reset();
     if (error_.isEmpty())
         error_ = QStringLiteral("The cheque kept moving between accounts while it was being changed.");
+}
+
+bool ChequeLock::refuseClaimed(db::Connection& con, const QString& marks, const QVariantList& keys)
+{
+    // Read under the lock every print takes to claim, so no claim can come
+    // between this test and the caller's write.
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT cno, reserved FROM tblChequeDet WHERE CAutokey IN (%1) AND reserved <> 0 "
+                                "ORDER BY cno LIMIT 1")
+                     .arg(marks),
+                 keys)) {
+        error_ = rs.lastError();
+        return true;
+    }
+    if (rs.recordCount() == 0)
+        return false;
+    const std::optional<qint64> now = claimClock(con);
+    if (!now) {
+        error_ = con.lastError();
+        return true;
+    }
+    claimed_ = true;
+    error_ = claimedChequeText(rs.integer(0), claimIsStale(rs.integer(1), *now));
+    return true;
+}
+
+// ---------------------------------------------------------------- print claims
+
+std::optional<qint64> claimClock(db::Connection& con)
+{
+    constexpr qint64 from = 1577836800;   // 2020-01-01T00:00:00Z in seconds since 1970
+    if (con.engine() != db::Engine::Postgres)
+        return QDateTime::currentSecsSinceEpoch() - from;
+    const QVariant now = db::scalar(con, QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)"));
+    if (!now.isValid() || now.isNull())
+        return std::nullopt;
+    return now.toLongLong() - from;
+}
+
+bool claimIsStale(qint64 claim, qint64 now)
+{
+    return std::abs(now - claim) >= staleClaimSeconds;
+}
+
+QString claimedChequeText(qint64 cno, bool stale)
+{
+    const QString number = QStringLiteral("%1").arg(cno, 6, 10, QLatin1Char('0'));
+    const QString held = QStringLiteral("Until that print has ended, the cheque and its voucher are neither changed "
+                                        "nor deleted: nothing was changed.");
+    if (!stale)
+        return QStringLiteral("The cheque %1 is being printed on another desktop. ").arg(number) + held;
+    return QStringLiteral("The cheque %1 was taken for printing more than %2 minutes ago by a desktop that has not "
+                          "finished printing it (printing it again asks whether to take that print over). ")
+               .arg(number)
+               .arg(staleClaimSeconds / 60)
+           + held;
 }
 
 // ---------------------------------------------------------------- numbering

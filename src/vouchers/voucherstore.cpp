@@ -248,6 +248,30 @@ QString voucherDeletedAlreadyText()
     return QStringLiteral("This voucher was deleted on another desktop already.");
 }
 
+std::optional<QString> printRefusal(db::Connection& con, Kind kind, qint64 chequeKey, bool voucherHeld,
+                                    bool* voucherGone)
+{
+    if (voucherGone)
+        *voucherGone = false;
+    const auto count = [&](const QString& sql) {
+        return db::scalar(con, sql, {chequeKey});
+    };
+    const QVariant cheques = count(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ?"));
+    const QVariant vouchers =
+        cheques.isValid() ? count(QStringLiteral("SELECT count(*) FROM %1 WHERE chkAutokey = ?").arg(names(kind).header))
+                          : QVariant();
+    if (!vouchers.isValid())
+        return QStringLiteral("The register could not be read: ") + con.lastErrorInWords();
+    if (cheques.toLongLong() == 0)
+        return QStringLiteral("Its cheque is no longer in the register: it was deleted on another desktop.");
+    if (voucherHeld && vouchers.toLongLong() == 0) {
+        if (voucherGone)
+            *voucherGone = true;
+        return QStringLiteral("It is no longer in the register: it was deleted on another desktop.");
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> numberMovedText(qint64 shown, qint64 stored, bool existing)
 {
     if (shown == stored)
