@@ -237,7 +237,7 @@ ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, Q
                                     "ORDER BY 1")
                          .arg(marks.join(QLatin1Char(','))),
                      keys)) {
-            error_ = rs.lastError();
+            error_ = con.lastErrorInWords();
             return std::nullopt;
         }
         QVector<qint64> out;
@@ -250,8 +250,11 @@ ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, Q
     for (int attempt = 0; before && attempt < 8; ++attempt) {
         lock_.reset();
         lock_.emplace(con, also + *before);
-        if (!lock_->ok())
+        if (!lock_->ok()) {
+            error_ = con.lastErrorInWords();
+            lock_.reset();
             return;
+        }
         const auto now = chequeKeys.isEmpty() ? before : accountsOf();
         if (!now)
             break;
@@ -282,14 +285,14 @@ bool ChequeLock::refuseClaimed(db::Connection& con, const QString& marks, const 
                                 "ORDER BY cno LIMIT 1")
                      .arg(marks),
                  keys)) {
-        error_ = rs.lastError();
+        error_ = con.lastErrorInWords();
         return true;
     }
     if (rs.recordCount() == 0)
         return false;
     const std::optional<qint64> now = claimClock(con);
     if (!now) {
-        error_ = con.lastError();
+        error_ = con.lastErrorInWords();
         return true;
     }
     claimed_ = true;
@@ -546,7 +549,7 @@ bool setChequesStatus(db::Connection& con, const QVector<qint64>& chequeKeys, qi
                       .arg(marks.join(QLatin1Char(','))),
                   params)
         || !lock.commit()) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return false;
     }
     return true;
@@ -592,7 +595,7 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
         con, QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
         {chequeKey, compAutokey});
     if (!ours.isValid()) {
-        result.error = con.lastError();
+        result.error = con.lastErrorInWords();
         return result;
     }
     if (!lock.exists() || ours.toLongLong() == 0) {
@@ -617,11 +620,11 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
     for (const QString& sql : steps)
         // An older register gets its voucher lines' tables from the start-up probes.
         if (schema::tableExists(con, sql.section(QLatin1Char(' '), 2, 2)) && !db::exec(con, sql, {chequeKey})) {
-            result.error = con.lastError();
+            result.error = con.lastErrorInWords();
             return result;
         }
     if (!lock.commit()) {
-        result.error = con.lastError();
+        result.error = con.lastErrorInWords();
         return result;
     }
     result.outcome = DeleteResult::Deleted;

@@ -324,9 +324,11 @@ QString Connection::lastErrorInWords() const
         switch (lastCode_.toInt() & 0xff) {
         case 5:   // busy
         case 6:   // locked
-            return QStringLiteral("The database file %1 is busy: another desktop or program kept it locked, so this "
-                                  "step was not carried out. Try again in a moment.")
-                .arg(file);
+            return QStringLiteral("The database file %1 is busy: another desktop or program kept it locked for the "
+                                  "%2 this program waits, so this step was not carried out. Try again in a moment.")
+                .arg(file, connInfo_.connectTimeoutSeconds == 1
+                               ? QStringLiteral("1 second")
+                               : QStringLiteral("%1 seconds").arg(connInfo_.connectTimeoutSeconds));
         case 8:   // read-only
             return QStringLiteral("The database file %1 may only be read here: nothing can be written to it.").arg(file);
         case 10:   // input or output

@@ -156,12 +156,12 @@ PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* pri
     PreparedClaim result;
     store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
     if (!lock.ok()) {
-        result.text = failedStep(con) + nothingPrinted;
+        result.text = lock.error() + nothingPrinted;
         return result;
     }
-    qint64 claim = 0;
+    qint64 held = 0;
     qint64 cno = 0;
-    if (const std::optional<QString> why = preparedRowProblem(con, key, printed, &claim, &cno)) {
+    if (const std::optional<QString> why = preparedRowProblem(con, key, printed, &held, &cno)) {
         result.text = *why + nothingPrinted;
         return result;
     }
@@ -171,8 +171,8 @@ PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* pri
         return result;
     }
     const QString number = sixDigits(printed ? printed->cno : cno);
-    if (claim != 0) {
-        if (!store::claimIsStale(claim, *now)) {
+    if (held != 0) {
+        if (!store::claimIsStale(held, *now)) {
             result.text = QStringLiteral("The cheque %1 is being printed on another desktop.").arg(number)
                           + nothingPrinted;
             return result;
@@ -223,15 +223,16 @@ QString staleClaimDeclinedText(qint64 cno)
 QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token)
 {
     store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
+    const bool locked = lock.ok();
     // Only its own claim: another desktop may have taken it over meanwhile.
-    if (lock.ok()
+    if (locked
         && db::update(con, QStringLiteral("tblChequeDet"), {{QStringLiteral("reserved"), 0}},
                       QStringLiteral("CAutokey = ? AND reserved = ?"), {key, token})
         && lock.commit())
         return {};
     return QStringLiteral("\nThe cheque stays taken for printing by this desktop (%1): it can be printed again "
                           "after %2 minutes.")
-        .arg(failedStep(con))
+        .arg(locked ? failedStep(con) : lock.error())
         .arg(staleClaimSeconds / 60);
 }
 
@@ -239,7 +240,7 @@ bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeR
 {
     store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
     if (!lock.ok()) {
-        *error = failedStep(con);
+        *error = lock.error();
         return false;
     }
     // Changed on another desktop while the page went out: left as it is.
@@ -263,11 +264,14 @@ bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeR
 bool setClaimedRowPrinted(db::Connection& con, qint64 key, qint64 token, QString* error)
 {
     store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
+    if (!lock.ok()) {
+        *error = lock.error();
+        return false;
+    }
     int written = 0;
-    if (!lock.ok()
-        || !db::update(con, QStringLiteral("tblChequeDet"),
-                       {{QStringLiteral("status"), QStringLiteral("Printed")}, {QStringLiteral("reserved"), 0}},
-                       QStringLiteral("CAutokey = ? AND reserved = ?"), {key, token}, &written)
+    if (!db::update(con, QStringLiteral("tblChequeDet"),
+                    {{QStringLiteral("status"), QStringLiteral("Printed")}, {QStringLiteral("reserved"), 0}},
+                    QStringLiteral("CAutokey = ? AND reserved = ?"), {key, token}, &written)
         || !lock.commit()) {
         *error = failedStep(con);
         return false;

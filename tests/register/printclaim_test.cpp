@@ -323,18 +323,28 @@ TEST_F(PrintClaim, ARefusedClaimSaysWhatHappenedInWords)
 
     if (con().engine() != db::Engine::Sqlite)
         GTEST_SKIP() << "a server's disk is not limited by this process";
-    // The database file may not grow: the claim is not written.
-    std::optional<printing::PreparedClaim> full;
+    // The database file may not grow: the claim is not written, and no
+    // other road's write of the cheque is.
+    const QString notWritten = QStringLiteral("The database file %1 could not be written: the disk is full, the file "
+                                              "may not grow any larger, or the disk failed.")
+                                   .arg(con().connInfo().database);
+    std::optional<printing::PreparedClaim> refused;
     {
         pvtest::FileSizeLimit limit(1);
-        full = printing::claimPreparedRow(con(), s.key, s.leaf);
+        refused = printing::claimPreparedRow(con(), s.key, s.leaf);
     }
-    EXPECT_EQ(full->outcome, printing::PreparedClaim::Outcome::Refused);
-    EXPECT_EQ(full->text, QStringLiteral("The cheque 004321 could not be taken for printing: The database file %1 "
-                                         "could not be written: the disk is full, the file may not grow any larger, "
-                                         "or the disk failed. Nothing was printed.")
-                              .arg(con().connInfo().database));
-    EXPECT_EQ(number("SELECT COALESCE(reserved, 0) FROM tblChequeDet WHERE CAutokey = ?", {s.key}), 0);
+    EXPECT_EQ(refused->outcome, printing::PreparedClaim::Outcome::Refused);
+    EXPECT_EQ(refused->text, "The cheque 004321 could not be taken for printing: " + notWritten + " Nothing was printed.");
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        QString said;
+        {
+            pvtest::FileSizeLimit limit(1);
+            said = road.write(con(), s);
+        }
+        EXPECT_EQ(said, road.prints ? refused->text : notWritten);
+    }
+    ASSERT_NO_FATAL_FAILURE(expectUntouched(s, 0));
 }
 
 } // namespace
