@@ -81,12 +81,15 @@ std::optional<pv::Refusal> frmMain::runWords()
 {
     if (designing)
         return pv::Refusal{designModeText};
+    // The words action says why it refuses an amount it was given.
+    const QString typed = Text1->text();
+    const bool said = !typed.isEmpty() && typed != QLatin1String("0.00");
     {
         const QScopedValueRollback<bool> keep(keepNumber_, requestNumber_.has_value());
         Command1_Click();
     }
     if (wordsFigures_.isEmpty())
-        return pv::Refusal{pv::cheque::composeWords(Text1->text(), wordsStyle()).refusal};
+        return pv::Refusal{pv::cheque::composeWords(Text1->text(), wordsStyle()).refusal, said};
     return std::nullopt;
 }
 
@@ -103,7 +106,7 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
         return pv::PrintResult::refused(QStringLiteral("A cheque printed on its own register row is recorded at once."));
     const auto refuse = [this](const QString& text, pv::dlg::Icon icon) {
         pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, icon, this);
-        return pv::PrintResult::refused(text);
+        return pv::PrintResult::refused(text).shownAlready();
     };
     // Never on the design of another account than the one the cheque is for.
     if (request.account == 0 || shownAccount() != request.account)
@@ -123,7 +126,7 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
         const std::optional<bool> taken = pv::cheque::chequeNumberTaken(pv::db::mainCon(), MBankauto, number, &error);
         if (!taken) {
             pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
-            return pv::PrintResult::failed(error);
+            return pv::PrintResult::failed(error).shownAlready();
         }
         // A held cheque takes its row later, but its number is as good as taken.
         if (*taken || pv::printing::HeldCopies::anyHolds(MBankauto, number))

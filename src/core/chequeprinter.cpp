@@ -35,16 +35,25 @@ PrintResult PrintResult::failed(const QString& reason)
     return r;
 }
 
+PrintResult PrintResult::shownAlready() const
+{
+    PrintResult r = *this;
+    r.shown = true;
+    return r;
+}
+
 PrintResult printCheque(ChequePrinter& printer, qint64 accAutokey, const ChequeEntry& entry,
                         const PrintRequest& request)
 {
-    if (auto r = printer.selectAccount(accAutokey))
-        return PrintResult::refused(r->reason);
-    if (auto r = printer.putCheque(entry))
-        return PrintResult::refused(r->reason);
-    if (auto r = printer.runWords())
-        return PrintResult::refused(r->reason);
-    return printer.print(request);
+    std::optional<Refusal> r = printer.selectAccount(accAutokey);
+    if (!r)
+        r = printer.putCheque(entry);
+    if (!r)
+        r = printer.runWords();
+    if (!r)
+        return printer.print(request);
+    const PrintResult refused = PrintResult::refused(r->reason);
+    return r->shown ? refused.shownAlready() : refused;
 }
 
 namespace {

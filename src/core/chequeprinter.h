@@ -28,6 +28,7 @@ namespace pv {
 // Why a step was not taken.
 struct Refusal {
     QString reason;
+    bool shown = false;   // the cheque window has shown it already
 };
 
 // The fields of one cheque as a caller writes them into the window.
@@ -94,6 +95,9 @@ struct PrintResult {
     std::optional<qint64> recordedKey;
     // Why it was refused or failed.
     QString reason;
+    // The cheque window has shown the reason already: the caller does not
+    // say it again.
+    bool shown = false;
 
     bool printed() const { return outcome == Outcome::Printed; }
     bool held() const { return outcome == Outcome::Held; }
@@ -101,6 +105,7 @@ struct PrintResult {
     static PrintResult heldCheque();
     static PrintResult refused(const QString& reason);
     static PrintResult failed(const QString& reason);
+    PrintResult shownAlready() const;
 };
 
 // What finishing the held cheques came to: the first `printed` of the

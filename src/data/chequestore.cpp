@@ -1,8 +1,10 @@
 #include "data/chequestore.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <tuple>
 
@@ -216,12 +218,12 @@ bool AccountLock::commit()
     return true;
 }
 
-ChequeLock::ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also)
-    : ChequeLock(con, QVector<qint64>{chequeKey}, std::move(also))
+ChequeLock::ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also, Claims claims)
+    : ChequeLock(con, QVector<qint64>{chequeKey}, std::move(also), claims)
 {
 }
 
-ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, QVector<qint64> also)
+ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, QVector<qint64> also, Claims claims)
 {
     QStringList marks;
     QVariantList keys;
@@ -236,7 +238,7 @@ ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, Q
                                     "ORDER BY 1")
                          .arg(marks.join(QLatin1Char(','))),
                      keys)) {
-            error_ = rs.lastError();
+            error_ = con.lastErrorInWords();
             return std::nullopt;
         }
         QVector<qint64> out;
@@ -249,14 +251,22 @@ ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, Q
     for (int attempt = 0; before && attempt < 8; ++attempt) {
         lock_.reset();
         lock_.emplace(con, also + *before);
-        if (!lock_->ok())
+        if (!lock_->ok()) {
+            error_ = con.lastErrorInWords();
+            lock_.reset();
             return;
+        }
         const auto now = chequeKeys.isEmpty() ? before : accountsOf();
         if (!now)
             break;
         // Held: every account a cheque is in now (a cheque deleted meanwhile
         // leaves its account's lock held, which does no harm).
         if (std::all_of(now->begin(), now->end(), [&](qint64 a) { return before->contains(a); })) {
+            if (claims == Claims::Refuse && !chequeKeys.isEmpty()
+                && refuseClaimed(con, marks.join(QLatin1Char(',')), keys)) {
+                lock_.reset();
+                return;
+            }
             accounts_ = *now;
             return;
         }
@@ -265,6 +275,62 @@ ChequeLock::ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, Q
     lock_.reset();
     if (error_.isEmpty())
         error_ = QStringLiteral("The cheque kept moving between accounts while it was being changed.");
+}
+
+bool ChequeLock::refuseClaimed(db::Connection& con, const QString& marks, const QVariantList& keys)
+{
+    // Read under the lock every print takes to claim, so no claim can come
+    // between this test and the caller's write.
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT cno, reserved FROM tblChequeDet WHERE CAutokey IN (%1) AND reserved <> 0 "
+                                "ORDER BY cno LIMIT 1")
+                     .arg(marks),
+                 keys)) {
+        error_ = con.lastErrorInWords();
+        return true;
+    }
+    if (rs.recordCount() == 0)
+        return false;
+    const std::optional<qint64> now = claimClock(con);
+    if (!now) {
+        error_ = con.lastErrorInWords();
+        return true;
+    }
+    claimed_ = true;
+    error_ = claimedChequeText(rs.integer(0), claimIsStale(rs.integer(1), *now));
+    return true;
+}
+
+// ---------------------------------------------------------------- print claims
+
+std::optional<qint64> claimClock(db::Connection& con)
+{
+    constexpr qint64 from = 1577836800;   // 2020-01-01T00:00:00Z in seconds since 1970
+    if (con.engine() != db::Engine::Postgres)
+        return QDateTime::currentSecsSinceEpoch() - from;
+    const QVariant now = db::scalar(con, QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)"));
+    if (!now.isValid() || now.isNull())
+        return std::nullopt;
+    return now.toLongLong() - from;
+}
+
+bool claimIsStale(qint64 claim, qint64 now)
+{
+    return std::abs(now - claim) >= staleClaimSeconds;
+}
+
+QString claimedChequeText(qint64 cno, bool stale)
+{
+    const QString number = QStringLiteral("%1").arg(cno, 6, 10, QLatin1Char('0'));
+    const QString held = QStringLiteral("Until that print has ended, the cheque and its voucher are neither changed "
+                                        "nor deleted: nothing was changed.");
+    if (!stale)
+        return QStringLiteral("The cheque %1 is being printed on another desktop. ").arg(number) + held;
+    return QStringLiteral("The cheque %1 was taken for printing more than %2 minutes ago by a desktop that has not "
+                          "finished printing it (printing it again asks whether to take that print over). ")
+               .arg(number)
+               .arg(staleClaimSeconds / 60)
+           + held;
 }
 
 // ---------------------------------------------------------------- numbering
@@ -541,7 +607,7 @@ bool setChequesStatus(db::Connection& con, const QVector<qint64>& chequeKeys, qi
                       .arg(marks.join(QLatin1Char(','))),
                   params)
         || !lock.commit()) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return false;
     }
     return true;
@@ -587,7 +653,7 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
         con, QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
         {chequeKey, compAutokey});
     if (!ours.isValid()) {
-        result.error = con.lastError();
+        result.error = con.lastErrorInWords();
         return result;
     }
     if (!lock.exists() || ours.toLongLong() == 0) {
@@ -612,11 +678,11 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
     for (const QString& sql : steps)
         // An older register gets its voucher lines' tables from the start-up probes.
         if (schema::tableExists(con, sql.section(QLatin1Char(' '), 2, 2)) && !db::exec(con, sql, {chequeKey})) {
-            result.error = con.lastError();
+            result.error = con.lastErrorInWords();
             return result;
         }
     if (!lock.commit()) {
-        result.error = con.lastError();
+        result.error = con.lastErrorInWords();
         return result;
     }
     result.outcome = DeleteResult::Deleted;

@@ -71,11 +71,19 @@ private:
 // taken in ascending order of keys (see AccountLock), and takes no other
 // lock of the register before them: two writers never wait for each other
 // the wrong way round.
+//
+// A cheque claimed for printing (see claimClock) is held by its print: a
+// writer's lock is refused when one of its cheques carries a claim, read
+// under the lock, so that nothing changes or deletes a cheque or its
+// vouchers while its leaf comes out (error() says so). Only the print's own
+// steps (Claims::Ignore) pass, which deal with the claim themselves.
 class ChequeLock {
 public:
-    ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also = {});
+    enum class Claims { Refuse, Ignore };
+    ChequeLock(db::Connection& con, qint64 chequeKey, QVector<qint64> also = {}, Claims claims = Claims::Refuse);
     // The locks of the accounts of several cheques (and of `also`).
-    ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, QVector<qint64> also = {});
+    ChequeLock(db::Connection& con, const QVector<qint64>& chequeKeys, QVector<qint64> also = {},
+               Claims claims = Claims::Refuse);
     ChequeLock(const ChequeLock&) = delete;
     ChequeLock& operator=(const ChequeLock&) = delete;
 
@@ -86,12 +94,34 @@ public:
     bool exists() const { return !accounts_.isEmpty(); }
     qint64 account() const { return accounts_.value(0); }
     bool commit() { return lock_ && lock_->commit(); }
+    // Refused because a cheque is claimed for printing.
+    bool claimed() const { return claimed_; }
 
 private:
+    bool refuseClaimed(db::Connection& con, const QString& marks, const QVariantList& keys);
+
     std::optional<AccountLock> lock_;
     QVector<qint64> accounts_;   // ascending
     QString error_;
+    bool claimed_ = false;
 };
+
+// ---------------------------------------------------------------- print claims
+
+// A cheque's print claims its register row before paper: the row's
+// `reserved` column holds the time the claim was taken, in seconds since
+// 2020 (never 0, the column's "no claim"). On a server the server's clock,
+// so that a desktop whose own clock is wrong neither takes a live claim for
+// a stale one nor the other way round. A claim ends when its print ends
+// (the row "Printed"), fails (released) or is taken over after the user
+// agreed that it is older than staleClaimSeconds (its program stopped).
+constexpr qint64 staleClaimSeconds = 10 * 60;
+std::optional<qint64> claimClock(db::Connection& con);
+// Whether a claim taken at `claim` is stale at `now`; either way round, so
+// that a clock set back does not make a live claim stale.
+bool claimIsStale(qint64 claim, qint64 now);
+// The refusal of a write of the cheque `cno` while it is claimed.
+QString claimedChequeText(qint64 cno, bool stale);
 
 // ---------------------------------------------------------------- numbering
 

@@ -289,7 +289,9 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
     // SQLite's "busy" (with or without its extended detail): another
     // connection held its lock through the whole busy time-out.
     const bool busy = connInfo_.engine == Engine::Sqlite && (cause.nativeErrorCode().toInt() & 0xff) == 5;
-    if (fileReplaced())
+    lastCode_ = cause.nativeErrorCode();
+    lastReplaced_ = fileReplaced();
+    if (lastReplaced_)
         lastError_ = QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
                                     "backup on another desktop, or changed by another program). Nothing more is written to "
                                     "it: close the program and start it again to work with the file now in its place.\n\n%2")
@@ -305,6 +307,56 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
                               e);
     else
         lastError_ = e;
+}
+
+QString Connection::lastErrorInWords() const
+{
+    const QString file = connInfo_.database;
+    if (lastReplaced_)
+        return QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
+                              "backup on another desktop, or changed by another program): nothing more is written to "
+                              "it. Close the program and start it again.")
+            .arg(file);
+    if (lastCode_.isEmpty())
+        return isOpen() ? QStringLiteral("The database did not carry out this step.")
+                        : QStringLiteral("The connection to the database is not open.");
+    if (connInfo_.engine == Engine::Sqlite) {
+        switch (lastCode_.toInt() & 0xff) {
+        case 5:   // busy
+        case 6:   // locked
+            return QStringLiteral("The database file %1 is busy: another desktop or program kept it locked for the "
+                                  "%2 this program waits, so this step was not carried out. Try again in a moment.")
+                .arg(file, connInfo_.connectTimeoutSeconds == 1
+                               ? QStringLiteral("1 second")
+                               : QStringLiteral("%1 seconds").arg(connInfo_.connectTimeoutSeconds));
+        case 8:   // read-only
+            return QStringLiteral("The database file %1 may only be read here: nothing can be written to it.").arg(file);
+        case 10:   // input or output
+        case 13:   // full
+            return QStringLiteral("The database file %1 could not be written: the disk is full, the file may not grow "
+                                  "any larger, or the disk failed.")
+                .arg(file);
+        case 11:   // damaged
+        case 26:   // not a database
+            return QStringLiteral("The database file %1 is damaged.").arg(file);
+        case 14:   // cannot open
+            return QStringLiteral("The database file %1 could not be opened.").arg(file);
+        default:
+            break;
+        }
+    } else if (connInfo_.engine == Engine::Postgres) {
+        // SQLSTATE classes.
+        if (lastCode_.startsWith(QLatin1String("08")) || !isOpen())
+            return QStringLiteral("The connection to the database server was lost.");
+        if (lastCode_.startsWith(QLatin1String("53")))
+            return QStringLiteral("The database server has run out of room (disk, memory or connections).");
+        if (lastCode_.startsWith(QLatin1String("57")))
+            return QStringLiteral("The database server is stopping or starting and took no work.");
+        if (lastCode_.startsWith(QLatin1String("40")))
+            return QStringLiteral("The database server broke this step off where it met another desktop's work. "
+                                  "Try again.");
+    }
+    return QStringLiteral("The database refused this step (its error code %1).").arg(lastCode_);
 }
 
 bool Connection::fileReplaced() const

@@ -61,11 +61,16 @@ public:
     // True when the SQLite file this connection opened is no longer the
     // file at its path.
     bool fileReplaced() const;
+    // What the last failure came to, in words a user can act on, without the
+    // driver's text or the statement (lastError keeps those).
+    QString lastErrorInWords() const;
 
 private:
     QString name_;
     ConnectionInfo connInfo_;
     QString lastError_;
+    QString lastCode_;   // the driver's code of the last failure; empty when none came with it
+    bool lastReplaced_ = false;
     // The opened SQLite file's identity (device, inode), held open by the
     // process while a connection uses it; see FileClaim.
     std::optional<std::pair<quint64, quint64>> file_;

@@ -85,7 +85,7 @@ void copyPlaceAndCaption(FieldLabel* to, const FieldLabel* from, double dy)
 pv::PrintResult sayFailed(const QString& description)
 {
     pv::dlg::msgBox(description, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical);
-    return pv::PrintResult::failed(description);
+    return pv::PrintResult::failed(description).shownAlready();
 }
 
 void sayNotSetPrinted(const QString& why, QWidget* parent)
@@ -381,7 +381,7 @@ std::optional<pv::PrintResult> frmPrevew::choosePrinter()
                                             "Select settings and set printer and try again.")
                                  .arg(name);
         pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation);
-        return pv::PrintResult::refused(text);
+        return pv::PrintResult::refused(text).shownAlready();
     }
     return std::nullopt;
 }
@@ -468,7 +468,7 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
         }
         if (c.outcome != Claim::Outcome::Claimed) {
             pv::dlg::msgBox(c.text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
-            return pv::PrintResult::refused(c.text);
+            return pv::PrintResult::refused(c.text).shownAlready();
         }
         claim = c.token;
     } else if (request.record != Record::No && !reserved_) {
@@ -569,7 +569,7 @@ pv::HeldOutcome frmPrevew::finishHeld(pv::printing::HeldCopies& hold, QWidget* p
     using Stop = pv::printing::GroupRecord::Stop;
     if (r.stop == Stop::NumberTaken) {
         pv::dlg::msgBox(r.error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, parent);
-        outcome.stop = pv::PrintResult::refused(r.error);
+        outcome.stop = pv::PrintResult::refused(r.error).shownAlready();
     } else if (r.stop != Stop::None) {
         outcome.stop = sayFailed(r.error);
     }
@@ -587,9 +587,10 @@ std::optional<pv::PrintResult> frmPrevew::takeRegisterRow(bool askOnTaken)
     }
     if (!taken)
         return fail(error);
-    if (!askOnTaken)
-        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
-    return pv::PrintResult::refused(error);
+    if (askOnTaken)
+        return pv::PrintResult::refused(error);
+    pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+    return pv::PrintResult::refused(error).shownAlready();
 }
 
 QString frmPrevew::dropReservation()

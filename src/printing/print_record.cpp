@@ -1,8 +1,6 @@
 #include "printing/print_record.h"
 
-#include <QDateTime>
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/db.h"
 
@@ -108,70 +106,73 @@ QString sixDigits(qint64 cno)
 
 const QString nothingPrinted = QStringLiteral(" Nothing was printed.");
 
+// A failed step of a claim, in words (the driver's text is no use to the
+// user at the printer).
+QString failedStep(db::Connection& con)
+{
+    return con.lastErrorInWords();
+}
+
 // Why the row cannot carry the printed cheque, without what became of the
-// page; its claim (0 for none) in `claim`.
-std::optional<QString> preparedRowProblem(db::Connection& con, qint64 key, const PrintedChequeRow& printed,
-                                          qint64* claim = nullptr)
+// page; its claim (0 for none) in `claim`. Without `printed` only whether it
+// is in the register.
+std::optional<QString> preparedRowProblem(db::Connection& con, qint64 key, const PrintedChequeRow* printed,
+                                          qint64* claim = nullptr, qint64* storedNumber = nullptr)
 {
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT AccAutokey, compAutokey, cno, amt, party, cdate, status, reserved "
                                 "FROM tblChequeDet WHERE CAutokey = ?"),
                  {key}))
-        return rs.lastError();
-    const QString number = sixDigits(printed.cno);
+        return con.lastErrorInWords();
     if (rs.recordCount() == 0)
-        return QStringLiteral("The cheque %1 is no longer in the register.").arg(number);
+        return printed ? QStringLiteral("The cheque %1 is no longer in the register.").arg(sixDigits(printed->cno))
+                       : QStringLiteral("The cheque is no longer in the register.");
+    if (storedNumber)
+        *storedNumber = rs.integer(2);
+    if (claim)
+        *claim = rs.integer(7);
+    if (!printed)
+        return std::nullopt;
+    const QString number = sixDigits(printed->cno);
     const QString status = rs.text(6).trimmed();
+    if (status.isEmpty())
+        return QStringLiteral("The cheque %1 has no status in the register, so it is not %2: it is reprinted from the "
+                              "register.")
+            .arg(number, reservedStatus());
     if (status.compare(reservedStatus(), Qt::CaseInsensitive) != 0)
         return QStringLiteral("The cheque %1 is %2 in the register, no longer %3: it is reprinted from the register.")
             .arg(number, status, reservedStatus());
-    if (rs.integer(0) != printed.accAutokey || rs.integer(1) != printed.compAutokey || rs.integer(2) != printed.cno
-        || rs.money(3) != printed.amt || rs.text(4).trimmed() != printed.party || rs.date(5) != printed.cdate)
+    if (rs.integer(0) != printed->accAutokey || rs.integer(1) != printed->compAutokey || rs.integer(2) != printed->cno
+        || rs.money(3) != printed->amt || rs.text(4).trimmed() != printed->party || rs.date(5) != printed->cdate)
         return QStringLiteral("The register holds the cheque %1 with other values than those printed: save it first.")
             .arg(number);
-    if (claim)
-        *claim = rs.integer(7);
     return std::nullopt;
 }
 
-// Now in seconds since 2020-01-01 UTC, which the column's 32 bits hold until
-// 2088. On a server the server's clock, so that a desktop whose own clock is
-// wrong neither takes a live claim for a stale one nor the other way round.
-std::optional<qint64> claimClock(db::Connection& con)
-{
-    constexpr qint64 from = 1577836800;   // 2020-01-01T00:00:00Z in seconds since 1970
-    if (con.engine() != db::Engine::Postgres)
-        return QDateTime::currentSecsSinceEpoch() - from;
-    const QVariant now = db::scalar(con, QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)"));
-    if (!now.isValid() || now.isNull())
-        return std::nullopt;
-    return now.toLongLong() - from;
-}
-
-} // namespace
-
-PreparedClaim claimPreparedRow(db::Connection& con, qint64 key, const PrintedChequeRow& printed, bool takeOverStale)
+// The claim of claimPreparedRow and claimRow: `printed` tests the row's
+// values as well.
+PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* printed, bool takeOverStale)
 {
     PreparedClaim result;
-    store::ChequeLock lock(con, key);
+    store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
     if (!lock.ok()) {
         result.text = lock.error() + nothingPrinted;
         return result;
     }
-    qint64 claim = 0;
-    if (const std::optional<QString> why = preparedRowProblem(con, key, printed, &claim)) {
+    qint64 held = 0;
+    qint64 cno = 0;
+    if (const std::optional<QString> why = preparedRowProblem(con, key, printed, &held, &cno)) {
         result.text = *why + nothingPrinted;
         return result;
     }
-    const std::optional<qint64> now = claimClock(con);
+    const std::optional<qint64> now = store::claimClock(con);
     if (!now) {
-        result.text = con.lastError() + nothingPrinted;
+        result.text = failedStep(con) + nothingPrinted;
         return result;
     }
-    const QString number = sixDigits(printed.cno);
-    if (claim != 0) {
-        // Either way round: a clock set back must not make a live claim stale.
-        if (std::abs(*now - claim) < staleClaimSeconds) {
+    const QString number = sixDigits(printed ? printed->cno : cno);
+    if (held != 0) {
+        if (!store::claimIsStale(held, *now)) {
             result.text = QStringLiteral("The cheque %1 is being printed on another desktop.").arg(number)
                           + nothingPrinted;
             return result;
@@ -191,12 +192,25 @@ PreparedClaim claimPreparedRow(db::Connection& con, qint64 key, const PrintedChe
     if (!db::update(con, QStringLiteral("tblChequeDet"), {{QStringLiteral("reserved"), token}},
                     QStringLiteral("CAutokey = ?"), {key})
         || !lock.commit()) {
-        result.text = con.lastError() + nothingPrinted;
+        result.text = QStringLiteral("The cheque %1 could not be taken for printing: ").arg(number) + failedStep(con)
+                      + nothingPrinted;
         return result;
     }
     result.outcome = PreparedClaim::Outcome::Claimed;
     result.token = token;
     return result;
+}
+
+} // namespace
+
+PreparedClaim claimPreparedRow(db::Connection& con, qint64 key, const PrintedChequeRow& printed, bool takeOverStale)
+{
+    return claim(con, key, &printed, takeOverStale);
+}
+
+PreparedClaim claimRow(db::Connection& con, qint64 key, bool takeOverStale)
+{
+    return claim(con, key, nullptr, takeOverStale);
 }
 
 QString staleClaimDeclinedText(qint64 cno)
@@ -208,28 +222,29 @@ QString staleClaimDeclinedText(qint64 cno)
 
 QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token)
 {
-    store::ChequeLock lock(con, key);
+    store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
+    const bool locked = lock.ok();
     // Only its own claim: another desktop may have taken it over meanwhile.
-    if (lock.ok()
+    if (locked
         && db::update(con, QStringLiteral("tblChequeDet"), {{QStringLiteral("reserved"), 0}},
                       QStringLiteral("CAutokey = ? AND reserved = ?"), {key, token})
         && lock.commit())
         return {};
     return QStringLiteral("\nThe cheque stays taken for printing by this desktop (%1): it can be printed again "
                           "after %2 minutes.")
-        .arg(lock.ok() ? con.lastError() : lock.error())
+        .arg(locked ? failedStep(con) : lock.error())
         .arg(staleClaimSeconds / 60);
 }
 
 bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeRow& printed, QString* error)
 {
-    store::ChequeLock lock(con, key);
+    store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
     if (!lock.ok()) {
         *error = lock.error();
         return false;
     }
     // Changed on another desktop while the page went out: left as it is.
-    if (const std::optional<QString> why = preparedRowProblem(con, key, printed)) {
+    if (const std::optional<QString> why = preparedRowProblem(con, key, &printed)) {
         *error = *why;
         return false;
     }
@@ -240,7 +255,29 @@ bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeR
                      {QStringLiteral("reserved"), 0}},
                     QStringLiteral("CAutokey = ?"), {key})
         || !lock.commit()) {
-        *error = con.lastError();
+        *error = failedStep(con);
+        return false;
+    }
+    return true;
+}
+
+bool setClaimedRowPrinted(db::Connection& con, qint64 key, qint64 token, QString* error)
+{
+    store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
+    if (!lock.ok()) {
+        *error = lock.error();
+        return false;
+    }
+    int written = 0;
+    if (!db::update(con, QStringLiteral("tblChequeDet"),
+                    {{QStringLiteral("status"), QStringLiteral("Printed")}, {QStringLiteral("reserved"), 0}},
+                    QStringLiteral("CAutokey = ? AND reserved = ?"), {key, token}, &written)
+        || !lock.commit()) {
+        *error = failedStep(con);
+        return false;
+    }
+    if (written == 0) {
+        *error = QStringLiteral("another desktop took its print over meanwhile.");
         return false;
     }
     return true;

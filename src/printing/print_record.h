@@ -58,22 +58,28 @@ store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRo
 // so before paper the row is claimed: under its account's lock it is tested
 // (still "Prepared", with the account, number, amount, payee and date about
 // to be printed, and claimed by no one) and the claim written into its
-// `reserved` column, which nothing else reads, in one transaction. Only the
-// desktop whose claim committed prints. The claim is the time it was taken,
-// in seconds of the database's clock since 2020 (never 0, the column's
-// "no claim"). A claim older than staleClaimSeconds was left by a print that
-// never finished: the program stopped, before or after its leaf came out.
-// It is not taken over unseen: the claim answers Stale with the question to
-// ask, and takeOverStale, once the user agreed, takes it (a live claim is
-// still refused then).
+// `reserved` column in one transaction. Only the desktop whose claim
+// committed prints, and while the claim lasts no other road writes the row
+// or its vouchers (store::ChequeLock refuses them). The claim is the time
+// it was taken (store::claimClock). A claim older than staleClaimSeconds
+// was left by a print that never finished: the program stopped, before or
+// after its leaf came out. It is not taken over unseen: the claim answers
+// Stale with the question to ask, and takeOverStale, once the user agreed,
+// takes it (a live claim is still refused then).
 struct PreparedClaim {
     enum class Outcome { Claimed, Refused, Stale } outcome = Outcome::Refused;
     qint64 token = 0;   // Claimed: the claim, to release
     QString text;       // Refused: why, ending "Nothing was printed."; Stale: the question
 };
-constexpr qint64 staleClaimSeconds = 10 * 60;
+using store::staleClaimSeconds;
 PreparedClaim claimPreparedRow(db::Connection& con, qint64 key, const PrintedChequeRow& printed,
                                bool takeOverStale = false);
+// The claim of a row reprinted from the register: as above, whatever its
+// status and values (the reprint prints what the register lists).
+PreparedClaim claimRow(db::Connection& con, qint64 key, bool takeOverStale = false);
+// After a reprint's page is out: the row set "Printed" and its claim
+// cleared, when the claim is still `token`; false with why otherwise.
+bool setClaimedRowPrinted(db::Connection& con, qint64 key, qint64 token, QString* error);
 // The refusal when the user declined to take a stale claim over.
 QString staleClaimDeclinedText(qint64 cno);
 // A page that did not go out gives its claim up (when the row still holds

@@ -425,18 +425,18 @@ bool ChequeEntryWindow::updateDet()
             con, QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
             {key, pv::session().curCompAutokey});
         if (!there.isValid()) {
-            error = con.lastError();
+            error = con.lastErrorInWords();
         } else if (there.toLongLong() == 0) {
             say(QStringLiteral("This cheque is no longer in the register: nothing was saved."));
             return false;
         } else if (!pv::db::update(con, QStringLiteral("tblChequeDet"), values,
                                    QStringLiteral("CAutokey = ? AND compAutokey = ?"),
                                    {key, pv::session().curCompAutokey})) {
-            error = con.lastError();
+            error = con.lastErrorInWords();
         } else if (lock.commit()) {
             return true;
         } else {
-            error = con.lastError();
+            error = con.lastErrorInWords();
         }
     }
     pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);

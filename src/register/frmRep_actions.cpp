@@ -12,6 +12,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/printing.h"
+#include "printing/print_record.h"
 #include "register/chequeentry.h"
 #include "register/exportgrid.h"
 
@@ -161,21 +162,36 @@ bool frmRep::Timer2_Timer()
     if (!cellValue(FG->textMatrix(row, colIssued)).isZero())
         entry.amount = FG->textMatrix(row, colIssued);
     entry.reference = FG->textMatrix(row, colRef);
+    // The row is claimed while its leaf comes out, as Print Cheque claims
+    // it: no other desktop prints, changes or deletes it meanwhile.
+    using Claim = pv::printing::PreparedClaim;
+    const qint64 cheque = key.toLongLong();
+    Claim claim = pv::printing::claimRow(pv::db::mainCon(), cheque);
+    if (claim.outcome == Claim::Outcome::Stale) {
+        if (!pv::dlg::ask(claim.text, {}, pv::dlg::Icon::Question, this)) {
+            notPrinted_ << which + QStringLiteral(": it stays taken for printing by another desktop.");
+            return true;
+        }
+        claim = pv::printing::claimRow(pv::db::mainCon(), cheque, true);
+    }
+    if (claim.outcome != Claim::Outcome::Claimed) {
+        notPrinted_ << which + QStringLiteral(": ") + claim.text;
+        return true;
+    }
+    const auto release = [&] { return pv::printing::releasePreparedRow(pv::db::mainCon(), cheque, claim.token); };
     const pv::PrintResult r = pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
     if (!r.printed()) {
-        notPrinted_ << which + QStringLiteral(": ") + r.reason;
+        notPrinted_ << which + QStringLiteral(": ") + r.reason + release();
         return true;
     }
     // Only a cheque that printed becomes "Printed": its page is put out
-    // first (the PDF printer keeps a run's pages for its end otherwise); a
-    // row deleted meanwhile is left alone.
+    // first (the PDF printer keeps a run's pages for its end otherwise).
     QString error;
     if (!pv::print::finishDocuments(&error)) {
-        notPrinted_ << which + QStringLiteral(": ") + error;
+        notPrinted_ << which + QStringLiteral(": ") + error + release();
         return true;
     }
-    if (!pv::store::setChequeStatus(pv::db::mainCon(), key.toLongLong(), pv::session().curCompAutokey,
-                                    QStringLiteral("Printed"), &error))
+    if (!pv::printing::setClaimedRowPrinted(pv::db::mainCon(), cheque, claim.token, &error))
         notPrinted_ << which + QStringLiteral(": printed, but not set to \"Printed\": ") + error;
     return true;
 }

@@ -465,6 +465,14 @@ std::optional<QString> frmPVCh::chequeNotPrintable(pv::vouchers::ChequeRowData& 
         return QStringLiteral("The cheque was not printed.\n") + error;
     if (!stored)
         return QStringLiteral("The cheque is no longer in the register. Nothing was printed.");
+    // The window holds a voucher another desktop deleted: it is not the
+    // voucher of the cheque any more.
+    bool voucherGone = false;
+    if (const std::optional<QString> why =
+            printRefusal(pv::db::mainCon(), Kind::Payment, chequeKey(), !lblNew->text().isEmpty(), &voucherGone))
+        return voucherGone ? QStringLiteral("The voucher of this cheque is no longer in the register: it was deleted "
+                                            "on another desktop. Nothing was printed.")
+                           : QStringLiteral("The cheque was not printed.\n") + *why;
     if (!chequeEditable(stored->status))
         return QStringLiteral("The cheque is %1 already: it is not printed again from this window. Reprint it from "
                               "the register.")
@@ -512,8 +520,10 @@ void frmPVCh::printCheque()
                                                .unloadPreview = closePreviewAfterPrint_,
                                                .preparedRow = chequeKey()});
     if (!r.printed()) {
-        message(this, QStringLiteral("The cheque was not printed.") +
-                          (r.reason.isEmpty() ? QString() : QStringLiteral("\n") + r.reason));
+        // One message per refusal: the cheque window may have said it.
+        if (!r.shown)
+            message(this, QStringLiteral("The cheque was not printed.") +
+                              (r.reason.isEmpty() ? QString() : QStringLiteral("\n") + r.reason));
         return;
     }
     closePreviewAfterPrint_ = false;

@@ -14,6 +14,7 @@
 #include "vouchers/frmRP.h"
 #include "vouchers/frmRPV.h"
 #include "vouchers/vouchergrid.h"
+#include "vouchers/voucherstore.h"
 #include "vouchers/voucherwords.h"
 
 namespace pv::vouchers {
@@ -204,6 +205,10 @@ void fillCompany(VoucherPrintForm& form)
 
 std::optional<QString> printPV1(frmPVCh& window, qint64 chequeKey)
 {
+    // Never a voucher, or a voucher of a cheque, that another desktop deleted.
+    if (std::optional<QString> gone =
+            printRefusal(db::mainCon(), Kind::Payment, chequeKey, !window.lblNew->text().isEmpty()))
+        return gone;
     if (customVouchers())
         return printByLayout(window, chequeKey);
     return printByForm(window);
@@ -211,6 +216,9 @@ std::optional<QString> printPV1(frmPVCh& window, qint64 chequeKey)
 
 std::optional<QString> printVoucher(VoucherWindow& window)
 {
+    if (std::optional<QString> gone =
+            printRefusal(db::mainCon(), window.kind(), window.chequeKey(), !window.lblNew->text().isEmpty()))
+        return gone;
     if (!customVouchers())
         return printByVoucherForm(window);
     // The layout shows the cheque's stored words: nothing to convert.

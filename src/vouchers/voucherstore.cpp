@@ -34,7 +34,7 @@ std::optional<bool> numberTaken(db::Connection& con, Kind kind, qint64 compAutok
                                           .arg(n.header, n.number, n.header.mid(3)),
                                       {compAutokey, number, exceptRow});
     if (!count.isValid()) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     return count.toLongLong() > 0;
@@ -44,7 +44,7 @@ bool replaceLines(db::Connection& con, Kind kind, qint64 chequeKey, const QVecto
 {
     const KindNames& n = names(kind);
     if (!db::exec(con, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(n.lines, n.lineKey), {chequeKey})) {
-        error = con.lastError();
+        error = con.lastErrorInWords();
         return false;
     }
     for (const Line& l : lines) {
@@ -55,7 +55,7 @@ bool replaceLines(db::Connection& con, Kind kind, qint64 chequeKey, const QVecto
                          {QStringLiteral("descr"), l.descr},
                          {QStringLiteral("amount"), money(con, l.amount)}})
                  .isValid()) {
-            error = con.lastError();
+            error = con.lastErrorInWords();
             return false;
         }
     }
@@ -170,14 +170,14 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
     if (con.engine() == db::Engine::Postgres
         && !db::exec(con, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
                      {int(0x50560000 + int(kind)), int(header.compAutokey)})) {
-        result.error = con.lastError();
+        result.error = con.lastErrorInWords();
         return result;
     }
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT %1Autokey, compAutokey, %3 FROM %2 WHERE chkAutokey = ? ORDER BY %1Autokey")
                      .arg(n.header.mid(3), n.header, n.number),
                  {header.chequeKey})) {
-        result.error = rs.lastError();
+        result.error = con.lastErrorInWords();
         return result;
     }
     const bool exists = rs.recordCount() > 0;
@@ -214,7 +214,7 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
                             {QStringLiteral("vdate"), dateValue(header.vdate)}};
     if (exists) {
         if (!db::update(con, n.header, values, n.header.mid(3) + QStringLiteral("Autokey = ?"), {rowKey})) {
-            result.error = con.lastError();
+            result.error = con.lastErrorInWords();
             return result;
         }
         result.rowKey = rowKey;
@@ -224,7 +224,7 @@ SaveResult writeVoucher(db::Connection& con, Kind kind, const Header& header, co
         all.push_back({QStringLiteral("compAutokey"), company});
         const QVariant key = db::insert(con, n.header, all, n.header.mid(3) + QStringLiteral("Autokey"));
         if (!key.isValid()) {
-            result.error = con.lastError();
+            result.error = con.lastErrorInWords();
             return result;
         }
         result.rowKey = key.toLongLong();
@@ -252,6 +252,30 @@ QString voucherDeletedAlreadyText()
     return QStringLiteral("This voucher was deleted on another desktop already.");
 }
 
+std::optional<QString> printRefusal(db::Connection& con, Kind kind, qint64 chequeKey, bool voucherHeld,
+                                    bool* voucherGone)
+{
+    if (voucherGone)
+        *voucherGone = false;
+    const auto count = [&](const QString& sql) {
+        return db::scalar(con, sql, {chequeKey});
+    };
+    const QVariant cheques = count(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ?"));
+    const QVariant vouchers =
+        cheques.isValid() ? count(QStringLiteral("SELECT count(*) FROM %1 WHERE chkAutokey = ?").arg(names(kind).header))
+                          : QVariant();
+    if (!vouchers.isValid())
+        return QStringLiteral("The register could not be read: ") + con.lastErrorInWords();
+    if (cheques.toLongLong() == 0)
+        return QStringLiteral("Its cheque is no longer in the register: it was deleted on another desktop.");
+    if (voucherHeld && vouchers.toLongLong() == 0) {
+        if (voucherGone)
+            *voucherGone = true;
+        return QStringLiteral("It is no longer in the register: it was deleted on another desktop.");
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> numberMovedText(qint64 shown, qint64 stored, bool existing)
 {
     if (shown == stored)
@@ -276,7 +300,7 @@ SaveResult saveVoucher(db::Connection& con, Kind kind, const Header& header, con
         return {false, 0, 0, false, chequeGoneText()};
     SaveResult r = writeVoucher(con, kind, header, lines, existing);
     if (r.ok && !lock.commit())
-        return {false, 0, 0, false, con.lastError()};
+        return {false, 0, 0, false, con.lastErrorInWords()};
     return r;
 }
 
@@ -290,7 +314,7 @@ bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* er
         const QVariant headers =
             db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE chkAutokey = ?").arg(n.header), {chequeKey});
         if (!headers.isValid()) {
-            setError(error, con.lastError());
+            setError(error, con.lastErrorInWords());
             return false;
         }
         if (headers.toLongLong() == 0) {
@@ -305,7 +329,7 @@ bool deleteVoucher(db::Connection& con, Kind kind, qint64 chequeKey, QString* er
                     && db::exec(con, QStringLiteral("DELETE FROM %1 WHERE chkAutokey = ?").arg(n.header), {chequeKey})
                     && lock.commit();
     if (!ok)
-        setError(error, lock.ok() || lock.error().isEmpty() ? con.lastError() : lock.error());
+        setError(error, lock.ok() || lock.error().isEmpty() ? con.lastErrorInWords() : lock.error());
     return ok;
 }
 
@@ -330,7 +354,7 @@ std::optional<StoredCheque> storedCheque(db::Connection& con, qint64 chequeKey, 
     if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, bank, ref, cno, status FROM tblChequeDet "
                                 "WHERE CAutokey = ?"),
                  {chequeKey})) {
-        error = rs.lastError();
+        error = con.lastErrorInWords();
         return std::nullopt;
     }
     found = rs.recordCount() > 0;
@@ -418,7 +442,7 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
         if (!same.open(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? "
                                       "AND CAutokey <> ?"),
                        {c.accAutokey, c.cno, chequeKey})) {
-            result.error = same.lastError();
+            result.error = con.lastErrorInWords();
             return result;
         }
         if (same.integer(0) > 0) {
@@ -444,13 +468,13 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
         row.push_back({QStringLiteral("sec"), QStringLiteral("0")});
         const QVariant key = db::insert(con, QStringLiteral("tblChequeDet"), row, QStringLiteral("CAutokey"));
         if (!key.isValid()) {
-            result.error = con.lastError();
+            result.error = con.lastErrorInWords();
             return result;
         }
         chequeKey = key.toLongLong();
     } else if (writeCheque
                && !db::update(con, QStringLiteral("tblChequeDet"), edited, QStringLiteral("CAutokey = ?"), {chequeKey})) {
-        result.error = con.lastError();
+        result.error = con.lastErrorInWords();
         return result;
     }
     header.chequeKey = chequeKey;

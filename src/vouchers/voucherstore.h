@@ -89,6 +89,15 @@ struct SaveResult {
 QString chequeGoneText();
 QString voucherGoneText();
 QString voucherDeletedAlreadyText();
+// Why a voucher window does not print: the cheque, or the voucher the window
+// holds (voucherHeld: saved or loaded), is no longer in the register
+// (deleted on another desktop), or the register could not be read; nothing
+// when both are there. Said as the reason after "The voucher was not
+// printed." (voucherNotPrintedText).
+// *voucherGone tells the last case from the others.
+std::optional<QString> printRefusal(db::Connection& con, Kind kind, qint64 chequeKey, bool voucherHeld,
+                                    bool* voucherGone = nullptr);
+
 // What a save tells when the number stored is not the one the window showed:
 // a saved voucher keeps its number; a new one whose number is taken gets
 // the company's next. Nothing when it is the one shown.

@@ -970,6 +970,7 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
         EXPECT_EQ(r.outcome, PrintResult::Outcome::Refused);
         EXPECT_EQ(r.reason, busy);
         EXPECT_EQ(texts(), QStringList{busy});
+        EXPECT_TRUE(r.shown) << "said once: the caller does not say it again";
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_EQ(statusOf(row), "Prepared");
         EXPECT_EQ(claimOf(row), token);

@@ -27,6 +27,7 @@
 #include "platform/db.h"
 #include "platform/settings.h"
 #include "platform/spreadsheet.h"
+#include "printing/print_record.h"
 #include "register/frmRep.h"
 #include "scripted_dialogs.h"
 #include "programdb.h"
@@ -969,9 +970,13 @@ TEST_F(RegisterTest, AReprintIsSetPrintedOnlyOnceItsPageIsInThePdfFile)
         w.Timer2->setInterval(0);
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes};
+        // The disk fills up as the page goes out (the row is claimed for
+        // its print by then).
         std::optional<pvtest::FileSizeLimit> full;
-        if (diskFull)
-            full.emplace(1);
+        printer.onPrint = [&] {
+            if (diskFull)
+                full.emplace(1);
+        };
         QTest::mouseClick(w.Command10, Qt::LeftButton);
         QTRY_VERIFY(!w.printing());
         full.reset();
@@ -1003,6 +1008,94 @@ TEST_F(RegisterTest, PrintSelectedAnsweredNoStartsNothing)
     QTest::mouseClick(w.Command10, Qt::LeftButton);
     EXPECT_FALSE(w.printing());
     EXPECT_TRUE(printer.calls.empty());
+}
+
+// Another desktop prints c3 (its claim held throughout): the register's
+// Delete, reprint and edit window leave it as its leaf shows it, each with
+// one message naming the cheque. Once that print has ended the reprint
+// prints it, claiming it for its own leaf.
+TEST_F(RegisterTest, DeleteReprintAndEditLeaveAChequeBeingPrintedElsewhere)
+{
+    db::Connection other("printing-desktop");
+    ASSERT_TRUE(other.open(db::mainCon().connInfo())) << other.lastError().toStdString();
+    printing::PrintedChequeRow leaf;
+    leaf.accAutokey = nbk;
+    leaf.compAutokey = comp;
+    leaf.party = "Alpha";
+    leaf.cdate = D;
+    leaf.amt = *Currency::parse("250.5");
+    leaf.cno = 12;
+    const printing::PreparedClaim claim = printing::claimPreparedRow(other, c3, leaf);
+    ASSERT_EQ(claim.outcome, printing::PreparedClaim::Outcome::Claimed) << claim.text.toStdString();
+    const QString busy = store::claimedChequeText(12, false);
+    const auto untouched = [&] {
+        const Stored s = stored(c3);
+        EXPECT_EQ(s.status, "Prepared");
+        EXPECT_EQ(s.party, "Alpha");
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT reserved FROM tblChequeDet WHERE CAutokey = ?", {c3}).toLongLong(),
+                  claim.token);
+    };
+
+    frmRep& w = lastDays();
+    clickRow(w, 3);
+    ASSERT_EQ(w.FG->textMatrix(3, 0), k(c3));
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList({"Delete the selected cheque?", busy}));
+    untouched();
+
+    pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    frmAdj& e = form<frmAdj>();
+    pvtest::typeInto(e.Combo1, "Beta");
+    pvtest::dialogs().clear();
+    e.cmbStatus->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{busy});
+    EXPECT_TRUE(Forms::isLoaded<frmAdj>());
+    untouched();
+    Forms::unload<frmAdj>();
+    Forms::unload<frmRep>();
+
+    pvtest::RecordingChequePrinter printer;
+    const auto reprint = [&] {
+        frmRep& r = form<frmRep>();
+        showWindow(r);
+        showPrepared(r, D);
+        const int row = gridRowOf(r, c3);
+        pvtest::clickCell(r.FG, row, 3);
+        const QString line = QStringLiteral("%1. %2 %3 %4: ").arg(r.FG->textMatrix(row, 1), r.FG->textMatrix(row, 6),
+                                                                   r.FG->textMatrix(row, 5), r.FG->textMatrix(row, 3));
+        r.Timer2->setInterval(0);
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        QTest::mouseClick(r.Command10, Qt::LeftButton);
+        while (r.printing())
+            QTest::qWait(1);
+        Forms::unload<frmRep>();
+        return line;
+    };
+    const QString line = reprint();
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList({"Do you want to print the selected ",
+                           "These cheques were not printed:\n" + line
+                               + "The cheque 000012 is being printed on another desktop. Nothing was printed."}));
+    EXPECT_TRUE(printer.printed.empty());
+    untouched();
+
+    // That print failed and gave its claim up. The reprint claims the row
+    // for its own leaf: Print Cheque on the other desktop meanwhile is refused.
+    EXPECT_EQ(printing::releasePreparedRow(other, c3, claim.token), "");
+    std::optional<printing::PreparedClaim> meanwhile;
+    printer.onPrint = [&] { meanwhile = printing::claimPreparedRow(other, c3, leaf); };
+    reprint();
+    ASSERT_TRUE(meanwhile);
+    EXPECT_EQ(meanwhile->text, "The cheque 000012 is being printed on another desktop. Nothing was printed.");
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to print the selected "});
+    EXPECT_EQ(printer.printed.size(), 1u);
+    EXPECT_EQ(statusOf(c3), "Printed");
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT reserved FROM tblChequeDet WHERE CAutokey = ?", {c3}).toLongLong(), 0);
 }
 
 TEST_F(RegisterTest, EditOpensTheRowInItsWindowForEveryUserButAUser)

@@ -56,6 +56,8 @@ std::optional<pv::Refusal> RecordingChequePrinter::runWords()
 pv::PrintResult RecordingChequePrinter::print(const pv::PrintRequest& request)
 {
     calls.push_back({Call::Kind::Print, 0, {}, request});
+    if (onPrint)
+        onPrint();
     pv::PrintResult result;
     if (auto r = designRefusal()) {
         result = pv::PrintResult::refused(r->reason);

@@ -3,6 +3,7 @@
 // answers as scripted. While it lives it is the program's cheque printer
 // (pv::chequePrinter()), so a window under test prints through it.
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include <QMap>
@@ -61,6 +62,9 @@ public:
     // finishHeld answers the next of these (its `held` set to the number
     // held), or all of them printed.
     std::deque<pv::HeldOutcome> heldOutcomes;
+    // Called as each print() begins: what happens meanwhile on the desktop
+    // or another one while the page goes out.
+    std::function<void()> onPrint;
     // The cheques held in every hold together.
     int holding() const { return held_; }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -27,6 +28,7 @@
 #include "platform/printing.h"
 #include "vouchers/voucherstore.h"
 #include "data/chequestore.h"
+#include "printing/print_record.h"
 #include "vouchers_fixture.h"
 
 using namespace pv;
@@ -770,6 +772,115 @@ TEST_F(PVChTest, SaveOfAChequeOrVoucherDeletedElsewhereSaysSoAndWritesNothing)
     again.Command5_Click();
     EXPECT_EQ(pvtest::dialogs().texts().value(1), vouchers::voucherDeletedAlreadyText());
     EXPECT_TRUE(Forms::isLoaded<frmPVCh>());
+}
+
+// Another desktop prints the cheque the window holds: Save and Delete are
+// refused with one message naming it, and the cheque stays as its leaf
+// shows it until that print has ended.
+TEST_F(PVChTest, AChequeBeingPrintedOnAnotherDesktopIsNeitherSavedNorDeletedHere)
+{
+    pvtest::RecordingChequePrinter printer;
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    frmPVCh& w = typedCheque("HUN-1", "Payee C", "100");
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    const qint64 chequeKey = w.lblRef->text().toLongLong();
+    const std::optional<vouchers::ChequeRowData> row = vouchers::loadCheque(con(), chequeKey);
+    ASSERT_TRUE(row) << pvtest::dialogs().lastText().toStdString();
+    printing::PrintedChequeRow leaf;
+    leaf.accAutokey = row->accAutokey;
+    leaf.compAutokey = 1;
+    leaf.party = row->party;
+    leaf.cdate = row->cdate;
+    leaf.amt = row->amt;
+    leaf.cno = row->cno;
+    const printing::PreparedClaim claim = printing::claimPreparedRow(*other, chequeKey, leaf);
+    ASSERT_EQ(claim.outcome, printing::PreparedClaim::Outcome::Claimed) << claim.text.toStdString();
+    const QString busy = store::claimedChequeText(row->cno, false);
+    ASSERT_TRUE(busy.startsWith(QStringLiteral("The cheque %1 is being printed on another desktop.")
+                                    .arg(row->cno, 6, 10, QLatin1Char('0'))));
+    const auto amountNow = [&] { return vouchers::loadCheque(con(), chequeKey)->amt; };
+
+    typeInto(w, 1, 4, "3000");
+    key(Qt::Key_Return);
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"The cheque and its voucher were not saved:\n" + busy});
+    EXPECT_EQ(amountNow(), Currency::fromWhole(100));
+
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
+    w.Command5_Click();
+    EXPECT_EQ(pvtest::dialogs().texts().value(1), busy);
+    EXPECT_EQ(pvtest::dialogs().texts().size(), 2);
+    EXPECT_EQ(count("tblPV", "chkAutokey = ?", {chequeKey}), 1);
+    ASSERT_TRUE(Forms::isLoaded<frmPVCh>());
+
+    // Print Cheque refused by the cheque window, which said why: said once.
+    typeInto(w, 1, 4, "100");
+    key(Qt::Key_Return);
+    printer.printResults.push_back(
+        pv::PrintResult::refused("The cheque is being printed on another desktop.").shownAlready());
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.Command11, Qt::LeftButton);
+    EXPECT_EQ(printer.callsOf(pvtest::RecordingChequePrinter::Call::Kind::Print).size(), 1u);
+    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+
+    // The print failed and gave its claim up: the Save goes through.
+    EXPECT_EQ(printing::releasePreparedRow(*other, chequeKey, claim.token), "");
+    typeInto(w, 1, 4, "3000");
+    key(Qt::Key_Return);
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    EXPECT_EQ(amountNow(), Currency::fromWhole(3000));
+}
+
+// Another desktop deletes the voucher the window holds, then its cheque:
+// Print PV and Print Cheque say so and print nothing of what the window shows.
+TEST_F(PVChTest, PrintsOfAVoucherOrChequeDeletedElsewhereAreRefused)
+{
+    pvtest::RecordingChequePrinter printer;
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    frmPVCh& w = typedCheque("HUN-1", "Payee G", "40");
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    const qint64 chequeKey = w.lblRef->text().toLongLong();
+    ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
+    const auto printed = [&] {
+        return Forms::isLoaded<frmRP>() || !printer.callsOf(pvtest::RecordingChequePrinter::Call::Kind::Print).empty();
+    };
+
+    ASSERT_TRUE(vouchers::deleteVoucher(*other, vouchers::Kind::Payment, chequeKey));
+    struct Print {
+        QPushButton* button;
+        QString said;
+    };
+    const Print voucherGone[] = {
+        {w.Command12, "The voucher was not printed. It is no longer in the register: it was deleted on another "
+                      "desktop."},
+        {w.Command11, "The voucher of this cheque is no longer in the register: it was deleted on another desktop. "
+                      "Nothing was printed."},
+    };
+    for (const Print& p : voucherGone) {
+        SCOPED_TRACE(p.said.toStdString());
+        pvtest::dialogs().clear();
+        QTest::mouseClick(p.button, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{p.said});
+        EXPECT_FALSE(printed());
+    }
+
+    ASSERT_EQ(store::deleteCheque(*other, chequeKey, 1).outcome, store::DeleteResult::Deleted);
+    const Print chequeGone[] = {
+        {w.Command12, "The voucher was not printed. Its cheque is no longer in the register: it was deleted on "
+                      "another desktop."},
+        {w.Command11, "The cheque is no longer in the register. Nothing was printed."},
+    };
+    for (const Print& p : chequeGone) {
+        SCOPED_TRACE(p.said.toStdString());
+        pvtest::dialogs().clear();
+        QTest::mouseClick(p.button, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{p.said});
+        EXPECT_FALSE(printed());
+    }
 }
 
 // A saved voucher keeps its number; a new one whose number is taken gets the

@@ -17,6 +17,7 @@
 #include "reports/reportpages.h"
 #include "pdfcheck.h"
 #include "platform/printing.h"
+#include "data/chequestore.h"
 #include "platform/settings.h"
 #include "register/frmRep.h"
 #include "scripted_dialogs.h"
@@ -435,6 +436,50 @@ TEST_F(VoucherWindowTest, AVoucherDeletedElsewhereIsSaidOnDeleteAndOnSave)
     click(w.cmd);
     EXPECT_FALSE(Forms::isLoaded<frmPV>());
     EXPECT_EQ(count("tblPV", "chkAutokey = ?", {issued}), 1);
+}
+
+// Another desktop deletes the voucher the window shows, or its cheque: the
+// window's Print says so and prints nothing of what it shows.
+TEST_F(VoucherWindowTest, APrintOfAVoucherOrChequeDeletedElsewhereIsRefused)
+{
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    const QString voucherGone =
+        "The voucher was not printed. It is no longer in the register: it was deleted on another desktop.";
+    const QString chequeGone =
+        "The voucher was not printed. Its cheque is no longer in the register: it was deleted on another desktop.";
+    const auto printed = [] { return Forms::isLoaded<frmRP>() || Forms::isLoaded<frmRP2>(); };
+    const auto check = [&]<class W>(qint64 cheque, Kind kind) {
+        SCOPED_TRACE(kind == Kind::Payment ? "payment" : "receipt");
+        W& first = open<W>(cheque);
+        typeInto(first.grid(), 1, 4, "10");
+        key(Qt::Key_Tab);
+        click(first.cmd);
+        ASSERT_EQ(count(vouchers::names(kind).header, "chkAutokey = ?", {cheque}), 1)
+            << pvtest::dialogs().lastText().toStdString();
+        Forms::unloadAll();
+
+        // The voucher the window holds.
+        W& w = open<W>(cheque);
+        ASSERT_FALSE(w.lblNew->text().isEmpty());
+        ASSERT_TRUE(vouchers::deleteVoucher(*other, kind, cheque));
+        pvtest::dialogs().clear();
+        click(w.Command1);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{voucherGone});
+        EXPECT_FALSE(printed());
+        Forms::unloadAll();
+
+        // A new voucher of a cheque, and then the cheque itself.
+        W& fresh = open<W>(cheque);
+        ASSERT_TRUE(fresh.lblNew->text().isEmpty());
+        ASSERT_EQ(store::deleteCheque(*other, cheque, 1).outcome, store::DeleteResult::Deleted);
+        pvtest::dialogs().clear();
+        click(fresh.Command1);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{chequeGone});
+        EXPECT_FALSE(printed());
+        Forms::unloadAll();
+    };
+    check.operator()<frmPV>(issued, Kind::Payment);
+    check.operator()<frmRV>(received, Kind::Receipt);
 }
 
 // The voucher's words language cannot name the amount: the voucher is
