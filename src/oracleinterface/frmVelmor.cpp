@@ -312,7 +312,7 @@ fi::Listing frmVelmor::financeListing(const QString& registration)
     const fi::CallResult call = fi::runOnFinance(
         this, QStringLiteral("Reading registration %1 from the finance system...").arg(registration.trimmed()),
         [read, registration](pv::db::Connection& finance, fi::FinanceTask& task) {
-            *read = fi::financeRows(finance, registration);
+            *read = fi::financeRows(finance, registration, &task);
             if (task.cancelled())
                 *read = {false, QStringLiteral("Find cancelled."), 0, {}};
         });

@@ -15,6 +15,8 @@
 
 namespace pv::finance {
 
+class FinanceTask;
+
 // STATUS of a local row.
 enum Status { Draft = 0, Confirmed = 1, Rejected = 2 };
 
@@ -60,8 +62,11 @@ std::optional<Currency> listableAmount(const QString& text);
 // The finance system's instalments of a registration whose printed flag is
 // missing, empty or "N", by instalment. An instalment without its number,
 // amount or date, or with an amount beyond listableAmount, stops the listing
-// with an error (the rows before it are kept).
-Listing financeRows(db::Connection& finance, const QString& registration);
+// with an error (the rows before it are kept); so does an amount the finance
+// system keeps as a binary number that needs more than the 15 significant
+// digits such a number carries. The query runs through `task`, when given,
+// so that its Cancel reaches it.
+Listing financeRows(db::Connection& finance, const QString& registration, FinanceTask* task = nullptr);
 // The listing less the instalments the local copy holds.
 Listing withoutLocalRows(db::Connection& local, Listing listing);
 

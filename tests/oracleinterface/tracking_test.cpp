@@ -4,6 +4,7 @@
 // Save, posting (and its refusals and failures), the pending counter and
 // list, the export, and who may do what.
 #include <QDir>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1193,4 +1194,155 @@ TEST_F(TrackingTest, PostOnAnEmptyListSaysThereIsNothingToPost)
     click(w.Check1);
     post(w);
     EXPECT_EQ(dialogs().texts(), QStringList{"Nothing to post: the list holds no instalment."});
+}
+
+// ---- The program's end while a finance call's thread still waits on its
+// server: a child process of this test program posts, is cancelled and ends
+// as the program ends (its windows unloaded, then out of main).
+
+namespace {
+
+// "data source;user;password" of the child's finance system.
+const char* const exitChildSource = "PV_FINANCE_EXIT_SOURCE";
+// A file: once it is there, the child presses Cancel.
+const char* const exitChildCancel = "PV_FINANCE_EXIT_CANCEL";
+// "post" or "find": the child's finance call.
+const char* const exitChildWork = "PV_FINANCE_EXIT_WORK";
+
+} // namespace
+
+// Run only as the child of the test below.
+TEST(FinanceExitChild, DISABLED_PostsIsCancelledAndEndsTheProgram)
+{
+    const QStringList source = qEnvironmentVariable(exitChildSource).split(';');
+    ASSERT_EQ(source.size(), 3);
+    fi::oraPath() = {source[0], source[1], source[2]};
+    fi::financeTimeouts().statementSeconds = 600;
+    const QString cancelFile = qEnvironmentVariable(exitChildCancel);
+    const auto plan = std::make_shared<fi::PostPlan>();
+    plan->registration = 6001;
+    plan->rows = {{"1", "000101", "Bank A", "Y", "Desk 1"}, {"2", "000102", "Bank A", "Y", "Desk 2"}};
+    bool said = false, pressed = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QProgressDialog*>(top);
+            if (!box || box->objectName() != "financeProgress" || !box->isVisible())
+                continue;
+            if (!said) {
+                said = true;
+                std::printf("posting\n");
+                std::fflush(stdout);
+            }
+            if (!pressed && QFile::exists(cancelFile)) {
+                pressed = true;
+                click(box->findChild<QPushButton*>());
+            }
+        }
+    });
+    probe.start(50);
+    const bool find = qEnvironmentVariable(exitChildWork) == "find";
+    const fi::CallResult call = fi::runOnFinance(
+        nullptr, "Working on registration 6001 in the finance system...",
+        [plan, find](pv::db::Connection& finance, fi::FinanceTask& task) {
+            if (find)
+                fi::financeRows(finance, "6001", &task);
+            else
+                fi::writeToFinance(finance, *plan, task);
+        },
+        0);
+    probe.stop();
+    EXPECT_TRUE(pressed);
+    // The work may have stopped on Cancel by itself, or been left running.
+    EXPECT_NE(call.end, fi::CallEnd::NotConnected) << call.error.toStdString();
+    std::printf("cancelled\n");
+    std::fflush(stdout);
+    pv::Forms::unloadAll();
+    fi::endFinanceCalls(HasFailure() ? 1 : 0);
+}
+
+TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHangs)
+{
+    struct Case {
+        const char* name;
+        const char* work;   // the child's call: "post" or "find"
+        bool stopServer;    // the call's server process stopped (PostgreSQL)
+    };
+    for (const Case& c : {Case{"a posting on a row locked by another user", "post", false},
+                          Case{"a posting on a server that stopped answering", "post", true},
+                          Case{"a Find on a table held by another user", "find", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.stopServer && !pvtest::onPostgres())
+            continue;
+        const QStringList before = financeTable();
+        const bool find = QByteArray(c.work) == "find";
+        FinanceLock lock(finance.connInfo());
+        const int lockerPid = pvtest::onPostgres() ? pv::db::scalar(lock.con, "SELECT pg_backend_pid()").toInt() : 0;
+        std::unique_ptr<pv::db::Connection> holder;
+        if (find) {
+            lock.release();
+            holder = holdFinanceTable();
+        }
+        const int holderPid = holder && pvtest::onPostgres() ? pv::db::scalar(*holder, "SELECT pg_backend_pid()").toInt() : 0;
+        const QString cancelFile = QDir(prog).filePath("cancel-now");
+        QFile::remove(cancelFile);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(exitChildSource, QStringLiteral("%1;%2;Zq9={x}pw")
+                                        .arg(pvtest::onPostgres() ? dsn : addPatientSqliteSource(), financeUser()));
+        env.insert(exitChildCancel, cancelFile);
+        env.insert(exitChildWork, c.work);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=FinanceExitChild.*"});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray output;
+        // Bounded waits, only so that a child that never gets there ends the
+        // test.
+        for (int tries = 0; tries < 600 && !output.contains("posting\n") && child.state() == QProcess::Running; ++tries) {
+            child.waitForReadyRead(100);
+            output += child.readAll();
+        }
+        ASSERT_TRUE(output.contains("posting\n")) << output.toStdString();
+        int stopped = 0;
+        if (pvtest::onPostgres()) {
+            pv::db::Connection watch("finance_watch");
+            ASSERT_TRUE(watch.open(finance.connInfo()));
+            int waiting = 0;
+            for (int tries = 0; tries < 3000 && waiting == 0; ++tries) {
+                waiting = pv::db::scalar(watch, "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                                "AND pid NOT IN (?, ?) AND pid <> pg_backend_pid() "
+                                                "AND wait_event_type = 'Lock'",
+                                         {lockerPid, holderPid})
+                              .toInt();
+                if (waiting == 0)
+                    QTest::qWait(20);
+            }
+            ASSERT_GT(waiting, 0) << "the child's call waits for the lock";
+            if (c.stopServer) {
+                stopped = waiting;
+                ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+            }
+        } else {
+            QTest::qWait(500);   // the child's statement waits for the file
+        }
+        QFile(cancelFile).open(QIODevice::WriteOnly);
+
+        const bool ended = child.waitForFinished(90000);
+        // Whatever it did, the server and the other user go on.
+        if (stopped)
+            ::kill(stopped, SIGCONT);
+        lock.release();
+        holder.reset();
+        if (!ended && !child.waitForFinished(90000))
+            child.kill();
+        output += child.readAll();
+        EXPECT_TRUE(ended) << "the program ended without waiting for the finance server\n" << output.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("cancelled\n")) << output.toStdString();
+        // What the ended program had not committed is not there.
+        EXPECT_EQ(financeTable(), before);
+    }
 }
