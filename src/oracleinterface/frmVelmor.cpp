@@ -562,10 +562,10 @@ bool frmVelmor::amountsRead()
 
 QString frmVelmor::savedMessage(const QString& success, const fi::SaveResult& result)
 {
-    if (result.changed.isEmpty())
+    if (result.changed.isEmpty() && result.beingPosted.isEmpty())
         return success;
     // Nothing stored is no success to report.
-    return (result.saved > 0 ? success + QLatin1Char('\n') : QString()) + fi::changedElsewhereNote(result.changed);
+    return (result.saved > 0 ? success + QLatin1Char('\n') : QString()) + fi::leftAsTheyAreNote(result);
 }
 
 void frmVelmor::Command7_Click()

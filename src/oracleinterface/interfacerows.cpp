@@ -1,9 +1,11 @@
 #include "oracleinterface/interfacerows.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstdlib>
 #include <limits>
 #include <sql.h>
 
@@ -132,11 +134,30 @@ QString rowStamp(const db::RecordSet& rs)
     return values.join(QChar(0x1f));
 }
 
+std::optional<qint64> claimClock(db::Connection& local)
+{
+    constexpr qint64 from = 1577836800;   // 2020-01-01T00:00:00Z in seconds since 1970
+    if (local.engine() != db::Engine::Postgres)
+        return QDateTime::currentSecsSinceEpoch() - from;
+    const QVariant now = db::scalar(local, QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)"));
+    if (!now.isValid() || now.isNull())
+        return std::nullopt;
+    return now.toLongLong() - from;
+}
+
+bool claimHolds(qint64 claim, qint64 now)
+{
+    return claim != 0 && std::abs(now - claim) < stalePostClaimSeconds;
+}
+
 std::optional<Held> heldAsListed(db::Connection& local, const QString& where, const QVariantList& params,
                                  const QString& stamp)
 {
+    const std::optional<qint64> now = claimClock(local);
+    if (!now)
+        return std::nullopt;
     QString sql = QStringLiteral("SELECT ") + stampColumns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM XX_CHEQUE_INTERFACE WHERE ") + where;
+        + QStringLiteral(", postClaim FROM XX_CHEQUE_INTERFACE WHERE ") + where;
     // SQLite's writer transaction holds the whole file already.
     if (local.engine() == db::Engine::Postgres)
         sql += QStringLiteral(" FOR UPDATE");
@@ -145,9 +166,12 @@ std::optional<Held> heldAsListed(db::Connection& local, const QString& where, co
         return std::nullopt;
     if (rs.eof())
         return Held::Gone;
-    for (; !rs.eof(); rs.moveNext())
+    for (; !rs.eof(); rs.moveNext()) {
+        if (claimHolds(rs.integer(QStringLiteral("postClaim")), *now))
+            return Held::BeingPosted;
         if (rowStamp(rs) != stamp)
             return Held::Changed;
+    }
     return Held::AsListed;
 }
 
@@ -166,6 +190,23 @@ QString instalmentList(const QStringList& instalments)
         return head + names.join(QStringLiteral(", "));
     return head + names.mid(0, shown).join(QStringLiteral(", "))
         + QStringLiteral(" and %1 more (%2 in all)").arg(instalments.size() - shown).arg(instalments.size());
+}
+
+QString beingPostedNote(const QStringList& instalments)
+{
+    if (instalments.isEmpty())
+        return {};
+    return QStringLiteral("Being posted to the finance system at another desktop, left as it is: ")
+        + instalmentList(instalments);
+}
+
+QString leftAsTheyAreNote(const SaveResult& result)
+{
+    QStringList notes;
+    for (const QString& note : {changedElsewhereNote(result.changed), beingPostedNote(result.beingPosted)})
+        if (!note.isEmpty())
+            notes << note;
+    return notes.join(QLatin1Char('\n'));
 }
 
 QString changedElsewhereNote(const QStringList& instalments)
@@ -421,6 +462,10 @@ SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& ro
         }
         if (*held == Held::Changed) {
             result.changed << r.instalment;
+            continue;
+        }
+        if (*held == Held::BeingPosted) {
+            result.beingPosted << r.instalment;
             continue;
         }
         if (!db::update(local, table, rowValues(local, r, r.key, status, user, today), QStringLiteral("ID = ?"), {r.key}))

@@ -729,7 +729,9 @@ TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAga
     EXPECT_TRUE(dialogs().lastText().startsWith("Written to the finance system (instalments 1, 2, 3), but the local "
                                                 "rows could not be marked as posted: "))
         << dialogs().lastText().toStdString();
-    EXPECT_TRUE(dialogs().lastText().contains("posted flag refused"));
+    EXPECT_TRUE(dialogs().lastText().contains("the local copy could not be marked: the database refused it or did not "
+                                              "answer."))
+        << "said in words";
     EXPECT_TRUE(w.Command4->isEnabled());
     const QStringList written = financeTable();
     EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
@@ -824,7 +826,14 @@ TEST_F(TrackingTest, APostingOnALockedRowEndsAtTheTimeOutAndCanBeCancelledWhileT
 
     postWatching(false);
     ASSERT_EQ(dialogs().messages.size(), 1);
-    EXPECT_TRUE(dialogs().lastText().startsWith("Nothing was posted: ")) << dialogs().lastText().toStdString();
+    // Said in words: which step the finance system did not take, never the
+    // driver's text or the statement.
+    EXPECT_TRUE(QRegularExpression("^Nothing was posted: the finance system did not (withdraw|take) instalment \\d+ of "
+                                   "registration 6001: it answered with an error or did not answer within 2 seconds\\. "
+                                   "Nothing was written there\\.$")
+                    .match(dialogs().lastText())
+                    .hasMatch())
+        << dialogs().lastText().toStdString();
     // Cancel is pressed well inside the time-out however slowly the
     // machine shows the progress box.
     fi::financeTimeouts().statementSeconds = 600;
@@ -885,7 +894,14 @@ TEST_F(TrackingTest, AFinanceTableThatFailsHalfwayThroughItsReadingStopsThePosti
     const fi::PostResult r = fi::writeToFinance(f, plan, task);
     EXPECT_EQ(r.outcome, fi::PostResult::Outcome::Failed);
     EXPECT_TRUE(r.posted.isEmpty());
-    EXPECT_TRUE(r.error.contains("SELECT INSTALLMENT_NO")) << r.error.toStdString();
+    // PostgreSQL fails the statement at once, SQLite at the fifth row; either
+    // is said in words.
+    EXPECT_TRUE(QRegularExpression("^the finance system did not give the instalments of registration 6001( to their "
+                                   "end)?: it answered with an error or did not answer within 30 seconds\\. Nothing "
+                                   "was written there\\.$")
+                    .match(r.error)
+                    .hasMatch())
+        << r.error.toStdString();
 }
 
 // ---- A posting among other desktops, and a finance system that does not
@@ -946,7 +962,7 @@ static void postWhile(T& w, const std::function<void(QProgressDialog*)>& during)
     EXPECT_TRUE(ran) << "the posting showed its progress";
 }
 
-TEST_F(TrackingTest, AReviewSavedAtAnotherDesktopWhilePostingWaitsAndLeavesThePostedRowsAsPosted)
+TEST_F(TrackingTest, AReviewSavedAtAnotherDesktopWhilePostingLeavesThePostedRowsAndSaysTheyAreBeingPosted)
 {
     T& w = reviewedAndConfirmed();
     // The other desktop's listing, read before the posting began: there
@@ -979,8 +995,11 @@ TEST_F(TrackingTest, AReviewSavedAtAnotherDesktopWhilePostingWaitsAndLeavesThePo
     EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
                                              "Not in the finance system, left unposted: instalment 9"});
     ASSERT_TRUE(other.ok) << other.error.toStdString();
-    EXPECT_EQ(other.changed, QStringList({"1", "2"})) << "the other desktop is told they changed";
+    EXPECT_EQ(other.beingPosted, QStringList({"1", "2"})) << "the other desktop is told they are being posted";
+    EXPECT_TRUE(other.changed.isEmpty());
     EXPECT_EQ(other.saved, 0);
+    EXPECT_EQ(fi::leftAsTheyAreNote(other),
+              "Being posted to the finance system at another desktop, left as it is: instalments 1, 2");
     // Both sides hold what was posted.
     EXPECT_EQ(reviewOf(6001, "1").status, fi::Confirmed);
     EXPECT_EQ(reviewOf(6001, "1").interfaceFlag, 1);
@@ -1023,8 +1042,6 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
         desk.start([&, local, path] {
             pv::db::Connection c("other_desktop_post");
             ASSERT_TRUE(c.open(local));
-            pv::db::Transaction planned(c, pv::db::Transaction::Mode::Writer);
-            ASSERT_TRUE(planned.ok()) << c.lastError().toStdString();
             fi::PostPlan plan;
             other = fi::planPosting(c, 6001, plan, &otherError);
             for (const fi::ToPost& p : plan.rows)
@@ -1035,7 +1052,7 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
             ASSERT_FALSE(fi::openFinance(f, path).has_value());
             fi::FinanceTask task;
             fi::PostResult r = fi::writeToFinance(f, plan, task);
-            fi::markPosted(c, planned, 6001, r);
+            fi::finishPosting(c, plan, r);
             other = r.outcome;
             otherError = r.error;
         });
@@ -1046,9 +1063,9 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
 
     EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
                                              "Not in the finance system, left unposted: instalment 9"});
-    // There only the instalment the finance system lacks is left to post.
-    EXPECT_EQ(otherPlanned, QStringList{"9"});
-    EXPECT_EQ(other, fi::PostResult::Outcome::NothingFound) << otherError.toStdString();
+    // There the registration is being posted: nothing is planned.
+    EXPECT_TRUE(otherPlanned.isEmpty());
+    EXPECT_EQ(other, fi::PostResult::Outcome::BeingPosted) << otherError.toStdString();
     pv::db::Connection check("finance_check");
     ASSERT_TRUE(check.open(finance.connInfo()));
     pv::db::RecordSet rs(check);
@@ -1058,6 +1075,84 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
         written << rs.text(0);
     EXPECT_EQ(written, QStringList({"1", "2", "3"}));
     expectPosted();
+}
+
+// While a posting waits on the finance system, the local database takes
+// other desktops' writes at once: the posting holds its rows by its claim,
+// not by a transaction. The claimed rows themselves are refused to another
+// posting; the claim is gone once the posting ends.
+TEST_F(TrackingTest, WhileAPostingWaitsOnTheFinanceSystemOtherDesktopsWriteAndItsRowsAreHeldByItsClaim)
+{
+    T& w = reviewedAndConfirmed();
+    FinanceLock lock(finance.connInfo());
+    OtherDesktop desk;
+    bool added = false, waiting = false;
+    fi::PostResult::Outcome otherPosting = fi::PostResult::Outcome::Failed;
+    const pv::db::ConnectionInfo local = con().connInfo();
+    postWhile(w, [&](QProgressDialog*) {
+        desk.start([&, local] {
+            pv::db::Connection c("other_desktop");
+            ASSERT_TRUE(c.open(local));
+            added = pv::db::insert(c, "tblAccount", {{"compAutokey", 1}, {"AccNo", "NEW-1"}, {"active", "1"}}, "AccAutokey")
+                        .isValid();
+            EXPECT_TRUE(added) << c.lastError().toStdString();
+            fi::PostPlan plan;
+            otherPosting = fi::planPosting(c, 6001, plan, nullptr);
+        });
+        desk.join();
+        waiting = fi::financeCallRunning();
+        lock.release();
+    });
+    EXPECT_TRUE(added) << "the unrelated write went through";
+    EXPECT_TRUE(waiting) << "while the posting still waited on the finance system";
+    EXPECT_EQ(otherPosting, fi::PostResult::Outcome::BeingPosted);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully")) << dialogs().lastText().toStdString();
+    expectPosted();
+    EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim <> 0").toInt(), 0);
+}
+
+// A claim holds the rows against every road that writes them until it
+// lapses (its posting's program ended without releasing it).
+TEST_F(TrackingTest, APostingsClaimHoldsItsRowsAgainstEveryWriterUntilItLapses)
+{
+    struct Case {
+        const char* name;
+        qint64 age;   // seconds
+        bool holds;
+    };
+    for (const Case& c : {Case{"a claim just taken", 0, true}, Case{"a claim of a clock set back", -60, true},
+                          Case{"a claim that has lapsed", fi::stalePostClaimSeconds + 1, false}}) {
+        SCOPED_TRACE(c.name);
+        reviewedAndConfirmed();
+        const std::optional<qint64> now = fi::claimClock(con());
+        ASSERT_TRUE(now);
+        ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = ? WHERE REGISTRATION_NO = 6001 "
+                                        "AND STATUS = 1 AND INTERFACE_FLAG = 0",
+                                 {*now - c.age}));
+        fi::PostPlan plan;
+        EXPECT_EQ(fi::planPosting(con(), 6001, plan, nullptr),
+                  c.holds ? fi::PostResult::Outcome::BeingPosted : fi::PostResult::Outcome::Posted);
+        fi::PostResult cancelled;
+        cancelled.outcome = fi::PostResult::Outcome::Cancelled;
+        fi::finishPosting(con(), plan, cancelled);
+        if (!c.holds) {
+            EXPECT_NE(plan.claim, 0);
+            EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim <> 0").toInt(), 0)
+                << "released";
+            continue;
+        }
+        const fi::TrackedRow row = fi::trackingListing(con(), "6001", fi::TrackView::Confirmed).rows.value(0);
+        const fi::SaveResult saved = fi::storeReviews(
+            con(), {{row.registrationId, row.instalment, "000999", row.bank, row.printedFlag, "Confirmed", row.stamp}},
+            finUser, QDate::currentDate());
+        ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+        EXPECT_EQ(saved.saved, 0);
+        EXPECT_EQ(saved.beingPosted, QStringList{row.instalment});
+        QString error;
+        EXPECT_FALSE(fi::clearRegistration(con(), "6001", &error));
+        EXPECT_EQ(error, "Registration 6001 is being posted to the finance system at another desktop: nothing was cleared.");
+        EXPECT_EQ(reviewed(6001).size(), 6);
+    }
 }
 
 TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenCloses)
