@@ -240,6 +240,50 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
     }
 }
 
+// A finance table whose amounts are binary floating numbers (PostgreSQL:
+// double precision; the SQLite stand-in's NUMERIC keeps fractions so): what
+// such a number carries, 15 significant digits, is listed exactly; beyond
+// that to the cent it is refused, however exact the driver's text looks.
+TEST_F(FinanceTest, AnAmountKeptAsABinaryNumberIsListedOnlyWhereItsCentsAreKnown)
+{
+    openFinanceHere();
+    pv::db::Connection setup(QStringLiteral("finance_binary"));
+    ASSERT_TRUE(setup.open(finance.connInfo()));
+    if (pvtest::onPostgres()) {
+        ASSERT_TRUE(pv::db::exec(setup, "ALTER TABLE XX_CHEQUE_INTERFACE ALTER COLUMN CHEQUE_AMOUNT TYPE double precision"))
+            << setup.lastError().toStdString();
+    }
+    struct Case {
+        const char* stored;
+        const char* shown;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {"0.1", "0.10"},
+        {"100", "100.00"},
+        {"9999999999999.99", "9999999999999.99"},
+        {"-9999999999999.99", "-9999999999999.99"},
+        {"12345678901234.56", nullptr},
+        {"10000000000000", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(pv::db::exec(setup, "DELETE FROM XX_CHEQUE_INTERFACE"));
+        addFinanceRows({{5001, "1", c.stored, "2026-05-01", "N"}});
+        const fi::Listing l = fi::financeRows(pv::db::oraCon(), QStringLiteral("5001"));
+        if (c.shown) {
+            ASSERT_TRUE(l.ok) << l.error.toStdString();
+            ASSERT_EQ(l.rows.size(), 1);
+            EXPECT_EQ(l.rows[0].amount.toString(2), c.shown);
+            continue;
+        }
+        EXPECT_FALSE(l.ok);
+        EXPECT_TRUE(l.error.startsWith("Registration 5001, instalment 1: the finance system keeps the amount as a binary "
+                                       "number and gives it as "))
+            << l.error.toStdString();
+        EXPECT_TRUE(l.rows.isEmpty());
+    }
+}
+
 TEST_F(FinanceTest, HardPasswordsReachTheDriverAsTheyStand)
 {
     // On PostgreSQL the role must log in with its password; the SQLite driver
