@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "designs/frmSettings.h"
 #include "masterdata/frmAccList.h"
+#include "oracleinterface/financecall.h"
 #include "oracleinterface/frmVelmor.h"
 #include "platform/db.h"
 #include "platform/fonts.h"
@@ -50,5 +51,6 @@ int main(int argc, char** argv)
     pv::Forms::unloadAll();
     pv::db::imgCon().close();
     pv::db::mainCon().close();
+    pv::finance::endFinanceCalls(result);
     return result;
 }

@@ -119,7 +119,7 @@ QVector<Table> buildMainTables()
                   {"CHEQUE_NUMBER", T::Text}, {"CUSTOMER_BANK", T::Text}, {"CHQ_PRINTED_FLAG", T::Text},
                   {"INTERFACE_FLAG", T::Integer}, {"crmID", T::Integer}, {"crmDate", T::Date},
                   {"finID", T::Integer}, {"finDate", T::Date}, {"PAID_BY", T::Text}, {"STATUS", T::Integer},
-                  {"PAYEE_NAME", T::Text}}});
+                  {"PAYEE_NAME", T::Text}, {"postClaim", T::Integer}}});
     return t;
 }
 
@@ -805,6 +805,21 @@ bool payeeLogKeys(Connection& con, QString& error)
     return true;
 }
 
+// Migration 15: a finance posting takes its local rows by a claim written
+// into them (postClaim: when it took them, in seconds since 2020 of the claim
+// clock; 0 or null for none) in a short transaction of its own, so that no local
+// transaction stays open while the finance system answers. Runs again over a
+// database that has it.
+bool interfacePostClaim(Connection& con, QString& error)
+{
+    if (storedColumns(con, QStringLiteral("XX_CHEQUE_INTERFACE")).contains(QStringLiteral("postClaim"), Qt::CaseInsensitive))
+        return true;
+    return run(con,
+               QStringLiteral("ALTER TABLE XX_CHEQUE_INTERFACE ADD COLUMN ")
+                   + columnDefinition({QStringLiteral("postClaim"), T::Integer}, con.engine()),
+               error);
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -825,7 +840,8 @@ const QVector<Migration>& migrations()
                                       {11, registerRange},
                                       {12, payeeListStamp},
                                       {13, payeeChangeLog},
-                                      {14, payeeLogKeys}};
+                                      {14, payeeLogKeys},
+                                      {15, interfacePostClaim}};
     return m;
 }
 

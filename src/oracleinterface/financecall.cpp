@@ -7,8 +7,13 @@
 #include <QSqlResult>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sql.h>
 #include <thread>
 
@@ -20,7 +25,6 @@ namespace pv::finance {
 namespace {
 
 std::atomic<bool> running{false};
-std::atomic<int> threads{0};
 
 // The driver's statement handle of a prepared query (ODBC connections only).
 void* statementHandle(const QSqlQuery& query)
@@ -41,6 +45,29 @@ struct Call {
     std::function<void(db::Connection&, FinanceTask&)> work;
     CallResult result;
 };
+
+// The calls whose threads have not ended, for the program's end.
+struct LiveCalls {
+    std::mutex m;
+    std::condition_variable ended;
+    std::set<std::shared_ptr<Call>> calls;
+};
+
+LiveCalls& live()
+{
+    // Never destroyed: a thread left running may still end while the
+    // process's statics go.
+    static LiveCalls* l = new LiveCalls;
+    return *l;
+}
+
+// Stops the work and its running statement; the driver's cancel may itself
+// wait for the server, so it runs on a thread of its own.
+void stopCall(const std::shared_ptr<Call>& call)
+{
+    call->task.cancel();
+    std::thread([call] { call->task.cancelStatement(); }).detach();
+}
 
 } // namespace
 
@@ -87,7 +114,20 @@ bool financeCallRunning()
 
 int financeThreadsRunning()
 {
-    return threads;
+    std::lock_guard lock(live().m);
+    return int(live().calls.size());
+}
+
+void endFinanceCalls(int code, int waitMs)
+{
+    LiveCalls& l = live();
+    std::unique_lock lock(l.m);
+    for (const std::shared_ptr<Call>& call : l.calls)
+        stopCall(call);
+    if (l.ended.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return l.calls.empty(); }))
+        return;
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 CallResult runOnFinance(QWidget* window, const QString& what,
@@ -100,9 +140,14 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     const OraPath path = oraPath();
     auto call = std::make_shared<Call>();
     call->work = work;
-    ++threads;
+    {
+        std::lock_guard lock(live().m);
+        live().calls.insert(call);
+    }
     QThread* thread = QThread::create([call, name, path] {
         {
+            // The thread's own connection, closed here by the thread that
+            // uses it.
             db::Connection con(name);
             if (const std::optional<QString> error = openFinance(con, path))
                 call->result = {CallEnd::NotConnected, *error, false};
@@ -111,7 +156,10 @@ CallResult runOnFinance(QWidget* window, const QString& what,
             else
                 call->work(con, call->task);
         }
-        --threads;
+        LiveCalls& l = live();
+        std::lock_guard lock(l.m);
+        l.calls.erase(call);
+        l.ended.notify_all();
     });
     // The thread may end after this wait has: it deletes itself then.
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
@@ -135,9 +183,7 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
     QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
-        call->task.cancel();
-        // The driver's cancel may itself wait for the server.
-        std::thread([call] { call->task.cancelStatement(); }).detach();
+        stopCall(call);
         progress.setLabelText(QStringLiteral("Cancelling: the finance system is asked to stop..."));
         if (QPushButton* button = progress.findChild<QPushButton*>())
             button->setEnabled(false);
@@ -158,8 +204,11 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     running = false;
     if (finished)
         return call->result;
-    // The database answers neither the work nor the cancel: the thread is
-    // left to end when it does, and rolls back what it has not committed.
+    // The database answers neither the work nor the cancel, or the program
+    // is ending (its end stops every event loop): the thread is left to end
+    // when it does, and rolls back what it has not committed.
+    if (!call->task.cancelled())
+        stopCall(call);
     CallResult r;
     r.end = CallEnd::Cancelled;
     r.commitUnknown = call->task.committing();

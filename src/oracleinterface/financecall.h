@@ -99,4 +99,16 @@ bool financeCallRunning();
 // on Cancel included.
 int financeThreadsRunning();
 
+// How long the program's end waits for the threads of finance calls.
+inline constexpr int exitWaitMs = 3000;
+
+// The program's end, once its windows are gone: every finance call still
+// running is cancelled (its statement through its driver) and its thread is
+// waited for at most `waitMs`; each closes its own connection. A thread still
+// held by its database after that would be left inside the driver while the
+// process takes the driver down around it, so the process leaves at once,
+// with `code`, and the database rolls back what the call had not committed.
+// Returns when no finance call is left running.
+void endFinanceCalls(int code, int waitMs = exitWaitMs);
+
 } // namespace pv::finance

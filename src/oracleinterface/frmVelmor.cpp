@@ -312,7 +312,7 @@ fi::Listing frmVelmor::financeListing(const QString& registration)
     const fi::CallResult call = fi::runOnFinance(
         this, QStringLiteral("Reading registration %1 from the finance system...").arg(registration.trimmed()),
         [read, registration](pv::db::Connection& finance, fi::FinanceTask& task) {
-            *read = fi::financeRows(finance, registration);
+            *read = fi::financeRows(finance, registration, &task);
             if (task.cancelled())
                 *read = {false, QStringLiteral("Find cancelled."), 0, {}};
         });
@@ -562,10 +562,10 @@ bool frmVelmor::amountsRead()
 
 QString frmVelmor::savedMessage(const QString& success, const fi::SaveResult& result)
 {
-    if (result.changed.isEmpty())
+    if (result.changed.isEmpty() && result.beingPosted.isEmpty())
         return success;
     // Nothing stored is no success to report.
-    return (result.saved > 0 ? success + QLatin1Char('\n') : QString()) + fi::changedElsewhereNote(result.changed);
+    return (result.saved > 0 ? success + QLatin1Char('\n') : QString()) + fi::leftAsTheyAreNote(result);
 }
 
 void frmVelmor::Command7_Click()

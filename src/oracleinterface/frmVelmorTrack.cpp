@@ -323,8 +323,8 @@ void frmVelmorTrack::Command3_Click()
             pv::dlg::msgBox(QStringLiteral("Not saved: ") + result.error);
             return;
         }
-        if (!result.changed.isEmpty())
-            pv::dlg::msgBox(fi::changedElsewhereNote(result.changed));
+        if (!result.changed.isEmpty() || !result.beingPosted.isEmpty())
+            pv::dlg::msgBox(fi::leftAsTheyAreNote(result));
     }
     Command1_Click();
 }
@@ -370,21 +370,18 @@ void frmVelmorTrack::oraclePost()
     using O = fi::PostResult::Outcome;
     fi::readOraPathFile();
     fi::PostResult r;
-    // The posting's own connection to the local copy: its transaction holds
-    // the planned rows across the finance call, apart from whatever else
-    // this program writes on the shared connection meanwhile.
+    // The posting's own connection to the local copy: its short
+    // transactions stay apart from whatever else this program writes on the
+    // shared connection meanwhile.
     pv::db::Connection local(QStringLiteral("finance-posting"));
     if (!local.open(pv::db::mainCon().connInfo())) {
         r.outcome = O::Failed;
-        r.error = local.lastError();
+        r.error = QStringLiteral("the local copy could not be opened: ") + local.lastError();
     } else {
-        pv::db::Transaction planned(local, pv::db::Transaction::Mode::Writer);
         // Shared with the call's thread, which may outlast a cancelled wait.
         const auto plan = std::make_shared<fi::PostPlan>();
         const auto written = std::make_shared<fi::PostResult>();
-        QString error;
-        r.outcome = planned.ok() ? fi::planPosting(local, listedRegistration_, *plan, &error) : O::Failed;
-        r.error = planned.ok() ? error : local.lastError();
+        r.outcome = fi::planPosting(local, listedRegistration_, *plan, &r.error);
         if (r.outcome == O::Posted) {
             const fi::CallResult call = fi::runOnFinance(
                 this, QStringLiteral("Posting registration %1 to the finance system...").arg(listedRegistration_),
@@ -399,7 +396,7 @@ void frmVelmorTrack::oraclePost()
                 r.outcome = call.end != fi::CallEnd::Cancelled ? O::Failed : call.commitUnknown ? O::Unknown : O::Cancelled;
                 r.error = call.error;
             }
-            fi::markPosted(local, planned, listedRegistration_, r);
+            fi::finishPosting(local, *plan, r);
         }
     }
     const QString notFound = r.notFound.isEmpty()
@@ -425,7 +422,13 @@ void frmVelmorTrack::oraclePost()
         pv::dlg::msgBox(QStringLiteral("Nothing was posted: ") + r.error);
         break;
     case O::Cancelled:
-        pv::dlg::msgBox(QStringLiteral("Posting cancelled: nothing was written to the finance system."));
+        pv::dlg::msgBox(QStringLiteral("Posting cancelled: nothing was written to the finance system.")
+                        + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
+        break;
+    case O::BeingPosted:
+        pv::dlg::msgBox(QStringLiteral("Nothing was posted: registration %1 is being posted to the finance system at "
+                                       "another desktop.")
+                            .arg(listedRegistration_));
         break;
     case O::Unknown:
         pv::dlg::msgBox(QStringLiteral("The finance system did not confirm the posting of registration %1, so whether it "

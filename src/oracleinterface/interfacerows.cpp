@@ -1,9 +1,16 @@
 #include "oracleinterface/interfacerows.h"
 
+#include <QDateTime>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdlib>
 #include <limits>
+#include <sql.h>
 
 #include "chequewindow/chequewords.h"
+#include "oracleinterface/financecall.h"
 
 namespace pv::finance {
 
@@ -31,6 +38,27 @@ std::optional<qint64> wholeNumber(const QVariant& v)
     if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return n;
+}
+
+// A column the finance system's driver hands over as a binary floating
+// number: its text then carries 15 significant digits at most, whatever the
+// stored value had.
+bool binaryNumber(const db::Connection& finance, const QSqlField& column)
+{
+    if (finance.database().driverName() != QLatin1String("QODBC"))
+        return false;
+    const int type = column.typeID();
+    return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL;
+}
+
+// The significant digits an amount needs to the cent.
+int digitsToTheCent(const Currency& amount)
+{
+    QString digits = amount.rounded(2).toString(2);
+    digits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    return int(digits.size());
 }
 
 // The values of a row a user saves, by column name.
@@ -106,11 +134,30 @@ QString rowStamp(const db::RecordSet& rs)
     return values.join(QChar(0x1f));
 }
 
+std::optional<qint64> claimClock(db::Connection& local)
+{
+    constexpr qint64 from = 1577836800;   // 2020-01-01T00:00:00Z in seconds since 1970
+    if (local.engine() != db::Engine::Postgres)
+        return QDateTime::currentSecsSinceEpoch() - from;
+    const QVariant now = db::scalar(local, QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)"));
+    if (!now.isValid() || now.isNull())
+        return std::nullopt;
+    return now.toLongLong() - from;
+}
+
+bool claimHolds(qint64 claim, qint64 now)
+{
+    return claim != 0 && std::abs(now - claim) < stalePostClaimSeconds;
+}
+
 std::optional<Held> heldAsListed(db::Connection& local, const QString& where, const QVariantList& params,
                                  const QString& stamp)
 {
+    const std::optional<qint64> now = claimClock(local);
+    if (!now)
+        return std::nullopt;
     QString sql = QStringLiteral("SELECT ") + stampColumns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM XX_CHEQUE_INTERFACE WHERE ") + where;
+        + QStringLiteral(", postClaim FROM XX_CHEQUE_INTERFACE WHERE ") + where;
     // SQLite's writer transaction holds the whole file already.
     if (local.engine() == db::Engine::Postgres)
         sql += QStringLiteral(" FOR UPDATE");
@@ -119,9 +166,12 @@ std::optional<Held> heldAsListed(db::Connection& local, const QString& where, co
         return std::nullopt;
     if (rs.eof())
         return Held::Gone;
-    for (; !rs.eof(); rs.moveNext())
+    for (; !rs.eof(); rs.moveNext()) {
+        if (claimHolds(rs.integer(QStringLiteral("postClaim")), *now))
+            return Held::BeingPosted;
         if (rowStamp(rs) != stamp)
             return Held::Changed;
+    }
     return Held::AsListed;
 }
 
@@ -140,6 +190,23 @@ QString instalmentList(const QStringList& instalments)
         return head + names.join(QStringLiteral(", "));
     return head + names.mid(0, shown).join(QStringLiteral(", "))
         + QStringLiteral(" and %1 more (%2 in all)").arg(instalments.size() - shown).arg(instalments.size());
+}
+
+QString beingPostedNote(const QStringList& instalments)
+{
+    if (instalments.isEmpty())
+        return {};
+    return QStringLiteral("Being posted to the finance system at another desktop, left as it is: ")
+        + instalmentList(instalments);
+}
+
+QString leftAsTheyAreNote(const SaveResult& result)
+{
+    QStringList notes;
+    for (const QString& note : {changedElsewhereNote(result.changed), beingPostedNote(result.beingPosted)})
+        if (!note.isEmpty())
+            notes << note;
+    return notes.join(QLatin1Char('\n'));
 }
 
 QString changedElsewhereNote(const QStringList& instalments)
@@ -184,18 +251,25 @@ std::optional<qint64> registrationNumber(const QString& typed)
     return n;
 }
 
-Listing financeRows(db::Connection& finance, const QString& registration)
+Listing financeRows(db::Connection& finance, const QString& registration, FinanceTask* task)
 {
     const std::optional<qint64> reg = registrationNumber(registration);
     if (!reg)
         return {};   // no row of the finance system can match it
     db::RecordSet rs(finance);
+    bool binaryAmount = false;
+    const auto run = [&](QSqlQuery& q) {
+        if (!(task ? task->exec(q) : q.exec()))
+            return false;
+        binaryAmount = binaryNumber(finance, q.record().field(QStringLiteral("CHEQUE_AMOUNT")));
+        return true;
+    };
     // The finance database may hold an empty flag as a null: both mean "not
     // printed yet", like "N".
     if (!rs.open(QStringLiteral("SELECT * FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? AND "
                                 "(CHQ_PRINTED_FLAG IS NULL OR CHQ_PRINTED_FLAG = '' OR CHQ_PRINTED_FLAG = 'N') "
                                 "ORDER BY INSTALLMENT_NO"),
-                 {*reg}))
+                 {*reg}, run))
         return failed(rs.lastError());
     Listing l;
     l.total = rs.recordCount();
@@ -235,6 +309,13 @@ Listing financeRows(db::Connection& finance, const QString& registration)
             return stop(QStringLiteral("the finance system gives the amount as %1, which is not an amount a cheque "
                                        "can carry (at most %2, with two decimals).")
                             .arg(db::RecordSet::toText(amount).trimmed(), largestListedAmount().toGroupedString(2)));
+        // Beyond 15 significant digits a binary number has lost the cents:
+        // the text the driver gives is a rounding, never the amount.
+        if (binaryAmount && digitsToTheCent(*exact) > 15)
+            return stop(QStringLiteral("the finance system keeps the amount as a binary number and gives it as %1; an "
+                                       "amount this large needs more than the 15 significant digits such a number "
+                                       "carries, so its cents cannot be known.")
+                            .arg(db::RecordSet::toText(amount).trimmed()));
         row.amount = *exact;
         if (rs.field(QStringLiteral("CHEQUE_DATE")).isNull())
             return stop(QStringLiteral("the cheque date is empty in the finance system."));
@@ -381,6 +462,10 @@ SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& ro
         }
         if (*held == Held::Changed) {
             result.changed << r.instalment;
+            continue;
+        }
+        if (*held == Held::BeingPosted) {
+            result.beingPosted << r.instalment;
             continue;
         }
         if (!db::update(local, table, rowValues(local, r, r.key, status, user, today), QStringLiteral("ID = ?"), {r.key}))

@@ -15,6 +15,8 @@
 
 namespace pv::finance {
 
+class FinanceTask;
+
 // STATUS of a local row.
 enum Status { Draft = 0, Confirmed = 1, Rejected = 2 };
 
@@ -60,8 +62,11 @@ std::optional<Currency> listableAmount(const QString& text);
 // The finance system's instalments of a registration whose printed flag is
 // missing, empty or "N", by instalment. An instalment without its number,
 // amount or date, or with an amount beyond listableAmount, stops the listing
-// with an error (the rows before it are kept).
-Listing financeRows(db::Connection& finance, const QString& registration);
+// with an error (the rows before it are kept); so does an amount the finance
+// system keeps as a binary number that needs more than the 15 significant
+// digits such a number carries. The query runs through `task`, when given,
+// so that its Cancel reaches it.
+Listing financeRows(db::Connection& finance, const QString& registration, FinanceTask* task = nullptr);
 // The listing less the instalments the local copy holds.
 Listing withoutLocalRows(db::Connection& local, Listing listing);
 
@@ -85,7 +90,20 @@ struct SaveResult {
     // Rows changed by someone else since they were listed, left as they
     // are, as "instalment".
     QStringList changed;
+    // Rows a posting at another desktop has taken, left as they are.
+    QStringList beingPosted;
 };
+
+// A posting's claim on its local rows (postClaim): the time it took them, in
+// seconds of the claim clock (the database server's on PostgreSQL, this
+// desktop's on SQLite). A claim older than this belongs to a posting that
+// stopped without releasing it (its program ended) and no longer holds.
+inline constexpr qint64 stalePostClaimSeconds = 600;
+// The claim clock now; nothing when the database could not tell it.
+std::optional<qint64> claimClock(db::Connection& local);
+// A claim read from a row holds at `now` (either way round: a clock set back
+// must not make a live claim stale).
+bool claimHolds(qint64 claim, qint64 now);
 
 // The stored state of the local row at the record set's current row, as a
 // listing reads it: a save from the listing writes a row only while it still
@@ -93,10 +111,11 @@ struct SaveResult {
 QString rowStamp(const db::RecordSet& rs);
 
 // What a save from a listing found when it came to write a row.
-enum class Held { AsListed, Changed, Gone };
+enum class Held { AsListed, Changed, Gone, BeingPosted };
 // Takes the local rows `where` selects for the rest of the transaction (the
 // caller's; a Writer transaction on SQLite) and compares them with the stamp
-// the listing read. Nothing on a database failure.
+// the listing read; a row a posting holds by its claim is BeingPosted. Nothing
+// on a database failure.
 std::optional<Held> heldAsListed(db::Connection& local, const QString& where, const QVariantList& params,
                                  const QString& stamp);
 
@@ -107,6 +126,10 @@ QString instalmentList(const QStringList& instalments);
 // The note naming rows that were left as they are because they changed
 // elsewhere; empty when there is none.
 QString changedElsewhereNote(const QStringList& instalments);
+// The same for rows left because a posting at another desktop holds them.
+QString beingPostedNote(const QStringList& instalments);
+// Both notes of a save, one a line.
+QString leftAsTheyAreNote(const SaveResult& result);
 
 // Stores the printed rows of a finance listing as drafts: a new local row for
 // each instalment the local copy does not hold. One it holds was drafted,

@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
 
 #include "oracleinterface/financecall.h"
+#include "oracleinterface/financelink.h"
 #include "oracleinterface/interfacerows.h"
 
 namespace pv::finance {
@@ -22,9 +24,30 @@ PostResult failure(PostResult::Outcome outcome, const QString& error)
     return r;
 }
 
+// A finance step that failed, in words: the driver's text and the
+// statement mean nothing to the user.
+QString financeFailure(const QString& step)
+{
+    return QStringLiteral("the finance system did not %1: it answered with an error or did not answer within %2 "
+                          "seconds. Nothing was written there.")
+        .arg(step)
+        .arg(financeTimeouts().statementSeconds);
+}
+
+// A local step that failed, in words; the busy file is said as the
+// connection says it.
+QString localFailure(db::Connection& local, const QString& step)
+{
+    const QString why = local.lastError();
+    if (why.startsWith(QStringLiteral("The database file")))
+        return why;
+    return QStringLiteral("the local copy %1: the database refused it or did not answer.").arg(step);
+}
+
 // One statement of the finance connection, run where Cancel reaches it; the
-// driver's text and the statement in `error` when it fails.
-bool run(QSqlQuery& q, FinanceTask& task, const QString& sql, const QVariantList& params, QString& error)
+// step in words in `error` when it fails.
+bool run(QSqlQuery& q, FinanceTask& task, const QString& sql, const QVariantList& params, const QString& step,
+         QString& error)
 {
     q.setForwardOnly(true);
     if (q.prepare(sql)) {
@@ -33,20 +56,20 @@ bool run(QSqlQuery& q, FinanceTask& task, const QString& sql, const QVariantList
         if (task.exec(q))
             return true;
     }
-    error = q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']');
+    error = financeFailure(step);
     return false;
 }
 
 // Updates the finance row of an instalment; the number of rows written, or
-// nothing with the driver's text in `error`.
+// nothing with the step in words in `error`.
 std::optional<int> updated(db::Connection& finance, FinanceTask& task, const QString& set, const QVariantList& values,
-                           const QVariantList& where, QString& error)
+                           const QVariantList& where, const QString& step, QString& error)
 {
     QSqlQuery q(finance.database());
     if (!run(q, task,
              QStringLiteral("UPDATE XX_CHEQUE_INTERFACE SET ") + set
                  + QStringLiteral(" WHERE REGISTRATION_NO = ? AND INSTALLMENT_NO = ?"),
-             values + where, error))
+             values + where, step, error))
         return std::nullopt;
     return q.numRowsAffected();
 }
@@ -57,37 +80,58 @@ PostResult::Outcome planPosting(db::Connection& local, qint64 registration, Post
 {
     plan = {};
     plan.registration = registration;
-    // What is stored counts, not what a window shows.
-    db::RecordSet rs(local);
-    const auto failed = [&] {
+    const auto failed = [&](const QString& step) {
         if (error)
-            *error = rs.lastError();
+            *error = localFailure(local, step);
         plan.rows.clear();
         return PostResult::Outcome::Failed;
     };
-    // Held until marked (SQLite's writer transaction holds the whole file
-    // already). Another desktop posting them meanwhile is waited for: its
-    // rows are then posted and no longer match.
+    const auto none = [&](PostResult::Outcome outcome) {
+        plan.rows.clear();
+        return outcome;
+    };
+    // Short: the claim, not this transaction, holds the rows while the
+    // finance system answers.
+    db::Transaction tx(local, db::Transaction::Mode::Writer);
+    const std::optional<qint64> now = tx.ok() ? claimClock(local) : std::nullopt;
+    if (!now)
+        return failed(QStringLiteral("could not be read"));
+    // What is stored counts, not what a window shows. Another desktop's
+    // claim or save of the rows meanwhile is waited for only as long as its
+    // own short transaction.
     const QString hold = local.engine() == db::Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
-    if (!rs.open(QStringLiteral("SELECT INSTALLMENT_NO, CHEQUE_NUMBER, CUSTOMER_BANK, CHQ_PRINTED_FLAG, PAID_BY, finID "
-                                "FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? AND STATUS = ? AND INTERFACE_FLAG = ? "
-                                "ORDER BY ID") + hold,
+    db::RecordSet rs(local);
+    if (!rs.open(QStringLiteral("SELECT INSTALLMENT_NO, CHEQUE_NUMBER, CUSTOMER_BANK, CHQ_PRINTED_FLAG, PAID_BY, finID, "
+                                "postClaim FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? AND STATUS = ? AND "
+                                "INTERFACE_FLAG = ? ORDER BY ID") + hold,
                  {registration, int(Confirmed), 0}))
-        return failed();
+        return failed(QStringLiteral("could not be read"));
+    bool unreviewed = false;
     for (; !rs.eof(); rs.moveNext()) {
-        if (rs.integer(5) == 0) {
-            plan.rows.clear();
-            return PostResult::Outcome::Unreviewed;
-        }
+        // Two postings of one registration at once would each withdraw
+        // the instalments the other posts.
+        if (claimHolds(rs.integer(6), *now))
+            return none(PostResult::Outcome::BeingPosted);
+        unreviewed = unreviewed || rs.integer(5) == 0;
         plan.rows.push_back({rs.text(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4)});
     }
+    if (unreviewed)
+        return none(PostResult::Outcome::Unreviewed);
     if (plan.rows.isEmpty())
-        return PostResult::Outcome::NothingToPost;
+        return none(PostResult::Outcome::NothingToPost);
     if (!rs.open(QStringLiteral("SELECT INSTALLMENT_NO FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? AND INTERFACE_FLAG = ?"),
                  {registration, 1}))
-        return failed();
+        return failed(QStringLiteral("could not be read"));
     for (; !rs.eof(); rs.moveNext())
         plan.postedBefore.insert(rs.text(0));
+    plan.claim = std::max<qint64>(*now, 1);
+    if (!db::update(local, table, {{QStringLiteral("postClaim"), plan.claim}},
+                    QStringLiteral("REGISTRATION_NO = ? AND STATUS = ? AND INTERFACE_FLAG = ?"),
+                    {registration, int(Confirmed), 0})
+        || !tx.commit()) {
+        plan.claim = 0;
+        return failed(QStringLiteral("could not be taken for the posting"));
+    }
     return PostResult::Outcome::Posted;
 }
 
@@ -108,14 +152,15 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
     };
     db::Transaction tx(finance);
     if (!tx.ok())
-        return failure(PostResult::Outcome::Failed, finance.lastError());
+        return failure(PostResult::Outcome::Failed, financeFailure(QStringLiteral("begin a transaction")));
+    const QString reading = QStringLiteral("give the instalments of registration %1").arg(registration);
     QSet<QString> found;
     QStringList withdraw;
     {
         QSqlQuery fin(finance.database());
         if (!run(fin, task,
                  QStringLiteral("SELECT INSTALLMENT_NO, CHQ_PRINTED_FLAG FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"),
-                 {registration}, error))
+                 {registration}, reading, error))
             return stopped();
         while (fin.next()) {
             // A row without an instalment number can be neither found nor
@@ -137,7 +182,7 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
         // A reading that failed halfway leaves instalments unseen: what
         // is found and what is withdrawn would both be short.
         if (fin.lastError().isValid()) {
-            error = fin.lastError().text() + QStringLiteral(" [") + fin.lastQuery() + QLatin1Char(']');
+            error = financeFailure(reading + QStringLiteral(" to their end"));
             return stopped();
         }
     }
@@ -155,7 +200,7 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
     };
     for (const QString& instalment : withdraw) {
         if (!updated(finance, task, QStringLiteral("CHQ_PRINTED_FLAG = ?"), {QStringLiteral("X")}, {registration, instalment},
-                     error))
+                     QStringLiteral("withdraw instalment %1 of registration %2").arg(instalment).arg(registration), error))
             return stopped();
         if (!step())
             return failure(PostResult::Outcome::Cancelled, {});
@@ -168,7 +213,8 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
         const std::optional<int> n =
             updated(finance, task, QStringLiteral("CHEQUE_NUMBER = ?, CUSTOMER_BANK = ?, CHQ_PRINTED_FLAG = ?, PAID_BY = ?"),
                     {textOrNull(r.chequeNo), textOrNull(r.bank), textOrNull(r.printedFlag), textOrNull(r.paidBy)},
-                    {registration, r.instalment}, error);
+                    {registration, r.instalment},
+                    QStringLiteral("take instalment %1 of registration %2").arg(r.instalment).arg(registration), error);
         if (!n)
             return stopped();
         if (*n > 0)
@@ -187,28 +233,44 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
     if (!tx.commit()) {
         // The finance system may have committed and lost only its answer.
         result.outcome = PostResult::Outcome::Unknown;
-        result.error = finance.lastError();
         return result;
     }
     result.outcome = PostResult::Outcome::Posted;
     return result;
 }
 
-void markPosted(db::Connection& local, db::Transaction& planned, qint64 registration, PostResult& result)
+void finishPosting(db::Connection& local, const PostPlan& plan, PostResult& result)
 {
-    if (result.outcome != PostResult::Outcome::Posted)
+    if (plan.claim == 0)
         return;
-    bool marked = planned.ok();
-    for (const QString& instalment : result.posted) {
-        if (!marked)
-            break;
-        marked = db::update(local, table, {{QStringLiteral("INTERFACE_FLAG"), 1}},
-                            QStringLiteral("REGISTRATION_NO = ? AND INSTALLMENT_NO = ?"), {registration, instalment});
+    if (result.outcome == PostResult::Outcome::Posted) {
+        // Only this posting's own claim: one taken over once it had lapsed
+        // belongs to another posting.
+        db::Transaction tx(local, db::Transaction::Mode::Writer);
+        bool marked = tx.ok();
+        for (const QString& instalment : result.posted) {
+            if (!marked)
+                break;
+            marked = db::update(local, table, {{QStringLiteral("INTERFACE_FLAG"), 1}, {QStringLiteral("postClaim"), 0}},
+                                QStringLiteral("REGISTRATION_NO = ? AND INSTALLMENT_NO = ? AND postClaim = ?"),
+                                {plan.registration, instalment, plan.claim});
+        }
+        if (!marked || !tx.commit()) {
+            result.outcome = PostResult::Outcome::LocalFailed;
+            result.error = localFailure(local, QStringLiteral("could not be marked"));
+        }
     }
-    if (!marked || !planned.commit()) {
-        result.outcome = PostResult::Outcome::LocalFailed;
-        result.error = local.lastError();
-    }
+    // The rest of the claim (instalments not found, or all of them when
+    // nothing was posted or the marks were refused) is released, so that
+    // posting again takes them.
+    if (db::update(local, table, {{QStringLiteral("postClaim"), 0}}, QStringLiteral("REGISTRATION_NO = ? AND postClaim = ?"),
+                   {plan.registration, plan.claim}))
+        return;
+    // Nothing is lost: the claim lapses by itself.
+    result.error += (result.error.isEmpty() ? QString() : QStringLiteral("\n"))
+        + QStringLiteral("The instalments stay taken for posting by this desktop for %1 minutes: %2")
+              .arg(stalePostClaimSeconds / 60)
+              .arg(localFailure(local, QStringLiteral("could not release them")));
 }
 
 } // namespace pv::finance

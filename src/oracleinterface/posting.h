@@ -5,10 +5,11 @@
 // are withdrawn there with the flag "X", in one transaction; the local rows
 // are marked posted only once that has been committed. Three steps, since
 // the finance connection lives on a thread of its own (financecall.h): the
-// plan from the local copy, the finance writes, the local marks. The plan and
-// the marks belong to one local transaction (a Writer one) that holds the
-// planned rows from planning until they are marked: another desktop's save
-// or posting of them waits for it, and then finds them posted.
+// plan from the local copy, the finance writes, the local marks. The plan
+// takes the planned rows by a claim written into them (postClaim) in a short
+// transaction, and the marks release it in another, so no local transaction
+// is open while the finance system answers: other desktops' writes go on,
+// and a save or posting of the claimed rows is refused with its reason.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,7 @@ struct PostResult {
         LocalFailed,   // written to the finance table, but the local rows could not be marked
         Cancelled,     // stopped on Cancel before the finance table was committed: nothing written
         Unknown,       // the commit's answer never came: written or not, nobody knows
+        BeingPosted,   // a posting at another desktop holds the registration's rows: nothing written
     };
     Outcome outcome = Outcome::Failed;
     QStringList posted;
@@ -51,11 +53,14 @@ struct PostPlan {
     qint64 registration = 0;
     QVector<ToPost> rows;
     QSet<QString> postedBefore;   // instalments posted earlier keep what that wrote
+    qint64 claim = 0;             // the claim written into the planned rows
 };
 
-// Reads the plan inside the caller's Writer transaction on `local`, holding
-// the planned rows until it ends; an outcome other than Posted says why there
-// is nothing to write (the plan is then empty).
+// Reads the plan and claims the planned rows, in one short transaction on
+// `local`; an outcome other than Posted says why there is nothing to write
+// (the plan is then empty and nothing is claimed). While another posting's
+// claim holds any of the registration's rows to post, the outcome is
+// BeingPosted. Failures are said in words in `error`.
 PostResult::Outcome planPosting(db::Connection& local, qint64 registration, PostPlan& plan, QString* error);
 
 // Writes the plan into the finance table in one transaction, reporting
@@ -64,8 +69,10 @@ PostResult::Outcome planPosting(db::Connection& local, qint64 registration, Post
 // row was written; a commit that fails is an Unknown outcome.
 PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task);
 
-// Marks the posted instalments in the local copy inside the transaction that
-// planned them, and commits it (outcome LocalFailed when that fails).
-void markPosted(db::Connection& local, db::Transaction& planned, qint64 registration, PostResult& result);
+// Marks the posted instalments in the local copy (when the result is Posted)
+// and releases the plan's claim, in one short transaction (outcome
+// LocalFailed when a posting cannot be marked). A claim that cannot be
+// released lapses after stalePostClaimSeconds; `result.error` then says so.
+void finishPosting(db::Connection& local, const PostPlan& plan, PostResult& result);
 
 } // namespace pv::finance

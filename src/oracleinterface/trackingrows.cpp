@@ -58,6 +58,7 @@ SaveResult storeReviews(db::Connection& local, const QVector<Review>& reviews, q
         result.error = local.lastError();
         result.saved = 0;
         result.changed.clear();
+        result.beingPosted.clear();
         return result;
     };
     db::Transaction tx(local, db::Transaction::Mode::Writer);
@@ -83,6 +84,10 @@ SaveResult storeReviews(db::Connection& local, const QVector<Review>& reviews, q
             continue;
         if (*held == Held::Changed) {
             result.changed << r.instalment;
+            continue;
+        }
+        if (*held == Held::BeingPosted) {
+            result.beingPosted << r.instalment;
             continue;
         }
         if (!db::update(local, QStringLiteral("XX_CHEQUE_INTERFACE"), values, where, {r.registrationId, r.instalment}))
@@ -137,11 +142,28 @@ bool clearRegistration(db::Connection& local, const QString& registration, QStri
     const std::optional<qint64> reg = registrationNumber(registration);
     if (!reg)
         return true;
-    if (db::exec(local, QStringLiteral("DELETE FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"), {*reg}))
-        return true;
-    if (error)
-        *error = local.lastError();
-    return false;
+    const auto failed = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // A posting's claim holds its rows against a clearing as against a save.
+    db::Transaction tx(local, db::Transaction::Mode::Writer);
+    const std::optional<qint64> now = tx.ok() ? claimClock(local) : std::nullopt;
+    if (!now)
+        return failed(local.lastError());
+    const QString hold = local.engine() == db::Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+    db::RecordSet rs(local);
+    if (!rs.open(QStringLiteral("SELECT postClaim FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?") + hold, {*reg}))
+        return failed(rs.lastError());
+    for (; !rs.eof(); rs.moveNext())
+        if (claimHolds(rs.integer(0), *now))
+            return failed(QStringLiteral("Registration %1 is being posted to the finance system at another desktop: "
+                                         "nothing was cleared.")
+                              .arg(*reg));
+    if (!db::exec(local, QStringLiteral("DELETE FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"), {*reg}) || !tx.commit())
+        return failed(local.lastError());
+    return true;
 }
 
 } // namespace pv::finance

@@ -72,7 +72,7 @@ QVector<std::pair<QString, int>> unpostedRegistrations(db::Connection& local);
 // failed (`error` says why).
 std::optional<bool> registrationHeld(db::Connection& local, const QString& registration, QString* error);
 // Deletes every local row of the registration; false with the database's
-// text in `error`.
+// text in `error`, or why not while a posting at another desktop holds them.
 bool clearRegistration(db::Connection& local, const QString& registration, QString* error);
 
 } // namespace pv::finance

@@ -39,7 +39,8 @@ std::optional<QString> nulRefusal(const QVariantList& params)
 }
 
 // Runs a statement; false with the reason in `error`.
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, QString& error)
+bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, QString& error,
+                   const std::function<bool(QSqlQuery&)>& run = {})
 {
     if (const std::optional<QString> refusal = nulRefusal(params)) {
         error = *refusal;
@@ -47,12 +48,12 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params,
     }
     bool ok = false;
     // Statements without values run directly: PostgreSQL cannot prepare DDL.
-    if (params.isEmpty()) {
+    if (params.isEmpty() && !run) {
         ok = q.exec(sql);
     } else if (q.prepare(sql)) {
         for (int i = 0; i < params.size(); ++i)
             q.bindValue(i, params[i]);
-        ok = q.exec();
+        ok = run ? run(q) : q.exec();
     }
     if (!ok)
         error = describe(q, sql);
@@ -411,6 +412,11 @@ Connection& oraCon()
 
 bool RecordSet::open(const QString& sql, const QVariantList& params)
 {
+    return open(sql, params, {});
+}
+
+bool RecordSet::open(const QString& sql, const QVariantList& params, const std::function<bool(QSqlQuery&)>& run)
+{
     close();
     if (!con_->isOpen()) {
         error_ = QStringLiteral("The connection is not open.\n[") + sql + QLatin1Char(']');
@@ -419,7 +425,7 @@ bool RecordSet::open(const QString& sql, const QVariantList& params)
     }
     QSqlQuery q(con_->database());
     q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, params, error_)) {
+    if (!prepareAndRun(q, sql, params, error_, run)) {
         con_->setLastError(error_, q.lastError());
         error_ = con_->lastError();
         return false;

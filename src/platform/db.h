@@ -107,6 +107,9 @@ public:
 
     // Runs a query and keeps its rows (a client-side cursor). False on failure.
     bool open(const QString& sql, const QVariantList& params = {});
+    // The same, the prepared and bound query being run by `run` (a caller
+    // that must reach the running statement, or look at its columns).
+    bool open(const QString& sql, const QVariantList& params, const std::function<bool(QSqlQuery&)>& run);
     void close();
     bool isOpen() const { return open_; }
 

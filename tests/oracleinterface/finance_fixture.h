@@ -122,6 +122,35 @@ protected:
         return name;
     }
 
+    // This test's finance database under a data source of the SQLite driver
+    // that waits for a lock ten minutes (its only time-out), by its new name.
+    QString addPatientSqliteSource()
+    {
+        static int sources = 0;
+        const QString name = QStringLiteral("Patient%1").arg(++sources);
+        QFile ini(odbcFolder() + QStringLiteral("/odbc.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=600000\n\n")
+                      .arg(name, finance.connInfo().database)
+                      .toUtf8());
+        return name;
+    }
+
+    // The finance table held by another user of the finance system, so that
+    // even a reading waits: locked whole on PostgreSQL, the file taken
+    // exclusively on SQLite. Released with the connection.
+    std::unique_ptr<pv::db::Connection> holdFinanceTable()
+    {
+        auto holder = std::make_unique<pv::db::Connection>(QStringLiteral("finance_table_holder"));
+        EXPECT_TRUE(holder->open(finance.connInfo()));
+        const QStringList sql = pvtest::onPostgres()
+            ? QStringList{QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE XX_CHEQUE_INTERFACE IN ACCESS EXCLUSIVE MODE")}
+            : QStringList{QStringLiteral("BEGIN EXCLUSIVE")};
+        for (const QString& s : sql)
+            EXPECT_TRUE(pv::db::exec(*holder, s)) << holder->lastError().toStdString();
+        return holder;
+    }
+
     // A second connection to the main database: another desktop's.
     static std::unique_ptr<pv::db::Connection> otherDesktop()
     {

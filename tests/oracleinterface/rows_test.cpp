@@ -186,13 +186,22 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
         QVariant instalment, amount, date;
         const char* amountShown;   // nullptr: the listing stops with `error`
         const char* error;
-        bool beyondSqlite = false;   // SQLite itself keeps 15 significant digits of a NUMERIC
+        // SQLite keeps a NUMERIC that is no whole number as a binary one, to
+        // 15 significant digits: there the listing stops with this instead.
+        const char* sqliteError = nullptr;
     };
+    const char* binary = "instalment 2: the finance system keeps the amount as a binary number and gives it as ";
     const QVariant none(QMetaType(QMetaType::QString));
     const QVariant day = QDate(2026, 6, 1);
     const Case cases[] = {
         {"a 15-digit amount, to the cent", "2", "1234567890123.45", day, "1234567890123.45", nullptr},
-        {"16 digits, which a double does not keep", "2", "98765432109876.54", day, "98765432109876.54", nullptr, true},
+        {"16 digits, which a double does not keep", "2", "98765432109876.54", day, "98765432109876.54", nullptr, binary},
+        {"16 digits whose rounding looks like cents", "2", "12345678901234.56", day, "12345678901234.56", nullptr, binary},
+        {"the largest amount a cheque carries", "2", "99999999999999.99", day, "99999999999999.99", nullptr,
+         "the finance system gives the amount as 100000000000000"},
+        // A binary number's text cannot show whether cents were rounded away.
+        {"14 whole digits without cents", "2", "12345678901234", day, "12345678901234.00", nullptr, binary},
+        {"15 digits to the cent, which a double keeps", "2", "9999999999999.99", day, "9999999999999.99", nullptr},
         {"one whole digit more than a cheque carries", "2", "123456789012345", day, nullptr,
          "Registration 5001, instalment 2: the finance system gives the amount as 123456789012345"},
         {"beyond what an amount holds", "2", "1234567890123456.78", day, nullptr,
@@ -207,8 +216,6 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
     ASSERT_TRUE(setup.open(finance.connInfo()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.beyondSqlite && !pvtest::onPostgres())
-            continue;
         ASSERT_TRUE(pv::db::exec(setup, "DELETE FROM XX_CHEQUE_INTERFACE"));
         addFinanceRows({{5001, "1", "100", "2026-05-01", "N"}});
         ASSERT_TRUE(pv::db::exec(setup,
@@ -217,18 +224,63 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
                                  {c.instalment, c.amount, c.date}))
             << setup.lastError().toStdString();
         const fi::Listing l = fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("5001")));
-        if (c.amountShown) {
+        const char* error = c.sqliteError && !pvtest::onPostgres() ? c.sqliteError : c.error;
+        if (!error) {
             ASSERT_TRUE(l.ok) << l.error.toStdString();
             ASSERT_EQ(l.rows.size(), 2);
             EXPECT_EQ(l.rows[1].amount.toString(2), c.amountShown);
             continue;
         }
         EXPECT_FALSE(l.ok);
-        EXPECT_TRUE(l.error.contains(c.error)) << l.error.toStdString();
+        EXPECT_TRUE(l.error.contains(error)) << l.error.toStdString();
         EXPECT_FALSE(l.error.contains(" :")) << "an instalment is named by its number or its place";
         // The rows read before the one that stops it stay listed (a null
         // instalment number sorts first on one engine and last on the other).
         EXPECT_LE(l.rows.size(), 1);
+    }
+}
+
+// A finance table whose amounts are binary floating numbers (PostgreSQL:
+// double precision; the SQLite stand-in's NUMERIC keeps fractions so): what
+// such a number carries, 15 significant digits, is listed exactly; beyond
+// that to the cent it is refused, however exact the driver's text looks.
+TEST_F(FinanceTest, AnAmountKeptAsABinaryNumberIsListedOnlyWhereItsCentsAreKnown)
+{
+    openFinanceHere();
+    pv::db::Connection setup(QStringLiteral("finance_binary"));
+    ASSERT_TRUE(setup.open(finance.connInfo()));
+    if (pvtest::onPostgres()) {
+        ASSERT_TRUE(pv::db::exec(setup, "ALTER TABLE XX_CHEQUE_INTERFACE ALTER COLUMN CHEQUE_AMOUNT TYPE double precision"))
+            << setup.lastError().toStdString();
+    }
+    struct Case {
+        const char* stored;
+        const char* shown;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {"0.1", "0.10"},
+        {"100", "100.00"},
+        {"9999999999999.99", "9999999999999.99"},
+        {"-9999999999999.99", "-9999999999999.99"},
+        {"12345678901234.56", nullptr},
+        {"10000000000000", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(pv::db::exec(setup, "DELETE FROM XX_CHEQUE_INTERFACE"));
+        addFinanceRows({{5001, "1", c.stored, "2026-05-01", "N"}});
+        const fi::Listing l = fi::financeRows(pv::db::oraCon(), QStringLiteral("5001"));
+        if (c.shown) {
+            ASSERT_TRUE(l.ok) << l.error.toStdString();
+            ASSERT_EQ(l.rows.size(), 1);
+            EXPECT_EQ(l.rows[0].amount.toString(2), c.shown);
+            continue;
+        }
+        EXPECT_FALSE(l.ok);
+        EXPECT_TRUE(l.error.startsWith("Registration 5001, instalment 1: the finance system keeps the amount as a binary "
+                                       "number and gives it as "))
+            << l.error.toStdString();
+        EXPECT_TRUE(l.rows.isEmpty());
     }
 }
 

@@ -4,6 +4,7 @@
 // Save, posting (and its refusals and failures), the pending counter and
 // list, the export, and who may do what.
 #include <QDir>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -728,7 +729,9 @@ TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAga
     EXPECT_TRUE(dialogs().lastText().startsWith("Written to the finance system (instalments 1, 2, 3), but the local "
                                                 "rows could not be marked as posted: "))
         << dialogs().lastText().toStdString();
-    EXPECT_TRUE(dialogs().lastText().contains("posted flag refused"));
+    EXPECT_TRUE(dialogs().lastText().contains("the local copy could not be marked: the database refused it or did not "
+                                              "answer."))
+        << "said in words";
     EXPECT_TRUE(w.Command4->isEnabled());
     const QStringList written = financeTable();
     EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
@@ -823,7 +826,14 @@ TEST_F(TrackingTest, APostingOnALockedRowEndsAtTheTimeOutAndCanBeCancelledWhileT
 
     postWatching(false);
     ASSERT_EQ(dialogs().messages.size(), 1);
-    EXPECT_TRUE(dialogs().lastText().startsWith("Nothing was posted: ")) << dialogs().lastText().toStdString();
+    // Said in words: which step the finance system did not take, never the
+    // driver's text or the statement.
+    EXPECT_TRUE(QRegularExpression("^Nothing was posted: the finance system did not (withdraw|take) instalment \\d+ of "
+                                   "registration 6001: it answered with an error or did not answer within 2 seconds\\. "
+                                   "Nothing was written there\\.$")
+                    .match(dialogs().lastText())
+                    .hasMatch())
+        << dialogs().lastText().toStdString();
     // Cancel is pressed well inside the time-out however slowly the
     // machine shows the progress box.
     fi::financeTimeouts().statementSeconds = 600;
@@ -884,7 +894,14 @@ TEST_F(TrackingTest, AFinanceTableThatFailsHalfwayThroughItsReadingStopsThePosti
     const fi::PostResult r = fi::writeToFinance(f, plan, task);
     EXPECT_EQ(r.outcome, fi::PostResult::Outcome::Failed);
     EXPECT_TRUE(r.posted.isEmpty());
-    EXPECT_TRUE(r.error.contains("SELECT INSTALLMENT_NO")) << r.error.toStdString();
+    // PostgreSQL fails the statement at once, SQLite at the fifth row; either
+    // is said in words.
+    EXPECT_TRUE(QRegularExpression("^the finance system did not give the instalments of registration 6001( to their "
+                                   "end)?: it answered with an error or did not answer within 30 seconds\\. Nothing "
+                                   "was written there\\.$")
+                    .match(r.error)
+                    .hasMatch())
+        << r.error.toStdString();
 }
 
 // ---- A posting among other desktops, and a finance system that does not
@@ -945,7 +962,7 @@ static void postWhile(T& w, const std::function<void(QProgressDialog*)>& during)
     EXPECT_TRUE(ran) << "the posting showed its progress";
 }
 
-TEST_F(TrackingTest, AReviewSavedAtAnotherDesktopWhilePostingWaitsAndLeavesThePostedRowsAsPosted)
+TEST_F(TrackingTest, AReviewSavedAtAnotherDesktopWhilePostingLeavesThePostedRowsAndSaysTheyAreBeingPosted)
 {
     T& w = reviewedAndConfirmed();
     // The other desktop's listing, read before the posting began: there
@@ -978,8 +995,11 @@ TEST_F(TrackingTest, AReviewSavedAtAnotherDesktopWhilePostingWaitsAndLeavesThePo
     EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
                                              "Not in the finance system, left unposted: instalment 9"});
     ASSERT_TRUE(other.ok) << other.error.toStdString();
-    EXPECT_EQ(other.changed, QStringList({"1", "2"})) << "the other desktop is told they changed";
+    EXPECT_EQ(other.beingPosted, QStringList({"1", "2"})) << "the other desktop is told they are being posted";
+    EXPECT_TRUE(other.changed.isEmpty());
     EXPECT_EQ(other.saved, 0);
+    EXPECT_EQ(fi::leftAsTheyAreNote(other),
+              "Being posted to the finance system at another desktop, left as it is: instalments 1, 2");
     // Both sides hold what was posted.
     EXPECT_EQ(reviewOf(6001, "1").status, fi::Confirmed);
     EXPECT_EQ(reviewOf(6001, "1").interfaceFlag, 1);
@@ -1022,8 +1042,6 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
         desk.start([&, local, path] {
             pv::db::Connection c("other_desktop_post");
             ASSERT_TRUE(c.open(local));
-            pv::db::Transaction planned(c, pv::db::Transaction::Mode::Writer);
-            ASSERT_TRUE(planned.ok()) << c.lastError().toStdString();
             fi::PostPlan plan;
             other = fi::planPosting(c, 6001, plan, &otherError);
             for (const fi::ToPost& p : plan.rows)
@@ -1034,7 +1052,7 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
             ASSERT_FALSE(fi::openFinance(f, path).has_value());
             fi::FinanceTask task;
             fi::PostResult r = fi::writeToFinance(f, plan, task);
-            fi::markPosted(c, planned, 6001, r);
+            fi::finishPosting(c, plan, r);
             other = r.outcome;
             otherError = r.error;
         });
@@ -1045,9 +1063,9 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
 
     EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
                                              "Not in the finance system, left unposted: instalment 9"});
-    // There only the instalment the finance system lacks is left to post.
-    EXPECT_EQ(otherPlanned, QStringList{"9"});
-    EXPECT_EQ(other, fi::PostResult::Outcome::NothingFound) << otherError.toStdString();
+    // There the registration is being posted: nothing is planned.
+    EXPECT_TRUE(otherPlanned.isEmpty());
+    EXPECT_EQ(other, fi::PostResult::Outcome::BeingPosted) << otherError.toStdString();
     pv::db::Connection check("finance_check");
     ASSERT_TRUE(check.open(finance.connInfo()));
     pv::db::RecordSet rs(check);
@@ -1057,6 +1075,84 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
         written << rs.text(0);
     EXPECT_EQ(written, QStringList({"1", "2", "3"}));
     expectPosted();
+}
+
+// While a posting waits on the finance system, the local database takes
+// other desktops' writes at once: the posting holds its rows by its claim,
+// not by a transaction. The claimed rows themselves are refused to another
+// posting; the claim is gone once the posting ends.
+TEST_F(TrackingTest, WhileAPostingWaitsOnTheFinanceSystemOtherDesktopsWriteAndItsRowsAreHeldByItsClaim)
+{
+    T& w = reviewedAndConfirmed();
+    FinanceLock lock(finance.connInfo());
+    OtherDesktop desk;
+    bool added = false, waiting = false;
+    fi::PostResult::Outcome otherPosting = fi::PostResult::Outcome::Failed;
+    const pv::db::ConnectionInfo local = con().connInfo();
+    postWhile(w, [&](QProgressDialog*) {
+        desk.start([&, local] {
+            pv::db::Connection c("other_desktop");
+            ASSERT_TRUE(c.open(local));
+            added = pv::db::insert(c, "tblAccount", {{"compAutokey", 1}, {"AccNo", "NEW-1"}, {"active", "1"}}, "AccAutokey")
+                        .isValid();
+            EXPECT_TRUE(added) << c.lastError().toStdString();
+            fi::PostPlan plan;
+            otherPosting = fi::planPosting(c, 6001, plan, nullptr);
+        });
+        desk.join();
+        waiting = fi::financeCallRunning();
+        lock.release();
+    });
+    EXPECT_TRUE(added) << "the unrelated write went through";
+    EXPECT_TRUE(waiting) << "while the posting still waited on the finance system";
+    EXPECT_EQ(otherPosting, fi::PostResult::Outcome::BeingPosted);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully")) << dialogs().lastText().toStdString();
+    expectPosted();
+    EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim <> 0").toInt(), 0);
+}
+
+// A claim holds the rows against every road that writes them until it
+// lapses (its posting's program ended without releasing it).
+TEST_F(TrackingTest, APostingsClaimHoldsItsRowsAgainstEveryWriterUntilItLapses)
+{
+    struct Case {
+        const char* name;
+        qint64 age;   // seconds
+        bool holds;
+    };
+    for (const Case& c : {Case{"a claim just taken", 0, true}, Case{"a claim of a clock set back", -60, true},
+                          Case{"a claim that has lapsed", fi::stalePostClaimSeconds + 1, false}}) {
+        SCOPED_TRACE(c.name);
+        reviewedAndConfirmed();
+        const std::optional<qint64> now = fi::claimClock(con());
+        ASSERT_TRUE(now);
+        ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = ? WHERE REGISTRATION_NO = 6001 "
+                                        "AND STATUS = 1 AND INTERFACE_FLAG = 0",
+                                 {*now - c.age}));
+        fi::PostPlan plan;
+        EXPECT_EQ(fi::planPosting(con(), 6001, plan, nullptr),
+                  c.holds ? fi::PostResult::Outcome::BeingPosted : fi::PostResult::Outcome::Posted);
+        fi::PostResult cancelled;
+        cancelled.outcome = fi::PostResult::Outcome::Cancelled;
+        fi::finishPosting(con(), plan, cancelled);
+        if (!c.holds) {
+            EXPECT_NE(plan.claim, 0);
+            EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim <> 0").toInt(), 0)
+                << "released";
+            continue;
+        }
+        const fi::TrackedRow row = fi::trackingListing(con(), "6001", fi::TrackView::Confirmed).rows.value(0);
+        const fi::SaveResult saved = fi::storeReviews(
+            con(), {{row.registrationId, row.instalment, "000999", row.bank, row.printedFlag, "Confirmed", row.stamp}},
+            finUser, QDate::currentDate());
+        ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+        EXPECT_EQ(saved.saved, 0);
+        EXPECT_EQ(saved.beingPosted, QStringList{row.instalment});
+        QString error;
+        EXPECT_FALSE(fi::clearRegistration(con(), "6001", &error));
+        EXPECT_EQ(error, "Registration 6001 is being posted to the finance system at another desktop: nothing was cleared.");
+        EXPECT_EQ(reviewed(6001).size(), 6);
+    }
 }
 
 TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenCloses)
@@ -1193,4 +1289,155 @@ TEST_F(TrackingTest, PostOnAnEmptyListSaysThereIsNothingToPost)
     click(w.Check1);
     post(w);
     EXPECT_EQ(dialogs().texts(), QStringList{"Nothing to post: the list holds no instalment."});
+}
+
+// ---- The program's end while a finance call's thread still waits on its
+// server: a child process of this test program posts, is cancelled and ends
+// as the program ends (its windows unloaded, then out of main).
+
+namespace {
+
+// "data source;user;password" of the child's finance system.
+const char* const exitChildSource = "PV_FINANCE_EXIT_SOURCE";
+// A file: once it is there, the child presses Cancel.
+const char* const exitChildCancel = "PV_FINANCE_EXIT_CANCEL";
+// "post" or "find": the child's finance call.
+const char* const exitChildWork = "PV_FINANCE_EXIT_WORK";
+
+} // namespace
+
+// Run only as the child of the test below.
+TEST(FinanceExitChild, DISABLED_PostsIsCancelledAndEndsTheProgram)
+{
+    const QStringList source = qEnvironmentVariable(exitChildSource).split(';');
+    ASSERT_EQ(source.size(), 3);
+    fi::oraPath() = {source[0], source[1], source[2]};
+    fi::financeTimeouts().statementSeconds = 600;
+    const QString cancelFile = qEnvironmentVariable(exitChildCancel);
+    const auto plan = std::make_shared<fi::PostPlan>();
+    plan->registration = 6001;
+    plan->rows = {{"1", "000101", "Bank A", "Y", "Desk 1"}, {"2", "000102", "Bank A", "Y", "Desk 2"}};
+    bool said = false, pressed = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QProgressDialog*>(top);
+            if (!box || box->objectName() != "financeProgress" || !box->isVisible())
+                continue;
+            if (!said) {
+                said = true;
+                std::printf("posting\n");
+                std::fflush(stdout);
+            }
+            if (!pressed && QFile::exists(cancelFile)) {
+                pressed = true;
+                click(box->findChild<QPushButton*>());
+            }
+        }
+    });
+    probe.start(50);
+    const bool find = qEnvironmentVariable(exitChildWork) == "find";
+    const fi::CallResult call = fi::runOnFinance(
+        nullptr, "Working on registration 6001 in the finance system...",
+        [plan, find](pv::db::Connection& finance, fi::FinanceTask& task) {
+            if (find)
+                fi::financeRows(finance, "6001", &task);
+            else
+                fi::writeToFinance(finance, *plan, task);
+        },
+        0);
+    probe.stop();
+    EXPECT_TRUE(pressed);
+    // The work may have stopped on Cancel by itself, or been left running.
+    EXPECT_NE(call.end, fi::CallEnd::NotConnected) << call.error.toStdString();
+    std::printf("cancelled\n");
+    std::fflush(stdout);
+    pv::Forms::unloadAll();
+    fi::endFinanceCalls(HasFailure() ? 1 : 0);
+}
+
+TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHangs)
+{
+    struct Case {
+        const char* name;
+        const char* work;   // the child's call: "post" or "find"
+        bool stopServer;    // the call's server process stopped (PostgreSQL)
+    };
+    for (const Case& c : {Case{"a posting on a row locked by another user", "post", false},
+                          Case{"a posting on a server that stopped answering", "post", true},
+                          Case{"a Find on a table held by another user", "find", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.stopServer && !pvtest::onPostgres())
+            continue;
+        const QStringList before = financeTable();
+        const bool find = QByteArray(c.work) == "find";
+        FinanceLock lock(finance.connInfo());
+        const int lockerPid = pvtest::onPostgres() ? pv::db::scalar(lock.con, "SELECT pg_backend_pid()").toInt() : 0;
+        std::unique_ptr<pv::db::Connection> holder;
+        if (find) {
+            lock.release();
+            holder = holdFinanceTable();
+        }
+        const int holderPid = holder && pvtest::onPostgres() ? pv::db::scalar(*holder, "SELECT pg_backend_pid()").toInt() : 0;
+        const QString cancelFile = QDir(prog).filePath("cancel-now");
+        QFile::remove(cancelFile);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(exitChildSource, QStringLiteral("%1;%2;Zq9={x}pw")
+                                        .arg(pvtest::onPostgres() ? dsn : addPatientSqliteSource(), financeUser()));
+        env.insert(exitChildCancel, cancelFile);
+        env.insert(exitChildWork, c.work);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=FinanceExitChild.*"});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray output;
+        // Bounded waits, only so that a child that never gets there ends the
+        // test.
+        for (int tries = 0; tries < 600 && !output.contains("posting\n") && child.state() == QProcess::Running; ++tries) {
+            child.waitForReadyRead(100);
+            output += child.readAll();
+        }
+        ASSERT_TRUE(output.contains("posting\n")) << output.toStdString();
+        int stopped = 0;
+        if (pvtest::onPostgres()) {
+            pv::db::Connection watch("finance_watch");
+            ASSERT_TRUE(watch.open(finance.connInfo()));
+            int waiting = 0;
+            for (int tries = 0; tries < 3000 && waiting == 0; ++tries) {
+                waiting = pv::db::scalar(watch, "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                                "AND pid NOT IN (?, ?) AND pid <> pg_backend_pid() "
+                                                "AND wait_event_type = 'Lock'",
+                                         {lockerPid, holderPid})
+                              .toInt();
+                if (waiting == 0)
+                    QTest::qWait(20);
+            }
+            ASSERT_GT(waiting, 0) << "the child's call waits for the lock";
+            if (c.stopServer) {
+                stopped = waiting;
+                ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+            }
+        } else {
+            QTest::qWait(500);   // the child's statement waits for the file
+        }
+        QFile(cancelFile).open(QIODevice::WriteOnly);
+
+        const bool ended = child.waitForFinished(90000);
+        // Whatever it did, the server and the other user go on.
+        if (stopped)
+            ::kill(stopped, SIGCONT);
+        lock.release();
+        holder.reset();
+        if (!ended && !child.waitForFinished(90000))
+            child.kill();
+        output += child.readAll();
+        EXPECT_TRUE(ended) << "the program ended without waiting for the finance server\n" << output.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("cancelled\n")) << output.toStdString();
+        // What the ended program had not committed is not there.
+        EXPECT_EQ(financeTable(), before);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "shell/frmMdi.h"
 #include "filesizelimit.h"
 #include "finance_fixture.h"
+#include "oracleinterface/financecall.h"
 #include "oracleinterface/frmDedit.h"
 #include "oracleinterface/frmRejected.h"
 #include "oracleinterface/frmVelmor.h"
@@ -610,8 +612,10 @@ TEST_F(ImportWindowTest, EveryAmountAListingTakesIsDraftedExactlyAndOneBeyondIsR
 {
     // The largest amount a cheque carries; one digit more. The SQLite
     // stand-in keeps fifteen significant digits of a number and gives the
-    // largest amount as 100000000000000: refused there.
-    addFinanceRows({{7001, "1", "12345678901234.5", "2026-05-01", "N"},
+    // largest amount as 100000000000000: refused there; its first amount is
+    // one of fifteen digits, as many as it carries to the cent.
+    const QString first = pvtest::onPostgres() ? "12345678901234.50" : "1234567890123.45";
+    addFinanceRows({{7001, "1", first, "2026-05-01", "N"},
                     {7001, "2", "99999999999999.99", "2026-06-01", "N"},
                     {7001, "3", "123456789012345", "2026-07-01", "N"}});
     const QString limit = "which is not an amount a cheque can carry (at most 99,999,999,999,999.99, with two decimals).";
@@ -654,7 +658,7 @@ TEST_F(ImportWindowTest, EveryAmountAListingTakesIsDraftedExactlyAndOneBeyondIsR
     EXPECT_TRUE(dialogs().lastText().endsWith(limit));
     const QVector<LocalRow> rows = localRows();
     ASSERT_EQ(rows.size(), listed.size());
-    EXPECT_EQ(rows[0].amount, "12345678901234.50");
+    EXPECT_EQ(rows[0].amount, first);
     if (pvtest::onPostgres()) {
         EXPECT_EQ(rows[1].amount, "99999999999999.99");
     }
@@ -663,7 +667,7 @@ TEST_F(ImportWindowTest, EveryAmountAListingTakesIsDraftedExactlyAndOneBeyondIsR
     w.cmbSource->setFocus();
     QTest::keyClick(w.cmbSource, Qt::Key_Down);
     ASSERT_EQ(w.cmbSource->currentText(), "Draft");
-    QStringList amounts{"12345678901234.50"};
+    QStringList amounts{first};
     if (pvtest::onPostgres())
         amounts << "99999999999999.99";
     EXPECT_EQ(column(w.FG, frmVelmor::Amount), amounts);
@@ -713,6 +717,47 @@ TEST_F(ImportWindowTest, OpeningOnAFinanceServerThatNeverAnswersKeepsTheWindowRu
     ASSERT_EQ(dialogs().messages.size(), 1);
     EXPECT_TRUE(dialogs().lastText().contains("timeout")) << dialogs().lastText().toStdString();
     EXPECT_EQ(w.cmbSource->currentText(), "Oracle");
+}
+
+// Cancel stops the Find's own statement on the finance server, not only the
+// window's wait: the call's thread ends while the table is still held.
+TEST_F(ImportWindowTest, CancelStopsTheFindsReadingOnTheFinanceServer)
+{
+    fi::financeTimeouts().statementSeconds = 600;
+    frmVelmor& w = open();
+    ASSERT_TRUE(dialogs().messages.isEmpty()) << dialogs().lastText().toStdString();
+    std::unique_ptr<pv::db::Connection> holder = holdFinanceTable();
+
+    bool cancelled = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* box = w.findChild<QProgressDialog*>("financeProgress");
+        if (cancelled || !box || !box->isVisible())
+            return;
+        cancelled = true;
+        QTest::qWait(300);   // the reading is on the server, waiting
+        click(box->findChild<QPushButton*>());
+    });
+    probe.start(50);
+    dialogs().clear();
+    find(w, "5001");
+    probe.stop();
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Find cancelled."});
+    EXPECT_EQ(w.FG->rows(), 1) << "nothing listed";
+
+    // Waited for a while only so that a reading Cancel never reached still
+    // ends the test. The SQLite driver waits for the file while it prepares
+    // the statement of a fresh connection, where its cancel does not reach:
+    // there the data source's own time-out ends the wait.
+    if (pvtest::onPostgres()) {
+        for (int tries = 0; tries < 1000 && fi::financeThreadsRunning() > 0; ++tries)
+            QTest::qWait(20);
+        EXPECT_EQ(fi::financeThreadsRunning(), 0) << "the reading still waits on the finance server";
+    }
+    holder.reset();
+    for (int tries = 0; tries < 3000 && fi::financeThreadsRunning() > 0; ++tries)
+        QTest::qWait(20);
 }
 
 TEST_F(ImportWindowTest, TheRejectedListShowsItsSerialNumbers)
