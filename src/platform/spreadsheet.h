@@ -34,6 +34,13 @@ struct Table {
     // The cells holding a value, by their place r * cols + c, in order;
     // shared between copies.
     QList<std::pair<qint64, QVariant>> cells;
+
+    // A number as the file holds it (at keeps it as the sheet shows it, to
+    // 15 significant digits); 0 for a cell that holds no number.
+    double fileNumber(int r, int c) const;
+    // The numbers the sheet shows otherwise than the file holds them, by
+    // place, in order.
+    QList<std::pair<qint64, double>> fileNumbers;
 };
 
 // A cell's name as a person reads it ("C12" for row 11, column 2, from 0).
