@@ -38,23 +38,31 @@ QByteArray styleKey(const WorkbookWriter::Style& s)
 // _x005F_, or a reader would turn "_x0041_" into "A".
 QString escapedText(const QString& text)
 {
-    const auto isHex = [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
-    const auto escape = [](char16_t c) {
-        return QStringLiteral("_x%1_").arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    const auto isHex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     };
-    QString out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    const auto needsEscape = [&](qsizetype i) {
         const char16_t c = text[i].unicode();
-        if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF) {
-            out += escape(c);
-        } else if (c == u'_' && i + 6 < n && text[i + 1] == u'x' && isHex(text[i + 2]) && isHex(text[i + 3])
-                   && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_') {
-            out += escape(c);
-        } else {
-            out += QChar(c);
-        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF)
+            return true;
+        return c == u'_' && i + 6 < n && text[i + 1] == u'x' && isHex(text[i + 2]) && isHex(text[i + 3])
+               && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_';
+    };
+    // Most texts need nothing: they are passed on as they are, unallocated.
+    qsizetype first = 0;
+    while (first < n && !needsEscape(first))
+        ++first;
+    if (first == n)
+        return text;
+    QString out = text.left(first);
+    out.reserve(n + 16);
+    for (qsizetype i = first; i < n; ++i) {
+        if (needsEscape(i))
+            out += QStringLiteral("_x%1_").arg(
+                QString::number(text[i].unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else
+            out += text[i];
     }
     return out;
 }
@@ -111,7 +119,6 @@ struct WorkbookWriter::Impl {
     // counted as spreadsheets count them and as the file writes them.
     std::optional<QString> cellText(const QString& text, QString* why) const
     {
-        QString held = escapedText(text);
         if (text.size() > maxCellChars) {
             if (why)
                 *why = QStringLiteral("holds a text of %L1 characters, and a cell of a workbook holds at most %L2")
@@ -119,6 +126,7 @@ struct WorkbookWriter::Impl {
                            .arg(maxCellChars);
             return std::nullopt;
         }
+        QString held = escapedText(text);
         if (held.size() > maxCellChars) {
             if (why)
                 *why = QStringLiteral("holds a text of %L1 characters that a workbook writes as %L2, and a cell of a "
