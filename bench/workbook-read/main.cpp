@@ -1,6 +1,7 @@
 // The program's cost of reading a workbook, for the largest workbooks the
 // reader accepts, one of each shape: the 40 sheets of far-apart cells
-// (tests/platform/fixtures/far-corners.xlsx), one sheet whose two cells span
+// (tests/platform/fixtures/far-corners.xlsx), one name repeated down a whole
+// sheet (tests/platform/fixtures/repeated/repeated-rows.ods), one sheet whose two cells span
 // the largest range, the most cells of numbers, the most cells of text, and
 // an ordinary batch sheet of 1,000 rows beside them. Each is read as the
 // imports read it: the workbook opened, every sheet's used range taken, the
@@ -48,6 +49,7 @@ double cpuSeconds()
 struct Shape {
     const char* name;
     void (*write)(const QString& path);
+    const char* fixture = nullptr;   // without a writer: the fixture read
 };
 
 void batchSheet(const QString& path)
@@ -95,7 +97,8 @@ void mostText(const QString& path)
 
 const Shape shapes[] = {
     {"ordinary batch sheet, 1,000 rows", batchSheet},
-    {"40 sheets, A1 and the corner of 2000 x 2000", nullptr},
+    {"40 sheets, A1 and the corner of 2000 x 2000", nullptr, "far-corners.xlsx"},
+    {"one name filled down the whole sheet (.ods of 1.5 KB)", nullptr, "repeated/repeated-rows.ods"},
     {"one sheet, two cells spanning the largest range", widestRange},
     {"the most cells, numbers", mostNumbers},
     {"140,000 cells of 200-character texts", mostText},
@@ -157,7 +160,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     std::printf("peak memory above the start\tprocessor\tclock\twhat was read\n");
     for (const Shape& s : shapes) {
-        QString path = QStringLiteral(PV_FIXTURES_DIR "/far-corners.xlsx");
+        QString path = QStringLiteral(PV_FIXTURES_DIR "/") + QString::fromLatin1(s.fixture);
         if (s.write) {
             path = dir.filePath(QStringLiteral("case.xlsx"));
             s.write(path);

@@ -1,5 +1,6 @@
 #include "batches/series.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -182,6 +183,33 @@ QVector<QStringList> importedBatchRows(const sheet::Table& table, const QString&
     return rows;
 }
 
+namespace {
+
+// A workbook's number is a binary double, exact to 15 significant digits,
+// and `shown` as the sheet shows it. The number as the file holds it, when
+// the amount it stands for needs more: at the account's decimals, or past
+// the last bit or two a writer's own arithmetic leaves (0.1 + 0.2 is the
+// 0.3 shown; 12345678901234.56 is no 12345678901234.6).
+std::optional<QString> inexactAmount(double held, double shown, int decimals)
+{
+    if (!std::isfinite(held) || held == 0)
+        return std::nullopt;
+    const auto digits = [](QString t) {
+        t.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+        while (t.startsWith(QLatin1Char('0')))
+            t.remove(0, 1);
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        return t.size();
+    };
+    const double step = std::nextafter(std::fabs(held), HUGE_VAL) - std::fabs(held);
+    if (digits(QString::number(held, 'f', decimals)) <= 15 && std::fabs(held - shown) <= 2 * step)
+        return std::nullopt;
+    return QString::number(held, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
 std::optional<QString> importRefusal(const sheet::Table& table, int decimals)
 {
     if (table.rows > maxRows)
@@ -196,7 +224,8 @@ std::optional<QString> importRefusal(const sheet::Table& table, int decimals)
     for (const auto& [place, value] : table.cells) {
         if (place % table.cols != amountColumn || value.typeId() != QMetaType::Double)
             continue;
-        const QString cell = sheet::cellName(table.firstRow + int(place / table.cols), table.firstCol + amountColumn);
+        const int row = int(place / table.cols);
+        const QString cell = sheet::cellName(table.firstRow + row, table.firstCol + amountColumn);
         // The sheet's number as it shows it, plain unless very large or small.
         const QString text = sheet::valueText(value);
         const auto amount = Currency::parse(text);
@@ -206,6 +235,10 @@ std::optional<QString> importRefusal(const sheet::Table& table, int decimals)
             return QStringLiteral("the cell %1 holds the amount %2, which has more decimals than the account keeps (%3)")
                 .arg(cell, text)
                 .arg(decimals);
+        if (const auto held = inexactAmount(table.fileNumber(row, amountColumn), value.toDouble(), decimals))
+            return QStringLiteral("the cell %1 holds the number %2, which has more significant digits than a "
+                                  "workbook's number keeps exactly (15)")
+                .arg(cell, *held);
         if (!amount)
             return QStringLiteral("the cell %1 holds the number %2, which is beyond what an amount holds").arg(cell, text);
     }

@@ -105,8 +105,10 @@ QVector<QStringList> pastedBatchRows(const QString& text, const QString& bank, i
 // Why a sheet's used range cannot become a batch: more rows than a batch
 // holds (maxRows), or a number of its amount column (the sixth) that an
 // amount of the account cannot take as it stands: one with more decimals
-// than the account keeps, or one beyond what an amount holds (the reason
-// names the cell). Nothing when the rows can be taken exactly.
+// than the account keeps, one beyond what an amount holds, or one the file
+// holds with more significant digits than a workbook's number keeps
+// exactly (the reason names the cell). Nothing when the rows can be taken
+// exactly.
 std::optional<QString> importRefusal(const sheet::Table& table, int decimals);
 
 // Rows from a sheet's used range, every row of it (a heading row too): its

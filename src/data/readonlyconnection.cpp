@@ -159,6 +159,63 @@ bool ReadOnlyConnection::isOneStatement(const QString& sql, bool bound, QString*
     return ok;
 }
 
+std::optional<std::vector<ReadOnlyConnection::Column>> ReadOnlyConnection::columns(const QString& sql, bool bound,
+                                                                                   QString* error)
+{
+    std::vector<Column> found;
+    if (PGconn* pg = postgresHandle(con_)) {
+        const QByteArray text = (bound ? driverText(sql) : sql).toUtf8();
+        PGresult* r = PQprepare(pg, "", text.constData(), 0, nullptr);
+        const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!prepared)
+            *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!prepared)
+            return std::nullopt;
+        r = PQdescribePrepared(pg, "");
+        const bool described = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (described) {
+            constexpr Oid byteaOid = 17;
+            for (int i = 0; i < PQnfields(r); ++i)
+                found.push_back({QString::fromUtf8(PQfname(r, i)), PQftype(r, i) == byteaOid});
+        } else {
+            *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        }
+        PQclear(r);
+        if (!described)
+            return std::nullopt;
+        return found;
+    }
+    sqlite3* lite = sqliteHandle(con_);
+    if (!lite) {
+        *error = QStringLiteral("the database connection cannot parse the query");
+        return std::nullopt;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(lite, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        *error = QString::fromUtf8(sqlite3_errmsg(lite));
+        sqlite3_finalize(stmt);
+        return std::nullopt;
+    }
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+        found.push_back({QString::fromUtf8(sqlite3_column_name(stmt, i)), false});
+    sqlite3_finalize(stmt);
+    return found;
+}
+
+void ReadOnlyConnection::limitValueBytes(qint64 valueBytes)
+{
+    if (sqlite3* lite = sqliteHandle(con_))
+        sqlite3_limit(lite, SQLITE_LIMIT_LENGTH, int(std::clamp<qint64>(valueBytes, 1, INT_MAX)));
+}
+
+bool ReadOnlyConnection::valueTooLong()
+{
+    sqlite3* lite = sqliteHandle(con_);
+    return lite && sqlite3_errcode(lite) == SQLITE_TOOBIG;
+}
+
 ReadOnlyConnection::~ReadOnlyConnection()
 {
     // Rolled back (PostgreSQL) before the connection goes.

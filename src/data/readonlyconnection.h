@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "platform/db.h"
 
@@ -17,7 +18,8 @@ namespace pv {
 //
 // A statement on it runs at most `milliseconds` (PostgreSQL's
 // statement_timeout; on SQLite a progress handler interrupts it) and makes
-// no value longer than `valueBytes` on SQLite (the engine's length limit):
+// no value longer than `valueBytes` on SQLite (the engine's length limit,
+// narrowed by limitValueBytes):
 // the program waits on the query, and a layout's query that recurses
 // without end or builds a huge value must end with a message.
 class ReadOnlyConnection {
@@ -37,6 +39,23 @@ public:
     // could end the read-only transaction and write after it; SQLite's
     // driver refuses a second statement by itself. False with the reason.
     bool isOneStatement(const QString& sql, bool bound, QString* error);
+
+    // The columns the statement gives (with ? for `bound` values), parsed
+    // and not run: each one's name and, where the engine tells it before
+    // the statement runs (PostgreSQL), whether it holds bytes rather than
+    // text. Nothing with the reason.
+    struct Column {
+        QString name;
+        bool bytes = false;
+    };
+    std::optional<std::vector<Column>> columns(const QString& sql, bool bound, QString* error);
+
+    // SQLite computes a row's values inside the program, all of them before
+    // the row is handed over: each value is bounded to this many bytes
+    // (the engine's length limit). Nothing on PostgreSQL.
+    void limitValueBytes(qint64 valueBytes);
+    // Whether the last statement failed on a value longer than that bound.
+    bool valueTooLong();
 
     // Whether the time of the statement has run out.
     bool timedOut() const { return deadline_.hasExpired(); }

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QSignalBlocker>
+#include <vector>
 
 #include "core/lang.h"
 #include "core/session.h"
@@ -135,13 +137,23 @@ void frmImportComp::Command7_Click()
     // The first used column holds the names under a heading in the first used
     // row; the heading and the empty cells are no payees. Each line keeps the
     // sheet row it came from for the import's messages.
+    QStringList names;
+    std::vector<int> sheetRows;
     for (int r = 1; r < table->rows; ++r) {
-        const QString name = pv::sheet::valueText(table->at(r, 0));
+        QString name = pv::sheet::valueText(table->at(r, 0));
         if (name.trimmed().isEmpty())
             continue;
-        auto* item = new QListWidgetItem(name, Lstcomp);
-        item->setData(Qt::UserRole, table->firstRow + r + 1);
+        names << std::move(name);
+        sheetRows.push_back(table->firstRow + r + 1);
     }
+    // The lines go into the list in one insertion: one at a time, the list
+    // takes longer for each line than for the one before.
+    const int first = Lstcomp->count();
+    Lstcomp->addItems(names);
+    // The lines are new to the view: their rows need no notice of change.
+    const QSignalBlocker quiet(Lstcomp->model());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        Lstcomp->item(first + int(i))->setData(Qt::UserRole, sheetRows[size_t(i)]);
 }
 
 void frmImportComp::Command2_Click()

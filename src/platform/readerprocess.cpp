@@ -6,11 +6,10 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "platform/currency.h"
 
@@ -86,20 +85,16 @@ QString refusalReason(const QByteArray& out)
     return reason.isEmpty() ? QStringLiteral("it is damaged") : reason;
 }
 
-// The processor time the process has used so far, in whole seconds; 0 when
-// it cannot be told (the process has ended).
-qint64 processorSeconds(qint64 pid)
+// The processor time the process has used so far, in milliseconds; -1 when
+// it cannot be told (the process has ended). Asked of the kernel by the
+// process's own number, which holds where /proc shows another namespace's.
+qint64 processorMs(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // The command name, in brackets, may hold blanks: fields count from its end.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    static const long ticks = sysconf(_SC_CLK_TCK);
-    return (fields[11].toLongLong() + fields[12].toLongLong()) / qMax(1L, ticks);
+    clockid_t clock{};
+    timespec t{};
+    if (pid <= 0 || clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return -1;
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 } // namespace
@@ -181,7 +176,7 @@ Answer run(const QStringList& arguments, qint64 answerBytes)
         }
         if (sinceLook.elapsed() >= 100) {
             sinceLook.restart();
-            if (processorSeconds(pid) >= l.seconds) {
+            if (processorMs(pid) >= qint64(l.seconds) * 1000) {
                 tooLong = true;
                 break;
             }
@@ -209,10 +204,13 @@ Answer run(const QStringList& arguments, qint64 answerBytes)
         return a;
     }
     if (p.exitStatus() == QProcess::CrashExit) {
-        // The memory limit makes the reader fail an allocation (and the
-        // kernel's processor limit, should the parent miss its own, ends it
-        // with SIGXCPU); anything else is a fault of the reader on this file.
-        a.reason = QStringLiteral("it is damaged or too large to read");
+        // The kernel's processor limit ends with SIGXCPU a reader the
+        // parent has not ended first. The memory limit makes the reader fail
+        // an allocation; anything else is a fault of the reader on this file.
+        if (p.exitCode() == SIGXCPU)
+            a.reason = QStringLiteral("reading it takes too long");
+        else
+            a.reason = QStringLiteral("it is damaged or too large to read");
         return a;
     }
     if (out.size() < 8 || bigEndian(out, 0) != magic || bigEndian(out, 4) != 0 || p.exitCode() != 0) {

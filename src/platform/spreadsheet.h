@@ -34,6 +34,13 @@ struct Table {
     // The cells holding a value, by their place r * cols + c, in order;
     // shared between copies.
     QList<std::pair<qint64, QVariant>> cells;
+
+    // A number as the file holds it (at keeps it as the sheet shows it, to
+    // 15 significant digits); 0 for a cell that holds no number.
+    double fileNumber(int r, int c) const;
+    // The numbers the sheet shows otherwise than the file holds them, by
+    // place, in order.
+    QList<std::pair<qint64, double>> fileNumbers;
 };
 
 // A cell's name as a person reads it ("C12" for row 11, column 2, from 0).
@@ -110,13 +117,21 @@ public:
     // A handle for a style, made once per distinct style (0: no style).
     int style(const Style& s);
 
-    // Rows and columns from 0.
-    void writeText(int row, int col, const QString& text, int style = 0);
+    // The most characters a cell holds.
+    static constexpr int maxCellChars = 32767;
+
+    // Rows and columns from 0. A text is written whole, every character as
+    // it is (a NUL, a control character, a text that reads as an escape of
+    // the file's own among them), or not at all: false, with why (a phrase
+    // after the cell's name) when the cell cannot hold it.
+    bool writeText(int row, int col, const QString& text, int style = 0, QString* why = nullptr);
     void writeNumber(int row, int col, double value, int style = 0);
     // A date cell (style should carry a dateFormat, or the default one is used).
     void writeDate(int row, int col, const QDate& date, int style = 0);
-    // Merges the block; the first cell keeps its text, the others are emptied.
-    void merge(int firstRow, int firstCol, int lastRow, int lastCol, const QString& text, int style = 0);
+    // Merges the block; the first cell keeps its text, the others are
+    // emptied. A text the cell cannot hold is refused as writeText refuses it.
+    bool merge(int firstRow, int firstCol, int lastRow, int lastCol, const QString& text, int style = 0,
+               QString* why = nullptr);
     // Width in characters of the default font.
     void setColumnWidth(int col, double chars);
 

@@ -25,6 +25,17 @@ const QVariant& Table::at(int r, int c) const
     return it != cells.cend() && it->first == place ? it->second : none;
 }
 
+double Table::fileNumber(int r, int c) const
+{
+    const qint64 place = qint64(r) * cols + c;
+    const auto it = std::lower_bound(fileNumbers.cbegin(), fileNumbers.cend(), place,
+                                     [](const auto& number, qint64 p) { return number.first < p; });
+    if (it != fileNumbers.cend() && it->first == place)
+        return it->second;
+    const QVariant& v = at(r, c);
+    return v.typeId() == QMetaType::Double ? v.toDouble() : 0;
+}
+
 QString cellName(int row, int col)
 {
     QString letters;
@@ -142,6 +153,23 @@ struct WorkbookReader {
             if (std::adjacent_find(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first == b.first; })
                 != held.end())
                 in.setStatus(QDataStream::ReadCorruptData);
+            // The numbers as the file holds them: one for a held cell at most.
+            quint32 numbers = 0;
+            in >> numbers;
+            if (numbers > cells)
+                break;
+            auto& exact = s.table.fileNumbers;
+            exact.reserve(numbers);
+            for (quint32 k = 0; k < numbers && in.status() == QDataStream::Ok; ++k) {
+                qint32 r = 0, c = 0;
+                double d = 0;
+                in >> r >> c >> d;
+                if (r < 0 || c < 0 || r >= rows || c >= cols)
+                    in.setStatus(QDataStream::ReadCorruptData);
+                else
+                    exact.emplace_back(qint64(r) * cols + c, d);
+            }
+            std::sort(exact.begin(), exact.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             wb.sheets_.push_back(std::move(s));
         }
         return in.status() == QDataStream::Ok && wb.sheets_.size() == count;

@@ -32,6 +32,41 @@ QByteArray styleKey(const WorkbookWriter::Style& s)
     return k;
 }
 
+// A text as a workbook holds it: characters XML cannot carry (controls but
+// tab and line feed, U+FFFE, U+FFFF) written as _xHHHH_, and a text that
+// already reads as such an escape kept as it is by escaping its "_" as
+// _x005F_, or a reader would turn "_x0041_" into "A".
+QString escapedText(const QString& text)
+{
+    const auto isHex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    const qsizetype n = text.size();
+    const auto needsEscape = [&](qsizetype i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF)
+            return true;
+        return c == u'_' && i + 6 < n && text[i + 1] == u'x' && isHex(text[i + 2]) && isHex(text[i + 3])
+               && isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_';
+    };
+    // Most texts need nothing: they are passed on as they are, unallocated.
+    qsizetype first = 0;
+    while (first < n && !needsEscape(first))
+        ++first;
+    if (first == n)
+        return text;
+    QString out = text.left(first);
+    out.reserve(n + 16);
+    for (qsizetype i = first; i < n; ++i) {
+        if (needsEscape(i))
+            out += QStringLiteral("_x%1_").arg(
+                QString::number(text[i].unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 OpenHandler& openHandler()
 {
     static OpenHandler h;
@@ -78,6 +113,31 @@ struct WorkbookWriter::Impl {
         return ws;
     }
     lxw_format* format(int h) const { return h > 0 && size_t(h) < formats.size() ? formats[size_t(h)] : nullptr; }
+
+    // The text as the file will hold it, or nothing (and why) when a cell
+    // cannot hold it whole: a cell holds at most maxCellChars characters,
+    // counted as spreadsheets count them and as the file writes them.
+    std::optional<QString> cellText(const QString& text, QString* why) const
+    {
+        if (text.size() > maxCellChars) {
+            if (why)
+                *why = QStringLiteral("holds a text of %L1 characters, and a cell of a workbook holds at most %L2")
+                           .arg(text.size())
+                           .arg(maxCellChars);
+            return std::nullopt;
+        }
+        QString held = escapedText(text);
+        if (held.size() > maxCellChars) {
+            if (why)
+                *why = QStringLiteral("holds a text of %L1 characters that a workbook writes as %L2, and a cell of a "
+                                      "workbook holds at most %L3")
+                           .arg(text.size())
+                           .arg(held.size())
+                           .arg(maxCellChars);
+            return std::nullopt;
+        }
+        return held;
+    }
 };
 
 WorkbookWriter::WorkbookWriter(const QString& path) : d_(std::make_unique<Impl>())
@@ -147,17 +207,21 @@ int WorkbookWriter::style(const Style& s)
     return h;
 }
 
-void WorkbookWriter::writeText(int row, int col, const QString& text, int style)
+bool WorkbookWriter::writeText(int row, int col, const QString& text, int style, QString* why)
 {
     if (!d_->wb)
-        return;
+        return true;
     if (text.isEmpty()) {
         // An empty text is an empty cell; it still shows its fill and font.
         if (lxw_format* f = d_->format(style))
             worksheet_write_blank(d_->sheet(), lxw_row_t(row), lxw_col_t(col), f);
-        return;
+        return true;
     }
-    worksheet_write_string(d_->sheet(), lxw_row_t(row), lxw_col_t(col), d_->cString(text), d_->format(style));
+    const std::optional<QString> held = d_->cellText(text, why);
+    if (!held)
+        return false;
+    worksheet_write_string(d_->sheet(), lxw_row_t(row), lxw_col_t(col), d_->cString(*held), d_->format(style));
+    return true;
 }
 
 void WorkbookWriter::writeNumber(int row, int col, double value, int style)
@@ -182,11 +246,17 @@ void WorkbookWriter::writeDate(int row, int col, const QDate& date, int style)
     worksheet_write_datetime(d_->sheet(), lxw_row_t(row), lxw_col_t(col), &dt, d_->format(style));
 }
 
-void WorkbookWriter::merge(int firstRow, int firstCol, int lastRow, int lastCol, const QString& text, int style)
+bool WorkbookWriter::merge(int firstRow, int firstCol, int lastRow, int lastCol, const QString& text, int style,
+                           QString* why)
 {
-    if (d_->wb)
-        worksheet_merge_range(d_->sheet(), lxw_row_t(firstRow), lxw_col_t(firstCol), lxw_row_t(lastRow),
-                              lxw_col_t(lastCol), d_->cString(text), d_->format(style));
+    if (!d_->wb)
+        return true;
+    const std::optional<QString> held = d_->cellText(text, why);
+    if (!held)
+        return false;
+    worksheet_merge_range(d_->sheet(), lxw_row_t(firstRow), lxw_col_t(firstCol), lxw_row_t(lastRow),
+                          lxw_col_t(lastCol), d_->cString(*held), d_->format(style));
+    return true;
 }
 
 void WorkbookWriter::setColumnWidth(int col, double chars)

@@ -19,6 +19,7 @@ void SheetCells::put(int r, int c, QVariant v)
     if (r >= sheetRows || c >= sheetCols)
         throw Refused(QStringLiteral("it is damaged (a cell of the sheet \"%1\" lies outside any sheet)").arg(name));
     const qint64 k = key(r, c);
+    fileNumbers.erase(k);
     if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
         if (cells.erase(k) && counter)
             --*counter;
@@ -27,8 +28,12 @@ void SheetCells::put(int r, int c, QVariant v)
     const auto [it, added] = cells.try_emplace(k);
     if (added && counter && ++*counter > maxWorkbookCells)
         throw Refused(QStringLiteral("it holds more cells than can be read (%1)").arg(maxWorkbookCells));
-    if (v.typeId() == QMetaType::Double)
-        v = shownNumber(v.toDouble());
+    if (v.typeId() == QMetaType::Double) {
+        const double held = v.toDouble();
+        v = shownNumber(held);
+        if (v.toDouble() != held)
+            fileNumbers[k] = held;
+    }
     it->second = std::move(v);
 }
 
@@ -145,7 +150,7 @@ QByteArray encode(const std::vector<SheetCells>& sheets)
             error = QStringLiteral("its used range %1:%2 is too large to read").arg(cellName(r0, c0), cellName(r1, c1));
         out << s.name << error;
         if (!error.isEmpty() || r1 < 0) {
-            out << qint32(0) << qint32(0) << qint32(0) << qint32(0) << quint32(0);
+            out << qint32(0) << qint32(0) << qint32(0) << qint32(0) << quint32(0) << quint32(0);
             continue;
         }
         out << qint32(r0) << qint32(c0) << qint32(r1 - r0 + 1) << qint32(c1 - c0 + 1) << quint32(s.cells.size());
@@ -153,6 +158,9 @@ QByteArray encode(const std::vector<SheetCells>& sheets)
             out << qint32(SheetCells::rowOf(k) - r0) << qint32(SheetCells::colOf(k) - c0);
             writeValue(out, v);
         }
+        out << quint32(s.fileNumbers.size());
+        for (const auto& [k, d] : s.fileNumbers)
+            out << qint32(SheetCells::rowOf(k) - r0) << qint32(SheetCells::colOf(k) - c0) << d;
     }
     return body;
 }

@@ -37,6 +37,9 @@ struct SheetCells {
     QString error;   // why this sheet cannot be read; its cells then do not count
     std::unordered_map<qint64, QVariant> cells;
     std::unordered_map<qint64, size_t> numberXf;   // number cells and their cell format
+    // Numbers the sheet shows otherwise than the file holds them (taken to
+    // 15 digits): the double of the file, for a caller that must know.
+    std::unordered_map<qint64, double> fileNumbers;
 
     static qint64 key(int r, int c) { return (qint64(r) << 20) | qint64(c); }
     static int rowOf(qint64 k) { return int(k >> 20); }

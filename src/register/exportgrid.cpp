@@ -67,6 +67,14 @@ bool refuseTooWide(const Grid& grid)
     return true;
 }
 
+// Refuses the export for a cell whose text the sheet cannot hold whole.
+bool refuseCell(int row, int col, const QString& why)
+{
+    dlg::msgBox(QStringLiteral("The list was not saved: its cell %1 %2.").arg(sheet::cellName(row, col), why),
+                dlg::Buttons::Ok, {}, dlg::Icon::Exclamation);
+    return false;
+}
+
 // Date texts in the formats the program and the desktop write them. The
 // numeric formats are read by hand: a register has a hundred thousand rows,
 // and most of its texts are no dates.
@@ -390,10 +398,11 @@ bool Sheet2Excel(sheet::WorkbookWriter& w, const Grid& grid, const QString& titl
             if (dateFormat && numbers.isNumber(t))
                 dateFormat = nullptr;
             const int style = looks.style(r, c, dateFormat);
+            QString why;
             if (dateFormat)
                 w.writeDate(i, k, date, style);
-            else
-                w.writeText(i, k, t, style);
+            else if (!w.writeText(i, k, t, style, &why))
+                return refuseCell(i, k, why);
             if (k < fitted)
                 fit.take(k, t, copyFormatting ? looks.scale(r, c) : 1.0);
         }
@@ -401,6 +410,8 @@ bool Sheet2Excel(sheet::WorkbookWriter& w, const Grid& grid, const QString& titl
             return false;
     }
 
+    // A merged block's text is the text its first cell was written with
+    // above, which the cell held.
     if (copyFormatting) {
         // Equal texts side by side in a heading row whose merge flag is set.
         for (int i = 0; i < v.fixedRows; ++i) {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "core/programfolder.h"
 #include "data/readonlyconnection.h"
@@ -153,39 +152,59 @@ std::optional<Document> Report::run(db::Connection& con)
             refuse(QStringLiteral("The query of the report layout %1 failed: %2").arg(name, why));
             return std::nullopt;
         }
-        // The columns are known once the statement has run, before its
-        // first row; an amount column the query does not give is refused
-        // before any row is kept.
-        QSqlRecord columns;
-        std::vector<bool> amount;
-        QString missing;
-        const auto knowColumns = [&] {
-            for (int i = 0; i < columns.count(); ++i)
-                rows.columns << columns.fieldName(i);
-            amount.assign(size_t(columns.count()), false);
-            for (const QString& column : layout_->amounts) {
-                const int i = rows.column(column);
-                if (i < 0 && missing.isEmpty())
-                    missing = column;
-                else if (i >= 0)
-                    amount[size_t(i)] = true;
+        // An engine hands a row over whole, computed before the program can
+        // count it: on PostgreSQL the statement measures each row and gives
+        // no value of one larger than the bound; SQLite computes it inside
+        // the program, and each value is held to its share of the bound.
+        const auto described = reader.columns(bound->sql, !bound->values.isEmpty(), &why);
+        if (!described) {
+            refuse(QStringLiteral("The query of the report layout %1 failed: %2").arg(name, why));
+            return std::nullopt;
+        }
+        QStringList names;
+        std::vector<bool> binary;
+        for (const auto& c : *described) {
+            names << c.name;
+            binary.push_back(c.bytes);
+        }
+        const bool measured = con.engine() == db::Engine::Postgres;
+        const QString sql = measured ? sizedQuery(bound->sql, names, binary, limits.bytes) : bound->sql;
+        // Text arrives as two bytes a character.
+        const qint64 share = qMax<qint64>(1, limits.bytes / 2 / qMax<qsizetype>(1, names.size()));
+        reader.limitValueBytes(share);
+        // An amount column the query does not give is refused before it runs.
+        rows.columns = names;
+        const int width = int(names.size());
+        std::vector<bool> amount(size_t(width), false);
+        for (const QString& column : layout_->amounts) {
+            const int i = rows.column(column);
+            if (i < 0) {
+                refuse(QStringLiteral("The report layout %1 names the amount column %2, which its query does not give.")
+                           .arg(name, column));
+                return std::nullopt;
             }
-        };
+            amount[size_t(i)] = true;
+        }
         qint64 bytes = 0;
         QString beyond;
+        // Each row's size comes in its last column, before its values are taken.
         const auto take = [&](const QSqlQuery& q) {
-            if (rows.columns.isEmpty() && columns.count() > 0)
-                knowColumns();
-            if (!missing.isEmpty())
-                return false;
             if (qint64(rows.values.size()) >= limits.rows) {
                 beyond = QStringLiteral("it gives more than %L1 rows").arg(limits.rows);
                 return false;
             }
-            QVector<QVariant> row(columns.count());
+            if (measured) {
+                bytes += q.value(width).toLongLong();
+                if (bytes > limits.bytes) {
+                    beyond = QStringLiteral("its values come to more than %L1 MB").arg(limits.bytes >> 20);
+                    return false;
+                }
+            }
+            QVector<QVariant> row(width);
             for (int i = 0; i < row.size(); ++i) {
                 row[i] = q.value(i);
-                bytes += valueBytes(row[i]);
+                if (!measured)
+                    bytes += valueBytes(row[i]);
                 // Stored amounts are whole 1/10,000 units on some engines:
                 // shown as the exact decimal they stand for.
                 if (amount[size_t(i)] && !row[i].isNull()) {
@@ -200,10 +219,14 @@ std::optional<Document> Report::run(db::Connection& con)
             rows.values.push_back(std::move(row));
             return true;
         };
-        const bool ran = db::forEachRowWhile(reader.connection(), bound->sql, bound->values, take, &columns);
-        if (!beyond.isEmpty() || !missing.isEmpty())
-            reader.cancel();
+        const bool ran = db::forEachRowWhile(reader.connection(), sql, bound->values, take);
+        if (!ran && reader.valueTooLong())
+            beyond = QStringLiteral("a value of it is longer than %L1 bytes, the most one of its columns may hold "
+                                    "for its rows to stay within %L2 MB")
+                         .arg(share)
+                         .arg(limits.bytes >> 20);
         if (!beyond.isEmpty()) {
+            reader.cancel();
             refuse(QStringLiteral("The query of the report layout %1 was stopped: %2.").arg(name, beyond));
             return std::nullopt;
         }
@@ -214,13 +237,6 @@ std::optional<Document> Report::run(db::Connection& con)
                              .arg(limits.milliseconds / 1000.0)
                        : QStringLiteral("The query of the report layout %1 failed: %2")
                              .arg(name, reader.connection().lastError()));
-            return std::nullopt;
-        }
-        if (rows.columns.isEmpty())
-            knowColumns();
-        if (!missing.isEmpty()) {
-            refuse(QStringLiteral("The report layout %1 names the amount column %2, which its query does not give.")
-                       .arg(name, missing));
             return std::nullopt;
         }
     }

@@ -210,4 +210,24 @@ std::optional<BoundQuery> bindQuery(const Layout& layout, const QString& selecti
     return bound;
 }
 
+QString sizedQuery(const QString& sql, const QStringList& names, const std::vector<bool>& bytes, qint64 rowBytes)
+{
+    QStringList inner, sizes, values;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString c = QStringLiteral("pv_c%1").arg(i + 1);
+        inner << c;
+        // Any other value is measured as its text; a NULL as nothing.
+        sizes << (bytes[size_t(i)] ? QStringLiteral("coalesce(octet_length(%1)::bigint, 0)").arg(c)
+                                   : QStringLiteral("coalesce(2 * char_length(%1::text)::bigint, 0)").arg(c));
+        QString name = names[i];
+        values << QStringLiteral("CASE WHEN pv_row_bytes > %1 THEN NULL ELSE %2 END AS \"%3\"")
+                      .arg(rowBytes)
+                      .arg(c, name.replace(QLatin1Char('"'), QLatin1String("\"\"")));
+    }
+    // On lines of their own: the query may end in a -- comment.
+    return QStringLiteral("WITH pv_layout(%1) AS (\n%2\n), pv_sized AS (SELECT *, %3 AS pv_row_bytes FROM pv_layout)\n"
+                          "SELECT %4, pv_row_bytes FROM pv_sized")
+        .arg(inner.join(QStringLiteral(", ")), sql, sizes.join(QStringLiteral(" + ")), values.join(QStringLiteral(", ")));
+}
+
 } // namespace pv::report

@@ -34,4 +34,13 @@ struct BoundQuery {
 std::optional<BoundQuery> bindQuery(const Layout& layout, const QString& selection, const std::vector<QVariant>& values,
                                     db::Engine engine, QString* error);
 
+// The statement that runs on PostgreSQL in place of `sql`, whose columns
+// are `names` (`bytes`: those that hold bytes): its rows as they are, but
+// every value NULL in a row whose values come to more than `rowBytes` as
+// the program counts them (two bytes a character of text), and after its
+// columns one more with that count. The server hands a row over whole: so
+// it measures each row first, and no row larger than the bound reaches the
+// program.
+QString sizedQuery(const QString& sql, const QStringList& names, const std::vector<bool>& bytes, qint64 rowBytes);
+
 } // namespace pv::report

@@ -226,8 +226,9 @@ TEST_F(BatchImportTest, ASheetThatCannotBeReadIsNamed)
 
 // Amounts a program wrote as its doubles (0.07 as 0.07000000000000001, 8.2
 // as 8.199999999999999) import as the spreadsheet shows them; an amount with
-// more decimals than the account keeps, or beyond what an amount holds, is
-// refused naming its cell, and the grid keeps its rows.
+// more decimals than the account keeps, beyond what an amount holds, or
+// held with more significant digits than a workbook's number keeps exactly,
+// is refused naming its cell, never rounded, and the grid keeps its rows.
 TEST_F(BatchImportTest, AmountsImportAsShownOrAreRefusedNamingTheCell)
 {
     struct Case {
@@ -247,6 +248,14 @@ TEST_F(BatchImportTest, AmountsImportAsShownOrAreRefusedNamingTheCell)
         {"100", 12.345, nullptr, "the cell F4 holds the amount 12.345, which has more decimals than the account keeps (2)"},
         {"100", 1.0 / 3, nullptr, "the cell F4 holds the amount 0.333333333333333, which has more decimals"},
         {"100", 1e18, nullptr, "the cell F4 holds the number 1000000000000000000, which is beyond what an amount holds"},
+        // Fifteen significant digits are what a workbook's number keeps exactly.
+        {"100", 1234567890123.45, "1234567890123.45", ""},
+        {"100", 12345678901234.5, "12345678901234.50", ""},
+        {"100", 12345678901234.56, nullptr,
+         "the cell F4 holds the number 12345678901234.56, which has more significant digits than a workbook's number "
+         "keeps exactly (15)"},
+        {"100", 99999999999999.99, nullptr, "the cell F4 holds the number 99999999999999.98, which has more significant"},
+        {"100", 1234567890123.455, nullptr, "the cell F4 holds the number 1234567890123.455, which has more significant"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown ? c.shown : c.says);
@@ -282,6 +291,31 @@ TEST_F(BatchImportTest, AmountsImportAsShownOrAreRefusedNamingTheCell)
             EXPECT_TRUE(shown.contains(c.says)) << shown.toStdString();
             EXPECT_EQ(w.gridRows(), before);
         }
+        Forms::unload<frmNBatch>();
+    }
+}
+
+// An amount of 16 significant digits, as four writers put it in their
+// files: refused naming its cell, never taken as the 15 digits shown.
+TEST_F(BatchImportTest, AnAmountBeyondFifteenDigitsFromAnyWriterIsRefused)
+{
+    session().chqDec = "100";
+    for (const char* file : {"long-amount-xlsxwriter.xlsx", "long-amount-openpyxl.xlsx", "long-amount-odf.ods",
+                             "long-amount-xlwt.xls"}) {
+        SCOPED_TRACE(file);
+        auto& w = open<frmNBatch>();
+        generate(w, 1, "000001");
+        const auto before = w.gridRows();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().files = {QStringLiteral(PV_BATCH_FIXTURES "/") + QString::fromLatin1(file)};
+        w.Command8->click();
+        w.Combo1->setCurrentIndex(w.Combo1->findText("Cheques"));
+        w.Command7->click();
+        const QString shown = pvtest::dialogs().lastText();
+        EXPECT_TRUE(shown.endsWith(": the cell F3 holds the number 12345678901234.56, which has more significant digits "
+                                   "than a workbook's number keeps exactly (15)."))
+            << shown.toStdString();
+        EXPECT_EQ(w.gridRows(), before);
         Forms::unload<frmNBatch>();
     }
 }

@@ -1,6 +1,7 @@
 // The payee import: names read from the first used column of a worksheet
 // under its heading, trimmed by the user, and stored all together.
 #include <QListWidget>
+#include <QSignalSpy>
 
 #include "masterdata/frmImportComp.h"
 #include "masterdata/frmPartyLst.h"
@@ -146,4 +147,27 @@ TEST_F(ImportTest, ChoosingNoFileOrNoSheetIsRefused)
     EXPECT_EQ(w.Text1->text(), bad);
     EXPECT_EQ(w.Combo1->count(), 0);
     EXPECT_TRUE(pvtest::dialogs().lastText().contains("notes.xlsx")) << pvtest::dialogs().lastText().toStdString();
+}
+
+// A column filled down to the sheet's last row is one row repeated in an
+// .ods file: every repeat is a line, numbered by its sheet row, and the
+// lines reach the list in one insertion (one at a time, each costs more
+// than the one before).
+TEST_F(ImportTest, ARowRepeatedDownTheSheetIsReadAsItsLines)
+{
+    frmImportComp& w = form<frmImportComp>();
+    w.showModeless();
+    pvtest::dialogs().files = {QStringLiteral(PV_FIXTURES_DIR "/repeated/repeated-rows.ods")};
+    click(w.Command8);
+    ASSERT_EQ(w.Combo1->count(), 1);
+    w.Combo1->setCurrentIndex(0);
+    QSignalSpy inserted(w.Lstcomp->model(), &QAbstractItemModel::rowsInserted);
+    click(w.Command7);
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().lastText().toStdString();
+    ASSERT_EQ(w.Lstcomp->count(), 1048575);
+    EXPECT_EQ(inserted.size(), 1);
+    for (const int i : {0, 524287, 1048574}) {
+        EXPECT_EQ(w.Lstcomp->item(i)->text(), "Acme Traders");
+        EXPECT_EQ(w.Lstcomp->item(i)->data(Qt::UserRole).toInt(), i + 2);
+    }
 }

@@ -309,7 +309,8 @@ struct ReaderAs {
 // The reader's time is its processor time: a reader that waits (as on a
 // machine whose processors are all busy) longer than that limit still
 // answers; one that works past it is ended with "reading it takes too
-// long", and so is one that waits past the wider bound on the clock.
+// long", whether the parent or the kernel ends it, and so is one that waits
+// past the wider bound on the clock.
 TEST(ReaderProcess, ProcessorTimeIsLimitedAndTheClockMoreWidely)
 {
     pv::reader::Limits l = pv::reader::limits();
@@ -324,6 +325,9 @@ TEST(ReaderProcess, ProcessorTimeIsLimitedAndTheClockMoreWidely)
         {"waits 2 s", QStringLiteral("sleep 2\n") + emptyWorkbook, 30, ""},
         {"works without end", QStringLiteral("while :; do :; done"), 30, "reading it takes too long"},
         {"waits past the clock's bound", QStringLiteral("exec sleep 30"), 2, "reading it takes too long"},
+        // The kernel ends it before the parent looks (a lower limit of its own).
+        {"ended by the system at its processor limit", QStringLiteral("ulimit -S -t 1\nwhile :; do :; done"), 30,
+         "reading it takes too long"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

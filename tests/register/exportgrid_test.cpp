@@ -302,3 +302,73 @@ TEST(ExportGrid, NumberTexts)
 }
 
 } // namespace
+
+// Every text a name can hold comes back as it was written: characters XML
+// cannot carry, texts that read as the file's own escapes, a NUL inside.
+TEST(ExportGrid, EveryTextComesBackAsItWasWritten)
+{
+    const QString texts[] = {
+        QStringLiteral("_x0041_"),
+        QStringLiteral("Acme _x005F_ Ltd"),
+        QStringLiteral("_x00e9_ and _X0041_ and _x41_ and _x0041"),
+        QString::fromUtf16(u"before\0after", 12),
+        QString::fromUtf16(u"\u0001\u001f\r\t\n\uFFFE\uFFFF end"),
+        QStringLiteral("_\u0001_x0000_"),
+        QString::fromUtf16(u"\u0634\u0631\u0643\u0629 \U0001F600"),
+        QString(pv::sheet::WorkbookWriter::maxCellChars, QLatin1Char('w')),
+    };
+    const QString path = outPath("texts.xlsx");
+    {
+        pv::sheet::WorkbookWriter w(path);
+        int row = 0;
+        for (const QString& t : texts)
+            EXPECT_TRUE(w.writeText(row++, 0, t)) << row;
+        ASSERT_TRUE(w.save());
+    }
+    const Table t = readBack(path, "Sheet1");
+    ASSERT_EQ(t.rows, int(std::size(texts)));
+    for (int r = 0; r < t.rows; ++r)
+        EXPECT_EQ(t.at(r, 0).toString(), texts[r]) << "row " << r;
+    // As the format writes them, for every reader of it.
+    const QString shared = part(path, "xl/sharedStrings.xml");
+    for (const char* written : {"<t>_x005F_x0041_</t>", "before_x0000_after", "_x005F_x005F_ Ltd"})
+        EXPECT_TRUE(shared.contains(QLatin1String(written))) << written;
+}
+
+// A text a cell cannot hold whole is refused, naming its cell, and nothing
+// is written: longer than a cell holds, or longer once the file's escapes
+// are written.
+TEST(ExportGrid, ATextTooLongForACellIsRefusedByItsCell)
+{
+    const int most = pv::sheet::WorkbookWriter::maxCellChars;
+    struct Case {
+        QString text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {QString(most + 1, QLatin1Char('x')),
+         "The list was not saved: its cell C2 holds a text of 32,768 characters, and a cell of a workbook holds at "
+         "most 32,767."},
+        {QString(most - 10, QLatin1Char('x')) + QString(10, QChar(u'\u0001')),
+         "The list was not saved: its cell C2 holds a text of 32,767 characters that a workbook writes as 32,827, "
+         "and a cell of a workbook holds at most 32,767."},
+    };
+    for (const Case& c : cases) {
+        pvtest::dialogs().clear();
+        DesktopOpens desktop;
+        Grid g;
+        g.setRows(3);
+        g.setCols(4);
+        g.setFixedCols(0);
+        g.setTextMatrix(0, 2, "Payee");
+        g.setTextMatrix(1, 2, c.text);
+        g.setTextMatrix(2, 2, "Cash");
+        const QString path = outPath("long.xlsx");
+        pvtest::dialogs().files.push_back(path);
+        pv::exportToExcel(g, "List", false, false);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(desktop.paths.isEmpty());
+        EXPECT_TRUE(QDir(pvtest::tempDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}

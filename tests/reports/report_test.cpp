@@ -561,7 +561,9 @@ TEST_F(ReportTest, ARunawayQueryIsStoppedWithAMessageNamingTheLayout)
         // Two million characters, four million bytes.
         {"a huge value",
          pg ? "SELECT repeat('x', 2000000) AS pvno" : "SELECT replace(hex(zeroblob(1000000)), '00', 'xy') AS pvno",
-         pg ? "was stopped: its values come to more than 1 MB." : "failed: "},
+         pg ? "was stopped: its values come to more than 1 MB."
+            : "was stopped: a value of it is longer than 524,288 bytes, the most one of its columns may hold for its "
+              "rows to stay within 1 MB."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -588,4 +590,73 @@ TEST_F(ReportTest, ARunawayQueryIsStoppedWithAMessageNamingTheLayout)
     auto report = report::openReport(listLayoutFile(), {}, {1, "Heading"});
     ASSERT_TRUE(report);
     EXPECT_TRUE(report::runReport(*report)) << pvtest::dialogs().lastText().toStdString();
+}
+
+namespace {
+
+// A figure of this process's resident memory (VmRSS now, VmHWM its peak), in MB.
+double residentMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Sets the peak of resident memory back to what the process holds now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    EXPECT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1) << "the peak cannot be reset";
+}
+
+} // namespace
+
+// Wide rows whose values together pass the bound, each value within it:
+// the engine measures each row before handing it over, so the program
+// never holds much more than its bound, whichever row passes it.
+TEST_F(ReportTest, ARowsValuesAreCountedBeforeTheRowIsHandedOver)
+{
+    const bool pg = db::mainCon().engine() == db::Engine::Postgres;
+    const report::QueryLimits kept = report::setQueryLimits({30'000, 5000, qint64(8) << 20});
+    // 1.5 million characters a value: three million of the program's bytes each.
+    const QString value = pg ? "repeat('x', 1500000)" : "replace(hex(zeroblob(750000)), '00', 'xy')";
+    const auto columns = [&](int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i)
+            list << value + QStringLiteral(" AS c%1").arg(i);
+        return list.join(", ");
+    };
+    const QString stopped = "The query of the report layout wide.pvl was stopped: ";
+    const struct {
+        const char* name;
+        QString query;
+        QString message;
+    } cases[] = {
+        // SQLite computes the row inside the program: a value is held to its
+        // column's share of the bound (8 MB, two bytes a character, 21 columns).
+        {"one row of twenty such values", "SELECT 1 AS pvno, " + columns(20),
+         stopped + (pg ? "its values come to more than 8 MB."
+                       : "a value of it is longer than 199,728 bytes, the most one of its columns may hold for its "
+                         "rows to stay within 8 MB.")},
+        {"rows of one such value each",
+         "SELECT x AS pvno, " + columns(1) + " FROM (SELECT 1 AS x UNION ALL SELECT 2 UNION ALL SELECT 3) AS t",
+         stopped + "its values come to more than 8 MB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        const QString file = writeLayout(
+            "wide.pvl", QString::fromUtf8(listLayout).arg("").replace(QRegularExpression("SELECT[^\\[]*"), c.query + "\n\n"));
+        auto report = report::openReport(file, {}, {1, "Heading"});
+        ASSERT_TRUE(report);
+        resetPeak();
+        const double before = residentMb("VmRSS:");
+        EXPECT_FALSE(report::showReport(*report));
+        EXPECT_LT(residentMb("VmHWM:") - before, 8 + 8 + 24) << "the bound, one row within it, and a margin";
+        EXPECT_EQ(pvtest::dialogs().texts().join('|').toStdString(), c.message.toStdString());
+    }
+    report::setQueryLimits(kept);
 }
