@@ -9,6 +9,7 @@
 
 #include "data/chequestore.h"
 
+#include "filesizelimit.h"
 #include "print_fixture.h"
 #include "platform/fonts.h"
 #include "printing/frmPrev.h"
@@ -165,7 +166,7 @@ TEST_F(PreviewTest, AnswerNoStoresNothingEscPrintsNothing)
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(previewLoaded());
 
-    QFile::remove(pdf);
+    pvtest::removePrinted(pdf);
     pvtest::dialogs().clear();
     press(shown(), Qt::Key_Escape);
     EXPECT_FALSE(printed());
@@ -200,7 +201,7 @@ TEST_F(PreviewTest, RequestedCopiesInOneRun)
         SCOPED_TRACE(c.name);
         pv::db::exec(pv::db::mainCon(), "DELETE FROM tblChequeDet");
         window = {};
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
         {
             pv::printing::PrintRun run;
             for (const char* number : {"000124", "000125"}) {
@@ -226,7 +227,7 @@ TEST_F(PreviewTest, RequestedCopiesInOneRun)
 
     // A cheque printed outside a run is a run of its own; the preview goes
     // when asked to after the print.
-    QFile::remove(pdf);
+    pvtest::removePrinted(pdf);
     ASSERT_TRUE(preview().startPrint({.record = Record::No, .lastCopy = false, .unloadAfter = true}).printed());
     flushDeletes();
     EXPECT_FALSE(previewLoaded());
@@ -419,7 +420,7 @@ TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
     // A recorded print request (a batch row) is refused before paper: there
     // is no one to ask, and the run stops at that row saying why.
     pvtest::dialogs().clear();
-    QFile::remove(pdf);
+    pvtest::removePrinted(pdf);
     const pv::PrintResult refused = preview(c).startPrint(pvtest::requestCopy(true));
     EXPECT_EQ(refused.outcome, pv::PrintResult::Outcome::Refused);
     EXPECT_EQ(refused.reason, pv::printing::numberTakenMeanwhileText(c.chequeNo));
@@ -441,19 +442,23 @@ TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
 
 TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
 {
-    // A device that takes the file but not its contents, as a full disk does.
-    const QString full = "/dev/full";
-    if (!QFileInfo(full).isWritable())
-        GTEST_SKIP() << "no " << full.toStdString();
+    // A file that is made but takes none of its contents, as on a full disk.
+    const QString full = QDir(pvtest::tempDir()).filePath("full.pdf");
     setSetting("PdfPrinter", "File", full);
     for (const char* mode : {"Landscape", "Portrait"}) {
         SCOPED_TRACE(mode);
         pvtest::dialogs().clear();
         setSetting("Settings", "Orintation", mode);
         pvtest::dialogs().answers = {Answer::Yes};
-        press(shown(), Qt::Key_Return);
+        {
+            // The page fails before anything is stored.
+            pvtest::FileSizeLimit limit(1);
+            press(shown(), Qt::Key_Return);
+        }
         ASSERT_EQ(pvtest::dialogs().messages.size(), 1) << "the failure only: no record question";
-        EXPECT_TRUE(pvtest::dialogs().lastText().contains(full)) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains(pvtest::jobStem(full))) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains("(File too large)")) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_TRUE(pvtest::printedFiles(full).isEmpty()) << "no empty file is left";
         EXPECT_EQ(pvtest::dialogs().messages[0].icon, pv::dlg::Icon::Critical);
         EXPECT_EQ(rows(), 0);
         EXPECT_TRUE(previewLoaded());
@@ -461,7 +466,9 @@ TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
         pvtest::dialogs().answers.clear();
     }
 
-    // A batch that records each cheque records none that was not written.
+    // A batch that records each cheque records none that was not written
+    // (here a folder that takes no file).
+    setSetting("PdfPrinter", "File", QDir(pvtest::tempDir()).filePath("no such folder/run.pdf"));
     {
         pv::printing::PrintRun run;
         pvtest::dialogs().clear();
@@ -508,7 +515,7 @@ TEST_F(PreviewTest, MissingSettingsAndThePrinterDialog)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
         pvtest::dialogs().clear();
         setSetting("Settings", "Printer", c.printer);
         setSetting("Settings", "Orintation", c.orient);

@@ -1,6 +1,7 @@
 #include "pdfcheck.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <tuple>
@@ -71,6 +72,14 @@ QStringList printedFiles(const QString& base)
     return files;
 }
 
+QString jobStem(const QString& base)
+{
+    const QFileInfo info(base);
+    const QString stem = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? info.completeBaseName()
+                                                                                            : info.fileName();
+    return QDir(info.absolutePath()).filePath(stem + QLatin1Char('-'));
+}
+
 QString lastPrinted(const QString& base)
 {
     const QStringList files = printedFiles(base);
@@ -83,6 +92,12 @@ QVector<PdfPage> printedPages(const QString& base)
     for (const QString& file : printedFiles(base))
         pages += pdfPages(file);
     return pages;
+}
+
+void removePrinted(const QString& base)
+{
+    for (const QString& file : printedFiles(base))
+        QFile::remove(file);
 }
 
 int pageCount(const QString& file)
