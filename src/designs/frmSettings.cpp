@@ -314,14 +314,14 @@ void frmSettings::showPdfFile()
     // here: the words, then the folder and the files' name on a line of
     // their own, whole where they fit; a folder too long for the line is cut
     // in its middle, the name stays whole. A path reads left to right in
-    // every language: it is isolated as such, so a right-to-left window
-    // does not turn it around.
+    // every language: it is embedded as such, so a right-to-left text does
+    // not turn it around.
     const QString files = pv::print::pdfFilesShown();
     const QString name = QFileInfo(files).fileName();
     const QFontMetrics fm(lblPdfFile->font());
     const int room = lblPdfFile->contentsRect().width() - fm.horizontalAdvance(name);
     const QString path = fm.elidedText(files.chopped(name.size()), Qt::ElideMiddle, room) + name;
-    lblPdfFile->setText(lbl8->text() + QLatin1Char('\n') + QChar(0x2066) + path + QChar(0x2069));
+    lblPdfFile->setText(lbl8->text() + QLatin1Char('\n') + QChar(0x202a) + path + QChar(0x202c));
     lblPdfFile->setToolTip(files);
 }
 

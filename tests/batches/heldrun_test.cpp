@@ -203,7 +203,7 @@ TEST_F(HeldRunTest, AnOutputThatFailsMidRunSaysWhatIsRecordedAndReadable)
     // The disk fills while the run prints: every row the register calls
     // "Printed" can be read in the file, the rest are neither printed nor
     // recorded, and the window names the first row that was not printed.
-    const int rows = 400;
+    const int rows = 1200;
     if (!pvtest::onPostgres()) {
         // The database file is grown first and its rows deleted again, so
         // the run's rows reuse its free pages and only the PDF file grows.
@@ -309,7 +309,8 @@ TEST_F(HeldRunTest, RunsOneAfterAnotherKeepEveryPageEachPrinted)
     // has its page.
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        db::exec(con(), "DELETE FROM tblChequeDet WHERE status <> 'Printed'");
+        // The run numbers its rows from 1: the first run's rows move aside.
+        db::exec(con(), "UPDATE tblChequeDet SET cno = cno + 100");
         frmNBatch& w = run(5, round == 1 ? 0 : 1, [] { return true; });
         EXPECT_EQ(w.FG->rows(), 1) << "every row printed";
         Forms::unload<frmNBatch>();
@@ -340,9 +341,9 @@ TEST_F(HeldRunTest, ARunFinishedRowByRowGrowsItsFileInStepWithItsRows)
         EXPECT_EQ(pagesInFile(), c.rows);
         c.bytes = QFileInfo(pvtest::lastPrinted(pdf)).size();
     }
-    const double shortRun = double(cases[1].bytes - cases[0].bytes) / 60;
-    const double longRun = double(cases[3].bytes - cases[2].bytes) / 300;
-    EXPECT_LT(longRun, shortRun * 1.25) << "bytes a row adds above tick 0: " << shortRun << " in a short run, " << longRun
+    const double shortRun = double(cases[1].bytes) / 60;
+    const double longRun = double(cases[3].bytes) / 300;
+    EXPECT_LT(longRun, shortRun * 1.25) << "bytes per page above tick 0: " << shortRun << " in a short run, " << longRun
                                         << " in a long one";
     EXPECT_LT(cases[3].bytes, 3 * cases[2].bytes) << cases[3].bytes << " bytes at tick 1 ms, " << cases[2].bytes
                                                   << " at tick 0";

@@ -846,7 +846,7 @@ TEST_F(EntryTest, RequestPrintsTheNamedAccountAtItsPlacesAndRecordsIt)
 
     // Payee and words stand to each other as B's design places them (the
     // feed offset moves both alike).
-    const QVector<pvtest::PdfPage> pages = pvtest::printedPages(pdf);
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
     ASSERT_EQ(pages.size(), 1);
     const pvtest::PdfWord* payee = pages[0].find("Acme");
     const pvtest::PdfWord* words = pages[0].find("Dirhams");
@@ -900,7 +900,7 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
                     .toString()
                     .contains("Thousand"));
     EXPECT_EQ(claimOf(key), 0) << "the claim taken before paper is cleared with the status";
-    EXPECT_EQ(pvtest::printedPages(pdf).size(), 1);
+    EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(pdf)).size(), 1);
     pvtest::removePrinted(pdf);
     // Printed now: the same request prints nothing more.
     r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(key));
@@ -1001,7 +1001,7 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
         r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
         ASSERT_TRUE(r.printed()) << r.reason.toStdString() << texts().join('|').toStdString();
         EXPECT_EQ(texts(), QStringList{stale});
-        EXPECT_EQ(pvtest::printedPages(pdf).size(), 1);
+        EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(pdf)).size(), 1);
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(statusOf(row), "Printed");
         EXPECT_EQ(claimOf(row), 0);
@@ -1025,7 +1025,7 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
         r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
         ASSERT_TRUE(r.printed()) << r.reason.toStdString() << texts().join('|').toStdString();
         EXPECT_EQ(statusOf(row), "Printed");
-        EXPECT_EQ(pvtest::printedPages(pdf).size(), 1);
+        EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(pdf)).size(), 1);
         pvtest::removePrinted(pdf);
         ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
     }
@@ -1220,7 +1220,7 @@ TEST_F(EntryTest, ARunOfRequestsIsOnePdfAndClosesThePreviewWhenItEnds)
     EXPECT_EQ(activations.n, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
-    EXPECT_EQ(pvtest::printedPages(pdf).size(), 3);
+    EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(pdf)).size(), 3);
     EXPECT_EQ(db::scalar(con(), "SELECT SUM(cno) FROM tblChequeDet WHERE AccAutokey = ?", {accB}).toInt(), 21006);
 }
 
@@ -1246,7 +1246,7 @@ int rowsOf(qint64 account, qint64 number, const QString& status = {})
 QStringList payeesOn(const QString& pdf)
 {
     QStringList out;
-    for (const pvtest::PdfPage& page : pvtest::printedPages(pdf))
+    for (const pvtest::PdfPage& page : pvtest::pdfPages(pvtest::lastPrinted(pdf)))
         for (const pvtest::PdfWord& word : page.words)
             if (word.text.startsWith('P') && word.text.mid(1).toInt() > 0)
                 out << word.text;

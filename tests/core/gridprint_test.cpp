@@ -108,7 +108,7 @@ TEST_F(GridPrintTest, PagesOfTheRegisterLayoutOnThePdfPrinter)
         pv::Grid g;
         fill(g, k.rows);
         ASSERT_TRUE(pv::printGrid(g, 2, 40, 1000, 200, 0));
-        const QVector<pvtest::PdfPage> pages = pvtest::printedPages(file);
+        const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(file));
         ASSERT_EQ(pages.size(), k.pages);
         EXPECT_GT(pages[0].width, pages[0].height) << "landscape";
         // At 72 dpi one pixel is one point, 20 twips.
@@ -128,13 +128,13 @@ TEST_F(GridPrintTest, EmptyGridsTallRowsAndBadArguments)
     pv::Grid empty;
     empty.setRows(0);
     ASSERT_TRUE(pv::printGrid(empty, 2, 40, 1000, 200, 0));
-    EXPECT_EQ(pvtest::printedPages(file).size(), 1) << "one empty page";
+    EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(file)).size(), 1) << "one empty page";
 
     pv::Grid tall;
     fill(tall, 3);
     tall.setRowHeight(1, 30000);
     ASSERT_TRUE(pv::printGrid(tall, 2, 40, 1000, 200, 0));
-    EXPECT_EQ(pvtest::printedPages(file).size(), 3);
+    EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(file)).size(), 3);
 
     pvtest::removePrinted(file);
     pv::Grid g;
@@ -158,7 +158,7 @@ TEST_F(GridPrintTest, HeadingRowsRepeatOnLaterPages)
     g.setFixedCols(0);
     g.setBackColorFixed(QColor(255, 0, 0));
     ASSERT_TRUE(pv::printGrid(g, 2, 40, 1000, 200, 1));
-    ASSERT_EQ(pvtest::printedPages(file).size(), 2);
+    ASSERT_EQ(pvtest::pdfPages(pvtest::lastPrinted(file)).size(), 2);
     const QImage second = pvtest::pdfPageImage(pvtest::lastPrinted(file), 2, 72);
     // The red heading row stands at the top margin of the second page.
     const QRect red = pvtest::pixelBox(second, [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; });

@@ -660,7 +660,7 @@ TEST_F(SettingsDialogTest, ThePdfPrintersFileIsNamedBesideThePrinters)
             const QStringList lines = d.lblPdfFile->text().split('\n');
             ASSERT_EQ(lines.size(), 2);
             EXPECT_EQ(lines[0], "The PDF printer writes to:");
-            ASSERT_TRUE(lines[1].startsWith(QChar(0x2066)) && lines[1].endsWith(QChar(0x2069))) << "isolated left to right";
+            ASSERT_TRUE(lines[1].startsWith(QChar(0x202a)) && lines[1].endsWith(QChar(0x202c))) << "embedded left to right";
             // A long path shows both its ends, the files' name whole.
             const QString path = lines[1].mid(1).chopped(1);
             const qsizetype cut = path.indexOf(QChar(0x2026));
@@ -694,14 +694,15 @@ TEST_F(SettingsDialogTest, ThePdfPrintersPathReadsLeftToRightInArabic)
     d.show();
     d.cmbPrinter->setEditText(print::pdfPrinterName());
     ASSERT_TRUE(d.lblPdfFile->isVisible());
-    ASSERT_EQ(d.lblPdfFile->layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(d.lblPdfFile->text().isRightToLeft()) << "the words make the label's text right to left";
     const QStringList lines = d.lblPdfFile->text().split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "\u062a\u0643\u062a\u0628 \u0637\u0627\u0628\u0639\u0629 PDF \u0625\u0644\u0649:");
-    // The line laid out as the label lays it out, in the window's direction.
+    // The path's line laid out as a line of the label's text is: in the
+    // direction its first letters give the text.
     QTextLayout layout(lines[1], d.lblPdfFile->font());
     QTextOption option;
-    option.setTextDirection(d.lblPdfFile->layoutDirection());
+    option.setTextDirection(Qt::RightToLeft);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -818,7 +819,7 @@ TEST_F(SettingsDialogTest, TheChequePrintsOnThePrinterChosenHereWithTheAccountsL
     ASSERT_TRUE(form<frmPrevew>().startPrint().printed());
     EXPECT_EQ(print::printer().deviceName(), print::pdfPrinterName());
 
-    const QVector<pvtest::PdfPage> pages = pvtest::printedPages(pdf);
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_NE(pages[0].find("Payee"), nullptr);
     // The logo, 1500 x 600 twips, is on the page: 75 x 30 points.

@@ -126,7 +126,7 @@ protected:
 
     static int rows() { return count("tblChequeDet"); }
     bool printed() const { return !pvtest::printedFiles(pdf).isEmpty(); }
-    QVector<PdfPage> pages() const { return pvtest::printedPages(pdf); }
+    QVector<PdfPage> pages() const { return pvtest::pdfPages(pvtest::lastPrinted(pdf)); }
 
     qint64 accKey = 0;
     QString pdf;

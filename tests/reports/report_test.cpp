@@ -146,7 +146,7 @@ protected:
         print::Printer printer(print::pdfPrinterName());
         QString error;
         EXPECT_TRUE(report::printDocument(doc, printer, &error)) << error.toStdString();
-        return pvtest::printedPages(pdf);
+        return pvtest::pdfPages(pvtest::lastPrinted(pdf));
     }
 
     static QStringList wordsOf(const PdfPage& page)
@@ -411,7 +411,7 @@ TEST_F(ReportTest, TheReportWindowShowsThePagesZoomsAndPrints)
     // Print: the printer is asked for, and every page goes to it.
     pvtest::dialogs().printers.push_back(print::pdfPrinterName());
     QTest::mouseClick(w.ARV->cmdPrint, Qt::LeftButton);
-    const QVector<PdfPage> pages = pvtest::printedPages(pdf);
+    const QVector<PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
     ASSERT_EQ(pages.size(), 2);
     EXPECT_NE(pages[1].find("Payee40"), nullptr);
     EXPECT_EQ(pages[0].width * 20, 12240);

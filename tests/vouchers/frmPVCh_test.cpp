@@ -840,7 +840,7 @@ TEST_F(PVChTest, PrintPVFillsThePrintFormWhosePagesCarryEveryLine)
     settings::saveSetting("Quelvar", "Settings", "Printer1", print::pdfPrinterName());
     QTest::mouseClick(f.Command1, Qt::LeftButton);
     EXPECT_FALSE(Forms::isLoaded<frmRP>());
-    const QVector<pvtest::PdfPage> pages = pvtest::printedPages(pdf);
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
     ASSERT_EQ(pages.size(), 2);
     auto pt = [](double twips) { return twips / 20.0; };
     for (const pvtest::PdfPage& page : pages) {
