@@ -707,11 +707,13 @@ TEST_F(SettingsDialogTest, ThePdfPrintersPathReadsLeftToRightInArabic)
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    const int slash = lines[1].indexOf('/');
+    // The place right after the leading "/": the slash stands at its left
+    // when the path reads left to right.
+    const int afterSlash = lines[1].indexOf('/') + 1;
     const int last = lines[1].lastIndexOf('f');
-    ASSERT_GE(slash, 0);
-    EXPECT_LT(line.cursorToX(slash), line.cursorToX(last)) << "the leading / stands at the left";
-    EXPECT_LT(line.cursorToX(slash), line.cursorToX(lines[1].indexOf("cheques"))) << "before the folder's names";
+    ASSERT_GT(afterSlash, 0);
+    EXPECT_LT(line.cursorToX(afterSlash), line.cursorToX(last)) << "the leading / stands at the left";
+    EXPECT_LT(line.cursorToX(afterSlash), line.cursorToX(lines[1].indexOf("cheques"))) << "before the folder's names";
     Forms::unload<frmSettings>();
 }
 

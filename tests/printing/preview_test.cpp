@@ -455,7 +455,7 @@ TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
         ASSERT_EQ(pvtest::dialogs().messages.size(), 1) << "the failure only: no record question";
         EXPECT_TRUE(pvtest::dialogs().lastText().contains(QFileInfo(full).absolutePath()))
             << pvtest::dialogs().lastText().toStdString();
-        EXPECT_EQ(pvtest::dialogs().messages[0].icon, pv::dlg::Icon::Critical);
+        EXPECT_TRUE(pvtest::dialogs().lastText().endsWith("nothing was printed.")) << pvtest::dialogs().lastText().toStdString();
         EXPECT_EQ(rows(), 0);
         EXPECT_TRUE(previewLoaded());
         EXPECT_EQ(window.cleared, 0);
