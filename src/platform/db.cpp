@@ -294,7 +294,12 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
     // disk, or a file-size limit on the database file), PostgreSQL's class
     // 53 (the server's disk or memory). Said in words: the driver's text and
     // the statement tell the user nothing.
+    // A failed commit may come without the engine's code: its text then.
+    const QString said = cause.databaseText();
     const bool full = sqliteCode == 10 || sqliteCode == 13
+                      || (connInfo_.engine == Engine::Sqlite
+                          && (said.startsWith(QLatin1String("disk I/O error"))
+                              || said.startsWith(QLatin1String("database or disk is full"))))
                       || (connInfo_.engine == Engine::Postgres && cause.nativeErrorCode().startsWith(QLatin1String("53")));
     if (fileReplaced())
         lastError_ = QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "

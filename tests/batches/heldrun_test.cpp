@@ -208,7 +208,7 @@ TEST_F(HeldRunTest, AnOutputThatFailsMidRunSaysWhatIsRecordedAndReadable)
         // The database file is grown first and its rows deleted again, so
         // the run's rows reuse its free pages and only the PDF file grows.
         ASSERT_TRUE(db::exec(con(), "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
-                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1800) "
                                     "SELECT 0, 0, 'room for the run''s rows in the database file', i, 'Room' FROM n"))
             << con().lastError().toStdString();
         ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet WHERE status = 'Room'"));

@@ -195,6 +195,7 @@ TEST_F(DbTest, AFullStorageIsSaidInWords)
         {"SQLite: database or disk is full", "13", !pg},
         {"PostgreSQL: disk full", "53100", pg},
         {"PostgreSQL: out of memory", "53200", pg},
+        {"SQLite: a failed commit without the engine's code", "", !pg},
         {"a statement's own fault", pg ? "42P01" : "1", false},
     };
     const QString words = pg ? "could not store this step: it has run out of disk space or memory. This step was not "
@@ -205,9 +206,10 @@ TEST_F(DbTest, AFullStorageIsSaidInWords)
                                    .arg(tdb.connInfo().database);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool withText = QString(c.what).contains("without the engine's code");
         mainCon().setLastError("disk I/O error Unable to commit transaction\n[INSERT INTO tblT (userName) VALUES (?)]",
-                               QSqlError("disk I/O error", "Unable to commit transaction", QSqlError::TransactionError,
-                                         c.code));
+                               QSqlError("Unable to commit transaction", withText ? "disk I/O error" : "",
+                                         QSqlError::TransactionError, c.code));
         EXPECT_EQ(mainCon().lastError().contains(words), c.inWords) << mainCon().lastError().toStdString();
         EXPECT_EQ(mainCon().lastError().contains("INSERT"), !c.inWords) << mainCon().lastError().toStdString();
     }
