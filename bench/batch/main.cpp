@@ -8,6 +8,7 @@
 // pages of each PDF.
 //
 //   bench_batch [rows] [record]
+//   bench_batch sizes
 //
 // With "record" both roads record every cheque (one round only: the rows
 // stay in the register). The batch run holds its rows and finishes them in
@@ -16,9 +17,17 @@
 // each cheque on its own (its row taken before its leaf prints, set
 // "Printed" once its page is out). Compare the ms per row of the run in a
 // short and a long recorded batch, and in an unrecorded one.
+//
+// "sizes": recorded runs of 100 and 2,000 rows at a tick of 0 and above it,
+// each with its own account, and for each the PDF file's bytes per page and
+// the milliseconds per page. Above 0 every row is finished on its own, so
+// the file grows by one piece a row; any tick above 0 makes the same file,
+// and 1 ms stands for the shipped 1 s and 2 s (the time per page then is
+// the work of a row, the tick's wait left out).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -26,6 +35,7 @@
 #include <cstdlib>
 
 #include "../support/measure.h"
+#include "../support/pdfjobs.h"
 #include "batches/batchwindow.h"
 #include "batches/series.h"
 #include "chequewindow/accountsettings.h"
@@ -125,6 +135,38 @@ double elapsed(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The "sizes" runs, each checked.
+void sizes(frmNBatch& w, pv::ChequePrinter& printer, const QString& folder)
+{
+    pv::SessionState& s = pv::session();
+    std::printf("rows  tick   bytes per page  ms per page\n");
+    int account = 10;
+    for (const int rows : {100, 2000})
+        for (const int tickMs : {0, 1}) {
+            const qint64 key = addAccount(db::mainCon(), s.curCompAutokey, QStringLiteral("SIZ-%1").arg(++account));
+            const QString pdf = QDir(folder).filePath(QStringLiteral("run%1.pdf").arg(account));
+            pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+            if (printer.selectAccount(key))
+                std::exit(1);
+            w.Command2->click();
+            generate(w, rows, 1);
+            if (!w.Check1->isChecked())
+                w.Check1->click();
+            w.Timer1->setInterval(tickMs);
+            QElapsedTimer run;
+            run.start();
+            w.Command1->click();
+            while (w.running())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const double ms = double(run.nsecsElapsed()) / 1e6 - (tickMs > 0 ? rows * tickMs : 0);
+            const QString file = bench::lastPdfJob(pdf);
+            check(pdfPages(file) == rows, "the run's PDF has a page per row");
+            check(rowsOf(key) == rows, "the run records every row");
+            std::printf("%4d  %s  %14.0f  %11.3f\n", rows, tickMs ? "above 0" : "0      ",
+                        double(QFileInfo(file).size()) / rows, ms / rows);
+        }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,7 +180,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(m));
     });
     pv::fonts::installSubstitutions();
-    const int n = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+    const bool sizesOnly = argc > 1 && QByteArray(argv[1]) == "sizes";
+    const int n = argc > 1 && !sizesOnly ? std::max(1, atoi(argv[1])) : 1000;
     const bool record = argc > 2 && QByteArray(argv[2]) == "record";
 
     QTemporaryDir dir;
@@ -178,6 +221,10 @@ int main(int argc, char** argv)
     frmNBatch& w = pv::form<frmNBatch>();
     w.showModeless();
     w.Form_Activate();
+    if (sizesOnly) {
+        sizes(w, printer, dir.path());
+        return bench::failed() ? 1 : 0;
+    }
     QElapsedTimer t;
     t.start();
     generate(w, n, 1);
@@ -233,11 +280,11 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         runMs = std::min(runMs, runRoad(n, batchPdf));
         check(rowsOf(batch) == (record ? n : 0), "the run records every row, or none without Add to Report");
-        check(pdfPages(batchPdf) == n, "the run's PDF has a page per row");
+        check(pdfPages(bench::lastPdfJob(batchPdf)) == n, "the run's PDF has a page per row");
         check(w.FG->rows() == 1, "the run's end clears the grid");
         bareMs = std::min(bareMs, bareRoad(n, barePdf));
         check(rowsOf(bare) == (record ? n : 0), "the bare road records as the run does");
-        check(pdfPages(barePdf) == n, "the bare road's PDF has a page per cheque");
+        check(pdfPages(bench::lastPdfJob(barePdf)) == n, "the bare road's PDF has a page per cheque");
     }
 
     std::printf("rows: %d\n", n);

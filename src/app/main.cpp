@@ -11,6 +11,7 @@
 #include "oracleinterface/financecall.h"
 #include "oracleinterface/frmVelmor.h"
 #include "platform/db.h"
+#include "platform/filesizesignal.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
 #include "register/frmRep.h"
@@ -27,6 +28,9 @@ int main(int argc, char** argv)
     // as root (containers, kiosks), the panel runs without it.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // A file-size limit makes a write fail, said as a full disk is, rather
+    // than end the program halfway through a run.
+    pv::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plumavex"));
     QApplication::setWindowIcon(QIcon(QDir(pv::programFolder()).filePath(QStringLiteral("Pictures/icon.png"))));

@@ -310,15 +310,19 @@ void frmSettings::showPdfFile()
     lblPdfFile->setVisible(shown);
     if (!shown)
         return;
-    // A user printing to the PDF printer for the first time finds the file
-    // here. A long folder is cut in its middle; the file's name stays whole.
-    const QString file = QDir::toNativeSeparators(pv::print::pdfFile());
-    const QString name = QFileInfo(file).fileName();
-    const QString words = lbl8->text() + QLatin1Char(' ');
+    // A user printing to the PDF printer for the first time finds the files
+    // here: the words, then the folder and the files' name on a line of
+    // their own, whole where they fit; a folder too long for the line is cut
+    // in its middle, the name stays whole. A path reads left to right in
+    // every language: it is embedded as such, so a right-to-left text does
+    // not turn it around.
+    const QString files = pv::print::pdfFilesShown();
+    const QString name = QFileInfo(files).fileName();
     const QFontMetrics fm(lblPdfFile->font());
-    const int room = lblPdfFile->width() - fm.horizontalAdvance(words) - fm.horizontalAdvance(name);
-    lblPdfFile->setText(words + fm.elidedText(file.chopped(name.size()), Qt::ElideMiddle, room) + name);
-    lblPdfFile->setToolTip(file);
+    const int room = lblPdfFile->contentsRect().width() - fm.horizontalAdvance(name);
+    const QString path = fm.elidedText(files.chopped(name.size()), Qt::ElideMiddle, room) + name;
+    lblPdfFile->setText(lbl8->text() + QLatin1Char('\n') + QChar(0x202a) + path + QChar(0x202c));
+    lblPdfFile->setToolTip(files);
 }
 
 void frmSettings::cmbDays_Change()

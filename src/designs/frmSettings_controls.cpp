@@ -43,7 +43,7 @@ QLineEdit* box(QWidget* parent, const char* name, int left, int top, int width, 
 
 QPlainTextEdit* note(QWidget* parent, const char* name, const QStringList& lines)
 {
-    auto* t = place(new QPlainTextEdit(parent), name, 4200, 930, 2205, 1140);
+    auto* t = place(new QPlainTextEdit(parent), name, 4200, 930, 2205, 690);
     t->setReadOnly(true);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -156,7 +156,7 @@ void frmSettings::buildControls()
     cmbOrient->setEditText(QStringLiteral("Portrait"));
     Command3 = place(new QPushButton(QStringLiteral("Help"), Frame3), "Command3", 3300, 990, 720, 315);
     Label7 = place(new QLabel(QStringLiteral("Type of Cheque Feeding for printing."), Frame3), "Label7", 120, 1380, 3900,
-                   495);
+                   255);
     Label7->setWordWrap(true);
     caption(Frame3, Label2, "Label2", 3, QStringLiteral(" Supporting Printers"), 4200, 660, 2205);
     // The notes name kinds of printer, not makers or models.
@@ -165,7 +165,9 @@ void frmSettings::buildControls()
                    {QStringLiteral("Desktop inkjet printers")});
     txtCenter = note(Frame3, "txtCenter",
                      {QStringLiteral("All laser printers")});
-    lblPdfFile = place(new QLabel(Frame3), "lblPdfFile", 120, 1890, 3960, 255);
+    // Two lines across the frame: the words, then the path on a line of its own.
+    lblPdfFile = place(new QLabel(Frame3), "lblPdfFile", 120, 1650, 6285, 480);
+    lblPdfFile->setTextFormat(Qt::PlainText);
     lblPdfFile->hide();
 
     // ---- Hidden

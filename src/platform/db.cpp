@@ -289,7 +289,19 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
 {
     // SQLite's "busy" (with or without its extended detail): another
     // connection held its lock through the whole busy time-out.
-    const bool busy = connInfo_.engine == Engine::Sqlite && (cause.nativeErrorCode().toInt() & 0xff) == 5;
+    const int sqliteCode = connInfo_.engine == Engine::Sqlite ? cause.nativeErrorCode().toInt() & 0xff : 0;
+    const bool busy = sqliteCode == 5;
+    // Storage that takes nothing more: SQLite's I/O error or "full" (a full
+    // disk, or a file-size limit on the database file), PostgreSQL's class
+    // 53 (the server's disk or memory). Said in words: the driver's text and
+    // the statement tell the user nothing.
+    // A failed commit may come without the engine's code: its text then.
+    const QString said = cause.databaseText();
+    const bool full = sqliteCode == 10 || sqliteCode == 13
+                      || (connInfo_.engine == Engine::Sqlite
+                          && (said.startsWith(QLatin1String("disk I/O error"))
+                              || said.startsWith(QLatin1String("database or disk is full"))))
+                      || (connInfo_.engine == Engine::Postgres && cause.nativeErrorCode().startsWith(QLatin1String("53")));
     lastCode_ = cause.nativeErrorCode();
     lastReplaced_ = fileReplaced();
     if (lastReplaced_)
@@ -306,6 +318,15 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
                                   ? QStringLiteral("1 second")
                                   : QStringLiteral("%1 seconds").arg(connInfo_.connectTimeoutSeconds),
                               e);
+    else if (full && connInfo_.engine == Engine::Sqlite)
+        lastError_ = QStringLiteral("The database file %1 could not be written: the disk is full, or the file has "
+                                    "reached the largest size this computer lets the program write. This step was "
+                                    "not carried out.")
+                         .arg(connInfo_.database);
+    else if (full)
+        lastError_ = QStringLiteral("The database server %1 could not store this step: it has run out of disk space or "
+                                    "memory. This step was not carried out.")
+                         .arg(connInfo_.host.isEmpty() ? QStringLiteral("of this computer") : connInfo_.host);
     else
         lastError_ = e;
 }

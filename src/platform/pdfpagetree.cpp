@@ -1,27 +1,35 @@
 #include "platform/pdfpagetree.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <optional>
+#include <unistd.h>
 
 namespace pv::print {
 
 namespace {
 
+// The most kids a node of the file's page tree has: an update rewrites at
+// most this many references for each level of the tree.
+constexpr size_t fanOut = 16;
+
 // What the appender needs of a piece: where each object is, and its
-// catalogue and page tree.
+// catalogue and pages.
 struct Piece {
     qint64 objects = 0;          // the trailer's /Size
     qint64 xref = -1;
     qint64 root = -1;
     qint64 info = -1;
-    qint64 pageRoot = -1;
     std::vector<qint64> at;      // each object's offset; -1 when free
-    QByteArray kids;
-    int count = 0;
+    std::vector<qint64> pages;   // in their order
 };
 
 qint64 number(const QByteArray& text, const char* pattern)
@@ -80,29 +88,37 @@ std::optional<Piece> parse(const QByteArray& pdf)
     p.root = number(trailer, "/Root (\\d+) 0 R");
     p.info = number(trailer, "/Info (\\d+) 0 R");
     const auto valid = [&](qint64 n) { return n > 0 && n < p.objects && p.at[size_t(n)] > 0; };
-    if (!valid(p.root))
+    if (!valid(p.root) || (p.info >= 0 && !valid(p.info)))
         return std::nullopt;
     for (qint64 n = 1; n < p.objects; ++n)
         if (valid(n) && !objectText(pdf, p, n).startsWith(QByteArray::number(n) + " 0 obj"))
             return std::nullopt;
-    p.pageRoot = number(objectText(pdf, p, p.root), "/Pages (\\d+) 0 R");
-    if (!valid(p.pageRoot))
+    const qint64 pageRoot = number(objectText(pdf, p, p.root), "/Pages (\\d+) 0 R");
+    if (!valid(pageRoot))
         return std::nullopt;
-    const QByteArray tree = objectText(pdf, p, p.pageRoot);
+    const QByteArray tree = objectText(pdf, p, pageRoot);
     static const QRegularExpression kidsPattern(QStringLiteral("/Kids\\s*\\[([^\\]]*)\\]"));
     const QRegularExpressionMatch kids = kidsPattern.match(QString::fromLatin1(tree));
-    p.count = int(number(tree, "/Count (\\d+)"));
-    if (!kids.hasMatch() || p.count < 1)
+    if (!kids.hasMatch())
         return std::nullopt;
-    p.kids = kids.captured(1).simplified().toLatin1();
+    static const QRegularExpression kidPattern(QStringLiteral("(\\d+)\\s+0\\s+R"));
+    for (auto it = kidPattern.globalMatch(kids.captured(1)); it.hasNext();) {
+        const qint64 kid = it.next().captured(1).toLongLong();
+        const QByteArray page = valid(kid) ? objectText(pdf, p, kid) : QByteArray();
+        if (!page.contains("/Type /Page") || page.contains("/Type /Pages"))
+            return std::nullopt;
+        p.pages.push_back(kid);
+    }
+    if (p.pages.empty() || number(tree, "/Count (\\d+)") != qint64(p.pages.size()))
+        return std::nullopt;
     return p;
 }
 
-// The text with every object number (in "n g R" and "n g obj") moved up by
-// `by`; strings are left as they are.
-QByteArray renumbered(const QByteArray& text, qint64 by)
+// The text with every object reference ("n g R") put through `to`; strings
+// are left as they are.
+QByteArray mapped(const QByteArray& text, const std::function<qint64(qint64)>& to)
 {
-    static const QRegularExpression reference(QStringLiteral("(\\d+)\\s+(\\d+)\\s+(R|obj)(?![^\\s()<>\\[\\]{}/%])"));
+    static const QRegularExpression reference(QStringLiteral("(\\d+)\\s+(\\d+)\\s+R(?![^\\s()<>\\[\\]{}/%])"));
     QByteArray out;
     out.reserve(text.size() + 64);
     const QString latin = QString::fromLatin1(text);
@@ -134,8 +150,7 @@ QByteArray renumbered(const QByteArray& text, qint64 by)
             const QRegularExpressionMatch m = reference.match(latin, i, QRegularExpression::NormalMatch,
                                                                      QRegularExpression::AnchorAtOffsetMatchOption);
             if (m.hasMatch()) {
-                out += QByteArray::number(m.captured(1).toLongLong() + by) + ' ' + m.captured(2).toLatin1() + ' '
-                       + m.captured(3).toLatin1();
+                out += QByteArray::number(to(m.captured(1).toLongLong())) + " 0 R";
                 i = m.capturedEnd(0);
             } else {
                 qsizetype j = i;
@@ -152,14 +167,37 @@ QByteArray renumbered(const QByteArray& text, qint64 by)
     return out;
 }
 
-// An object of the piece renumbered; a stream's data is copied as it is.
-QByteArray renumberedObject(const QByteArray& object, qint64 by)
+// An object's body (what follows "n 0 obj") with its references put
+// through `to`; a stream's data is copied as it is.
+QByteArray mappedBody(const QByteArray& object, const std::function<qint64(qint64)>& to)
 {
+    static const QRegularExpression header(QStringLiteral("^\\d+\\s+\\d+\\s+obj"));
+    const QByteArray body = object.mid(header.match(QString::fromLatin1(object.left(32))).capturedEnd(0));
     static const QRegularExpression streamStart(QStringLiteral(">>\\s*stream\\r?\\n"));
-    const QRegularExpressionMatch m = streamStart.match(QString::fromLatin1(object.left(8192)));
-    if (!m.hasMatch())
-        return renumbered(object, by);
-    return renumbered(object.left(m.capturedEnd(0)), by) + object.mid(m.capturedEnd(0));
+    const QRegularExpressionMatch m = streamStart.match(QString::fromLatin1(body.left(8192)));
+    QByteArray out = m.hasMatch() ? mapped(body.left(m.capturedEnd(0)), to) + body.mid(m.capturedEnd(0)) : mapped(body, to);
+    if (!out.endsWith('\n'))
+        out += '\n';
+    return out;
+}
+
+// A dictionary's body without the entry `key` (a reference), and with an
+// entry put in its place at the dictionary's start.
+QByteArray withoutEntry(const QByteArray& body, const char* key)
+{
+    const QRegularExpression entry(QStringLiteral("%1\\s+\\d+\\s+\\d+\\s+R").arg(QLatin1String(key)));
+    return QString::fromLatin1(body).remove(entry).toLatin1();
+}
+
+QByteArray withEntry(const QByteArray& body, const QByteArray& entry)
+{
+    const qsizetype at = body.indexOf("<<");
+    return at < 0 ? body : body.left(at + 2) + '\n' + entry + body.mid(at + 2);
+}
+
+QByteArray reference(qint64 n)
+{
+    return QByteArray::number(n) + " 0 R";
 }
 
 QByteArray entry(qint64 offset)
@@ -167,19 +205,67 @@ QByteArray entry(qint64 offset)
     return QStringLiteral("%1 00000 n \n").arg(offset, 10, 10, QLatin1Char('0')).toLatin1();
 }
 
-QByteArray pageTree(qint64 n, qint64 parent, const QByteArray& kids, int count)
+QByteArray nodeText(const GrowingPdf::Node& node)
 {
-    QByteArray t = QByteArray::number(n) + " 0 obj\n<<\n/Type /Pages\n";
-    if (parent > 0)
-        t += "/Parent " + QByteArray::number(parent) + " 0 R\n";
-    return t + "/Kids [" + kids + "]\n/Count " + QByteArray::number(count) + "\n>>\nendobj\n";
+    QByteArray t = QByteArray::number(node.number) + " 0 obj\n<<\n/Type /Pages\n";
+    if (node.parent > 0)
+        t += "/Parent " + reference(node.parent) + '\n';
+    t += "/Kids [";
+    for (size_t i = 0; i < node.kids.size(); ++i)
+        t += (i ? " " : "") + reference(node.kids[i]);
+    return t + "]\n/Count " + QByteArray::number(node.count) + "\n>>\nendobj\n";
 }
 
 } // namespace
 
-GrowingPdf::GrowingPdf(QString file) : file_(std::move(file)) {}
+QString newPdfFile(const QString& base, QString* error)
+{
+    const QFileInfo info(base);
+    QString stem = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? info.completeBaseName()
+                                                                                        : info.fileName();
+    if (stem.isEmpty())
+        stem = QStringLiteral("Plumavex");
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    int code = 0;
+    QString name;
+    // Names taken by other jobs (of this program or another, on any
+    // desktop sharing the folder) are passed over; a file is never opened
+    // that this job did not make.
+    for (int n = 1; n <= 100000; ++n) {
+        name = QStringLiteral("%1/%2-%3-%4.pdf").arg(info.absolutePath(), stem, stamp).arg(n);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        code = errno;
+        if (code != EEXIST)
+            break;
+    }
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    return {};
+}
 
-bool GrowingPdf::write(const QByteArray& bytes, bool first, QString* error)
+GrowingPdf::GrowingPdf(QString base) : base_(std::move(base)) {}
+
+bool GrowingPdf::begin(QString* error)
+{
+    if (!file_.isEmpty())
+        return true;
+    file_ = newPdfFile(base_, error);
+    return !file_.isEmpty();
+}
+
+void GrowingPdf::dropIfEmpty()
+{
+    if (count_ > 0 || file_.isEmpty())
+        return;
+    QFile::remove(file_);
+    file_.clear();
+}
+
+bool GrowingPdf::write(const QByteArray& bytes, QString* error)
 {
     QFile f(file_);
     const auto failed = [&](const QString& why) {
@@ -187,89 +273,180 @@ bool GrowingPdf::write(const QByteArray& bytes, bool first, QString* error)
             *error = why;
         return false;
     };
-    if (!f.open(first ? QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered
-                      : QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return failed(f.errorString());
-    if (!first && f.size() != size_)
+    if (f.size() != size_)
         return failed(QStringLiteral("the file was changed by another program"));
     errno = 0;
-    if ((first || f.seek(size_)) && f.write(bytes) == bytes.size() && f.flush())
+    if (f.seek(size_) && f.write(bytes) == bytes.size() && f.flush())
         return true;
     // The system's reason ("No space left on device", "File too large").
     const int code = errno;
     const QString why = code ? QString::fromLocal8Bit(std::strerror(code)) : f.errorString();
     // What was written of the piece is cut off again.
-    f.resize(first ? 0 : size_);
+    f.resize(size_);
     return failed(why);
 }
 
-bool GrowingPdf::append(const QByteArray& bytes, QString* error)
+bool GrowingPdf::append(const QByteArray& bytes, QString* error, int skip)
 {
     const std::optional<Piece> piece = parse(bytes);
-    if (!piece) {
+    if (!piece || skip < 0 || size_t(skip) >= piece->pages.size()) {
         if (error)
             *error = QStringLiteral("the pages were not made as a PDF of the expected form");
         return false;
     }
-    if (count_ == 0) {
-        if (!write(bytes, true, error))
-            return false;
-        size_ = bytes.size();
-        xref_ = piece->xref;
-        objects_ = piece->objects;
-        root_ = piece->root;
-        info_ = piece->info;
-        pageRoot_ = piece->pageRoot;
-        kids_ = piece->kids;
-        count_ = piece->count;
-        return true;
-    }
-
-    // The piece's objects after the file's: object n becomes n + by.
-    const qint64 by = objects_ - 1;
-    const qint64 node = piece->pageRoot + by;
-    QByteArray update = "\n";
-    std::vector<qint64> at(size_t(piece->objects), -1);
-    std::vector<qint64> order;
-    for (qint64 n = 1; n < piece->objects; ++n)
-        if (piece->at[size_t(n)] > 0)
-            order.push_back(n);
-    std::sort(order.begin(), order.end(), [&](qint64 a, qint64 b) { return piece->at[size_t(a)] < piece->at[size_t(b)]; });
-    for (qint64 n : order) {
-        at[size_t(n)] = size_ + update.size();
-        if (n == piece->pageRoot) {
-            // The piece's page tree hangs under the file's.
-            update += pageTree(node, pageRoot_, renumbered(piece->kids, by), piece->count);
-            continue;
-        }
-        QByteArray object = renumberedObject(objectText(bytes, *piece, n), by);
-        if (!object.endsWith('\n'))
-            object += '\n';
-        update += object;
-    }
-    const QByteArray kids = kids_ + ' ' + QByteArray::number(node) + " 0 R";
-    const int count = count_ + piece->count;
-    const qint64 rootAt = size_ + update.size();
-    update += pageTree(pageRoot_, 0, kids, count);
-
-    const qint64 xref = size_ + update.size();
-    update += "xref\n" + QByteArray::number(pageRoot_) + " 1\n" + entry(rootAt);
-    update += QByteArray::number(by + 1) + ' ' + QByteArray::number(piece->objects - 1) + '\n';
-    for (qint64 n = 1; n < piece->objects; ++n)
-        update += at[size_t(n)] > 0 ? entry(at[size_t(n)]) : QByteArray("0000000000 00000 f \n");
-    update += "trailer\n<<\n/Size " + QByteArray::number(objects_ + piece->objects - 1) + "\n/Root "
-              + QByteArray::number(root_) + " 0 R\n";
-    if (info_ > 0)
-        update += "/Info " + QByteArray::number(info_) + " 0 R\n";
-    update += "/Prev " + QByteArray::number(xref_) + "\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-
-    if (!write(update, false, error))
+    if (!begin(error))
         return false;
+    const bool first = xref_ < 0;
+
+    // Everything below changes copies; the file's state takes them only
+    // once the piece is written.
+    qint64 next = next_;
+    std::vector<Node> edge = edge_;
+    std::vector<Node> left;   // nodes that left the edge in this piece
+    QHash<QByteArray, qint64> digests;
+    bool rootMoved = first;
+    QByteArray update = first ? QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") : QByteArray("\n");
+    std::vector<std::pair<qint64, qint64>> at;   // object number, offset
+    const auto put = [&](qint64 n, const QByteArray& body) {
+        at.emplace_back(n, size_ + update.size());
+        update += QByteArray::number(n) + " 0 obj" + body;
+    };
+
+    // The piece's objects that its pages reach, each given its number in
+    // the file; one the file holds already is not written again.
+    std::vector<qint64> numbers(size_t(piece->objects), 0);   // 0: not met, -1: being copied
+    std::vector<bool> early(size_t(piece->objects), false);  // numbered before it was copied
+    bool broken = false;
+    std::function<qint64(qint64)> copy = [&](qint64 n) -> qint64 {
+        if (n <= 0 || n >= piece->objects || piece->at[size_t(n)] < 0) {
+            broken = true;
+            return 0;
+        }
+        qint64& number = numbers[size_t(n)];
+        if (number == -1) {   // a loop: numbered now, written when its copy ends
+            early[size_t(n)] = true;
+            number = next++;
+        }
+        if (number != 0)
+            return number;
+        number = -1;
+        const QByteArray body = mappedBody(objectText(bytes, *piece, n), copy);
+        if (early[size_t(n)]) {
+            put(number, body);
+            return number;
+        }
+        const QByteArray digest = QCryptographicHash::hash(body, QCryptographicHash::Sha1);
+        if (const qint64 known = written_.value(digest, digests.value(digest, 0)); known > 0)
+            return number = known;
+        number = next++;
+        digests.insert(digest, number);
+        put(number, body);
+        return number;
+    };
+
+    // A page hangs under the last node of the tree's lowest level; a full
+    // node gets a sibling, and a full root a new root above it.
+    const auto hang = [&](qint64 page) {
+        size_t level = edge.size();
+        while (level > 0 && edge[level - 1].kids.size() >= fanOut)
+            --level;
+        if (level == 0) {
+            Node root;
+            root.number = next++;
+            if (!edge.empty()) {
+                edge.front().parent = root.number;
+                edge.front().changed = true;
+                root.kids.push_back(edge.front().number);
+                root.count = edge.front().count;
+            }
+            edge.insert(edge.begin(), root);
+            rootMoved = true;
+            level = 1;
+        }
+        for (size_t l = level; l < edge.size(); ++l) {
+            Node node;
+            node.number = next++;
+            node.parent = edge[l - 1].number;
+            edge[l - 1].kids.push_back(node.number);
+            if (edge[l].changed)
+                left.push_back(edge[l]);
+            edge[l] = node;
+        }
+        edge.back().kids.push_back(page);
+        for (Node& node : edge) {
+            ++node.count;
+            node.changed = true;
+        }
+        return edge.back().number;
+    };
+
+    std::optional<QByteArray> catalogue;
+    if (first) {
+        catalogue = mappedBody(withoutEntry(objectText(bytes, *piece, piece->root), "/Pages"), copy);
+        if (piece->info > 0)
+            info_ = copy(piece->info);
+    }
+    for (size_t i = size_t(skip); i < piece->pages.size() && !broken; ++i) {
+        const qint64 page = piece->pages[i];
+        numbers[size_t(page)] = -1;
+        const QByteArray body = mappedBody(withoutEntry(objectText(bytes, *piece, page), "/Parent"), copy);
+        const qint64 n = numbers[size_t(page)] > 0 ? numbers[size_t(page)] : next++;
+        numbers[size_t(page)] = n;
+        put(n, withEntry(body, "/Parent " + reference(hang(n))));
+    }
+    if (broken) {
+        if (error)
+            *error = QStringLiteral("the pages were not made as a PDF of the expected form");
+        return false;
+    }
+    for (std::vector<Node>* nodes : {&left, &edge})
+        for (Node& node : *nodes)
+            if (node.changed) {
+                at.emplace_back(node.number, size_ + update.size());
+                update += nodeText(node);
+                node.changed = false;
+            }
+    const qint64 root = first ? next++ : root_;
+    const QByteArray catalogueBody = first ? *catalogue : catalogue_;
+    if (rootMoved)
+        put(root, withEntry(catalogueBody, "/Pages " + reference(edge.front().number)));
+
+    // The cross-reference section: a subsection for each run of numbers.
+    std::sort(at.begin(), at.end());
+    const qint64 xref = size_ + update.size();
+    update += "xref\n";
+    if (first)
+        at.insert(at.begin(), {0, -1});
+    for (size_t i = 0; i < at.size();) {
+        size_t j = i + 1;
+        while (j < at.size() && at[j].first == at[j - 1].first + 1)
+            ++j;
+        update += QByteArray::number(at[i].first) + ' ' + QByteArray::number(qint64(j - i)) + '\n';
+        for (; i < j; ++i)
+            update += at[i].second < 0 ? QByteArray("0000000000 65535 f \n") : entry(at[i].second);
+    }
+    update += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + reference(root) + '\n';
+    if (info_ > 0)
+        update += "/Info " + reference(info_) + '\n';
+    if (!first)
+        update += "/Prev " + QByteArray::number(xref_) + '\n';
+    update += ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+
+    if (!write(update, error)) {
+        if (first)
+            info_ = -1;
+        return false;
+    }
     size_ += update.size();
     xref_ = xref;
-    objects_ += piece->objects - 1;
-    kids_ = kids;
-    count_ = count;
+    next_ = next;
+    root_ = root;
+    catalogue_ = catalogueBody;
+    edge_ = std::move(edge);
+    written_.insert(digests);
+    count_ += int(piece->pages.size()) - skip;
     return true;
 }
 

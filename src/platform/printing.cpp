@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <utility>
@@ -152,25 +153,14 @@ std::unique_ptr<QPdfWriter> makeGroupDevice(QIODevice& out, const Printer::Page&
     return d;
 }
 
+// The device of an installed printer: one job per document.
 std::unique_ptr<QPrinter> makeDevice(const QString& name, const Printer::Page& first)
 {
     auto d = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (name == pdfPrinterName()) {
-        d->setOutputFormat(QPrinter::PdfFormat);
-        const QString file = pdfFile();
-        // The documents folder of a new user account may not exist yet. The
-        // default place is the program's own choice and is made; a folder
-        // named in the setting is left as the user has it.
-        if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
-            settings::makePrivatePath(QFileInfo(file).absolutePath());
-        d->setOutputFileName(file);
-        d->setPageSize(first.paper.isValid() ? first.paper : pdfPaper());
-    } else {
-        d->setOutputFormat(QPrinter::NativeFormat);
-        d->setPrinterName(name);
-        if (first.paper.isValid())
-            d->setPageSize(first.paper);
-    }
+    d->setOutputFormat(QPrinter::NativeFormat);
+    d->setPrinterName(name);
+    if (first.paper.isValid())
+        d->setPageSize(first.paper);
     d->setDocName(QStringLiteral("Plumavex"));
     // Positions are measured from the paper's corner: no margins of the toolkit.
     d->setFullPage(true);
@@ -239,31 +229,26 @@ void drawPages(QPainter& p, QPagedPaintDevice& device, std::span<const Printer::
     }
 }
 
-// Whether the PDF file was written to its end: the writer reports no
-// failure of its own when the disk fills up or the device refuses the data,
-// so the file itself is looked at.
-bool pdfWritten(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < 16)
-        return false;
-    f.seek(f.size() - 16);
-    return f.read(16).contains("%%EOF");
-}
-
-QString unfinishedError(const QString& device)
+QString startError(const QString& device, const QString& why)
 {
     if (device == pdfPrinterName())
-        return QStringLiteral("The PDF file \"%1\" could not be written to its end; nothing was printed.")
-            .arg(QDir::toNativeSeparators(pdfFile()));
-    return QStringLiteral("The document could not be finished on \"%1\".").arg(device);
-}
-
-QString startError(const QString& device)
-{
-    if (device == pdfPrinterName())
-        return QStringLiteral("The PDF file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(pdfFile()));
+        return QStringLiteral("No PDF file can be made in the folder \"%1\" (%2); nothing was printed.")
+            .arg(QDir::toNativeSeparators(QFileInfo(pdfFile()).absolutePath()), why);
     return QStringLiteral("The printer \"%1\" cannot start the document.").arg(device);
+}
+
+// A job's file beside the one the setting names. The documents folder of a
+// new user account may not exist yet: the default place is the program's
+// own choice and is made; a folder named in the setting is left as the
+// user has it.
+std::unique_ptr<GrowingPdf> beginPdfJob(QString* why)
+{
+    if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
+        settings::makePrivatePath(QFileInfo(pdfFile()).absolutePath());
+    auto file = std::make_unique<GrowingPdf>(pdfFile());
+    if (!file->begin(why))
+        return nullptr;
+    return file;
 }
 
 bool sendDocument(const QString& deviceName, std::vector<Printer::Page> pages, QString* error);
@@ -281,6 +266,14 @@ QString pdfFile()
     if (f.isEmpty())
         f = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Plumavex.pdf");
     return f;
+}
+
+QString pdfFilesShown()
+{
+    const QFileInfo base(pdfFile());
+    const QString stem = base.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? base.completeBaseName()
+                                                                                            : base.fileName();
+    return QDir::toNativeSeparators(QStringLiteral("%1/%2-YYYYMMDD-HHMMSS-N.pdf").arg(base.absolutePath(), stem));
 }
 
 QPageSize pdfPaper()
@@ -491,46 +484,6 @@ bool Printer::endDoc()
 
 namespace {
 
-// Sends one document to its device: on the PDF printer inside a group, into
-// the group's file; elsewhere a file or a job of its own.
-bool sendDocument(const QString& deviceName, std::vector<Printer::Page> pages, QString* error)
-{
-    Group& g = state().group;
-    const bool pdf = deviceName == pdfPrinterName();
-    if (pdf && g.depth > 0) {
-        const size_t before = g.pending.size();
-        for (Printer::Page& page : pages)
-            g.pending.push_back(std::move(page));
-        // The group's first document begins its file, so a file that cannot
-        // be written is known at the first cheque; the pages wait for the
-        // next finish.
-        if (!g.file || g.file->pages() == 0) {
-            QFile begun(pdfFile());
-            if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
-                settings::makePrivatePath(QFileInfo(pdfFile()).absolutePath());
-            if (!begun.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                g.pending.resize(before);
-                *error = startError(deviceName);
-                return false;
-            }
-        }
-        return true;
-    }
-
-    auto device = makeDevice(deviceName, pages.front());
-    QPainter p;
-    if (!p.begin(device.get())) {
-        *error = startError(deviceName);
-        return false;
-    }
-    drawPages(p, *device, pages, true);
-    if (!p.end() || (pdf && !pdfWritten(device->outputFileName()))) {
-        *error = unfinishedError(deviceName);
-        return false;
-    }
-    return true;
-}
-
 QString pagesText(size_t n)
 {
     return n == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(n);
@@ -549,17 +502,125 @@ QString pieceError(const GrowingPdf& file, size_t lost, const QString& why)
         .arg(name, why, pagesText(lost), pagesText(size_t(file.pages())));
 }
 
-// The pages as one whole PDF of their own.
-bool renderPiece(std::span<const Printer::Page> pages, QByteArray* out)
+// Every glyph a text of this font may hold, in a set order: drawn first in
+// each piece of a group's file, they make each piece's subset of the font
+// the same, so the file holds it once. Arabic letters come in each of their
+// joined forms (the tatweel joins them), and only for a font that draws
+// Arabic.
+QString glyphSeed(bool arabic)
+{
+    QString seed;
+    for (char16_t c = 0x21; c < 0x7f; ++c)
+        seed += QChar(c);
+    if (!arabic)
+        return seed;
+    const QChar join(0x0640);
+    seed += QStringLiteral(" \u060c\u061b\u061f\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669 "
+                           "\u0644\u0627 \u0644\u0623 \u0644\u0625 \u0644\u0622 ");
+    for (char16_t c = 0x0621; c <= 0x064a; ++c) {
+        if (c > 0x063a && c < 0x0641)
+            continue;
+        const QChar l(c);
+        seed += QString(l) + QLatin1Char(' ') + join + l + QLatin1Char(' ') + l + join + QLatin1Char(' ') + join + l + join
+                + QLatin1Char(' ');
+    }
+    return seed;
+}
+
+// A page that is left out of the file: the glyph seed of every font the
+// pages draw text with.
+Printer::Page seedPage(std::span<const Printer::Page> pages)
+{
+    std::vector<std::pair<ResolvedFont*, bool>> fonts;   // font, draws Arabic
+    for (const Printer::Page& page : pages)
+        for (const Printer::Page::Op& op : page.ops) {
+            if (op.kind != Printer::Page::Op::Text)
+                continue;
+            auto it = std::find_if(fonts.begin(), fonts.end(), [&](const auto& f) { return f.first == op.font; });
+            if (it == fonts.end())
+                it = fonts.insert(fonts.end(), {op.font, false});
+            it->second = it->second || std::any_of(op.text.begin(), op.text.end(), [](QChar c) {
+                return c.script() == QChar::Script_Arabic;
+            });
+        }
+    Printer::Page seed{pages.front().orientation, pages.front().paper, {}};
+    double y = 0;
+    for (const auto& [font, arabic] : fonts) {
+        Printer::Page::Op op;
+        op.kind = Printer::Page::Op::Text;
+        op.at = QPointF(0, y);
+        op.text = glyphSeed(arabic);
+        op.font = font;
+        seed.ops.push_back(std::move(op));
+        y += font->height;
+    }
+    return seed;
+}
+
+// The pages as one whole PDF of their own, after a seed page when asked.
+bool renderPiece(std::span<const Printer::Page> pages, bool seeded, QByteArray* out)
 {
     QBuffer buffer(out);
     buffer.open(QIODevice::WriteOnly);
-    auto device = makeGroupDevice(buffer, pages.front());
+    const Printer::Page seed = seeded ? seedPage(pages) : Printer::Page{};
+    auto device = makeGroupDevice(buffer, seeded ? seed : pages.front());
     QPainter p;
     if (!p.begin(device.get()))
         return false;
-    drawPages(p, *device, pages, true);
+    if (seeded)
+        drawPage(p, seed);
+    drawPages(p, *device, pages, !seeded);
     return p.end();
+}
+
+// Sends one document to its device: on the PDF printer inside a group, into
+// the group's file; elsewhere a file or a job of its own.
+bool sendDocument(const QString& deviceName, std::vector<Printer::Page> pages, QString* error)
+{
+    Group& g = state().group;
+    const bool pdf = deviceName == pdfPrinterName();
+    QString why;
+    if (pdf && g.depth > 0) {
+        // The group's first document begins its file, so a folder that takes
+        // no file is known at the first cheque; the pages wait for the next
+        // finish.
+        if (!g.file && !(g.file = beginPdfJob(&why))) {
+            *error = startError(deviceName, why);
+            return false;
+        }
+        for (Printer::Page& page : pages)
+            g.pending.push_back(std::move(page));
+        return true;
+    }
+    if (pdf) {
+        std::unique_ptr<GrowingPdf> file = beginPdfJob(&why);
+        if (!file) {
+            *error = startError(deviceName, why);
+            return false;
+        }
+        QByteArray piece;
+        if (!renderPiece(pages, false, &piece))
+            why = QStringLiteral("its pages could not be drawn");
+        else if (file->append(piece, &why))
+            return true;
+        *error = QStringLiteral("The PDF file \"%1\" could not be written (%2); nothing was printed.")
+                     .arg(QDir::toNativeSeparators(file->fileName()), why);
+        file->dropIfEmpty();
+        return false;
+    }
+
+    auto device = makeDevice(deviceName, pages.front());
+    QPainter p;
+    if (!p.begin(device.get())) {
+        *error = startError(deviceName, why);
+        return false;
+    }
+    drawPages(p, *device, pages, true);
+    if (!p.end()) {
+        *error = QStringLiteral("The document could not be finished on \"%1\".").arg(deviceName);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -570,21 +631,25 @@ bool finishDocuments(QString* error)
     if (g.depth == 0 || g.pending.empty())
         return true;
     const std::vector<Printer::Page> pages = std::exchange(g.pending, {});
-    // A file that holds no page of the group yet is begun (again) where the
-    // setting says now.
-    if (!g.file || g.file->pages() == 0) {
-        g.file = std::make_unique<GrowingPdf>(pdfFile());
-        if (settings::getSetting(settingsApp, pdfSection, QStringLiteral("File")).isEmpty())
-            settings::makePrivatePath(QFileInfo(pdfFile()).absolutePath());
+    QString why;
+    if (!g.file && !(g.file = beginPdfJob(&why))) {
+        if (error)
+            *error = startError(pdfPrinterName(), why);
+        return false;
     }
     QByteArray piece;
-    QString why;
-    if (!renderPiece(pages, &piece))
+    if (!renderPiece(pages, true, &piece))
         why = QStringLiteral("its pages could not be drawn");
-    else if (g.file->append(piece, &why))
+    else if (g.file->append(piece, &why, 1))
         return true;
     if (error)
         *error = pieceError(*g.file, pages.size(), why);
+    // A file that holds no page is removed again: the group's next pages
+    // begin a new one where the setting says then.
+    if (g.file->pages() == 0) {
+        g.file->dropIfEmpty();
+        g.file.reset();
+    }
     return false;
 }
 
@@ -710,8 +775,11 @@ DocumentGroup::~DocumentGroup()
         --g.depth;
         return;
     }
-    // What is still held never goes out; what waits goes into the file.
+    // What is still held never goes out; what waits goes into the file. A
+    // job that put out no page leaves no file.
     finishDocuments();
+    if (g.file)
+        g.file->dropIfEmpty();
     HeldDocuments* keeping = g.keeping;
     g = Group{};
     g.keeping = keeping;

@@ -7,12 +7,14 @@
 // ends, so a document that fails half-way (or is killed) prints nothing.
 //
 // The PDF printer's settings (application "Quelvar", section "PdfPrinter"):
-//   File   the PDF file to write; default "Plumavex.pdf" in the user's
-//          documents folder. Each document replaces the file, except inside
-//          a DocumentGroup, where the group's documents become the pages of
-//          one file written when the group ends (or is finished earlier,
-//          finishDocuments). A document counts as printed only once its file
-//          has been written to its end.
+//   File   the folder and base name of the PDF files; default
+//          "Plumavex.pdf" in the user's documents folder. Each job writes a
+//          new file of its own beside it ("Plumavex-20261215-101502-1.pdf":
+//          the time and a number; pdfpagetree.h), never one that is there
+//          already: a document outside a group, or a whole DocumentGroup,
+//          whose documents become the pages of one file that grows at each
+//          finish (finishDocuments). A document counts as printed only once
+//          its pages have been written to the file.
 //   Paper  the paper name ("A4", "Letter", "Legal", "A5", …; default "A4").
 #include <QImage>
 #include <QPageSize>
@@ -33,7 +35,11 @@ enum class Orientation { Portrait = 1, Landscape = 2 };
 
 // The device name of the PDF printer.
 QString pdfPrinterName();
+// The setting's file: the folder and base name of the jobs' files.
 QString pdfFile();
+// How the jobs' files are named, for the user: the folder and the name with
+// the place of the time and number in it.
+QString pdfFilesShown();
 QPageSize pdfPaper();
 
 // Device names: the installed printers in the platform's order, then the

@@ -79,15 +79,17 @@ protected:
                           {acc, QStringLiteral("Printed")})
             .toLongLong();
     }
+    // The pages of every file the runs made; -1 when one cannot be read.
     int pagesInFile() const
     {
-        QProcess p;
-        p.start("pdfinfo", {pdf});
-        p.waitForFinished();
-        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-            if (line.startsWith("Pages:"))
-                return line.mid(6).trimmed().toInt();
-        return QFileInfo::exists(pdf) ? -1 : 0;   // -1: a file that cannot be read
+        int pages = 0;
+        for (const QString& file : pvtest::printedFiles(pdf)) {
+            const int in = pvtest::pageCount(file);
+            if (in < 0)
+                return -1;
+            pages += in;
+        }
+        return pages;
     }
 
     // The batch window with `rows` recorded rows numbered from 1, started at
@@ -162,7 +164,7 @@ TEST_F(HeldRunTest, ClosingThePreviewOrTheWindowKeepsPagesAndRegisterAlike)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         db::exec(con(), "DELETE FROM tblChequeDet");
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
         int closedAt = 0;
         int closings = c.atRow < 0 ? 2 : 1;
         const int at = c.atRow < 0 ? -c.atRow : c.atRow;
@@ -201,12 +203,12 @@ TEST_F(HeldRunTest, AnOutputThatFailsMidRunSaysWhatIsRecordedAndReadable)
     // The disk fills while the run prints: every row the register calls
     // "Printed" can be read in the file, the rest are neither printed nor
     // recorded, and the window names the first row that was not printed.
-    const int rows = 400;
+    const int rows = 1200;
     if (!pvtest::onPostgres()) {
         // The database file is grown first and its rows deleted again, so
         // the run's rows reuse its free pages and only the PDF file grows.
         ASSERT_TRUE(db::exec(con(), "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
-                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1800) "
                                     "SELECT 0, 0, 'room for the run''s rows in the database file', i, 'Room' FROM n"))
             << con().lastError().toStdString();
         ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet WHERE status = 'Room'"));
@@ -214,7 +216,7 @@ TEST_F(HeldRunTest, AnOutputThatFailsMidRunSaysWhatIsRecordedAndReadable)
     std::optional<pvtest::FileSizeLimit> full;
     qint64 limit = 0;
     frmNBatch& w = run(rows, 0, [&] {
-        const qint64 size = QFileInfo(pdf).size();
+        const qint64 size = QFileInfo(pvtest::lastPrinted(pdf)).size();
         if (size == 0)
             return false;
         // Room for some more pieces of the file; the database file (on
@@ -232,13 +234,13 @@ TEST_F(HeldRunTest, AnOutputThatFailsMidRunSaysWhatIsRecordedAndReadable)
     EXPECT_EQ(lastPrinted(), printed);
     EXPECT_EQ(rowsWith("Prepared"), 0);
     EXPECT_EQ(pagesInFile(), printed) << "the file can be read, with every page recorded";
-    const auto pages = pvtest::pdfPages(pdf);
+    const auto pages = pvtest::printedPages(pdf);
     ASSERT_EQ(pages.size(), printed);
     EXPECT_NE(pages.back().find("ACME"), nullptr);
 
     ASSERT_FALSE(pvtest::dialogs().messages.empty());
     const QString said = pvtest::dialogs().lastText();
-    EXPECT_TRUE(said.startsWith(w.lblStop->text().arg(printed + 1).arg(QString("The PDF file \"%1\" could not be written to its end (").arg(pdf))))
+    EXPECT_TRUE(said.startsWith(w.lblStop->text().arg(printed + 1).arg(QString("The PDF file \"%1").arg(pvtest::jobStem(pdf)))))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QString("what was written before (%1 pages) is in it and can be read.").arg(printed)))
         << said.toStdString();
@@ -263,7 +265,7 @@ TEST_F(HeldRunTest, AnUnrecordedRunWhosePagesCannotReachTheFileSaysSo)
     const int rows = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
         std::optional<pvtest::FileSizeLimit> full;
         int closedAt = 0;
         frmNBatch& w = run(
@@ -281,9 +283,9 @@ TEST_F(HeldRunTest, AnUnrecordedRunWhosePagesCannotReachTheFileSaysSo)
         QTest::qWait(0);
         full.reset();
         EXPECT_EQ(rowsWith("Printed") + rowsWith("Prepared"), 0) << "nothing recorded";
-        EXPECT_EQ(QFileInfo(pdf).size(), 0) << "what was cut off again leaves no part of a page";
+        EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty()) << "what was cut off again leaves no part of a page, nor an empty file";
         const QString said = pvtest::dialogs().lastText();
-        const QString failed = QString("The PDF file \"%1\" could not be written (").arg(QDir::toNativeSeparators(pdf));
+        const QString failed = QString("The PDF file \"%1").arg(QDir::toNativeSeparators(pvtest::jobStem(pdf)));
         if (c.closeAtRow == 0) {
             EXPECT_TRUE(said.startsWith(w.lblStop->text().arg(1).arg(failed))) << said.toStdString();
             EXPECT_TRUE(said.contains(QString("Its %1 pages did not reach it; the file holds no page.").arg(rows)))
@@ -298,4 +300,51 @@ TEST_F(HeldRunTest, AnUnrecordedRunWhosePagesCannotReachTheFileSaysSo)
         }
         EXPECT_TRUE(said.contains("(File too large)")) << said.toStdString();
     }
+}
+
+TEST_F(HeldRunTest, RunsOneAfterAnotherKeepEveryPageEachPrinted)
+{
+    // Each run writes a file of its own: the second run's pages never take
+    // the place of the first's, and every row the register calls "Printed"
+    // has its page.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // The run numbers its rows from 1: the first run's rows move aside.
+        db::exec(con(), "UPDATE tblChequeDet SET cno = cno + 100");
+        frmNBatch& w = run(5, round == 1 ? 0 : 1, [] { return true; });
+        EXPECT_EQ(w.FG->rows(), 1) << "every row printed";
+        Forms::unload<frmNBatch>();
+        EXPECT_EQ(pvtest::printedFiles(pdf).size(), round);
+        EXPECT_EQ(rowsWith("Printed"), 5 * round);
+        EXPECT_EQ(pagesInFile(), rowsWith("Printed"));
+    }
+}
+
+TEST_F(HeldRunTest, ARunFinishedRowByRowGrowsItsFileInStepWithItsRows)
+{
+    // Above a tick of 0 every row is finished on its own, so the file grows
+    // by one piece a row. A piece costs about what a row's page costs in a
+    // fast run, however long the run is.
+    struct Case {
+        int rows;
+        int tickMs;
+        qint64 bytes = 0;
+    } cases[] = {{60, 0}, {60, 1}, {300, 0}, {300, 1}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(QString("%1 rows at tick %2").arg(c.rows).arg(c.tickMs).toStdString());
+        db::exec(con(), "DELETE FROM tblChequeDet");
+        pvtest::removePrinted(pdf);
+        run(c.rows, c.tickMs, [] { return true; });
+        Forms::unload<frmNBatch>();
+        ASSERT_EQ(rowsWith("Printed"), c.rows);
+        ASSERT_EQ(pvtest::printedFiles(pdf).size(), 1);
+        EXPECT_EQ(pagesInFile(), c.rows);
+        c.bytes = QFileInfo(pvtest::lastPrinted(pdf)).size();
+    }
+    const double shortRun = double(cases[1].bytes) / 60;
+    const double longRun = double(cases[3].bytes) / 300;
+    EXPECT_LT(longRun, shortRun * 1.25) << "bytes per page above tick 0: " << shortRun << " in a short run, " << longRun
+                                        << " in a long one";
+    EXPECT_LT(cases[3].bytes, 3 * cases[2].bytes) << cases[3].bytes << " bytes at tick 1 ms, " << cases[2].bytes
+                                                  << " at tick 0";
 }

@@ -846,7 +846,7 @@ TEST_F(EntryTest, RequestPrintsTheNamedAccountAtItsPlacesAndRecordsIt)
 
     // Payee and words stand to each other as B's design places them (the
     // feed offset moves both alike).
-    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
     ASSERT_EQ(pages.size(), 1);
     const pvtest::PdfWord* payee = pages[0].find("Acme");
     const pvtest::PdfWord* words = pages[0].find("Dirhams");
@@ -900,8 +900,8 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
                     .toString()
                     .contains("Thousand"));
     EXPECT_EQ(claimOf(key), 0) << "the claim taken before paper is cleared with the status";
-    EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
-    QFile::remove(pdf);
+    EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(pdf)).size(), 1);
+    pvtest::removePrinted(pdf);
     // Printed now: the same request prints nothing more.
     r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(key));
     EXPECT_EQ(r.outcome, PrintResult::Outcome::Refused);
@@ -940,7 +940,7 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
         EXPECT_EQ(r.outcome, PrintResult::Outcome::Refused);
         EXPECT_EQ(r.reason, c.reason);
         EXPECT_EQ(texts(), QStringList{c.reason});
-        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty());
         EXPECT_EQ(rows(), c.rowsAfter);
         EXPECT_EQ(statusOf(row), c.statusAfter);
         ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
@@ -971,7 +971,7 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
         EXPECT_EQ(r.reason, busy);
         EXPECT_EQ(texts(), QStringList{busy});
         EXPECT_TRUE(r.shown) << "said once: the caller does not say it again";
-        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty());
         EXPECT_EQ(statusOf(row), "Prepared");
         EXPECT_EQ(claimOf(row), token);
         ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
@@ -993,7 +993,7 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
         EXPECT_EQ(r.reason, "The cheque 004321 stays \"Prepared\", taken for printing by another desktop. Nothing "
                             "was printed.");
         EXPECT_EQ(texts(), QStringList{stale});
-        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty());
         EXPECT_EQ(statusOf(row), "Prepared");
         EXPECT_EQ(claimOf(row), token);
 
@@ -1002,11 +1002,11 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
         r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
         ASSERT_TRUE(r.printed()) << r.reason.toStdString() << texts().join('|').toStdString();
         EXPECT_EQ(texts(), QStringList{stale});
-        EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
+        EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(pdf)).size(), 1);
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(statusOf(row), "Printed");
         EXPECT_EQ(claimOf(row), 0);
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
         ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
     }
 
@@ -1026,8 +1026,8 @@ TEST_F(EntryTest, ARequestOnItsPreparedRowRecordsThatRowAndAddsNone)
         r = printCheque(chequePrinter(), accB, requestCheque(4321), onRow(row));
         ASSERT_TRUE(r.printed()) << r.reason.toStdString() << texts().join('|').toStdString();
         EXPECT_EQ(statusOf(row), "Printed");
-        EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
-        QFile::remove(pdf);
+        EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(pdf)).size(), 1);
+        pvtest::removePrinted(pdf);
         ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
     }
 
@@ -1086,7 +1086,7 @@ TEST_F(EntryTest, RefusedRequestsPrintAndRecordNothingAndSayWhy)
         EXPECT_EQ(r.outcome, PrintResult::Outcome::Refused);
         EXPECT_EQ(r.reason, c.reason);
         EXPECT_EQ(texts(), c.shown);
-        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty());
         EXPECT_EQ(rows(), 1);
     }
 }
@@ -1100,7 +1100,7 @@ TEST_F(EntryTest, AfterRequestsTheWindowsOwnPrintAsksAndChecksAsBefore)
     ASSERT_TRUE(printCheque(chequePrinter(), accB, requestCheque(4321), {.account = accB, .record = true}).printed());
     ASSERT_TRUE(printCheque(chequePrinter(), accB, requestCheque(4321), {.account = accB, .reprint = true}).printed());
     ASSERT_EQ(rows(), 1);
-    QFile::remove(pdf);
+    pvtest::removePrinted(pdf);
 
     // The words action proposes the account's next number again.
     w.Combo1->setFocus();
@@ -1118,13 +1118,13 @@ TEST_F(EntryTest, AfterRequestsTheWindowsOwnPrintAsksAndChecksAsBefore)
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     EXPECT_EQ(texts(), (QStringList{"The given Cheque Number already Exists.....\nContinue?", lbl3Text}));
     ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
-    EXPECT_FALSE(QFile::exists(pdf)) << "nothing printed before Enter";
+    EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty()) << "nothing printed before Enter";
     pvtest::dialogs().clear();
     pvtest::dialogs().answers = {Answer::No};
     QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(texts(), QStringList{"Do you want to Record this Details?      "});
-    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(pvtest::printedFiles(pdf).isEmpty());
     EXPECT_EQ(rows(), 1);
 
     // And a cheque without payee is refused again.
@@ -1221,7 +1221,7 @@ TEST_F(EntryTest, ARunOfRequestsIsOnePdfAndClosesThePreviewWhenItEnds)
     EXPECT_EQ(activations.n, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
-    EXPECT_EQ(pvtest::pdfPages(pdf).size(), 3);
+    EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(pdf)).size(), 3);
     EXPECT_EQ(db::scalar(con(), "SELECT SUM(cno) FROM tblChequeDet WHERE AccAutokey = ?", {accB}).toInt(), 21006);
 }
 
@@ -1247,7 +1247,7 @@ int rowsOf(qint64 account, qint64 number, const QString& status = {})
 QStringList payeesOn(const QString& pdf)
 {
     QStringList out;
-    for (const pvtest::PdfPage& page : pvtest::pdfPages(pdf))
+    for (const pvtest::PdfPage& page : pvtest::pdfPages(pvtest::lastPrinted(pdf)))
         for (const pvtest::PdfWord& word : page.words)
             if (word.text.startsWith('P') && word.text.mid(1).toInt() > 0)
                 out << word.text;
@@ -1340,12 +1340,10 @@ TEST_F(EntryTest, HeldRequestsWhoseOutputFailsOrThatAreDroppedLeaveNoRows)
     chequePrinter().dropHeld(*hold);
     EXPECT_EQ(rows(), 1);
 
-    // An output that fails (a device that takes the file but not its
-    // contents, as a full disk does): no row left for any page of the group.
-    const QString full = "/dev/full";
-    if (!QFileInfo(full).isWritable())
-        GTEST_SKIP() << "no " << full.toStdString();
-    settings::saveSetting("Quelvar", "PdfPrinter", "File", full);
+    // An output that fails (a folder that takes no file): no row left for
+    // any page of the group.
+    const QString full = QDir(pvtest::tempDir()).filePath("no such folder");
+    settings::saveSetting("Quelvar", "PdfPrinter", "File", full + "/held.pdf");
     {
         ChequePrintRun run(chequePrinter());
         for (qint64 number : {7005, 7006})

@@ -108,16 +108,16 @@ TEST_F(GridPrintTest, PagesOfTheRegisterLayoutOnThePdfPrinter)
         pv::Grid g;
         fill(g, k.rows);
         ASSERT_TRUE(pv::printGrid(g, 2, 40, 1000, 200, 0));
-        const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(file);
+        const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(file));
         ASSERT_EQ(pages.size(), k.pages);
         EXPECT_GT(pages[0].width, pages[0].height) << "landscape";
         // At 72 dpi one pixel is one point, 20 twips.
-        const QRect first = pvtest::pixelBox(pvtest::pdfPageImage(file, 1, 72), inked);
+        const QRect first = pvtest::pixelBox(pvtest::pdfPageImage(pvtest::lastPrinted(file), 1, 72), inked);
         EXPECT_NEAR(first.left(), 200 / 20, 1);
         EXPECT_NEAR(first.top(), 1000 / 20, 1);
         EXPECT_NEAR(first.bottom() + 1, (1000 + 41 * 240) / 20, 1);
         EXPECT_NEAR(first.width(), g.widthTwips() / 20, 1);
-        const QRect last = pvtest::pixelBox(pvtest::pdfPageImage(file, k.pages, 72), inked);
+        const QRect last = pvtest::pixelBox(pvtest::pdfPageImage(pvtest::lastPrinted(file), k.pages, 72), inked);
         EXPECT_NEAR(last.top(), 1000 / 20, 1);
         EXPECT_NEAR(last.bottom() + 1, (1000 + k.lastPageRows * 240) / 20, 1);
     }
@@ -128,20 +128,20 @@ TEST_F(GridPrintTest, EmptyGridsTallRowsAndBadArguments)
     pv::Grid empty;
     empty.setRows(0);
     ASSERT_TRUE(pv::printGrid(empty, 2, 40, 1000, 200, 0));
-    EXPECT_EQ(pvtest::pdfPages(file).size(), 1) << "one empty page";
+    EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(file)).size(), 1) << "one empty page";
 
     pv::Grid tall;
     fill(tall, 3);
     tall.setRowHeight(1, 30000);
     ASSERT_TRUE(pv::printGrid(tall, 2, 40, 1000, 200, 0));
-    EXPECT_EQ(pvtest::pdfPages(file).size(), 3);
+    EXPECT_EQ(pvtest::pdfPages(pvtest::lastPrinted(file)).size(), 3);
 
-    QFile::remove(file);
+    pvtest::removePrinted(file);
     pv::Grid g;
     fill(g, 10);
     EXPECT_FALSE(pv::printGrid(g, 3, 40, 1000, 200, 0)) << "no such orientation";
     EXPECT_FALSE(pv::printGrid(g, 2, 40, 7000, 200, 0)) << "margins larger than the page";
-    EXPECT_FALSE(QFile::exists(file)) << "nothing printed";
+    EXPECT_TRUE(pvtest::printedFiles(file).isEmpty()) << "nothing printed";
 
     // A disk with no room for the pages: not printed.
     {
@@ -158,8 +158,8 @@ TEST_F(GridPrintTest, HeadingRowsRepeatOnLaterPages)
     g.setFixedCols(0);
     g.setBackColorFixed(QColor(255, 0, 0));
     ASSERT_TRUE(pv::printGrid(g, 2, 40, 1000, 200, 1));
-    ASSERT_EQ(pvtest::pdfPages(file).size(), 2);
-    const QImage second = pvtest::pdfPageImage(file, 2, 72);
+    ASSERT_EQ(pvtest::pdfPages(pvtest::lastPrinted(file)).size(), 2);
+    const QImage second = pvtest::pdfPageImage(pvtest::lastPrinted(file), 2, 72);
     // The red heading row stands at the top margin of the second page.
     const QRect red = pvtest::pixelBox(second, [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; });
     EXPECT_NEAR(red.top(), 1000 / 20, 1);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMap>
 #include <QTest>
+#include <QTextLayout>
 
 #include "chequewindow/frmMain.h"
 #include "chequewindow/settingkeys.h"
@@ -621,22 +622,30 @@ TEST_F(SettingsDialogTest, EscapeInTheOpenThemeListKeepsTheDialog)
 }
 
 // Beside the printers the dialog says where the PDF printer writes, while
-// either printer box names it: the file of the setting, else the default in
-// the documents folder.
+// either printer box names it: the folder and the name of its files, from
+// the setting, else the default in the documents folder; the path on a line
+// of its own, whole where it fits.
 TEST_F(SettingsDialogTest, ThePdfPrintersFileIsNamedBesideThePrinters)
 {
     chequeWindow();
     const QString chosen = QDir(pvtest::tempDir()).filePath("cheques/out.pdf");
+    const QString deep = QDir(pvtest::tempDir()).filePath(QString("a folder of the office/").repeated(6) + "run.pdf");
     const struct {
         const char* what;
         QString cheques, vouchers, setting;
         bool shown;
-        QString file;
+        QString files;
+        bool whole;
     } cases[] = {
-        {"cheques to the PDF printer", print::pdfPrinterName(), "", "", true, print::pdfFile()},
-        {"vouchers to the PDF printer", "Office Laser", print::pdfPrinterName(), "", true, print::pdfFile()},
-        {"a file of its own", print::pdfPrinterName(), "", chosen, true, chosen},
-        {"no PDF printer chosen", "Office Laser", "Office Laser", "", false, ""},
+        {"cheques to the PDF printer", print::pdfPrinterName(), "", "", true,
+         QDir(QFileInfo(print::pdfFile()).absolutePath()).filePath("Plumavex-YYYYMMDD-HHMMSS-N.pdf"), true},
+        {"vouchers to the PDF printer", "Office Laser", print::pdfPrinterName(), "", true,
+         QDir(QFileInfo(print::pdfFile()).absolutePath()).filePath("Plumavex-YYYYMMDD-HHMMSS-N.pdf"), true},
+        {"a file of its own", print::pdfPrinterName(), "", chosen, true,
+         QDir(pvtest::tempDir()).filePath("cheques/out-YYYYMMDD-HHMMSS-N.pdf"), false},
+        {"a folder too long for the line", print::pdfPrinterName(), "", deep, true,
+         QFileInfo(deep).absolutePath() + "/run-YYYYMMDD-HHMMSS-N.pdf", false},
+        {"no PDF printer chosen", "Office Laser", "Office Laser", "", false, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -647,20 +656,65 @@ TEST_F(SettingsDialogTest, ThePdfPrintersFileIsNamedBesideThePrinters)
         d.cmbPrinter1->setEditText(c.vouchers);
         EXPECT_EQ(d.lblPdfFile->isVisible(), c.shown);
         if (c.shown) {
-            const QString file = QDir::toNativeSeparators(c.file);
-            const QString words = "The PDF printer writes to: ";
-            ASSERT_TRUE(d.lblPdfFile->text().startsWith(words));
-            // A long path shows both its ends, the file's name whole.
-            const QString path = d.lblPdfFile->text().mid(words.size());
+            const QString files = QDir::toNativeSeparators(c.files);
+            const QStringList lines = d.lblPdfFile->text().split('\n');
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_EQ(lines[0], "The PDF printer writes to:");
+            ASSERT_TRUE(lines[1].startsWith(QChar(0x202a)) && lines[1].endsWith(QChar(0x202c))) << "embedded left to right";
+            // A long path shows both its ends, the files' name whole.
+            const QString path = lines[1].mid(1).chopped(1);
             const qsizetype cut = path.indexOf(QChar(0x2026));
-            EXPECT_TRUE(file.startsWith(path.left(cut < 0 ? path.size() : cut)));
-            EXPECT_TRUE(file.endsWith(path.mid(cut + 1)));
-            EXPECT_TRUE(path.endsWith(QFileInfo(file).fileName()));
-            EXPECT_EQ(d.lblPdfFile->toolTip(), file);
-            EXPECT_LE(QFontMetrics(d.lblPdfFile->font()).horizontalAdvance(d.lblPdfFile->text()), d.lblPdfFile->width());
+            if (c.whole || cut < 0) {
+                EXPECT_EQ(path, files);
+            }
+            EXPECT_TRUE(files.startsWith(path.left(cut < 0 ? path.size() : cut)));
+            EXPECT_TRUE(files.endsWith(path.mid(cut + 1)));
+            EXPECT_TRUE(path.endsWith(QFileInfo(files).fileName()));
+            if (QString(c.what) == "a folder too long for the line") {
+                EXPECT_GE(cut, 0) << "cut in the middle";
+            }
+            EXPECT_EQ(d.lblPdfFile->toolTip(), files);
+            const QFontMetrics fm(d.lblPdfFile->font());
+            EXPECT_LE(fm.horizontalAdvance(lines[1]), d.lblPdfFile->contentsRect().width());
+            EXPECT_GE(d.lblPdfFile->height(), 2 * fm.height()) << "room for both lines";
         }
         Forms::unload<frmSettings>();
     }
+}
+
+// In a right-to-left window the path still reads left to right: its first
+// "/" is drawn at its left end, before the folder's names.
+TEST_F(SettingsDialogTest, ThePdfPrintersPathReadsLeftToRightInArabic)
+{
+    chequeWindow();
+    session().languageFiles = {{"English", "English_lng.ini"}, {"Arabic", "Arabic_lng.ini"}};
+    session().uiLanguageIndex = 1;
+    settings::saveSetting("Quelvar", "PdfPrinter", "File", QDir(pvtest::tempDir()).filePath("cheques/out.pdf"));
+    frmSettings& d = open();
+    d.show();
+    d.cmbPrinter->setEditText(print::pdfPrinterName());
+    ASSERT_TRUE(d.lblPdfFile->isVisible());
+    EXPECT_TRUE(d.lblPdfFile->text().isRightToLeft()) << "the words make the label's text right to left";
+    const QStringList lines = d.lblPdfFile->text().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "\u062a\u0643\u062a\u0628 \u0637\u0627\u0628\u0639\u0629 PDF \u0625\u0644\u0649:");
+    // The path's line laid out as a line of the label's text is: in the
+    // direction its first letters give the text.
+    QTextLayout layout(lines[1], d.lblPdfFile->font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    // The place right after the leading "/": the slash stands at its left
+    // when the path reads left to right.
+    const int afterSlash = lines[1].indexOf('/') + 1;
+    const int last = lines[1].lastIndexOf('f');
+    ASSERT_GT(afterSlash, 0);
+    EXPECT_LT(line.cursorToX(afterSlash), line.cursorToX(last)) << "the leading / stands at the left";
+    EXPECT_LT(line.cursorToX(afterSlash), line.cursorToX(lines[1].indexOf("cheques"))) << "before the folder's names";
+    Forms::unload<frmSettings>();
 }
 
 TEST_F(SettingsDialogTest, ClickedOptionsAreStoredAtOnceAndStayAfterClose)
@@ -767,11 +821,11 @@ TEST_F(SettingsDialogTest, TheChequePrintsOnThePrinterChosenHereWithTheAccountsL
     ASSERT_TRUE(form<frmPrevew>().startPrint().printed());
     EXPECT_EQ(print::printer().deviceName(), print::pdfPrinterName());
 
-    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_NE(pages[0].find("Payee"), nullptr);
     // The logo, 1500 x 600 twips, is on the page: 75 x 30 points.
-    const QImage page = pvtest::pdfPageImage(pdf, 1, 72);
+    const QImage page = pvtest::pdfPageImage(pvtest::lastPrinted(pdf), 1, 72);
     const QRect red = pvtest::pixelBox(page, [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; });
     EXPECT_NEAR(red.width(), 75, 2);
     EXPECT_NEAR(red.height(), 30, 2);

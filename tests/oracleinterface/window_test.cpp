@@ -19,6 +19,7 @@
 #include "data/chequestore.h"
 #include "shell/frmMdi.h"
 #include "filesizelimit.h"
+#include "pdfcheck.h"
 #include "finance_fixture.h"
 #include "oracleinterface/financecall.h"
 #include "oracleinterface/frmDedit.h"
@@ -424,9 +425,10 @@ TEST_F(ImportWindowTest, APrintRunPrintsTheMarkedRowsAsTheyStoodAndMarksOnlyThos
     }
     EXPECT_EQ(w.FG->textMatrix(1, frmVelmor::Printed), "No");
     EXPECT_TRUE(dialogs().lastText().startsWith(
-        QString("Not printed: instalment 1 (The PDF file \"%1\" could not be written (").arg(pdf)))
+        QString("Not printed: instalment 1 (The PDF file \"%1").arg(pvtest::jobStem(pdf))))
         << dialogs().lastText().toStdString();
-    EXPECT_EQ(QFileInfo(pdf).size(), 0);
+    EXPECT_TRUE(dialogs().lastText().contains("\" could not be written (")) << dialogs().lastText().toStdString();
+    EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty()) << "no file of a job that put out no page";
 
     // Nothing marked: nothing to print.
     click(w.Command6);

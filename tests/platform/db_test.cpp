@@ -3,6 +3,10 @@
 #include <QSqlQuery>
 #include <functional>
 
+#include <QFileInfo>
+#include <QSqlError>
+
+#include "filesizelimit.h"
 #include "platform/db.h"
 #include "testenv.h"
 
@@ -173,6 +177,59 @@ TEST_F(DbTest, ABusyDatabaseSaysItIsBusyInWords)
     EXPECT_FALSE(exec(desktop, "INSERT INTO tblNoSuchTable (x) VALUES (1)"));
     EXPECT_FALSE(desktop.lastError().contains("is busy")) << desktop.lastError().toStdString();
     EXPECT_EQ(scalar(desktop, "SELECT count(*) FROM tblT").toInt(), 1);
+}
+
+// Storage that takes nothing more (a full disk, a file-size limit on the
+// database file, a server out of disk space): said in words, without the
+// driver's text or the statement.
+TEST_F(DbTest, AFullStorageIsSaidInWords)
+{
+    const bool pg = mainCon().engine() == Engine::Postgres;
+    struct Case {
+        const char* what;
+        QString code;
+        bool inWords;
+    } cases[] = {
+        {"SQLite: disk I/O error", "10", !pg},
+        {"SQLite: disk I/O error on a write (extended code)", "778", !pg},
+        {"SQLite: database or disk is full", "13", !pg},
+        {"PostgreSQL: disk full", "53100", pg},
+        {"PostgreSQL: out of memory", "53200", pg},
+        {"SQLite: a failed commit without the engine's code", "", !pg},
+        {"a statement's own fault", pg ? "42P01" : "1", false},
+    };
+    const QString words = pg ? "could not store this step: it has run out of disk space or memory. This step was not "
+                               "carried out."
+                             : QString("The database file %1 could not be written: the disk is full, or the file has "
+                                       "reached the largest size this computer lets the program write. This step was "
+                                       "not carried out.")
+                                   .arg(tdb.connInfo().database);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool withText = QString(c.what).contains("without the engine's code");
+        mainCon().setLastError("disk I/O error Unable to commit transaction\n[INSERT INTO tblT (userName) VALUES (?)]",
+                               QSqlError("Unable to commit transaction", withText ? "disk I/O error" : "",
+                                         QSqlError::TransactionError, c.code));
+        EXPECT_EQ(mainCon().lastError().contains(words), c.inWords) << mainCon().lastError().toStdString();
+        EXPECT_EQ(mainCon().lastError().contains("INSERT"), !c.inWords) << mainCon().lastError().toStdString();
+    }
+    if (pg)
+        return;
+    // The engine meeting a file-size limit on the database file itself.
+    QVariantList names;
+    for (int i = 0; i < 400; ++i)
+        names << QString("a row that makes the file grow %1").arg(i).repeated(8);
+    {
+        pvtest::FileSizeLimit limit(rlim_t(QFileInfo(tdb.connInfo().database).size()));
+        Transaction t(mainCon(), Transaction::Mode::Writer);
+        bool stored = t.ok();
+        for (const QVariant& name : names)
+            stored = stored && insert(mainCon(), "tblT", {{"userName", name}}).isValid();
+        stored = stored && t.commit();
+        EXPECT_FALSE(stored);
+    }
+    EXPECT_TRUE(mainCon().lastError().startsWith(words)) << mainCon().lastError().toStdString();
+    EXPECT_EQ(scalar(mainCon(), "SELECT count(*) FROM tblT").toInt(), 0) << "nothing of the step was stored";
 }
 
 } // namespace

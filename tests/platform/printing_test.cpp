@@ -2,6 +2,8 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QFrame>
+#include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "filesizelimit.h"
@@ -25,7 +27,9 @@ protected:
         ASSERT_TRUE(pv::print::setCurrentPrinter(pv::print::pdfPrinterName()));
     }
     void usePaper(const QString& paper) { pv::settings::saveSetting("Quelvar", "PdfPrinter", "Paper", paper); }
-    QString file;
+    // The file of the job that ended last.
+    QString job() const { return pvtest::lastPrinted(file); }
+    QString file;   // the setting: the folder and base name of the jobs' files
 };
 
 bool isRed(QRgb c)
@@ -77,7 +81,7 @@ TEST_F(PdfPrinterTest, PaperInWholeTwipsForEachOrientation)
         EXPECT_EQ(p.pageHeight(), c.h);
         p.print("x");
         ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
-        auto pages = pvtest::pdfPages(file);
+        auto pages = pvtest::pdfPages(job());
         ASSERT_EQ(pages.size(), 1);
         EXPECT_EQ(pages[0].width * 20, c.w);
         EXPECT_EQ(pages[0].height * 20, c.h);
@@ -117,7 +121,7 @@ TEST_F(PdfPrinterTest, TextLandsAtItsTwipsFromThePaperCorner)
         p.print("Clipped");
         ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
 
-        auto pages = pvtest::pdfPages(file);
+        auto pages = pvtest::pdfPages(job());
         ASSERT_EQ(pages.size(), 1);
         const pvtest::PdfWord* w = pages[0].find("Payee");
         ASSERT_NE(w, nullptr);
@@ -151,7 +155,7 @@ TEST_F(PdfPrinterTest, PicturesAtOwnSizeOrScaled)
     } cases[] = {{1, QRect(1000, 2000, 600, 300)}, {2, QRect(3000, 500, 1500, 900)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        QImage img = pvtest::pdfPageImage(file, c.page, 144);
+        QImage img = pvtest::pdfPageImage(job(), c.page, 144);
         ASSERT_FALSE(img.isNull());
         EXPECT_EQ(img.width(), 16840 / 10);
         expectAtTwips(pvtest::pixelBox(img, isRed), c.twips);
@@ -159,7 +163,7 @@ TEST_F(PdfPrinterTest, PicturesAtOwnSizeOrScaled)
     EXPECT_EQ(pv::print::pictureSizeTwips(red), QSizeF(600, 300));
 }
 
-TEST_F(PdfPrinterTest, DocumentsReplaceTheFileUnlessGrouped)
+TEST_F(PdfPrinterTest, EachDocumentAndEachGroupWriteAFileOfTheirOwn)
 {
     auto& p = pv::print::printer();
     // Nothing drawn, or a killed document: no file at all.
@@ -167,16 +171,13 @@ TEST_F(PdfPrinterTest, DocumentsReplaceTheFileUnlessGrouped)
     p.print("killed");
     p.killDoc();
     EXPECT_TRUE(p.endDoc());
-    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QDir(pvtest::tempDir()).entryList({"*.pdf"}).isEmpty());
 
+    // A later job never writes over an earlier one.
     p.print("first");
     ASSERT_TRUE(p.endDoc());
     p.print("second");
     ASSERT_TRUE(p.endDoc());
-    auto pages = pvtest::pdfPages(file);
-    ASSERT_EQ(pages.size(), 1);
-    EXPECT_NE(pages[0].find("second"), nullptr);
-
     {
         pv::print::DocumentGroup outer;
         {
@@ -192,13 +193,78 @@ TEST_F(PdfPrinterTest, DocumentsReplaceTheFileUnlessGrouped)
         p.print("four");
         ASSERT_TRUE(p.endDoc());
     }
-    pages = pvtest::pdfPages(file);
-    ASSERT_EQ(pages.size(), 4);
-    const char* words[] = {"one", "two", "three", "four"};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NE(pages[i].find(words[i]), nullptr) << words[i];
-    EXPECT_LT(pages[0].width, pages[0].height);
-    EXPECT_GT(pages[1].width, pages[1].height);
+    const QStringList files = pvtest::printedFiles(file);
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_FALSE(QFile::exists(file)) << "the setting names the folder and base name only";
+    const QString stem = QDir(pvtest::tempDir()).filePath("out-");
+    for (const QString& f : files)
+        EXPECT_TRUE(f.startsWith(stem) && f.endsWith(".pdf")) << f.toStdString();
+    struct Case {
+        QStringList words;
+    } cases[] = {{{"first"}}, {{"second"}}, {{"one", "two", "three", "four"}}};
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(files[f].toStdString());
+        const auto pages = pvtest::pdfPages(files[f]);
+        ASSERT_EQ(pages.size(), cases[f].words.size());
+        for (int i = 0; i < pages.size(); ++i)
+            EXPECT_NE(pages[i].find(cases[f].words[i]), nullptr) << cases[f].words[i].toStdString();
+    }
+    const auto group = pvtest::pdfPages(files[2]);
+    EXPECT_LT(group[0].width, group[0].height);
+    EXPECT_GT(group[1].width, group[1].height);
+}
+
+TEST_F(PdfPrinterTest, AJobNeverOpensAFileThatIsThereAlready)
+{
+    // Files of other jobs (of another program or desktop) under the names
+    // this second and the next would give: each is passed over and left
+    // exactly as it is.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList others;
+    for (int second = 0; second < 2; ++second)
+        for (int n = 1; n <= 3; ++n) {
+            const QString name = QDir(pvtest::tempDir())
+                                     .filePath(QString("out-%1-%2.pdf")
+                                                   .arg(now.addSecs(second).toString("yyyyMMdd-HHmmss"))
+                                                   .arg(n));
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("another job's pages");
+            others << name;
+        }
+    auto& p = pv::print::printer();
+    p.print("mine");
+    ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
+    {
+        pv::print::DocumentGroup g;
+        p.print("mine too");
+        ASSERT_TRUE(p.endDoc());
+    }
+    for (const QString& other : others) {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "another job's pages") << other.toStdString();
+    }
+    int mine = 0;
+    for (const QString& f : pvtest::printedFiles(file))
+        if (!others.contains(f)) {
+            ++mine;
+            EXPECT_EQ(pvtest::pdfPages(f).size(), 1) << f.toStdString();
+        }
+    EXPECT_EQ(mine, 2);
+
+    // A name given for a file with another ending, or none, still makes PDF files.
+    struct Case {
+        const char* setting;
+        const char* made;
+    } cases[] = {{"Cheques.PDF", "Cheques-"}, {"cheques", "cheques-"}, {"run.txt", "run.txt-"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const QString made = pv::print::newPdfFile(QDir(pvtest::tempDir()).filePath(c.setting));
+        EXPECT_TRUE(QFileInfo(made).fileName().startsWith(c.made)) << made.toStdString();
+        EXPECT_TRUE(made.endsWith(".pdf")) << made.toStdString();
+        EXPECT_EQ(QFileInfo(made).size(), 0);
+    }
 }
 
 TEST_F(PdfPrinterTest, UnwritableFileFailsAndPrintsNothing)
@@ -208,52 +274,61 @@ TEST_F(PdfPrinterTest, UnwritableFileFailsAndPrintsNothing)
     auto& p = pv::print::printer();
     p.print("lost");
     EXPECT_FALSE(p.endDoc());
-    EXPECT_TRUE(p.lastError().contains(QDir::toNativeSeparators(bad))) << p.lastError().toStdString();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(bad).absolutePath());
+    EXPECT_TRUE(p.lastError().contains(folder)) << p.lastError().toStdString();
     EXPECT_FALSE(p.documentOpen());
     {
         pv::print::DocumentGroup g;
         p.print("lost");
         EXPECT_FALSE(p.endDoc());
     }
-    EXPECT_FALSE(QFile::exists(bad));
+    EXPECT_FALSE(QFile::exists(QFileInfo(bad).absolutePath()));
 }
 
 TEST_F(PdfPrinterTest, AFileNotWrittenToItsEndFailsTheDocument)
 {
-    // A device that takes the file but not its contents, as a full disk does.
-    const QString full = "/dev/full";
-    if (!QFileInfo(full).isWritable())
-        GTEST_SKIP() << "no " << full.toStdString();
+    // A file that is made but takes none of its contents, as on a full disk.
+    const QString full = QDir(pvtest::tempDir()).filePath("full.pdf");
     pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", full);
     auto& p = pv::print::printer();
-    p.print("lost");
-    EXPECT_FALSE(p.endDoc());
-    EXPECT_TRUE(p.lastError().contains(full)) << p.lastError().toStdString();
+    {
+        pvtest::FileSizeLimit limit(1);
+        p.print("lost");
+        EXPECT_FALSE(p.endDoc());
+    }
+    EXPECT_TRUE(p.lastError().contains(QDir(pvtest::tempDir()).filePath("full-"))) << p.lastError().toStdString();
+    EXPECT_TRUE(p.lastError().contains("(File too large); nothing was printed.")) << p.lastError().toStdString();
+    EXPECT_TRUE(pvtest::printedFiles(full).isEmpty()) << "no empty file is left";
 
     // In a group the pages so far go into the file when they are finished;
     // pages that failed there are left out, and the group's next pages
-    // begin the file again where the setting says now.
+    // begin a file again where the setting says now.
     const QString file = QDir(pvtest::tempDir()).filePath("group.pdf");
     {
         pv::print::DocumentGroup g;
-        p.print("lost too");
-        EXPECT_TRUE(p.endDoc());
         QString error;
-        EXPECT_FALSE(pv::print::finishDocuments(&error));
-        EXPECT_TRUE(error.contains(full)) << error.toStdString();
+        {
+            pvtest::FileSizeLimit limit(1);
+            p.print("lost too");
+            EXPECT_TRUE(p.endDoc());
+            EXPECT_FALSE(pv::print::finishDocuments(&error));
+        }
+        EXPECT_TRUE(error.contains(QDir(pvtest::tempDir()).filePath("full-"))) << error.toStdString();
+        EXPECT_TRUE(pvtest::printedFiles(full).isEmpty());
 
         pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", file);
         p.print("kept");
         EXPECT_TRUE(p.endDoc());
         EXPECT_TRUE(pv::print::finishDocuments(&error));
-        const qint64 first = QFileInfo(file).size();
+        const qint64 first = QFileInfo(pvtest::lastPrinted(file)).size();
         EXPECT_GT(first, 0) << "the page is in the file";
         p.print("kept too");
         EXPECT_TRUE(p.endDoc());
         EXPECT_TRUE(pv::print::finishDocuments());
-        EXPECT_GT(QFileInfo(file).size(), first) << "the next page is added, the first not written again";
+        EXPECT_GT(QFileInfo(pvtest::lastPrinted(file)).size(), first) << "the next page is added, the first not written again";
     }
-    const auto pages = pvtest::pdfPages(file);
+    ASSERT_EQ(pvtest::printedFiles(file).size(), 1);
+    const auto pages = pvtest::pdfPages(pvtest::lastPrinted(file));
     ASSERT_EQ(pages.size(), 2);
     EXPECT_NE(pages[0].find("kept"), nullptr);
     EXPECT_NE(pages[1].find("too"), nullptr);
@@ -277,37 +352,39 @@ TEST_F(PdfPrinterTest, EveryFinishLeavesAReadableFileThatOnlyGrows)
             }
             ASSERT_TRUE(pv::print::finishDocuments());
             pages += int(words.size());
-            const auto read = pvtest::pdfPages(file);
+            const QString job = pvtest::lastPrinted(file);
+            const auto read = pvtest::pdfPages(job);
             ASSERT_EQ(read.size(), pages) << "readable after every finish";
             for (int i = 0; i < words.size(); ++i)
                 EXPECT_NE(read[pages - int(words.size()) + i].find(words[i]), nullptr) << words[i].toStdString();
-            QFile f(file);
+            QFile f(job);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray now = f.readAll();
             EXPECT_TRUE(now.startsWith(before)) << "what was written stays as it was";
             before = now;
         }
-        EXPECT_GT(pvtest::pdfPages(file)[2].width, pvtest::pdfPages(file)[2].height);
+        EXPECT_GT(pvtest::pdfPages(pvtest::lastPrinted(file))[2].width, pvtest::pdfPages(pvtest::lastPrinted(file))[2].height);
     }
-    EXPECT_EQ(pvtest::pdfPages(file).size(), 4) << "no page added when the group ends";
+    ASSERT_EQ(pvtest::printedFiles(file).size(), 1);
+    const QString groupFile = pvtest::lastPrinted(file);
+    EXPECT_EQ(pvtest::pdfPages(groupFile).size(), 4) << "no page added when the group ends";
 
     // Pieces it was not made for are refused, and the file is left exactly
     // as it was.
-    pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", file);
-    QFile grown(file);
+    QFile grown(groupFile);
     ASSERT_TRUE(grown.open(QIODevice::ReadOnly));
     const QByteArray updated = grown.readAll();
     grown.close();
     p.print("alone");
     ASSERT_TRUE(p.endDoc());
-    QFile single(file);
+    QFile single(pvtest::lastPrinted(file));
     ASSERT_TRUE(single.open(QIODevice::ReadOnly));
     const QByteArray good = single.readAll();
     single.close();
-    const QString target = QDir(pvtest::tempDir()).filePath("grown.pdf");
-    pv::print::GrowingPdf pdf(target);
+    pv::print::GrowingPdf pdf(QDir(pvtest::tempDir()).filePath("grown.pdf"));
     ASSERT_TRUE(pdf.append(good));
     ASSERT_TRUE(pdf.append(good));
+    const QString target = pdf.fileName();
     QFile t(target);
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     const QByteArray kept = t.readAll();
@@ -349,7 +426,7 @@ TEST_F(PdfPrinterTest, TheDefaultFileGoesToTheDocumentsFolderEvenBeforeItExists)
     auto& p = pv::print::printer();
     p.print("first cheque");
     const bool ended = p.endDoc();
-    const QString expected = pv::print::pdfFile();
+    const QString expected = pvtest::lastPrinted(pv::print::pdfFile());
 
     qputenv("HOME", home);
     if (config.isNull())
@@ -396,7 +473,7 @@ TEST_F(PdfPrinterTest, WindowImageAtThePaperCorner)
     hidden->hide();
 
     ASSERT_TRUE(pv::print::printer().printWindow(w)) << pv::print::printer().lastError().toStdString();
-    QImage img = pvtest::pdfPageImage(file, 1, 144);
+    QImage img = pvtest::pdfPageImage(job(), 1, 144);
     expectAtTwips(pvtest::pixelBox(img, isDark), QRect(300, 150, 600, 300));
 }
 
@@ -415,8 +492,8 @@ TEST_F(PdfPrinterTest, LinesBoxesAndAChosenPaper)
     p.setPaper(QPageSize());
     EXPECT_EQ(p.pageWidth(), 11900) << "back to the printer's own paper";
 
-    ASSERT_EQ(pvtest::pdfPages(file).size(), 2);
-    EXPECT_EQ(pvtest::pdfPages(file)[0].width * 20, 8400);
+    ASSERT_EQ(pvtest::pdfPages(job()).size(), 2);
+    EXPECT_EQ(pvtest::pdfPages(job())[0].width * 20, 8400);
     // At 144 dpi one pixel is 10 twips.
     struct Case {
         int page;
@@ -424,10 +501,10 @@ TEST_F(PdfPrinterTest, LinesBoxesAndAChosenPaper)
     } cases[] = {{1, QRect(1000, 1980, 4000, 40)}, {2, QRect(1000, 1000, 3000, 2000)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        expectAtTwips(pvtest::pixelBox(pvtest::pdfPageImage(file, c.page, 144), isDark), c.twips);
+        expectAtTwips(pvtest::pixelBox(pvtest::pdfPageImage(job(), c.page, 144), isDark), c.twips);
     }
     // A box is an outline: its middle stays white.
-    const QImage second = pvtest::pdfPageImage(file, 2, 144);
+    const QImage second = pvtest::pdfPageImage(job(), 2, 144);
     EXPECT_FALSE(isDark(second.pixel(250, 200)));
 }
 
@@ -442,14 +519,16 @@ TEST_F(PdfPrinterTest, HeldDocumentsGoOutOnlyWhenSentAndInTheirOrder)
         ASSERT_TRUE(p.endDoc());
     }
     EXPECT_EQ(held.count(), 0);
-    ASSERT_EQ(pvtest::pdfPages(file).size(), 1);
+    ASSERT_EQ(pvtest::pdfPages(job()).size(), 1);
+    QString groupFile;
 
     {
         pv::print::DocumentGroup g;
         p.print("before");
         ASSERT_TRUE(p.endDoc());
         ASSERT_TRUE(pv::print::finishDocuments());
-        const qint64 size = QFileInfo(file).size();
+        groupFile = job();
+        const qint64 size = QFileInfo(groupFile).size();
         pv::print::HeldDocuments another;
         {
             pv::print::DocumentHold hold(held);
@@ -466,14 +545,14 @@ TEST_F(PdfPrinterTest, HeldDocumentsGoOutOnlyWhenSentAndInTheirOrder)
         EXPECT_EQ(another.count(), 1);
         // Another document's finish leaves the held ones where they are.
         ASSERT_TRUE(pv::print::finishDocuments());
-        EXPECT_EQ(QFileInfo(file).size(), size) << "nothing held was written";
+        EXPECT_EQ(QFileInfo(groupFile).size(), size) << "nothing held was written";
         held.drop(2);
         another.drop(0);
         EXPECT_EQ(another.count(), 0);
         QString error;
         EXPECT_EQ(held.send(&error), 2) << error.toStdString();
         EXPECT_EQ(held.count(), 0);
-        EXPECT_GT(QFileInfo(file).size(), size) << "sent: in the file";
+        EXPECT_GT(QFileInfo(groupFile).size(), size) << "sent: in the file";
         // Held when the group ends: never out.
         pv::print::DocumentHold hold(held);
         p.print("never");
@@ -481,16 +560,15 @@ TEST_F(PdfPrinterTest, HeldDocumentsGoOutOnlyWhenSentAndInTheirOrder)
     }
     EXPECT_EQ(held.send(), 0) << "nothing goes out once the group has ended";
     EXPECT_EQ(held.count(), 0);
-    const auto pages = pvtest::pdfPages(file);
+    EXPECT_EQ(pvtest::printedFiles(file).size(), 2);
+    const auto pages = pvtest::pdfPages(groupFile);
     ASSERT_EQ(pages.size(), 3);
     const char* words[] = {"before", "one", "two"};
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(pages[i].find(words[i]), nullptr) << words[i];
 
     // A file that fails takes back every document of the send.
-    const QString full = "/dev/full";
-    if (!QFileInfo(full).isWritable())
-        GTEST_SKIP() << "no " << full.toStdString();
+    const QString full = QDir(pvtest::tempDir()).filePath("full.pdf");
     pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", full);
     pv::print::DocumentGroup g;
     {
@@ -501,8 +579,12 @@ TEST_F(PdfPrinterTest, HeldDocumentsGoOutOnlyWhenSentAndInTheirOrder)
         }
     }
     QString error;
-    EXPECT_EQ(held.send(&error), 0);
-    EXPECT_TRUE(error.contains(full)) << error.toStdString();
+    {
+        pvtest::FileSizeLimit limit(1);
+        EXPECT_EQ(held.send(&error), 0);
+    }
+    EXPECT_TRUE(error.contains(QDir(pvtest::tempDir()).filePath("full-"))) << error.toStdString();
+    EXPECT_TRUE(error.contains("Its 2 pages did not reach it")) << error.toStdString();
 }
 
 TEST_F(PdfPrinterTest, AFileThatCannotGrowKeepsEveryPageFinishedBeforeReadable)
@@ -513,10 +595,12 @@ TEST_F(PdfPrinterTest, AFileThatCannotGrowKeepsEveryPageFinishedBeforeReadable)
     p.print("page one");
     ASSERT_TRUE(p.endDoc());
     ASSERT_TRUE(pv::print::finishDocuments());
+    const QString file = job();
     const qint64 size = QFileInfo(file).size();
     QString error;
     {
-        pvtest::FileSizeLimit limit(rlim_t(size + size / 4));
+        // Room for less than the two pages need.
+        pvtest::FileSizeLimit limit(rlim_t(size + 200));
         for (const char* word : {"page two", "page three"}) {
             p.print(word);
             ASSERT_TRUE(p.endDoc());
@@ -539,4 +623,83 @@ TEST_F(PdfPrinterTest, AFileThatCannotGrowKeepsEveryPageFinishedBeforeReadable)
     const auto pages = pvtest::pdfPages(file);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_NE(pages[1].find("four"), nullptr);
+}
+
+TEST_F(PdfPrinterTest, TwoProgramsPrintingAtOnceKeepEachOthersPages)
+{
+    // Two programs of one user (two windows of one login, or two desktops
+    // sharing a home folder) print to the same setting at the same time:
+    // each job has its own file, and every page of each is there.
+    const int pages = 40;
+    const QStringList words{"alpha", "beta"};
+    QList<QProcess*> programs;
+    for (const QString& word : words) {
+        auto* program = new QProcess;
+        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->start(PV_PDFJOB_PROGRAM, {pv::settings::root(), word, QString::number(pages)});
+        programs << program;
+    }
+    for (QProcess* program : programs) {
+        EXPECT_TRUE(program->waitForFinished(-1));
+        EXPECT_EQ(program->exitCode(), 0);
+        delete program;
+    }
+    const QStringList files = pvtest::printedFiles(file);
+    ASSERT_EQ(files.size(), 4) << files.join(' ').toStdString();
+    for (const QString& word : words) {
+        SCOPED_TRACE(word.toStdString());
+        int groups = 0, alone = 0;
+        for (const QString& f : files) {
+            const auto read = pvtest::pdfPages(f);
+            ASSERT_FALSE(read.isEmpty()) << f.toStdString();
+            if (read[0].find(word + "alone")) {
+                ++alone;
+                EXPECT_EQ(read.size(), 1);
+            } else if (read[0].find(word + "1")) {
+                ++groups;
+                ASSERT_EQ(read.size(), pages);
+                for (int i = 0; i < pages; ++i)
+                    EXPECT_NE(read[i].find(word + QString::number(i + 1)), nullptr) << i;
+            }
+        }
+        EXPECT_EQ(groups, 1);
+        EXPECT_EQ(alone, 1);
+    }
+}
+
+TEST_F(PdfPrinterTest, AGroupsFileGrowsByWhatEachPieceAddsNotByWhatItHolds)
+{
+    // A slow run finishes every page on its own. Each finish adds about the
+    // same number of bytes however many pages the file holds already: the
+    // page list is not written again whole, and the fonts are written once.
+    auto& p = pv::print::printer();
+    pv::print::DocumentGroup g;
+    std::vector<qint64> sizes;   // after each page
+    QString job;
+    for (int i = 1; i <= 400; ++i) {
+        p.print(QString("Payee %1 paid %2.%3 for invoice #%4").arg(i).arg(i * 37).arg(i % 100).arg(1000 + i));
+        ASSERT_TRUE(p.endDoc());
+        ASSERT_TRUE(pv::print::finishDocuments());
+        if (job.isEmpty())
+            job = this->job();
+        sizes.push_back(QFileInfo(job).size());
+    }
+    const auto perPage = [&](int from, int to) { return double(sizes[size_t(to - 1)] - sizes[size_t(from - 1)]) / (to - from); };
+    const double early = perPage(20, 70);
+    const double late = perPage(350, 400);
+    EXPECT_LT(late, early * 1.25) << "bytes per page, pages 20-70: " << early << ", pages 350-400: " << late;
+    EXPECT_LT(late, double(sizes[0]) / 2) << "a page costs far less than a file of one page, its font included";
+    EXPECT_EQ(pvtest::pageCount(job), 400);
+    const auto pages = pvtest::pdfPages(job);
+    ASSERT_EQ(pages.size(), 400);
+    for (int i : {1, 17, 256, 257, 400})
+        EXPECT_NE(pages[i - 1].find(QString("#%1").arg(1000 + i)), nullptr) << i;
+}
+
+TEST(FileSizeSignal, AWritePastTheLimitFailsWithoutEndingTheProcess)
+{
+    // The test main starts as the program's main does.
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
 }

@@ -55,7 +55,7 @@ void expectAt(const PdfPage& page, const QString& word, QPointF twips)
 // 72 dpi: one pixel is 20 twips).
 QRectF pictureBox(const QString& pdf, bool (*colour)(QRgb))
 {
-    QRect px = pvtest::pixelBox(pvtest::pdfPageImage(pdf, 1, 72), colour);
+    QRect px = pvtest::pixelBox(pvtest::pdfPageImage(pvtest::lastPrinted(pdf), 1, 72), colour);
     return QRectF(px.left() * 20.0, px.top() * 20.0, px.width() * 20.0, px.height() * 20.0);
 }
 
@@ -120,7 +120,7 @@ TEST_F(PageTest, ReferencePrintedOnlyWhenTheOptionIsOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting ? c.setting : "absent") + " / " + c.reference);
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
         if (c.setting)
             setSetting("Settings", "Ref", c.setting);
         else
@@ -138,7 +138,7 @@ TEST_F(PageTest, ReferencePrintedOnlyWhenTheOptionIsOne)
     }
 
     // A value that is not a number fails the copy before anything is printed.
-    QFile::remove(pdf);
+    pvtest::removePrinted(pdf);
     setSetting("Settings", "Ref", "yes");
     EXPECT_FALSE(preview().startPrint(pvtest::requestCopy(true)).printed());
     EXPECT_FALSE(printed());
@@ -223,7 +223,7 @@ TEST_F(PageTest, ACopyCarriesNothingOfTheCopyBefore)
         ASSERT_TRUE(preview().startPrint(pvtest::requestCopy()).printed());
         ASSERT_TRUE(pv::Forms::isLoaded<frmPrev>()) << "kept for the next copy";
         ASSERT_NE(pages().value(0).find("Trading"), nullptr);
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
 
         pv::printing::ChequeFields bare = pvtest::sampleCheque();
         bare.payee.text = "Omar";
@@ -241,7 +241,7 @@ TEST_F(PageTest, ACopyCarriesNothingOfTheCopyBefore)
         expectAt(out[0], "Omar", bare.payee.rect.topLeft() + QPointF(0, dy));
         EXPECT_TRUE(pictureBox(pdf, isRed).isEmpty());
         EXPECT_TRUE(pictureBox(pdf, isBlue).isEmpty());
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
     }
 }
 

@@ -165,7 +165,7 @@ TEST_F(PreviewTest, AnswerNoStoresNothingEscPrintsNothing)
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(previewLoaded());
 
-    QFile::remove(pdf);
+    pvtest::removePrinted(pdf);
     pvtest::dialogs().clear();
     press(shown(), Qt::Key_Escape);
     EXPECT_FALSE(printed());
@@ -200,7 +200,7 @@ TEST_F(PreviewTest, RequestedCopiesInOneRun)
         SCOPED_TRACE(c.name);
         pv::db::exec(pv::db::mainCon(), "DELETE FROM tblChequeDet");
         window = {};
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
         {
             pv::printing::PrintRun run;
             for (const char* number : {"000124", "000125"}) {
@@ -226,7 +226,7 @@ TEST_F(PreviewTest, RequestedCopiesInOneRun)
 
     // A cheque printed outside a run is a run of its own; the preview goes
     // when asked to after the print.
-    QFile::remove(pdf);
+    pvtest::removePrinted(pdf);
     ASSERT_TRUE(preview().startPrint({.record = Record::No, .lastCopy = false, .unloadAfter = true}).printed());
     flushDeletes();
     EXPECT_FALSE(previewLoaded());
@@ -337,7 +337,7 @@ TEST_F(PreviewTest, FailedPageIsNeverRecordedAndStopsTheRun)
         press(p, Qt::Key_Return);
         EXPECT_EQ(rows(), 0);
         ASSERT_EQ(pvtest::dialogs().messages.size(), 1) << "the failure only: no question, no second copy";
-        EXPECT_TRUE(pvtest::dialogs().lastText().contains("cheque.pdf")) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains(QFileInfo(bad).absolutePath())) << pvtest::dialogs().lastText().toStdString();
         EXPECT_TRUE(previewLoaded());
         EXPECT_EQ(window.cleared, 0);
     }
@@ -419,7 +419,7 @@ TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
     // A recorded print request (a batch row) is refused before paper: there
     // is no one to ask, and the run stops at that row saying why.
     pvtest::dialogs().clear();
-    QFile::remove(pdf);
+    pvtest::removePrinted(pdf);
     const pv::PrintResult refused = preview(c).startPrint(pvtest::requestCopy(true));
     EXPECT_EQ(refused.outcome, pv::PrintResult::Outcome::Refused);
     EXPECT_EQ(refused.reason, pv::printing::numberTakenMeanwhileText(c.chequeNo));
@@ -441,10 +441,10 @@ TEST_F(PreviewTest, ANumberStoredMeanwhileIsAskedAboutAgain)
 
 TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
 {
-    // A device that takes the file but not its contents, as a full disk does.
-    const QString full = "/dev/full";
-    if (!QFileInfo(full).isWritable())
-        GTEST_SKIP() << "no " << full.toStdString();
+    // An output that takes no page (here a folder that takes no file; a file
+    // the disk cannot hold fails the same way, see the platform's tests: the
+    // record is taken first, so a size limit would meet the database file).
+    const QString full = QDir(pvtest::tempDir()).filePath("no such folder/full.pdf");
     setSetting("PdfPrinter", "File", full);
     for (const char* mode : {"Landscape", "Portrait"}) {
         SCOPED_TRACE(mode);
@@ -453,8 +453,9 @@ TEST_F(PreviewTest, APdfFileNotWrittenToItsEndIsAFailedPrint)
         pvtest::dialogs().answers = {Answer::Yes};
         press(shown(), Qt::Key_Return);
         ASSERT_EQ(pvtest::dialogs().messages.size(), 1) << "the failure only: no record question";
-        EXPECT_TRUE(pvtest::dialogs().lastText().contains(full)) << pvtest::dialogs().lastText().toStdString();
-        EXPECT_EQ(pvtest::dialogs().messages[0].icon, pv::dlg::Icon::Critical);
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains(QFileInfo(full).absolutePath()))
+            << pvtest::dialogs().lastText().toStdString();
+        EXPECT_TRUE(pvtest::dialogs().lastText().endsWith("nothing was printed.")) << pvtest::dialogs().lastText().toStdString();
         EXPECT_EQ(rows(), 0);
         EXPECT_TRUE(previewLoaded());
         EXPECT_EQ(window.cleared, 0);
@@ -508,7 +509,7 @@ TEST_F(PreviewTest, MissingSettingsAndThePrinterDialog)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
         pvtest::dialogs().clear();
         setSetting("Settings", "Printer", c.printer);
         setSetting("Settings", "Orintation", c.orient);

@@ -125,8 +125,8 @@ protected:
     }
 
     static int rows() { return count("tblChequeDet"); }
-    bool printed() const { return QFile::exists(pdf); }
-    QVector<PdfPage> pages() const { return pdfPages(pdf); }
+    bool printed() const { return !pvtest::printedFiles(pdf).isEmpty(); }
+    QVector<PdfPage> pages() const { return pvtest::pdfPages(pvtest::lastPrinted(pdf)); }
 
     qint64 accKey = 0;
     QString pdf;

@@ -955,7 +955,7 @@ TEST_F(RegisterTest, AReprintIsSetPrintedOnlyOnceItsPageIsInThePdfFile)
     settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
     for (const bool diskFull : {false, true}) {
         SCOPED_TRACE(diskFull ? "disk full" : "room on the disk");
-        QFile::remove(pdf);
+        pvtest::removePrinted(pdf);
         ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblChequeDet SET status = 'Prepared' WHERE CAutokey = ?", {c3}));
         pvtest::RecordingChequePrinter printer;
         printer.pdfPages = true;
@@ -986,12 +986,13 @@ TEST_F(RegisterTest, AReprintIsSetPrintedOnlyOnceItsPageIsInThePdfFile)
             ASSERT_EQ(pvtest::dialogs().texts().size(), 2);
             const QString said = pvtest::dialogs().lastText();
             EXPECT_TRUE(said.startsWith("These cheques were not printed:\n" + line
-                                        + QString("The PDF file \"%1\" could not be written (").arg(pdf)))
+                                        + QString("The PDF file \"%1").arg(pvtest::jobStem(pdf))))
                 << said.toStdString();
-            EXPECT_EQ(QFileInfo(pdf).size(), 0);
+            EXPECT_TRUE(said.contains("\" could not be written (")) << said.toStdString();
+            EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty()) << "no file of a job that put out no page";
         } else {
             EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to print the selected "});
-            EXPECT_EQ(pvtest::pdfPages(pdf).size(), 1);
+            EXPECT_EQ(pvtest::printedPages(pdf).size(), 1);
         }
         Forms::unload<frmRep>();
     }

@@ -146,7 +146,7 @@ protected:
         print::Printer printer(print::pdfPrinterName());
         QString error;
         EXPECT_TRUE(report::printDocument(doc, printer, &error)) << error.toStdString();
-        return pvtest::pdfPages(pdf);
+        return pvtest::pdfPages(pvtest::lastPrinted(pdf));
     }
 
     static QStringList wordsOf(const PdfPage& page)
@@ -411,7 +411,7 @@ TEST_F(ReportTest, TheReportWindowShowsThePagesZoomsAndPrints)
     // Print: the printer is asked for, and every page goes to it.
     pvtest::dialogs().printers.push_back(print::pdfPrinterName());
     QTest::mouseClick(w.ARV->cmdPrint, Qt::LeftButton);
-    const QVector<PdfPage> pages = pvtest::pdfPages(pdf);
+    const QVector<PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
     ASSERT_EQ(pages.size(), 2);
     EXPECT_NE(pages[1].find("Payee40"), nullptr);
     EXPECT_EQ(pages[0].width * 20, 12240);
@@ -420,10 +420,10 @@ TEST_F(ReportTest, TheReportWindowShowsThePagesZoomsAndPrints)
         << "the process's printer keeps its own paper";
 
     // Cancelling the printer choice prints nothing.
-    QFile::remove(pdf);
+    pvtest::removePrinted(pdf);
     pvtest::dialogs().printers.push_back(QString());
     QTest::mouseClick(w.ARV->cmdPrint, Qt::LeftButton);
-    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty());
 
     // The next report shows in the same window.
     auto other = report::openReport(listLayoutFile(), "pvno = 3", {1, "Third"});
@@ -532,7 +532,7 @@ TEST_F(ReportTest, TheShippedVoucherLayoutsShowAVoucherWithItsLines)
     ASSERT_TRUE(report.has_value());
     ASSERT_TRUE(report->setControlProperty("PageHeader.Image1", "Picture", logoFile));
     printed(*report::runReport(*report));
-    const QRect red = pvtest::pixelBox(pvtest::pdfPageImage(pdf, 1, 72), [](QRgb c) {
+    const QRect red = pvtest::pixelBox(pvtest::pdfPageImage(pvtest::lastPrinted(pdf), 1, 72), [](QRgb c) {
         return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
     });
     EXPECT_NEAR(red.left(), (720 + 8160) / 20.0, 1.5);

@@ -1,6 +1,11 @@
 #include "pdfcheck.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <tuple>
+#include <vector>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -41,6 +46,70 @@ QVector<PdfPage> pdfPages(const QString& file)
         }
     }
     return pages;
+}
+
+QStringList printedFiles(const QString& base)
+{
+    const QFileInfo info(base);
+    const QString stem = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? info.completeBaseName()
+                                                                                            : info.fileName();
+    const QRegularExpression name(QStringLiteral("^%1-(\\d{8}-\\d{6})-(\\d+)\\.pdf$")
+                                      .arg(QRegularExpression::escape(stem)));
+    struct Made {
+        QString stamp;
+        int number;
+        QString file;
+    };
+    std::vector<Made> made;
+    for (const QString& f : QDir(info.absolutePath()).entryList(QDir::Files))
+        if (const auto m = name.match(f); m.hasMatch())
+            made.push_back({m.captured(1), m.captured(2).toInt(), QDir(info.absolutePath()).filePath(f)});
+    std::sort(made.begin(), made.end(),
+              [](const Made& a, const Made& b) { return std::tie(a.stamp, a.number) < std::tie(b.stamp, b.number); });
+    QStringList files;
+    for (const Made& m : made)
+        files << m.file;
+    return files;
+}
+
+QString jobStem(const QString& base)
+{
+    const QFileInfo info(base);
+    const QString stem = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? info.completeBaseName()
+                                                                                            : info.fileName();
+    return QDir(info.absolutePath()).filePath(stem + QLatin1Char('-'));
+}
+
+QString lastPrinted(const QString& base)
+{
+    const QStringList files = printedFiles(base);
+    return files.isEmpty() ? QString() : files.last();
+}
+
+QVector<PdfPage> printedPages(const QString& base)
+{
+    QVector<PdfPage> pages;
+    for (const QString& file : printedFiles(base))
+        pages += pdfPages(file);
+    return pages;
+}
+
+void removePrinted(const QString& base)
+{
+    for (const QString& file : printedFiles(base))
+        QFile::remove(file);
+}
+
+int pageCount(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return -1;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
 }
 
 QImage pdfPageImage(const QString& file, int page, int dpi)

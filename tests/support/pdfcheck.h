@@ -4,6 +4,7 @@
 // a page rendered to an image (pdftoppm).
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace pvtest {
@@ -22,6 +23,20 @@ struct PdfPage {
 
 // Every page of the file; empty when the file is missing or unreadable.
 QVector<PdfPage> pdfPages(const QString& file);
+// The files the PDF printer's jobs made beside `base` (the file its setting
+// names), in the order they were made.
+QStringList printedFiles(const QString& base);
+// What the name of each of those files begins with: "/dir/Name-" for
+// "/dir/Name.pdf".
+QString jobStem(const QString& base);
+// The file made last; empty when there is none.
+QString lastPrinted(const QString& base);
+// The pages of every one of those files, in that order.
+QVector<PdfPage> printedPages(const QString& base);
+// Removes those files (a test printing again from nothing).
+void removePrinted(const QString& base);
+// The pages of a file as pdfinfo counts them; -1 when it cannot be read.
+int pageCount(const QString& file);
 // One page (1-based) rendered at the resolution given.
 QImage pdfPageImage(const QString& file, int page, int dpi);
 // The smallest rectangle holding every pixel that satisfies the test, in pixels.

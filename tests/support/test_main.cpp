@@ -9,6 +9,7 @@
 #include <QApplication>
 #endif
 
+#include "platform/filesizesignal.h"
 #include "platform/fonts.h"
 #include "platform/readerprocess.h"
 #include "platform/window.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "PLUMAVEX_TEST_ENGINE=postgres needs PLUMAVEX_TEST_PG=host:port:user\n");
         return 1;
     }
+    pv::ignoreFileSizeSignal();
     pv::fonts::installSubstitutions();
     pv::reader::setProgram(QStringLiteral(PV_READER_PROGRAM));
     pvtest::dialogs();   // installs the scripted provider

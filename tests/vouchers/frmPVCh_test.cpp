@@ -987,13 +987,13 @@ TEST_F(PVChTest, PrintPVFillsThePrintFormWhosePagesCarryEveryLine)
     settings::saveSetting("Quelvar", "Settings", "Printer1", "No Such Printer");
     QTest::mouseClick(f.Command1, Qt::LeftButton);
     EXPECT_TRUE(pvtest::dialogs().lastText().contains("No Such Printer"));
-    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(pvtest::printedFiles(pdf).isEmpty());
     ASSERT_TRUE(Forms::isLoaded<frmRP>());
 
     settings::saveSetting("Quelvar", "Settings", "Printer1", print::pdfPrinterName());
     QTest::mouseClick(f.Command1, Qt::LeftButton);
     EXPECT_FALSE(Forms::isLoaded<frmRP>());
-    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
     ASSERT_EQ(pages.size(), 2);
     auto pt = [](double twips) { return twips / 20.0; };
     for (const pvtest::PdfPage& page : pages) {

@@ -542,7 +542,7 @@ TEST_F(VoucherWindowTest, AReceiptVoucherPrintsItsPageAtItsPlaces)
     f.Form_Activate();
     click(f.Command1);
     EXPECT_FALSE(Forms::isLoaded<frmRP2>());
-    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+    const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
     ASSERT_EQ(pages.size(), 1);
     const pvtest::PdfPage& page = pages[0];
     auto pt = [](double twips) { return twips / 20.0; };
@@ -644,7 +644,7 @@ TEST_F(VoucherWindowTest, TheCashAndCompanyHiddenLayoutsPrintWithoutWhatTheyHide
             EXPECT_GT(f.Image1->x(), f.width() / 2);
         }
         click(f.Command1);
-        const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pdf);
+        const QVector<pvtest::PdfPage> pages = pvtest::pdfPages(pvtest::lastPrinted(pdf));
         ASSERT_EQ(pages.size(), 1);
         for (const QString& word : c.shown)
             EXPECT_TRUE(pages[0].find(word)) << word.toStdString();
