@@ -20,7 +20,9 @@
 #include "platform/dialogs.h"
 #include "platform/digits.h"
 #include "platform/fonts.h"
+#include "printing/print_record.h"
 #include "register/registerquery.h"
+#include "register/reprintclaim.h"
 
 namespace {
 
@@ -508,9 +510,30 @@ void ChequeEntryWindow::Command4_Click()
     entry.amount = Text1->text();
     entry.reference = txtRef->toPlainText();
     entry.number = pv::store::readChequeNumber(TxtCno->text());
-    // The cheque is only printed; "&Save" is what stores it.
+    // A stored row is claimed while its leaf comes out, as the register's
+    // reprint claims it: a cheque being printed on another desktop gets no
+    // second leaf of its number.
+    const QString key = Label4->text();
+    using Claim = pv::reg::ReprintClaim;
+    Claim claim;
+    if (!key.isEmpty()) {
+        claim = pv::reg::claimForReprint(key.toLongLong(), this);
+        if (claim.outcome == Claim::Outcome::Declined)
+            return;
+        if (claim.outcome != Claim::Outcome::Claimed) {
+            say(claim.text);
+            return;
+        }
+    }
+    // The cheque is only printed; "&Save" is what stores it, so the claim
+    // is given up again without a change of status.
     pv::Forms::unloadWindow(this);
     pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
+    if (!key.isEmpty()) {
+        const QString left = pv::printing::releasePreparedRow(pv::db::mainCon(), key.toLongLong(), claim.token);
+        if (!left.isEmpty())
+            say(left.trimmed());
+    }
 }
 
 bool ChequeEntryWindow::eventFilter(QObject* watched, QEvent* e)

@@ -15,6 +15,7 @@
 #include "printing/print_record.h"
 #include "register/chequeentry.h"
 #include "register/exportgrid.h"
+#include "register/reprintclaim.h"
 
 using pv::Currency;
 using pv::reg::cellValue;
@@ -164,15 +165,12 @@ bool frmRep::Timer2_Timer()
     entry.reference = FG->textMatrix(row, colRef);
     // The row is claimed while its leaf comes out, as Print Cheque claims
     // it: no other desktop prints, changes or deletes it meanwhile.
-    using Claim = pv::printing::PreparedClaim;
+    using Claim = pv::reg::ReprintClaim;
     const qint64 cheque = key.toLongLong();
-    Claim claim = pv::printing::claimRow(pv::db::mainCon(), cheque);
-    if (claim.outcome == Claim::Outcome::Stale) {
-        if (!pv::dlg::ask(claim.text, {}, pv::dlg::Icon::Question, this)) {
-            notPrinted_ << which + QStringLiteral(": it stays taken for printing by another desktop.");
-            return true;
-        }
-        claim = pv::printing::claimRow(pv::db::mainCon(), cheque, true);
+    const Claim claim = pv::reg::claimForReprint(cheque, this);
+    if (claim.outcome == Claim::Outcome::Declined) {
+        notPrinted_ << which + QStringLiteral(": it stays taken for printing by another desktop.");
+        return true;
     }
     if (claim.outcome != Claim::Outcome::Claimed) {
         notPrinted_ << which + QStringLiteral(": ") + claim.text;

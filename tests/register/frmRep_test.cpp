@@ -1099,6 +1099,61 @@ TEST_F(RegisterTest, DeleteReprintAndEditLeaveAChequeBeingPrintedElsewhere)
     EXPECT_EQ(db::scalar(db::mainCon(), "SELECT reserved FROM tblChequeDet WHERE CAutokey = ?", {c3}).toLongLong(), 0);
 }
 
+// The issued cheque window's Print Cheque of a stored row takes the row's
+// claim as the register's reprint does: refused with one message while
+// another desktop prints the cheque, and, once that print has ended, held
+// while its own leaf comes out and given up after, the row's status as it was.
+TEST_F(RegisterTest, EditWindowPrintsNoSecondLeafOfAChequeBeingPrintedElsewhere)
+{
+    db::Connection other("printing-desktop");
+    ASSERT_TRUE(other.open(db::mainCon().connInfo())) << other.lastError().toStdString();
+    printing::PrintedChequeRow leaf;
+    leaf.accAutokey = nbk;
+    leaf.compAutokey = comp;
+    leaf.party = "Alpha";
+    leaf.cdate = D;
+    leaf.amt = *Currency::parse("250.5");
+    leaf.cno = 12;
+    const printing::PreparedClaim claim = printing::claimPreparedRow(other, c3, leaf);
+    ASSERT_EQ(claim.outcome, printing::PreparedClaim::Outcome::Claimed) << claim.text.toStdString();
+    const auto reserved = [&] {
+        return db::scalar(db::mainCon(), "SELECT reserved FROM tblChequeDet WHERE CAutokey = ?", {c3}).toLongLong();
+    };
+
+    pvtest::RecordingChequePrinter printer;
+    const auto printFromEdit = [&] {
+        frmRep& w = lastDays();
+        pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+        QTest::mouseClick(w.Command8, Qt::LeftButton);
+        frmAdj& e = form<frmAdj>();
+        EXPECT_EQ(e.Label4->text(), k(c3));
+        pvtest::dialogs().clear();
+        QTest::mouseClick(e.Command4, Qt::LeftButton);
+        pvtest::flushDeletes();
+        Forms::unload<frmAdj>();
+        Forms::unload<frmRep>();
+    };
+    printFromEdit();
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"The cheque 000012 is being printed on another desktop. Nothing was printed."});
+    EXPECT_TRUE(printer.printed.empty());
+    EXPECT_EQ(statusOf(c3), "Prepared");
+    EXPECT_EQ(reserved(), claim.token);
+
+    EXPECT_EQ(printing::releasePreparedRow(other, c3, claim.token), "");
+    std::optional<printing::PreparedClaim> meanwhile;
+    printer.onPrint = [&] { meanwhile = printing::claimPreparedRow(other, c3, leaf); };
+    printFromEdit();
+    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
+    ASSERT_EQ(printer.printed.size(), 1u);
+    EXPECT_TRUE(printer.printed[0].request.reprint);
+    EXPECT_EQ(printer.printed[0].entry.number, 12);
+    ASSERT_TRUE(meanwhile);
+    EXPECT_EQ(meanwhile->text, "The cheque 000012 is being printed on another desktop. Nothing was printed.");
+    EXPECT_EQ(statusOf(c3), "Prepared") << "the window's print records nothing";
+    EXPECT_EQ(reserved(), 0) << "no claim left behind";
+}
+
 TEST_F(RegisterTest, EditOpensTheRowInItsWindowForEveryUserButAUser)
 {
     const struct {

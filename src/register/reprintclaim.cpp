@@ -1,0 +1,23 @@
+#include "register/reprintclaim.h"
+
+#include "platform/db.h"
+#include "platform/dialogs.h"
+#include "printing/print_record.h"
+
+namespace pv::reg {
+
+ReprintClaim claimForReprint(qint64 key, QWidget* parent)
+{
+    using Claim = pv::printing::PreparedClaim;
+    Claim claim = pv::printing::claimRow(pv::db::mainCon(), key);
+    if (claim.outcome == Claim::Outcome::Stale) {
+        if (!pv::dlg::ask(claim.text, {}, pv::dlg::Icon::Question, parent))
+            return {ReprintClaim::Outcome::Declined, 0, {}};
+        claim = pv::printing::claimRow(pv::db::mainCon(), key, true);
+    }
+    if (claim.outcome != Claim::Outcome::Claimed)
+        return {ReprintClaim::Outcome::Refused, 0, claim.text};
+    return {ReprintClaim::Outcome::Claimed, claim.token, {}};
+}
+
+}   // namespace pv::reg
