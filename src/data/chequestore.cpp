@@ -110,7 +110,7 @@ bool dayTotalsFit(db::Connection& con, const ChequeRow& r, PendingTotals* pendin
                      {r.compAutokey, key.month, r.accAutokey})) {
             // SQLite's SUM of whole numbers fails beyond 64 bits instead of wrapping.
             if (!rs.lastError().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive)) {
-                setError(error, rs.lastError());
+                setError(error, con.lastErrorInWords());
                 return false;
             }
             bounded = false;
@@ -170,7 +170,7 @@ std::optional<Currency> sumMoney(db::Connection& con, const QString& sql, const 
         // SQLite's SUM of whole numbers fails instead of wrapping round.
         setError(error, rs.lastError().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive)
                             ? tooLargeText()
-                            : rs.lastError());
+                            : con.lastErrorInWords());
         return std::nullopt;
     }
     if (rs.recordCount() == 0)
@@ -189,7 +189,7 @@ AccountLock::AccountLock(db::Connection& con, QVector<qint64> accAutokeys)
     : con_(con), tx_(con, db::Transaction::Mode::Writer)
 {
     if (!tx_.ok()) {
-        error_ = con.lastError();
+        error_ = con.lastErrorInWords();
         return;
     }
     if (con.engine() == db::Engine::Postgres) {
@@ -198,7 +198,7 @@ AccountLock::AccountLock(db::Connection& con, QVector<qint64> accAutokeys)
         for (qint64 acc : accAutokeys) {
             if (!db::exec(con, QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
                           {accountLockClass, acc})) {
-                error_ = con.lastError();
+                error_ = con.lastErrorInWords();
                 return;
             }
         }
@@ -212,7 +212,7 @@ bool AccountLock::commit()
         return false;
     ok_ = false;
     if (!tx_.commit()) {
-        error_ = con_.lastError();
+        error_ = con_.lastErrorInWords();
         return false;
     }
     return true;
@@ -343,7 +343,7 @@ std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey,
     if (!rs.open(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 AND cno >= 0 "
                                 "ORDER BY CAutokey DESC LIMIT 1"),
                  {accAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     return rs.recordCount() == 0 ? 0 : rs.integer(0);
@@ -354,7 +354,7 @@ std::optional<bool> numberTaken(db::Connection& con, qint64 accAutokey, qint64 n
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1"),
                  {accAutokey, number})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     return rs.recordCount() > 0;
@@ -562,7 +562,7 @@ std::optional<qint64> insertRow(db::Connection& con, const ChequeRow& row, QStri
     }
     const QVariant key = db::insert(con, QStringLiteral("tblChequeDet"), rowValues(con, row), QStringLiteral("CAutokey"));
     if (!key.isValid()) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     return key.toLongLong();

@@ -607,7 +607,7 @@ std::optional<pv::printing::PrintedChequeRow> frmPrevew::recordRow(QString* erro
     bool ok = true;
     const qint64 accKey = pv::getAccAutokey(cheque_.account, &ok);
     if (!ok) {
-        *error = pv::db::mainCon().lastError();
+        *error = pv::db::mainCon().lastErrorInWords();
         return std::nullopt;
     }
     return pv::printing::printedChequeRow(cheque_, label8->tag, Label1->caption(), accKey, pv::session(),

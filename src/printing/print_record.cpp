@@ -349,7 +349,7 @@ GroupRecord recordGroup(db::Connection& con, const QVector<HeldCheque>& group,
         && !store::setChequesStatus(con, result.rowKeys, group[0].row.compAutokey, QStringLiteral("Printed"),
                                     &result.statusError)
         && result.statusError.isEmpty())
-        result.statusError = con.lastError();
+        result.statusError = con.lastErrorInWords();
     return result;
 }
 

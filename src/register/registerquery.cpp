@@ -240,6 +240,14 @@ QString unreadableText(const Row& r, const QString& what, const QVariant& stored
         .arg(what, stored.toString());
 }
 
+// Why the list could not be read, in words: the driver's text and the
+// statement tell the user nothing (the connection keeps them).
+QString listFailedText(db::Connection& con, const QSqlQuery& query, const Query& q)
+{
+    con.setLastError(query.lastError().text() + QStringLiteral("\n") + q.sql, query.lastError());
+    return QStringLiteral("The list could not be read: ") + con.lastErrorInWords();
+}
+
 } // namespace
 
 bool forEachRow(db::Connection& con, const Query& q, const std::function<void(const Row&)>& each, QString* error)
@@ -254,7 +262,7 @@ bool forEachRow(db::Connection& con, const Query& q, const std::function<void(co
     }
     if (!ok) {
         if (error)
-            *error = query.lastError().text() + QStringLiteral("\n") + q.sql;
+            *error = listFailedText(con, query, q);
         return false;
     }
     const db::Engine engine = con.engine();
@@ -298,7 +306,7 @@ bool forEachRow(db::Connection& con, const Query& q, const std::function<void(co
     // interrupted read): the rows so far are not the whole list.
     if (query.lastError().isValid()) {
         if (error)
-            *error = query.lastError().text() + QStringLiteral("\n") + q.sql;
+            *error = listFailedText(con, query, q);
         return false;
     }
     return true;
@@ -315,7 +323,7 @@ std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Quer
     db::RecordSet rs(con);
     if (!rs.open(q.sql, q.params)) {
         if (error)
-            *error = rs.lastError();
+            *error = QStringLiteral("The list could not be read: ") + con.lastErrorInWords();
         return std::nullopt;
     }
     BroughtForward bf;

@@ -372,6 +372,8 @@ TEST_F(RegisterTest, PreparedAndSecurityTabs)
     EXPECT_EQ(w.FG->rows(), 4);
 }
 
+// A list the database cannot give is said in words: the driver's text and
+// the statement tell the user nothing.
 TEST_F(RegisterTest, AFailingQueryShowsItsError)
 {
     frmRep& w = form<frmRep>();
@@ -380,7 +382,10 @@ TEST_F(RegisterTest, AFailingQueryShowsItsError)
     pvtest::dialogs().answers.push_back(dlg::Answer::Ok);
     QTest::mouseClick(w.cmd2, Qt::LeftButton);
     ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
-    EXPECT_TRUE(pvtest::dialogs().lastText().contains("tblChequeDet"));
+    const QString said = pvtest::dialogs().lastText();
+    EXPECT_TRUE(said.startsWith("The list could not be read: ")) << said.toStdString();
+    for (const char* raw : {"tblChequeDet", "no such table", "does not exist", "SELECT", "FROM"})
+        EXPECT_FALSE(said.contains(QLatin1String(raw), Qt::CaseInsensitive)) << raw << " in: " << said.toStdString();
     ASSERT_TRUE(db::exec(db::mainCon(), "ALTER TABLE tblChequeGone RENAME TO tblChequeDet"));
 }
 

@@ -356,3 +356,48 @@ TEST_F(RegisterTotalsTest, AStoredValueThatCannotBeReadStopsTheListWithItsReason
         EXPECT_EQ(rows.size(), whole.size());
     }
 }
+
+// A list the database cannot give (a table gone, a value that cannot be
+// computed halfway through) is said in words: never the driver's text, never
+// the statement.
+TEST_F(RegisterTotalsTest, AListTheDatabaseCannotGiveIsSaidInWords)
+{
+    const bool pg = pvtest::onPostgres();
+    db::Connection other(QStringLiteral("pv_dropper"));
+    ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+    ASSERT_TRUE(db::exec(other, "CREATE TABLE tblGoneSoon (i INTEGER)")) << other.lastError().toStdString();
+    ASSERT_TRUE(db::exec(other, "DROP TABLE tblGoneSoon")) << other.lastError().toStdString();
+    const struct {
+        const char* name;
+        QString sql;
+        QStringList raw;   // what the driver would say
+    } cases[] = {
+        {"a table gone",
+         QStringLiteral("SELECT i, '2026-01-01', 'P', '2026-01-01', 'B', 1, 1, 'U', 'R', 0, 'Printed' FROM tblGoneSoon"),
+         {"tblGoneSoon", "no such table", "does not exist"}},
+        {"a value that cannot be computed halfway",
+         pg ? QStringLiteral("SELECT i, DATE '2026-01-01', 'P', DATE '2026-01-01', 'B', 10 / (5 - i), 1, 'U', 'R', 0, "
+                             "'Printed' FROM generate_series(1, 10) AS g(i) ORDER BY i")
+            : QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 10) "
+                             "SELECT i, '2026-01-01', 'P', '2026-01-01', 'B', "
+                             "CASE WHEN i = 5 THEN abs(-9223372036854775803 - i) ELSE i END, 1, 'U', 'R', 0, "
+                             "'Printed' FROM g"),
+         {"division by zero", "integer overflow", "generate_series", "RECURSIVE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        QVector<reg::Row> rows;
+        EXPECT_FALSE(reg::readRows(db::mainCon(), {c.sql, {}}, rows, &error));
+        EXPECT_TRUE(error.startsWith("The list could not be read: ")) << error.toStdString();
+        for (const QString& raw : c.raw + QStringList{"SELECT", "FROM"})
+            EXPECT_FALSE(error.contains(raw, Qt::CaseInsensitive)) << raw.toStdString() << " in: " << error.toStdString();
+    }
+    // The brought-forward sums over a table gone, the same.
+    QString error;
+    EXPECT_FALSE(reg::readBroughtForward(db::mainCon(), {QStringLiteral("SELECT SUM(i), SUM(i) FROM tblGoneSoon"), {}},
+                                         &error));
+    EXPECT_TRUE(error.startsWith("The list could not be read: ")) << error.toStdString();
+    for (const char* raw : {"tblGoneSoon", "no such table", "does not exist", "SELECT", "SUM"})
+        EXPECT_FALSE(error.contains(QLatin1String(raw), Qt::CaseInsensitive)) << raw << " in: " << error.toStdString();
+}

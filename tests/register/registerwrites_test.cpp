@@ -406,3 +406,75 @@ TEST_F(RegisterWrites, TwoDesktopsRunningRecordedBatchesInGroupsLeaveEveryPrinte
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), printed.size()) << "a row without a printed cheque";
     expectKeptTotalsExact();
 }
+
+// A run whose rows the database refuses (here a trigger another program put
+// on the register, with its own message) says so in words: the driver's text
+// and the statement tell the user nothing. A refused store records nothing;
+// a refused "Printed" leaves the rows that went out as they were stored.
+TEST_F(RegisterWrites, ARunTheDatabaseRefusesIsSaidInWords)
+{
+    const bool pg = con().engine() == db::Engine::Postgres;
+    const struct {
+        const char* name;
+        const char* event;   // the statement the trigger refuses
+        int groupSize;
+    } cases[] = {{"one cheque stored", "INSERT", 1},
+                 {"a group stored", "INSERT", 3},
+                 {"a group set Printed", "UPDATE", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Connection other(QStringLiteral("pv_refuser"));
+        ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+        const QString event = QString::fromLatin1(c.event);
+        if (pg) {
+            ASSERT_TRUE(db::exec(other, QStringLiteral("CREATE OR REPLACE FUNCTION pv_refuse() RETURNS trigger "
+                                                       "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'boom'; END $$")))
+                << other.lastError().toStdString();
+            ASSERT_TRUE(db::exec(other, QStringLiteral("CREATE TRIGGER pv_refuse BEFORE %1 ON tblChequeDet FOR EACH ROW "
+                                                       "EXECUTE FUNCTION pv_refuse()")
+                                            .arg(event)))
+                << other.lastError().toStdString();
+        } else {
+            ASSERT_TRUE(db::exec(other, QStringLiteral("CREATE TRIGGER pv_refuse BEFORE %1 ON tblChequeDet "
+                                                       "BEGIN SELECT RAISE(ABORT, 'boom'); END")
+                                            .arg(event)))
+                << other.lastError().toStdString();
+        }
+        const int before = count("SELECT count(*) FROM tblChequeDet");
+        const qint64 first = store::nextNumber(con(), acc).value_or(-1);
+        ASSERT_GT(first, 0);
+        QVector<printing::HeldCheque> group;
+        for (int i = 0; i < c.groupSize; ++i) {
+            printing::HeldCheque h;
+            h.row.accAutokey = acc;
+            h.row.compAutokey = comp;
+            h.row.cdate = h.row.odate = QDate(2026, 3, 10);
+            h.row.amt = Currency::fromWhole(10 + i);
+            h.row.userAutokey = 1;
+            h.row.cno = first + i;
+            h.chequeNo = QString::number(h.row.cno);
+            group << h;
+        }
+        const printing::GroupRecord r = printing::recordGroup(con(), group, [](int n, QString*) { return n; });
+        const QString said = event == QLatin1String("INSERT") ? r.error : r.statusError;
+        EXPECT_FALSE(said.isEmpty());
+        for (const char* raw : {"boom", "INSERT", "UPDATE", "tblChequeDet", "pv_refuse"})
+            EXPECT_FALSE(said.contains(QLatin1String(raw), Qt::CaseInsensitive))
+                << raw << " in: " << said.toStdString();
+        if (event == QLatin1String("INSERT")) {
+            EXPECT_EQ(r.stop, printing::GroupRecord::Stop::StoreFailed);
+            EXPECT_EQ(r.out, 0);
+            EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), before);
+        } else {
+            EXPECT_EQ(r.stop, printing::GroupRecord::Stop::None);
+            EXPECT_EQ(r.out, c.groupSize);
+            EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE status = ?", {printing::reservedStatus()}),
+                      c.groupSize);
+            ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet WHERE status = ?", {printing::reservedStatus()}))
+                << con().lastError().toStdString();
+        }
+        ASSERT_TRUE(db::exec(other, pg ? QStringLiteral("DROP TRIGGER pv_refuse ON tblChequeDet")
+                                       : QStringLiteral("DROP TRIGGER pv_refuse")))
+            << other.lastError().toStdString();
+    }
+}
