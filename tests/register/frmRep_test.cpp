@@ -163,6 +163,19 @@ protected:
         ASSERT_EQ(w.FrameTab1->currentIndex(), tab);
     }
 
+    // Another desktop takes c3 (Prepared, 000012) for printing its leaf.
+    printing::PreparedClaim claimC3(db::Connection& other) const
+    {
+        printing::PrintedChequeRow leaf;
+        leaf.accAutokey = nbk;
+        leaf.compAutokey = comp;
+        leaf.party = "Alpha";
+        leaf.cdate = D;
+        leaf.amt = *Currency::parse("250.5");
+        leaf.cno = 12;
+        return printing::claimPreparedRow(other, c3, leaf);
+    }
+
     pvtest::TempDatabase tdb;
     qint64 comp = 0, admin = 0, clerk = 0, nbk = 0, qnb = 0;
     qint64 c1 = 0, c2 = 0, c3 = 0, c4 = 0, c5 = 0;
@@ -1024,14 +1037,7 @@ TEST_F(RegisterTest, DeleteReprintAndEditLeaveAChequeBeingPrintedElsewhere)
 {
     db::Connection other("printing-desktop");
     ASSERT_TRUE(other.open(db::mainCon().connInfo())) << other.lastError().toStdString();
-    printing::PrintedChequeRow leaf;
-    leaf.accAutokey = nbk;
-    leaf.compAutokey = comp;
-    leaf.party = "Alpha";
-    leaf.cdate = D;
-    leaf.amt = *Currency::parse("250.5");
-    leaf.cno = 12;
-    const printing::PreparedClaim claim = printing::claimPreparedRow(other, c3, leaf);
+    const printing::PreparedClaim claim = claimC3(other);
     ASSERT_EQ(claim.outcome, printing::PreparedClaim::Outcome::Claimed) << claim.text.toStdString();
     const QString busy = store::claimedChequeText(12, false);
     const auto untouched = [&] {
@@ -1094,7 +1100,7 @@ TEST_F(RegisterTest, DeleteReprintAndEditLeaveAChequeBeingPrintedElsewhere)
     // for its own leaf: Print Cheque on the other desktop meanwhile is refused.
     EXPECT_EQ(printing::releasePreparedRow(other, c3, claim.token), "");
     std::optional<printing::PreparedClaim> meanwhile;
-    printer.onPrint = [&] { meanwhile = printing::claimPreparedRow(other, c3, leaf); };
+    printer.onPrint = [&] { meanwhile = claimC3(other); };
     reprint();
     ASSERT_TRUE(meanwhile);
     EXPECT_EQ(meanwhile->text, "The cheque 000012 is being printed on another desktop. Nothing was printed.");
@@ -1112,14 +1118,7 @@ TEST_F(RegisterTest, EditWindowPrintsNoSecondLeafOfAChequeBeingPrintedElsewhere)
 {
     db::Connection other("printing-desktop");
     ASSERT_TRUE(other.open(db::mainCon().connInfo())) << other.lastError().toStdString();
-    printing::PrintedChequeRow leaf;
-    leaf.accAutokey = nbk;
-    leaf.compAutokey = comp;
-    leaf.party = "Alpha";
-    leaf.cdate = D;
-    leaf.amt = *Currency::parse("250.5");
-    leaf.cno = 12;
-    const printing::PreparedClaim claim = printing::claimPreparedRow(other, c3, leaf);
+    const printing::PreparedClaim claim = claimC3(other);
     ASSERT_EQ(claim.outcome, printing::PreparedClaim::Outcome::Claimed) << claim.text.toStdString();
     const auto reserved = [&] {
         return db::scalar(db::mainCon(), "SELECT reserved FROM tblChequeDet WHERE CAutokey = ?", {c3}).toLongLong();
@@ -1147,7 +1146,7 @@ TEST_F(RegisterTest, EditWindowPrintsNoSecondLeafOfAChequeBeingPrintedElsewhere)
 
     EXPECT_EQ(printing::releasePreparedRow(other, c3, claim.token), "");
     std::optional<printing::PreparedClaim> meanwhile;
-    printer.onPrint = [&] { meanwhile = printing::claimPreparedRow(other, c3, leaf); };
+    printer.onPrint = [&] { meanwhile = claimC3(other); };
     printFromEdit();
     EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
     ASSERT_EQ(printer.printed.size(), 1u);
