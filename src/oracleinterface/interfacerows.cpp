@@ -1,6 +1,5 @@
 #include "oracleinterface/interfacerows.h"
 
-#include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -132,17 +131,6 @@ QString rowStamp(const db::RecordSet& rs)
         values << (v.isNull() ? QStringLiteral("\u2400") : db::RecordSet::toText(v));
     }
     return values.join(QChar(0x1f));
-}
-
-std::optional<qint64> claimClock(db::Connection& local)
-{
-    constexpr qint64 from = 1577836800;   // 2020-01-01T00:00:00Z in seconds since 1970
-    if (local.engine() != db::Engine::Postgres)
-        return QDateTime::currentSecsSinceEpoch() - from;
-    const QVariant now = db::scalar(local, QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)"));
-    if (!now.isValid() || now.isNull())
-        return std::nullopt;
-    return now.toLongLong() - from;
 }
 
 bool claimHolds(qint64 claim, qint64 now)

@@ -10,6 +10,7 @@
 #include <QVector>
 #include <optional>
 
+#include "data/chequestore.h"
 #include "platform/currency.h"
 #include "platform/db.h"
 
@@ -99,8 +100,9 @@ struct SaveResult {
 // desktop's on SQLite). A claim older than this belongs to a posting that
 // stopped without releasing it (its program ended) and no longer holds.
 inline constexpr qint64 stalePostClaimSeconds = 600;
-// The claim clock now; nothing when the database could not tell it.
-std::optional<qint64> claimClock(db::Connection& local);
+// The claim clock is the print claims' own (the database server's on
+// PostgreSQL, this desktop's on SQLite).
+using store::claimClock;
 // A claim read from a row holds at `now` (either way round: a clock set back
 // must not make a live claim stale).
 bool claimHolds(qint64 claim, qint64 now);
