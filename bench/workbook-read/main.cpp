@@ -7,12 +7,15 @@
 // imports read it: the workbook opened, every sheet's used range taken, the
 // payee import's lines (the first column's texts) and the batch import's
 // rows made from the largest sheet (or its refusal, when a batch cannot hold
-// it). Each case runs in a process of its own
+// it). Last, the payee import window as a user drives it on the sheet
+// filled to its end: "Open" (the file chosen, its sheets listed), then "Open
+// Excel" (the sheet read into the window's list), processor time counted for
+// the program and its reader processes together. Each case runs in a process of its own
 // (this program run again), which reports its peak memory above what it held
 // before the read, its processor time and its time on the clock; the reader
 // program's own cost is not counted in the memory (it has its own limits)
 // but is in the clock.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,8 +24,12 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
+#include "../support/programfolder.h"
 #include "batches/series.h"
+#include "masterdata/frmImportComp.h"
+#include "platform/dialogs.h"
 #include "platform/readerprocess.h"
 #include "platform/spreadsheet.h"
 
@@ -148,14 +155,67 @@ int runCase(const QString& path)
     return 0;
 }
 
+// Processor seconds of this process and of the reader processes it has
+// waited for.
+double cpuWithReaders()
+{
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return cpuSeconds() + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+// The file chosen in the open-file dialog; every message noted.
+class Chooser : public pv::dlg::DesktopProvider {
+public:
+    explicit Chooser(QString file) : file_(std::move(file)) {}
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return file_; }
+    pv::dlg::Answer message(QWidget*, const pv::dlg::Message& m) override
+    {
+        said << m.text;
+        return pv::dlg::Answer::Ok;
+    }
+    QStringList said;
+
+private:
+    QString file_;
+};
+
+int runWindow(const QString& path)
+{
+    QTemporaryDir dir;
+    if (!bench::embeddedProgramFolder(dir.path()))
+        return 1;
+    auto chooser = std::make_unique<Chooser>(path);
+    Chooser* answers = chooser.get();
+    pv::dlg::setProvider(std::move(chooser));
+    const double cpu0 = cpuWithReaders();
+    QElapsedTimer clock;
+    clock.start();
+    frmImportComp& w = pv::form<frmImportComp>();
+    w.showModeless();
+    w.Command8->click();
+    w.Combo1->setCurrentIndex(0);
+    w.Command7->click();
+    QApplication::processEvents();
+    std::printf("%.2f s\t%.2f s\t%lld lines in the list%s\n", cpuWithReaders() - cpu0, clock.nsecsElapsed() / 1e9,
+                static_cast<long long>(w.lines->rowCount()),
+                answers->said.isEmpty() ? "" : qPrintable(QStringLiteral(", said: ") + answers->said.join(u' ')));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     pv::reader::setProgram(QStringLiteral(PV_READER_PROGRAM));
     if (argc == 3 && qstrcmp(argv[1], "--case") == 0)
         return runCase(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--window") == 0)
+        return runWindow(QString::fromLocal8Bit(argv[2]));
 
     QTemporaryDir dir;
     std::printf("peak memory above the start\tprocessor\tclock\twhat was read\n");
@@ -174,6 +234,17 @@ int main(int argc, char** argv)
             std::printf("%s (%s)\t%s", s.name, pass ? "again" : "first", p.readAllStandardOutput().constData());
             std::fflush(stdout);
         }
+    }
+    std::printf("\npayee import window, Open then Open Excel\tprocessor (program and reader)\tclock\twhat it shows\n");
+    for (int pass = 0; pass < 2; ++pass) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--window"), QStringLiteral(PV_FIXTURES_DIR "/repeated/repeated-rows.ods")});
+        p.waitForFinished(-1);
+        std::printf("one name filled down the whole sheet (%s)\t%s", pass ? "again" : "first",
+                    p.readAllStandardOutput().constData());
+        std::fflush(stdout);
     }
     return 0;
 }

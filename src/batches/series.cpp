@@ -208,6 +208,31 @@ std::optional<QString> inexactAmount(double held, double shown, int decimals)
     return QString::number(held, 'f', QLocale::FloatingPointShortest);
 }
 
+// The column of a workbook's lines that holds the amount.
+constexpr int amountColumn = 5;
+
+// Why the amount of a row cannot be imported; nothing when it can.
+std::optional<QString> amountRefusal(const sheet::Table& table, int row, const QVariant& value, int decimals)
+{
+    const QString cell = sheet::cellName(table.firstRow + row, table.firstCol + amountColumn);
+    // The sheet's number as it shows it, plain unless very large or small.
+    const QString text = sheet::valueText(value);
+    const auto amount = Currency::parse(text);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const bool tiny = text.contains(QLatin1Char('e')) && std::fabs(value.toDouble()) < 1;
+    if (tiny || (point >= 0 && text.size() - point - 1 > decimals))
+        return QStringLiteral("the cell %1 holds the amount %2, which has more decimals than the account keeps (%3)")
+            .arg(cell, text)
+            .arg(decimals);
+    if (const auto held = inexactAmount(table.fileNumber(row, amountColumn), value.toDouble(), decimals))
+        return QStringLiteral("the cell %1 holds the number %2, which has more significant digits than a "
+                              "workbook's number keeps exactly (15)")
+            .arg(cell, *held);
+    if (!amount)
+        return QStringLiteral("the cell %1 holds the number %2, which is beyond what an amount holds").arg(cell, text);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> importRefusal(const sheet::Table& table, int decimals)
@@ -218,31 +243,14 @@ std::optional<QString> importRefusal(const sheet::Table& table, int decimals)
                  sheet::cellName(table.firstRow + table.rows - 1, table.firstCol + table.cols - 1))
             .arg(table.rows)
             .arg(maxRows);
-    constexpr int amountColumn = 5;
     if (table.cols <= amountColumn)
         return std::nullopt;
-    for (const auto& [place, value] : table.cells) {
-        if (place % table.cols != amountColumn || value.typeId() != QMetaType::Double)
-            continue;
-        const int row = int(place / table.cols);
-        const QString cell = sheet::cellName(table.firstRow + row, table.firstCol + amountColumn);
-        // The sheet's number as it shows it, plain unless very large or small.
-        const QString text = sheet::valueText(value);
-        const auto amount = Currency::parse(text);
-        const qsizetype point = text.indexOf(QLatin1Char('.'));
-        const bool tiny = text.contains(QLatin1Char('e')) && std::fabs(value.toDouble()) < 1;
-        if (tiny || (point >= 0 && text.size() - point - 1 > decimals))
-            return QStringLiteral("the cell %1 holds the amount %2, which has more decimals than the account keeps (%3)")
-                .arg(cell, text)
-                .arg(decimals);
-        if (const auto held = inexactAmount(table.fileNumber(row, amountColumn), value.toDouble(), decimals))
-            return QStringLiteral("the cell %1 holds the number %2, which has more significant digits than a "
-                                  "workbook's number keeps exactly (15)")
-                .arg(cell, *held);
-        if (!amount)
-            return QStringLiteral("the cell %1 holds the number %2, which is beyond what an amount holds").arg(cell, text);
-    }
-    return std::nullopt;
+    std::optional<QString> refusal;
+    table.forEachCell([&](int row, int col, const QVariant& value) {
+        if (!refusal && col == amountColumn && value.typeId() == QMetaType::Double)
+            refusal = amountRefusal(table, row, value, decimals);
+    });
+    return refusal;
 }
 
 void renumber(QVector<QStringList>& rows, qint64 start)

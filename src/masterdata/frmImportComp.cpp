@@ -2,8 +2,6 @@
 
 #include <QKeyEvent>
 #include <QShortcut>
-#include <QSignalBlocker>
-#include <vector>
 
 #include "core/lang.h"
 #include "core/session.h"
@@ -39,8 +37,13 @@ frmImportComp::frmImportComp() : Window(QStringLiteral("frmImportComp"))
     Command7 = place(new QPushButton(QStringLiteral("Open Excel"), Frame2), "Command7", 5400, 660, 1215, 375);
     Check1 = place(new QCheckBox(QStringLiteral("Available in All Companies"), Frame2), "Check1", 1320, 1140, 3975, 255);
 
-    Lstcomp = place(new QListWidget(this), "Lstcomp", 120, 1680, 6735, 4050);
+    Lstcomp = place(new QListView(this), "Lstcomp", 120, 1680, 6735, 4050);
     Lstcomp->setFont(pv::fonts::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
+    // Lines of one height: the list lays out a million of them without
+    // measuring each.
+    Lstcomp->setUniformItemSizes(true);
+    lines = new pv::masterdata::ImportLines(Lstcomp);
+    Lstcomp->setModel(lines);
 
     Picture1 = place(new QFrame(this), "Picture1", 0, 6450 - 660, 6975, 660);
     Picture1->setAutoFillBackground(true);
@@ -84,8 +87,9 @@ bool frmImportComp::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Lstcomp && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        if (QListWidgetItem* item = Lstcomp->currentItem(); item && item->isSelected())
-            delete Lstcomp->takeItem(Lstcomp->row(item));
+        if (const QModelIndex line = Lstcomp->currentIndex();
+            line.isValid() && Lstcomp->selectionModel()->isSelected(line))
+            lines->removeRow(line.row());
         return true;
     }
     return Window::eventFilter(watched, event);
@@ -138,22 +142,15 @@ void frmImportComp::Command7_Click()
     // row; the heading and the empty cells are no payees. Each line keeps the
     // sheet row it came from for the import's messages.
     QStringList names;
-    std::vector<int> sheetRows;
+    QList<int> sheetRows;
     for (int r = 1; r < table->rows; ++r) {
         QString name = pv::sheet::valueText(table->at(r, 0));
         if (name.trimmed().isEmpty())
             continue;
         names << std::move(name);
-        sheetRows.push_back(table->firstRow + r + 1);
+        sheetRows << table->firstRow + r + 1;
     }
-    // The lines go into the list in one insertion: one at a time, the list
-    // takes longer for each line than for the one before.
-    const int first = Lstcomp->count();
-    Lstcomp->addItems(names);
-    // The lines are new to the view: their rows need no notice of change.
-    const QSignalBlocker quiet(Lstcomp->model());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        Lstcomp->item(first + int(i))->setData(Qt::UserRole, sheetRows[size_t(i)]);
+    lines->append(names, sheetRows);
 }
 
 void frmImportComp::Command2_Click()
@@ -162,10 +159,11 @@ void frmImportComp::Command2_Click()
                         pv::dlg::Icon::Question, this)
         != pv::dlg::Answer::Yes)
         return;
-    QVector<pv::payees::ImportLine> lines;
-    for (int i = 0; i < Lstcomp->count(); ++i)
-        lines.push_back({Lstcomp->item(i)->text(), Lstcomp->item(i)->data(Qt::UserRole).toInt()});
-    const auto result = pv::payees::importPayees(lines, Check1->isChecked() ? 0 : pv::session().curCompAutokey);
+    QVector<pv::payees::ImportLine> toImport;
+    toImport.reserve(lines->names().size());
+    for (qsizetype i = 0; i < lines->names().size(); ++i)
+        toImport.push_back({lines->names()[i], lines->sheetRows()[i]});
+    const auto result = pv::payees::importPayees(toImport, Check1->isChecked() ? 0 : pv::session().curCompAutokey);
     if (!result.error.isEmpty()) {
         const QString row = result.failedRow > 0
                                 ? lbl3->text() + QLatin1Char(' ') + QString::number(result.failedRow) + QStringLiteral(": ")
@@ -175,6 +173,43 @@ void frmImportComp::Command2_Click()
     }
     tell(lbl1->text() + QLatin1Char(' ') + QString::number(result.imported), this);
 }
+
+namespace pv::masterdata {
+
+QVariant ImportLines::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= names_.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return names_[index.row()];
+    if (role == Qt::UserRole)
+        return rows_[index.row()];
+    return {};
+}
+
+bool ImportLines::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count < 1 || row + count > names_.size())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    names_.remove(row, count);
+    rows_.remove(row, count);
+    endRemoveRows();
+    return true;
+}
+
+void ImportLines::append(const QStringList& names, const QList<int>& sheetRows)
+{
+    if (names.isEmpty())
+        return;
+    const int first = int(names_.size());
+    beginInsertRows({}, first, first + int(names.size()) - 1);
+    names_ << names;
+    rows_ << sheetRows;
+    endInsertRows();
+}
+
+} // namespace pv::masterdata
 
 void frmImportComp::Command1_Click()
 {

@@ -7,11 +7,37 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QAbstractListModel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 #include "platform/window.h"
+
+namespace pv::masterdata {
+
+// The lines of the import list: each a name and the sheet row it came from.
+// Held as two lists rather than an item a line: a column filled to the
+// sheet's end is a million lines, read and shown in a moment.
+class ImportLines : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(names_.size()); }
+    // The name as the line's text; its sheet row as Qt::UserRole.
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+
+    // Adds the lines at the end, in one insertion.
+    void append(const QStringList& names, const QList<int>& sheetRows);
+    const QStringList& names() const { return names_; }
+    const QList<int>& sheetRows() const { return rows_; }
+
+private:
+    QStringList names_;
+    QList<int> rows_;
+};
+
+} // namespace pv::masterdata
 
 class frmImportComp : public pv::Window {
     Q_OBJECT
@@ -34,7 +60,8 @@ public:
     QComboBox* Combo1;
     QPushButton* Command7;
     QCheckBox* Check1;
-    QListWidget* Lstcomp;
+    QListView* Lstcomp;
+    pv::masterdata::ImportLines* lines;   // what Lstcomp shows
     QFrame* Picture1;
     QLabel* Label3;
     QPushButton* Command2;

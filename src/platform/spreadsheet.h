@@ -29,11 +29,42 @@ struct Table {
     int cols = 0;
     const QVariant& at(int r, int c) const;   // within the range, from 0; invalid for an empty cell
     bool isEmpty() const { return rows == 0 || cols == 0; }
-    qsizetype heldCells() const { return qsizetype(cells.size()); }
+    // Every cell holding a value, the rows of runs counted in full.
+    qint64 heldCells() const;
 
     // The cells holding a value, by their place r * cols + c, in order;
-    // shared between copies.
+    // shared between copies. Rows that a run covers are not among them.
     QList<std::pair<qint64, QVariant>> cells;
+
+    // A row repeated down the sheet, held once (a column filled to the
+    // sheet's end is one such row in an .ods file): its values stand in
+    // each of `count` rows from `row`. In order of rows, none overlapping.
+    struct RowRun {
+        int row = 0;
+        int count = 0;
+        QList<std::pair<int, QVariant>> cells;      // by column, in order
+        QList<std::pair<int, double>> fileNumbers;  // by column, in order
+    };
+    QList<RowRun> runs;
+
+    // Calls f(r, c, value) for every cell holding a value, in order of
+    // place (row by row), the rows of runs one by one.
+    template <class F>
+    void forEachCell(F&& f) const
+    {
+        auto single = cells.cbegin();
+        const auto singlesBefore = [&](qint64 place) {
+            for (; single != cells.cend() && single->first < place; ++single)
+                f(int(single->first / cols), int(single->first % cols), single->second);
+        };
+        for (const RowRun& run : runs) {
+            singlesBefore(qint64(run.row) * cols);
+            for (int r = run.row; r < run.row + run.count; ++r)
+                for (const auto& [c, v] : run.cells)
+                    f(r, c, v);
+        }
+        singlesBefore(qint64(rows) * cols);
+    }
 
     // A number as the file holds it (at keeps it as the sheet shows it, to
     // 15 significant digits); 0 for a cell that holds no number.

@@ -14,24 +14,57 @@
 
 namespace pv::sheet {
 
+namespace {
+
+// The run covering row r; nothing when none does.
+const Table::RowRun* runOf(const QList<Table::RowRun>& runs, int r)
+{
+    auto it = std::upper_bound(runs.cbegin(), runs.cend(), r, [](int row, const Table::RowRun& run) { return row < run.row; });
+    if (it == runs.cbegin())
+        return nullptr;
+    --it;
+    return r < it->row + it->count ? &*it : nullptr;
+}
+
+// The entry for key in a list of (key, value) in order of keys.
+template <class List, class Key>
+auto findKey(const List& list, Key key)
+{
+    const auto it = std::lower_bound(list.cbegin(), list.cend(), key, [](const auto& e, Key k) { return e.first < k; });
+    return it != list.cend() && it->first == key ? it : list.cend();
+}
+
+} // namespace
+
 const QVariant& Table::at(int r, int c) const
 {
     static const QVariant none;
     if (r < 0 || c < 0 || r >= rows || c >= cols)
         return none;
-    const qint64 place = qint64(r) * cols + c;
-    const auto it = std::lower_bound(cells.cbegin(), cells.cend(), place,
-                                     [](const auto& cell, qint64 p) { return cell.first < p; });
-    return it != cells.cend() && it->first == place ? it->second : none;
+    if (const RowRun* run = runOf(runs, r)) {
+        const auto it = findKey(run->cells, c);
+        return it != run->cells.cend() ? it->second : none;
+    }
+    const auto it = findKey(cells, qint64(r) * cols + c);
+    return it != cells.cend() ? it->second : none;
+}
+
+qint64 Table::heldCells() const
+{
+    qint64 n = cells.size();
+    for (const RowRun& run : runs)
+        n += qint64(run.count) * run.cells.size();
+    return n;
 }
 
 double Table::fileNumber(int r, int c) const
 {
-    const qint64 place = qint64(r) * cols + c;
-    const auto it = std::lower_bound(fileNumbers.cbegin(), fileNumbers.cend(), place,
-                                     [](const auto& number, qint64 p) { return number.first < p; });
-    if (it != fileNumbers.cend() && it->first == place)
+    if (const RowRun* run = runOf(runs, r)) {
+        if (const auto it = findKey(run->fileNumbers, c); it != run->fileNumbers.cend())
+            return it->second;
+    } else if (const auto it = findKey(fileNumbers, qint64(r) * cols + c); it != fileNumbers.cend()) {
         return it->second;
+    }
     const QVariant& v = at(r, c);
     return v.typeId() == QMetaType::Double ? v.toDouble() : 0;
 }
@@ -111,6 +144,55 @@ QString fileMessage(const QString& path, const QString& reason)
 // Fills a workbook from the reader's answer, checking every count before
 // anything is made for it.
 struct WorkbookReader {
+    // The repeated rows of a sheet: each within the range, in order of rows,
+    // none overlapping another or a row of single cells; their cells in
+    // order of columns. False for anything else.
+    static bool readRuns(QDataStream& in, Table& t, qint64 bodyBytes)
+    {
+        quint32 count = 0;
+        in >> count;
+        // Each run is at least its row, count and two counts on the stream.
+        if (qint64(count) * 16 > bodyBytes - in.device()->pos())
+            return false;
+        t.runs.reserve(count);
+        int end = 0;   // the first row after the last run
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            Table::RowRun run;
+            quint32 cells = 0;
+            in >> run.row >> run.count >> cells;
+            if (run.row < end || run.count < 1 || run.row >= t.rows || run.count > t.rows - run.row || cells < 1
+                || qint64(cells) > t.cols || qint64(cells) * 5 > bodyBytes - in.device()->pos())
+                return false;
+            const auto single = std::lower_bound(t.cells.cbegin(), t.cells.cend(), qint64(run.row) * t.cols,
+                                                 [](const auto& cell, qint64 p) { return cell.first < p; });
+            if (single != t.cells.cend() && single->first < qint64(run.row + run.count) * t.cols)
+                return false;
+            end = run.row + run.count;
+            for (quint32 k = 0; k < cells && in.status() == QDataStream::Ok; ++k) {
+                qint32 c = 0;
+                in >> c;
+                QVariant v = reader::readValue(in);
+                if (c < 0 || c >= t.cols || !v.isValid() || (!run.cells.isEmpty() && run.cells.back().first >= c))
+                    return false;
+                run.cells.emplace_back(c, std::move(v));
+            }
+            quint32 numbers = 0;
+            in >> numbers;
+            if (numbers > cells)
+                return false;
+            for (quint32 k = 0; k < numbers && in.status() == QDataStream::Ok; ++k) {
+                qint32 c = 0;
+                double d = 0;
+                in >> c >> d;
+                if (c < 0 || c >= t.cols || (!run.fileNumbers.isEmpty() && run.fileNumbers.back().first >= c))
+                    return false;
+                run.fileNumbers.emplace_back(c, d);
+            }
+            t.runs.push_back(std::move(run));
+        }
+        return in.status() == QDataStream::Ok;
+    }
+
     static bool decode(Workbook& wb, const QString& path, const QByteArray& body)
     {
         QDataStream in(body);
@@ -170,6 +252,8 @@ struct WorkbookReader {
                     exact.emplace_back(qint64(r) * cols + c, d);
             }
             std::sort(exact.begin(), exact.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (!readRuns(in, s.table, body.size()))
+                in.setStatus(QDataStream::ReadCorruptData);
             wb.sheets_.push_back(std::move(s));
         }
         return in.status() == QDataStream::Ok && wb.sheets_.size() == count;

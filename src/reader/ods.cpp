@@ -1,8 +1,9 @@
 // .ods workbooks: the sheets of content.xml. Numbers are taken from the
 // cell's value text (office:value) and kept as a spreadsheet shows them;
 // dates arrive as dates, with their time of day. Repeated rows and cells are
-// advanced over when empty and written out only when they hold a value, so
-// a file of repeats costs no more than the cells it fills.
+// advanced over when empty; a repeated row that holds values is kept once
+// with its count (SheetCells::putRun) and counted as the cells it stands
+// for, so a file of repeats costs what it holds, not what it covers.
 #include "reader/workbook.h"
 
 #include <QXmlStreamReader>
@@ -118,7 +119,7 @@ QString readTable(QXmlStreamReader& x, SheetCells& sheet)
         if (token != QXmlStreamReader::StartElement || x.name() != u"table-row")
             continue;
         const qint64 rowRepeats = repeats(x.attributes(), "number-rows-repeated");
-        std::vector<std::pair<qint64, QVariant>> cells;   // this row's values by column
+        std::vector<std::pair<int, QVariant>> cells;   // this row's values by column
         qint64 col = 0;
         while (!x.atEnd()) {
             const auto t = x.readNext();
@@ -139,16 +140,14 @@ QString readTable(QXmlStreamReader& x, SheetCells& sheet)
                 if (col + colRepeats > sheetCols)
                     return QStringLiteral("a cell lies beyond the last column");
                 for (qint64 i = 0; i < colRepeats; ++i)
-                    cells.emplace_back(col + i, v);
+                    cells.emplace_back(int(col + i), v);
             }
             col = qMin<qint64>(col + colRepeats, sheetCols);
         }
         if (!cells.empty()) {
             if (row + rowRepeats > sheetRows)
                 return QStringLiteral("a row lies beyond the last row");
-            for (qint64 r = 0; r < rowRepeats; ++r)
-                for (const auto& [c, v] : cells)
-                    sheet.put(int(row + r), int(c), v);
+            sheet.putRun(int(row), int(rowRepeats), std::move(cells));
         }
         row = qMin<qint64>(row + rowRepeats, sheetRows);
     }
@@ -178,8 +177,9 @@ void readOds(const QByteArray& data, std::vector<SheetCells>& sheets, qint64& co
         sheet.error = readTable(x, sheet);
         refuseIfDamaged(x, contentPart);
         if (!sheet.error.isEmpty()) {
-            counter -= qint64(sheet.cells.size());
+            counter -= sheet.heldCells();
             sheet.cells.clear();
+            sheet.runs.clear();
             // The rest of the table is passed over to the next one.
             while (!x.atEnd() && !(x.readNext() == QXmlStreamReader::EndElement && x.name() == u"table")) {
             }

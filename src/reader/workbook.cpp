@@ -37,6 +37,43 @@ void SheetCells::put(int r, int c, QVariant v)
     it->second = std::move(v);
 }
 
+void SheetCells::putRun(int row, int count, std::vector<std::pair<int, QVariant>> values)
+{
+    if (count == 1) {
+        for (auto& [c, v] : values)
+            put(row, c, std::move(v));
+        return;
+    }
+    RowRun run{row, count, {}, {}};
+    for (auto& [c, v] : values) {
+        if (c < 0 || c >= sheetCols || row < 0 || qint64(row) + count > sheetRows)
+            throw Refused(QStringLiteral("it is damaged (a cell of the sheet \"%1\" lies outside any sheet)").arg(name));
+        if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            continue;
+        if (v.typeId() == QMetaType::Double) {
+            const double held = v.toDouble();
+            v = shownNumber(held);
+            if (v.toDouble() != held)
+                run.fileNumbers.emplace_back(c, held);
+        }
+        run.cells.emplace_back(c, std::move(v));
+    }
+    if (run.cells.empty())
+        return;
+    // Counted as the cells the run stands for, before any of them is kept.
+    if (counter && (*counter += qint64(count) * qint64(run.cells.size())) > maxWorkbookCells)
+        throw Refused(QStringLiteral("it holds more cells than can be read (%1)").arg(maxWorkbookCells));
+    runs.push_back(std::move(run));
+}
+
+qint64 SheetCells::heldCells() const
+{
+    qint64 n = qint64(cells.size());
+    for (const RowRun& run : runs)
+        n += qint64(run.count) * qint64(run.cells.size());
+    return n;
+}
+
 QVariant dateValue(const QDate& d, int h, int m, double s)
 {
     if (h == 0 && m == 0 && s < 0.0005)
@@ -145,12 +182,18 @@ QByteArray encode(const std::vector<SheetCells>& sheets)
             r0 = qMin(r0, SheetCells::rowOf(k)); c0 = qMin(c0, SheetCells::colOf(k));
             r1 = qMax(r1, SheetCells::rowOf(k)); c1 = qMax(c1, SheetCells::colOf(k));
         }
+        for (const SheetCells::RowRun& run : s.runs) {
+            r0 = qMin(r0, run.row);
+            r1 = qMax(r1, run.row + run.count - 1);
+            c0 = qMin(c0, run.cells.front().first);
+            c1 = qMax(c1, run.cells.back().first);
+        }
         QString error = s.error;
         if (error.isEmpty() && r1 >= 0 && qint64(r1 - r0 + 1) * qint64(c1 - c0 + 1) > maxRangeCells)
             error = QStringLiteral("its used range %1:%2 is too large to read").arg(cellName(r0, c0), cellName(r1, c1));
         out << s.name << error;
         if (!error.isEmpty() || r1 < 0) {
-            out << qint32(0) << qint32(0) << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+            out << qint32(0) << qint32(0) << qint32(0) << qint32(0) << quint32(0) << quint32(0) << quint32(0);
             continue;
         }
         out << qint32(r0) << qint32(c0) << qint32(r1 - r0 + 1) << qint32(c1 - c0 + 1) << quint32(s.cells.size());
@@ -161,6 +204,17 @@ QByteArray encode(const std::vector<SheetCells>& sheets)
         out << quint32(s.fileNumbers.size());
         for (const auto& [k, d] : s.fileNumbers)
             out << qint32(SheetCells::rowOf(k) - r0) << qint32(SheetCells::colOf(k) - c0) << d;
+        out << quint32(s.runs.size());
+        for (const SheetCells::RowRun& run : s.runs) {
+            out << qint32(run.row - r0) << qint32(run.count) << quint32(run.cells.size());
+            for (const auto& [c, v] : run.cells) {
+                out << qint32(c - c0);
+                writeValue(out, v);
+            }
+            out << quint32(run.fileNumbers.size());
+            for (const auto& [c, d] : run.fileNumbers)
+                out << qint32(c - c0) << d;
+        }
     }
     return body;
 }

@@ -46,6 +46,21 @@ struct SheetCells {
     static int colOf(qint64 k) { return int(k & 0xFFFFF); }
     void put(int r, int c, QVariant v);
 
+    // A row repeated down the sheet (an .ods writes a column filled to its
+    // end as one row and a count): kept once, however many rows it covers,
+    // and counted as the cells it stands for. Its rows hold no other cell.
+    struct RowRun {
+        int row = 0;
+        int count = 0;
+        std::vector<std::pair<int, QVariant>> cells;      // by column, as put keeps them
+        std::vector<std::pair<int, double>> fileNumbers;  // as fileNumbers above
+    };
+    std::vector<RowRun> runs;
+    // `cells` are the row's values by column, in order.
+    void putRun(int row, int count, std::vector<std::pair<int, QVariant>> cells);
+    // Every cell held, runs counted in full.
+    qint64 heldCells() const;
+
     qint64* counter = nullptr;   // cells held across the workbook
 };
 

@@ -150,3 +150,33 @@ TEST(BatchSeries, ASheetOfMoreRowsThanABatchHoldsIsRefused)
     EXPECT_EQ(importRefusal(t, 2).value_or(QString()),
               "its used range A2:F1048576 has 1,048,575 rows, and a batch holds at most 32,767");
 }
+
+// Rows a workbook repeats (a block filled down) are lines of the batch like
+// any other: each repeat a row of its own, and an amount no workbook's number
+// holds exactly refused at the first cell that holds it.
+TEST(BatchSeries, RepeatedRowsAreLinesOfTheirOwn)
+{
+    pv::sheet::Table t;
+    t.firstRow = 1;
+    t.rows = 4;
+    t.cols = 6;
+    t.cells = {{5, QVariant(10.0)}};
+    pv::sheet::Table::RowRun run;
+    run.row = 1;
+    run.count = 3;
+    run.cells = {{0, QVariant(QStringLiteral("Acme Traders"))}, {1, QVariant(QStringLiteral("31-03-2026"))},
+                 {5, QVariant(25.5)}};
+    t.runs = {run};
+    EXPECT_FALSE(importRefusal(t, 2));
+    const auto rows = importedBatchRows(t, QStringLiteral("Bank"), 2, d("01-01-2026"));
+    ASSERT_EQ(rows.size(), 4);
+    for (int r = 1; r < 4; ++r) {
+        EXPECT_EQ(rows[r][colPayee], "Acme Traders");
+        EXPECT_EQ(rows[r][colAmount], "25.50");
+    }
+    t.runs[0].cells[2].second = 12345678901234.6;
+    t.runs[0].fileNumbers = {{5, 12345678901234.56}};
+    EXPECT_EQ(importRefusal(t, 2).value_or(QString()),
+              "the cell F3 holds the number 12345678901234.56, which has more significant digits than a workbook's "
+              "number keeps exactly (15)");
+}

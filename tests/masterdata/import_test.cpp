@@ -34,13 +34,7 @@ protected:
         return path;
     }
 
-    static QStringList lines(const frmImportComp& w)
-    {
-        QStringList out;
-        for (int i = 0; i < w.Lstcomp->count(); ++i)
-            out << w.Lstcomp->item(i)->text();
-        return out;
-    }
+    static QStringList lines(const frmImportComp& w) { return w.lines->names(); }
 
     static QStringList storedPayees()
     {
@@ -78,7 +72,7 @@ TEST_F(ImportTest, ReadsTheFirstUsedColumnWithoutHeadingOrEmptyCells)
 
     // Del removes the selected line.
     w.Lstcomp->setFocus();
-    w.Lstcomp->setCurrentRow(3);
+    w.Lstcomp->setCurrentIndex(w.lines->index(3));
     QTest::keyClick(w.Lstcomp, Qt::Key_Delete);
     EXPECT_EQ(lines(w).size(), 3);
 
@@ -164,10 +158,10 @@ TEST_F(ImportTest, ARowRepeatedDownTheSheetIsReadAsItsLines)
     QSignalSpy inserted(w.Lstcomp->model(), &QAbstractItemModel::rowsInserted);
     click(w.Command7);
     EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().lastText().toStdString();
-    ASSERT_EQ(w.Lstcomp->count(), 1048575);
+    ASSERT_EQ(w.lines->rowCount(), 1048575);
     EXPECT_EQ(inserted.size(), 1);
     for (const int i : {0, 524287, 1048574}) {
-        EXPECT_EQ(w.Lstcomp->item(i)->text(), "Acme Traders");
-        EXPECT_EQ(w.Lstcomp->item(i)->data(Qt::UserRole).toInt(), i + 2);
+        EXPECT_EQ(w.lines->index(i).data().toString(), "Acme Traders");
+        EXPECT_EQ(w.lines->index(i).data(Qt::UserRole).toInt(), i + 2);
     }
 }

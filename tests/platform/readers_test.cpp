@@ -84,6 +84,8 @@ TEST(DamagedFiles, EachGivesAMessageNamingTheFile)
         {"xlsx-declared-size.xlsx", "its part xl/workbook.xml declares 369099438 bytes"},
         // a date stored as 1e300 days
         {"jet4-date-out-of-range.mdb", "a date in its table det is out of range"},
+        // three values filled down every row: counted, not expanded
+        {"ods-repeated-too-many-cells.ods", "it holds more cells than can be read (3000000)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -304,3 +304,37 @@ TEST(Workbook, FarApartCellsKeepOnlyWhatTheyHold)
     }
     EXPECT_EQ(held, 80);
 }
+
+// Rows written once with a repeat count (a block filled down) stand in each
+// row they cover, between single rows, their numbers as the sheet shows them
+// and as the file holds them; every cell is visited once, row by row.
+TEST(Workbook, RepeatedRowsStandInEachRowTheyCover)
+{
+    QString error;
+    const auto wb = Workbook::open(fixture("runs.ods"), &error);
+    ASSERT_TRUE(wb) << error.toStdString();
+    const auto t = wb->usedRange("Lines", &error);
+    ASSERT_TRUE(t) << error.toStdString();
+    EXPECT_EQ(t->rows, 9);
+    EXPECT_EQ(t->cols, 6);
+    EXPECT_EQ(t->heldCells(), 14);
+    for (int r = 2; r <= 5; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(t->at(r, 0), QVariant(QStringLiteral("Acme Traders")));
+        EXPECT_EQ(t->at(r, 5), QVariant(0.07));
+        EXPECT_EQ(t->fileNumber(r, 5), 0.07000000000000001);
+        EXPECT_FALSE(t->at(r, 1).isValid());
+    }
+    EXPECT_EQ(t->at(1, 0), QVariant(QStringLiteral("First")));
+    EXPECT_EQ(t->fileNumber(1, 5), 10.25);
+    EXPECT_FALSE(t->at(6, 0).isValid());
+    EXPECT_FALSE(t->at(7, 5).isValid());
+    EXPECT_EQ(t->at(8, 0), QVariant(QStringLiteral("Last")));
+    QStringList visited;
+    t->forEachCell([&](int r, int c, const QVariant& v) {
+        visited << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(v.toString());
+    });
+    EXPECT_EQ(visited, QStringList({"0,0=Payee", "0,5=Amount", "1,0=First", "1,5=10.25", "2,0=Acme Traders", "2,5=0.07",
+                                    "3,0=Acme Traders", "3,5=0.07", "4,0=Acme Traders", "4,5=0.07", "5,0=Acme Traders",
+                                    "5,5=0.07", "8,0=Last", "8,5=20"}));
+}
