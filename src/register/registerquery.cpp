@@ -7,6 +7,8 @@
 
 #include "core/session.h"
 #include "data/chequestore.h"
+#include "data/connection.h"
+#include "data/spareconnection.h"
 #include "data/lookups.h"
 
 namespace pv::reg {
@@ -71,6 +73,15 @@ private:
 };
 
 } // namespace
+
+Interval openingFilter(const QDate& today)
+{
+    const SessionState& s = session();
+    Interval f{today, today.addDays(30), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    if (s.curUserType != QLatin1String("Admin"))
+        f.user = textFilter(s.curUserName);
+    return f;
+}
 
 Viewer sessionViewer()
 {
@@ -428,6 +439,25 @@ QStringList accountLabels(db::Connection& con, qint64 compAutokey, QString* erro
 {
     return column(con, QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1'"),
                   compAutokey, error);
+}
+
+void prepareOpening()
+{
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+    if (!connInfo)
+        return;
+    const Viewer v = sessionViewer();
+    const Interval f = openingFilter(QDate::currentDate());
+    const Query list = listQuery(v, f);
+    const Query bf = broughtForwardQuery(v, f);
+    spare::prepare(*connInfo, [v, list, bf](db::Connection& con, const std::atomic<bool>& stop) {
+        QString error;
+        accountLabels(con, v.compAutokey, &error);
+        userNames(con, v.compAutokey, &error);
+        readBroughtForward(con, bf, &error);
+        if (!stop)
+            db::forEachRowWhile(con, list.sql, list.params, [&stop](const QSqlQuery&) { return !stop.load(); });
+    });
 }
 
 } // namespace pv::reg
