@@ -13,19 +13,20 @@ namespace pv::spare {
 
 namespace {
 
-// One preparation: what stops it from the program's own thread.
+// One preparation: what stops it from the program's own thread. A SQLite
+// statement looks at `stop` itself, from its own thread (while it runs and
+// while it waits for another connection's lock); a PostgreSQL one is
+// cancelled at the server.
 struct Job {
     std::atomic<bool> stop{false};
-    std::mutex m;   // guards the handles, valid only while the connection is open
-    sqlite3* lite = nullptr;
+    int busyMs = 0;   // how long a SQLite statement waits for another connection's lock
+    std::mutex m;     // guards `cancel`
     PGcancel* cancel = nullptr;
 
     void interrupt()
     {
         stop = true;
         const std::lock_guard<std::mutex> hold(m);
-        if (lite)
-            sqlite3_interrupt(lite);
         if (cancel) {
             char why[256];
             PQcancel(cancel, why, sizeof why);
@@ -49,9 +50,9 @@ State& state()
 }
 
 template <class T>
-T* driverHandle(db::Connection& con, const char* typedefName, const char* structName)
+T* driverHandle(const QSqlDatabase& d, const char* typedefName, const char* structName)
 {
-    const QVariant handle = con.database().driver()->handle();
+    const QVariant handle = d.driver()->handle();
     const bool is = handle.isValid() && (qstrcmp(handle.typeName(), typedefName) == 0
                                          || qstrcmp(handle.typeName(), structName) == 0);
     return is ? *static_cast<T* const*>(handle.constData()) : nullptr;
@@ -62,7 +63,7 @@ T* driverHandle(db::Connection& con, const char* typedefName, const char* struct
 bool idle(db::Connection& con)
 {
     if (con.engine() == db::Engine::Sqlite) {
-        sqlite3* lite = driverHandle<sqlite3>(con, "sqlite3*", "sqlite3*");
+        sqlite3* lite = driverHandle<sqlite3>(con.database(), "sqlite3*", "sqlite3*");
         if (!lite || !sqlite3_get_autocommit(lite))
             return false;
         for (sqlite3_stmt* st = sqlite3_next_stmt(lite, nullptr); st; st = sqlite3_next_stmt(lite, st))
@@ -70,34 +71,65 @@ bool idle(db::Connection& con)
                 return false;
         return true;
     }
-    PGconn* pg = driverHandle<PGconn>(con, "PGconn*", "pg_conn*");
+    PGconn* pg = driverHandle<PGconn>(con.database(), "PGconn*", "pg_conn*");
     return pg && PQstatus(pg) == CONNECTION_OK && PQtransactionStatus(pg) == PQTRANS_IDLE;
+}
+
+// SQLite's wait for another connection's lock, given up once the
+// preparation is stopped.
+int busyWait(void* job, int count)
+{
+    const Job& j = *static_cast<const Job*>(job);
+    if (j.stop || count * 20 >= j.busyMs)
+        return 0;
+    QThread::msleep(20);
+    return 1;
+}
+
+// Asked by a running SQLite statement every few thousand steps: non-zero
+// ends it.
+int stopAsked(void* job)
+{
+    return static_cast<const Job*>(job)->stop ? 1 : 0;
 }
 
 void run(const std::shared_ptr<Job>& job, const db::ConnectionInfo& connInfo, const Warm& warm, QThread* owner)
 {
     static std::atomic<int> made{0};
     auto con = std::make_unique<db::Connection>(QStringLiteral("spareCon-%1").arg(++made));
-    bool ok = !job->stop && con->open(connInfo);
-    if (ok) {
-        {
+    // What stops the preparation is in place before the first statement
+    // (SQLite reads its schema at the first, waiting for a writer's lock).
+    job->busyMs = connInfo.connectTimeoutSeconds * 1000;
+    con->setOpenedHook([&job](QSqlDatabase& d) {
+        if (sqlite3* lite = driverHandle<sqlite3>(d, "sqlite3*", "sqlite3*")) {
+            sqlite3_busy_handler(lite, busyWait, job.get());
+            sqlite3_progress_handler(lite, 4096, stopAsked, job.get());
+        } else if (PGconn* pg = driverHandle<PGconn>(d, "PGconn*", "pg_conn*")) {
             const std::lock_guard<std::mutex> hold(job->m);
-            if (con->engine() == db::Engine::Sqlite)
-                job->lite = driverHandle<sqlite3>(*con, "sqlite3*", "sqlite3*");
-            else if (PGconn* pg = driverHandle<PGconn>(*con, "PGconn*", "pg_conn*"))
+            if (!job->cancel)
                 job->cancel = PQgetCancel(pg);
         }
+    });
+    bool ok = !job->stop && con->open(connInfo);
+    con->setOpenedHook({});
+    if (ok) {
         if (!job->stop)
             warm(*con, job->stop);
-        {
-            const std::lock_guard<std::mutex> hold(job->m);
-            if (job->cancel)
-                PQfreeCancel(job->cancel);
-            job->cancel = nullptr;
-            job->lite = nullptr;
-        }
-        ok = !job->stop && idle(*con);
     }
+    {
+        const std::lock_guard<std::mutex> hold(job->m);
+        if (job->cancel)
+            PQfreeCancel(job->cancel);
+        job->cancel = nullptr;
+    }
+    if (ok && con->engine() == db::Engine::Sqlite) {
+        // The connection's own wait again, as every connection has it.
+        if (sqlite3* lite = driverHandle<sqlite3>(con->database(), "sqlite3*", "sqlite3*")) {
+            sqlite3_progress_handler(lite, 0, nullptr, nullptr);
+            sqlite3_busy_timeout(lite, job->busyMs);
+        }
+    }
+    ok = ok && !job->stop && idle(*con);
     State& s = state();
     {
         const std::lock_guard<std::mutex> hold(s.m);

@@ -220,7 +220,8 @@ namespace {
 
 // Opens the driver's connection `name` with these details; false with the
 // reason in `error`.
-bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& error)
+bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& error,
+                const std::function<void(QSqlDatabase&)>& opened)
 {
     {
         const QString driver = connInfo.engine == Engine::Sqlite ? QStringLiteral("QSQLITE")
@@ -249,6 +250,8 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
             error = d.lastError().text();
             return false;
         }
+        if (opened)
+            opened(d);
         if (connInfo.engine == Engine::Sqlite) {
             QSqlQuery q(d);
             q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
@@ -275,7 +278,7 @@ bool Connection::open(const ConnectionInfo& connInfo)
     connInfo_ = connInfo;
     lastError_.clear();
     if (connInfo.engine != Engine::Sqlite)
-        return openDriver(name_, connInfo, lastError_);
+        return openDriver(name_, connInfo, lastError_, opened_);
     // The file's identity is taken from the program's own hold on it,
     // before the engine opens it, and the engine's file is then checked to
     // be that one: a file replaced in between (a restore on another desktop
@@ -283,7 +286,7 @@ bool Connection::open(const ConnectionInfo& connInfo)
     // refusals would not say that the file was replaced.
     for (int attempt = 0;; ++attempt) {
         file_ = holdFile(connInfo.database);
-        if (!openDriver(name_, connInfo, lastError_)) {
+        if (!openDriver(name_, connInfo, lastError_, opened_)) {
             const QString why = lastError_;
             close();
             lastError_ = why;
