@@ -178,11 +178,17 @@ bool waitReady(int ms)
 std::unique_ptr<db::Connection> take(const db::ConnectionInfo& connInfo)
 {
     std::unique_ptr<db::Connection> con;
+    std::shared_ptr<Job> late;
     {
         State& s = state();
         const std::lock_guard<std::mutex> hold(s.m);
         con = std::move(s.ready);
+        late = std::move(s.job);
     }
+    // Opened before its preparation ended: that spare would come too late
+    // and is stopped (its thread ends by itself).
+    if (late)
+        late->interrupt();
     if (!con || !(con->connInfo() == connInfo) || !con->isOpen() || con->fileReplaced())
         return {};
     return con;

@@ -31,7 +31,8 @@ bool waitReady(int ms);
 
 // The spare, when it is ready and was opened with `connInfo` (for SQLite
 // on the file still at that path: not one replaced since); nothing
-// otherwise. Either way no spare is left.
+// otherwise. Either way no spare is left, and a preparation still running
+// is stopped.
 std::unique_ptr<db::Connection> take(const db::ConnectionInfo& connInfo);
 
 // Drops the spare. A preparation still running is stopped (its statement

@@ -9,6 +9,7 @@
 #include "data/chequestore.h"
 #include "data/connection.h"
 #include "data/spareconnection.h"
+#include "platform/griddata.h"
 #include "data/lookups.h"
 
 namespace pv::reg {
@@ -441,6 +442,41 @@ QStringList accountLabels(db::Connection& con, qint64 compAutokey, QString* erro
                   compAutokey, error);
 }
 
+namespace {
+
+// The listing read into a grid of the register's columns, with texts of
+// the sizes the register writes, and dropped: the grid's memory, faulted in
+// here, is kept for the register's own fill (largebuffer.h).
+void fillLikeTheRegister(db::Connection& con, const Query& list, const std::atomic<bool>& stop)
+{
+    GridData grid;
+    grid.setCols(13);
+    int r = 2;
+    Currency balance;
+    QString error;
+    forEachRow(
+        con, list,
+        [&](const Row& c) {
+            if (stop)
+                return;
+            if (r >= grid.rows())
+                grid.setRows(std::max(64, grid.rows() * 2));
+            balance = store::add(balance, c.amtRec).value_or(balance);
+            balance = store::subtract(balance, c.amt).value_or(balance);
+            const QString texts[] = {QString::number(c.key), QString::number(r - 1),
+                                     c.odate.toString(QStringLiteral("dd-MM-yyyy")), c.party,
+                                     c.cdate.toString(QStringLiteral("dd-MM-yyyy")), c.bank,
+                                     QStringLiteral("%1").arg(c.cno, 6, 10, QLatin1Char('0')), amountText(c.amtRec, 100),
+                                     amountText(c.amt, 100), totalText(balance), c.ref, c.user, c.status};
+            for (int col = 0; col < 13; ++col)
+                grid.setText(r, col, QStringView(texts[col]));
+            ++r;
+        },
+        &error);
+}
+
+} // namespace
+
 void prepareOpening()
 {
     const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
@@ -456,7 +492,7 @@ void prepareOpening()
         userNames(con, v.compAutokey, &error);
         readBroughtForward(con, bf, &error);
         if (!stop)
-            db::forEachRowWhile(con, list.sql, list.params, [&stop](const QSqlQuery&) { return !stop.load(); });
+            fillLikeTheRegister(con, list, stop);
     });
 }
 
