@@ -9,7 +9,11 @@
 // with closing it: once opened after a pause (the grid's kept memory handed
 // back), once opened again soon after a close. Last the first opening after
 // a fresh login: a process of its own per login (new connection, new server
-// process, nothing of the grid's memory kept), against its own Refresh.
+// process, nothing of the grid's memory kept), against its own Refresh. As
+// after a real login, the program prepares the register's opening in the
+// background (its connection opened ahead and warmed); the bench waits for
+// that to end, at most five seconds, as a user's time between the login
+// and the menu would, and prints how long it took.
 //
 //   bench_register [cheques (default 20000; 1000000 for the large office)] [host:port:user]
 //   (PostgreSQL also from PLUMAVEX_TEST_PG; without one only SQLite runs)
@@ -34,6 +38,7 @@
 #include "data/chequestore.h"
 #include "data/connection.h"
 #include "data/schema.h"
+#include "data/spareconnection.h"
 #include "platform/db.h"
 #include "platform/largebuffer.h"
 #include "platform/settings.h"
@@ -252,6 +257,11 @@ int freshLogin(const QString& folder)
     s.curUserType = QStringLiteral("Admin");
     if (!pv::openMainConnection())
         return 2;
+    QElapsedTimer prepared;
+    prepared.start();
+    pv::reg::prepareOpening();
+    pv::spare::waitReady(5000);
+    const double preparedMs = double(prepared.nsecsElapsed()) / 1e6;
     const auto open = [] {
         pv::form<frmRep>().showModeless();
         QApplication::processEvents();
@@ -271,8 +281,8 @@ int freshLogin(const QString& folder)
     close();
     const auto again = clockAndProcessor(open);
     close();
-    std::printf("%lld %.3f %.3f %.3f %.3f %.3f %.3f\n", static_cast<long long>(listed), first.first, first.second,
-                bench::median(clock), bench::median(cpu), again.first, again.second);
+    std::printf("%lld %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", static_cast<long long>(listed), first.first, first.second,
+                bench::median(clock), bench::median(cpu), again.first, again.second, preparedMs);
     return 0;
 }
 
@@ -280,17 +290,17 @@ int freshLogin(const QString& folder)
 // the medians, and the first opening against its own login's Refresh.
 void freshLogins(const QString& folder, qint64 listed, const char* engine)
 {
-    std::vector<double> f[6], ratios, cpuRatios;
+    std::vector<double> f[7], ratios, cpuRatios;
     for (int i = 0; i < 5; ++i) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh-login"), folder});
         p.waitForFinished(-1);
         const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
-        check(p.exitCode() == 0 && out.size() == 7, "a fresh login could not open the register");
-        if (out.size() != 7)
+        check(p.exitCode() == 0 && out.size() == 8, "a fresh login could not open the register");
+        if (out.size() != 8)
             return;
         check(out[0].toLongLong() == listed, "the register opened after a login does not list the month's cheques");
-        for (int k = 0; k < 6; ++k)
+        for (int k = 0; k < 7; ++k)
             f[k].push_back(out[k + 1].toDouble());
         ratios.push_back(f[0].back() / f[2].back());
         cpuRatios.push_back(f[1].back() / f[3].back());
@@ -306,6 +316,8 @@ void freshLogins(const QString& folder, qint64 listed, const char* engine)
                 bench::median(f[1]), bench::median(f[3]), bench::median(cpuRatios), cpuLo, cpuHi);
     std::printf("%-11s %-24s %9lld %10.2f %10s %6s  (processor %.2f)\n", engine, "again after a login",
                 static_cast<long long>(listed), bench::median(f[4]), "", "", bench::median(f[5]));
+    std::printf("%-11s %-24s %9s %10.2f  (in the background after the login)\n", engine, "  opening prepared", "",
+                bench::median(f[6]));
 }
 
 void run(db::Connection& con, qint64 rows, const char* engine)

@@ -6,6 +6,7 @@
 #include "chequewindow/frmMain.h"
 #include "chequewindow/mainwindows.h"
 #include "core/config.h"
+#include "data/spareconnection.h"
 #include "designs/frmSettings.h"
 #include "masterdata/frmAccList.h"
 #include "oracleinterface/financecall.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     const int result = QApplication::exec();
 
     pv::Forms::unloadAll();
+    pv::spare::endPreparation(result);
     pv::db::imgCon().close();
     pv::db::mainCon().close();
     pv::finance::endFinanceCalls(result);

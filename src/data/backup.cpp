@@ -1,4 +1,5 @@
 #include "data/backup.h"
+#include "data/spareconnection.h"
 
 #include <QCryptographicHash>
 #include <array>
@@ -233,6 +234,10 @@ public:
         if (!QFileInfo::exists(path))
             return true;
         const QString shown = QDir::toNativeSeparators(path);
+        // A connection opened ahead for a window is this program's own: it
+        // gives way rather than stand in the way of a restore.
+        if (claim)
+            spare::drop();
         if (claim && !claim_.take(path)) {
             *inUse = true;
             setError(error, QStringLiteral("%1 is open in Plumavex on this or another desktop.").arg(shown));

@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/session.h"
 #include "data/schema.h"
+#include "data/spareconnection.h"
 #include "platform/dialogs.h"
 #include "platform/settings.h"
 
@@ -119,7 +120,7 @@ void setConnectionSettingsOpener(void (*opener)())
     settingsWindowOpener = opener;
 }
 
-bool openMainConnection()
+bool openMainConnection(Spare spare)
 {
     db::Connection& con = db::mainCon();
     QString error;
@@ -130,11 +131,21 @@ bool openMainConnection()
         showSqlWindow();
         return false;
     }
-    if (!con.open(*connInfo)) {
+    std::unique_ptr<db::Connection> ahead = spare == Spare::Take ? spare::take(*connInfo) : nullptr;
+    if (ahead)
+        con.takeOver(*ahead);
+    if (!ahead && !con.open(*connInfo)) {
         showSqlWindow();
         return false;
     }
-    const schema::Result r = schema::ensure(con);
+    schema::Result r = schema::ensure(con);
+    if (!r.ok && ahead) {
+        if (!con.open(*connInfo)) {
+            showSqlWindow();
+            return false;
+        }
+        r = schema::ensure(con);
+    }
     if (!r.ok) {
         con.close();
         con.setLastError(r.message);

@@ -19,7 +19,13 @@ std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
 // connection settings window (the installed opener below), a refused or
 // failed schema update shows its message; the caller goes on with the closed
 // connection.
-bool openMainConnection();
+// A window that had a connection opened ahead for it (spareconnection.h)
+// passes Spare::Take: the spare is used when it was opened with the same
+// details (and, for SQLite, on the same file); a spare that the schema
+// check finds no longer usable (the server ended its session) is replaced
+// by a connection opened anew, as is done without one.
+enum class Spare { Leave, Take };
+bool openMainConnection(Spare spare = Spare::Leave);
 
 // What a connection failure opens. The shell's connection settings window
 // frmSQL installs itself here (shell/frmSQL.h); without an opener a failure

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +108,14 @@ QVector<Held>& heldFiles()
     return held;
 }
 
+// Connections open on other threads too (one opened ahead of a window):
+// the list is changed under this lock.
+std::mutex& heldLock()
+{
+    static std::mutex m;
+    return m;
+}
+
 // Holds the file at `path` open with the program's claim on it, for a
 // connection about to open it: its identity, or nothing when there is no
 // such file (one the engine is to make).
@@ -115,6 +124,7 @@ std::optional<FileId> holdFile(const QString& path)
     const std::optional<FileId> named = fileIdentity(path);
     if (!named)
         return std::nullopt;
+    const std::lock_guard<std::mutex> hold(heldLock());
     for (Held& h : heldFiles())
         if (h.id == *named) {
             ++h.users;
@@ -139,6 +149,7 @@ std::optional<FileId> holdFile(const QString& path)
 
 void releaseFile(const FileId& id)
 {
+    const std::lock_guard<std::mutex> hold(heldLock());
     QVector<Held>& held = heldFiles();
     for (qsizetype i = 0; i < held.size(); ++i)
         if (held[i].id == id && --held[i].users == 0) {
@@ -162,9 +173,12 @@ bool FileClaim::take(const QString& path)
     const std::optional<FileId> id = fileIdentity(path);
     if (!id)
         return true;
-    for (const Held& h : heldFiles())
-        if (h.id == *id)
-            return false;
+    {
+        const std::lock_guard<std::mutex> hold(heldLock());
+        for (const Held& h : heldFiles())
+            if (h.id == *id)
+                return false;
+    }
     const QByteArray name = QFile::encodeName(path);
     fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (fd_ >= 0) {
@@ -195,7 +209,7 @@ void FileClaim::release()
     fd_ = -1;
 }
 
-Connection::Connection(QString qtName) : name_(std::move(qtName)) {}
+Connection::Connection(QString qtName) : base_(std::move(qtName)), name_(base_) {}
 
 Connection::~Connection()
 {
@@ -206,7 +220,8 @@ namespace {
 
 // Opens the driver's connection `name` with these details; false with the
 // reason in `error`.
-bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& error)
+bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& error,
+                const std::function<void(QSqlDatabase&)>& opened)
 {
     {
         const QString driver = connInfo.engine == Engine::Sqlite ? QStringLiteral("QSQLITE")
@@ -235,6 +250,8 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
             error = d.lastError().text();
             return false;
         }
+        if (opened)
+            opened(d);
         if (connInfo.engine == Engine::Sqlite) {
             QSqlQuery q(d);
             q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
@@ -257,10 +274,11 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
 bool Connection::open(const ConnectionInfo& connInfo)
 {
     close();
+    name_ = base_;
     connInfo_ = connInfo;
     lastError_.clear();
     if (connInfo.engine != Engine::Sqlite)
-        return openDriver(name_, connInfo, lastError_);
+        return openDriver(name_, connInfo, lastError_, opened_);
     // The file's identity is taken from the program's own hold on it,
     // before the engine opens it, and the engine's file is then checked to
     // be that one: a file replaced in between (a restore on another desktop
@@ -268,7 +286,7 @@ bool Connection::open(const ConnectionInfo& connInfo)
     // refusals would not say that the file was replaced.
     for (int attempt = 0;; ++attempt) {
         file_ = holdFile(connInfo.database);
-        if (!openDriver(name_, connInfo, lastError_)) {
+        if (!openDriver(name_, connInfo, lastError_, opened_)) {
             const QString why = lastError_;
             close();
             lastError_ = why;
@@ -386,9 +404,20 @@ bool Connection::fileReplaced() const
     return file_ && fileIdentity(connInfo_.database) != file_;
 }
 
+void Connection::takeOver(Connection& other)
+{
+    close();
+    name_ = std::exchange(other.name_, QString());
+    connInfo_ = other.connInfo_;
+    file_ = std::exchange(other.file_, std::nullopt);
+    lastError_.clear();
+    lastCode_.clear();
+    lastReplaced_ = false;
+}
+
 void Connection::close()
 {
-    if (QSqlDatabase::contains(name_)) {
+    if (!name_.isEmpty() && QSqlDatabase::contains(name_)) {
         {
             QSqlDatabase d = QSqlDatabase::database(name_, false);
             d.close();
@@ -402,7 +431,7 @@ void Connection::close()
 
 bool Connection::isOpen() const
 {
-    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+    return !name_.isEmpty() && QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
 QSqlDatabase Connection::database() const

@@ -35,6 +35,7 @@ struct ConnectionInfo {
     QString password;
     bool sendPassword = true;   // false: peer/ident/GSS, no password travels
     int connectTimeoutSeconds = 10;
+    bool operator==(const ConnectionInfo&) const = default;
 };
 
 class Connection {
@@ -46,6 +47,14 @@ public:
 
     // Closes what was open and opens anew with these connection details.
     bool open(const ConnectionInfo& connInfo);
+    // Called at each open with the driver's connection as soon as it is
+    // open, before any statement runs on it: a connection opened on a
+    // thread that may have to stop installs there what ends its waits.
+    void setOpenedHook(std::function<void(QSqlDatabase&)> hook) { opened_ = std::move(hook); }
+    // Closes what was open and goes on with `other`'s open connection
+    // (opened ahead, its driver already handed to this thread), which is
+    // left closed. Statements then reach the database through it.
+    void takeOver(Connection& other);
     void close();
     bool isOpen() const;
     Engine engine() const { return connInfo_.engine; }
@@ -66,8 +75,10 @@ public:
     QString lastErrorInWords() const;
 
 private:
-    QString name_;
+    QString base_;   // the name of this connection's own driver connection
+    QString name_;   // the driver connection in use: base_, or one taken over; empty after a take-over
     ConnectionInfo connInfo_;
+    std::function<void(QSqlDatabase&)> opened_;
     QString lastError_;
     QString lastCode_;   // the driver's code of the last failure; empty when none came with it
     bool lastReplaced_ = false;

@@ -103,13 +103,17 @@ bool movePages(void*, std::size_t, void*) noexcept
 
 // The kept blocks are handed back once the program has neither released nor
 // taken one for a while: a timer on the program's own thread, restarted at
-// each. Without an application (or from another thread) nothing is timed;
-// the limit still bounds what is kept.
+// each (from another thread, through the program's event loop). Without an
+// application nothing is timed; the limit still bounds what is kept.
 void touchSpareTimer()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QCoreApplication::closingDown() || QThread::currentThread() != app->thread())
+    if (!app || QCoreApplication::closingDown())
         return;
+    if (QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [] { touchSpareTimer(); }, Qt::QueuedConnection);
+        return;
+    }
     static QPointer<QTimer> timer;
     if (!timer) {
         timer = new QTimer(app);

@@ -13,7 +13,9 @@
 // - a released one is kept (up to 256 MB in all) for the next such buffer
 //   and handed back to the system once none has been released or taken for
 //   two minutes: a grid filled again soon after its window was closed and
-//   opened reuses the memory of the last fill as it is.
+//   opened reuses the memory of the last fill as it is (so does a window's
+//   first fill after a login, whose grid was filled once in the background
+//   for it).
 // Smaller buffers come from the heap as usual.
 #include <algorithm>
 #include <cstddef>

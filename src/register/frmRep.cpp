@@ -26,6 +26,7 @@
 #include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -341,7 +342,7 @@ void frmRep::Form_Load()
     for (QDateEdit* box : {PDt, dt, dt1, dt2})
         box->setDisplayFormat(s.stdDateFormat);
     FG->setRows(3);
-    pv::openMainConnection();
+    pv::openMainConnection(pv::Spare::Take);
     fillLists();
 
     setText(Combo1, allText());
@@ -375,9 +376,10 @@ void frmRep::Form_Load()
     }
     setText(Combo4, allText());
     const QDate today = QDate::currentDate();
+    const Interval opening = openingFilter(today);
     setDate(dt, today);
-    setDate(dt1, today);
-    setDate(dt2, today.addDays(30));
+    setDate(dt1, opening.from);
+    setDate(dt2, opening.to);
     setDate(PDt, today);
     setDate(DTS1, undatedSecurityDate());
     setDate(DTS2, undatedSecurityDate());
@@ -766,6 +768,7 @@ namespace pv::reg {
 
 void installRegisterWindow()
 {
+    pv::startup::addPreparation([] { prepareOpening(); });
     pv::cheque::setRegisterOpener([](QWidget* owner) {
         const bool open = pv::Forms::isLoaded<frmRep>();
         frmRep& w = pv::form<frmRep>();

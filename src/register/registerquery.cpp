@@ -7,6 +7,9 @@
 
 #include "core/session.h"
 #include "data/chequestore.h"
+#include "data/connection.h"
+#include "data/spareconnection.h"
+#include "platform/griddata.h"
 #include "data/lookups.h"
 
 namespace pv::reg {
@@ -71,6 +74,15 @@ private:
 };
 
 } // namespace
+
+Interval openingFilter(const QDate& today)
+{
+    const SessionState& s = session();
+    Interval f{today, today.addDays(30), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    if (s.curUserType != QLatin1String("Admin"))
+        f.user = textFilter(s.curUserName);
+    return f;
+}
 
 Viewer sessionViewer()
 {
@@ -428,6 +440,60 @@ QStringList accountLabels(db::Connection& con, qint64 compAutokey, QString* erro
 {
     return column(con, QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = '1'"),
                   compAutokey, error);
+}
+
+namespace {
+
+// The listing read into a grid of the register's columns, with texts of
+// the sizes the register writes, and dropped: the grid's memory, faulted in
+// here, is kept for the register's own fill (largebuffer.h).
+void fillLikeTheRegister(db::Connection& con, const Query& list, const std::atomic<bool>& stop)
+{
+    GridData grid;
+    grid.setCols(13);
+    int r = 2;
+    Currency balance;
+    QString error;
+    forEachRow(
+        con, list,
+        [&](const Row& c) {
+            if (stop)
+                return;
+            if (r >= grid.rows())
+                grid.setRows(std::max(64, grid.rows() * 2));
+            balance = store::add(balance, c.amtRec).value_or(balance);
+            balance = store::subtract(balance, c.amt).value_or(balance);
+            const QString texts[] = {QString::number(c.key), QString::number(r - 1),
+                                     c.odate.toString(QStringLiteral("dd-MM-yyyy")), c.party,
+                                     c.cdate.toString(QStringLiteral("dd-MM-yyyy")), c.bank,
+                                     QStringLiteral("%1").arg(c.cno, 6, 10, QLatin1Char('0')), amountText(c.amtRec, 100),
+                                     amountText(c.amt, 100), totalText(balance), c.ref, c.user, c.status};
+            for (int col = 0; col < 13; ++col)
+                grid.setText(r, col, QStringView(texts[col]));
+            ++r;
+        },
+        &error);
+}
+
+} // namespace
+
+void prepareOpening()
+{
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+    if (!connInfo)
+        return;
+    const Viewer v = sessionViewer();
+    const Interval f = openingFilter(QDate::currentDate());
+    const Query list = listQuery(v, f);
+    const Query bf = broughtForwardQuery(v, f);
+    spare::prepare(*connInfo, [v, list, bf](db::Connection& con, const std::atomic<bool>& stop) {
+        QString error;
+        accountLabels(con, v.compAutokey, &error);
+        userNames(con, v.compAutokey, &error);
+        readBroughtForward(con, bf, &error);
+        if (!stop)
+            fillLikeTheRegister(con, list, stop);
+    });
 }
 
 } // namespace pv::reg

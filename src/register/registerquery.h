@@ -92,6 +92,11 @@ struct Security {
     std::optional<qint64> account;
 };
 
+// The Interval tab's filters as the register opens on them: a month from
+// `today`, every payee, account and status; the user's own cheques for a
+// user who is not an administrator.
+Interval openingFilter(const QDate& today);
+
 Query listQuery(const Viewer& v, const DayWise& f);
 Query broughtForwardQuery(const Viewer& v, const DayWise& f);
 Query listQuery(const Viewer& v, const Interval& f);
@@ -134,5 +139,10 @@ std::optional<Currency> cellAmount(QStringView text);
 QStringList userNames(db::Connection& con, qint64 compAutokey, QString* error);
 // The active accounts' labels of the company.
 QStringList accountLabels(db::Connection& con, qint64 compAutokey, QString* error);
+
+// After a login: the main connection the register's first opening takes
+// opened ahead on a thread of its own and warmed with the statements that
+// opening runs (spareconnection.h).
+void prepareOpening();
 
 } // namespace pv::reg

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <vector>
 
 #include "core/config.h"
 #include "core/session.h"
@@ -37,6 +38,12 @@ std::function<void(QWidget*)>& chequeWindowOpener()
 {
     static std::function<void(QWidget*)> opener;
     return opener;
+}
+
+std::vector<std::function<void()>>& preparations()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
 }
 
 } // namespace
@@ -79,6 +86,13 @@ void handOver()
     frmMdi& launcher = form<frmMdi>();
     launcher.Show();
     opener(&launcher);
+    for (const std::function<void()>& prepare : preparations())
+        prepare();
+}
+
+void addPreparation(std::function<void()> prepare)
+{
+    preparations().push_back(std::move(prepare));
 }
 
 void setChequeWindowOpener(std::function<void(QWidget* owner)> opener)

@@ -21,6 +21,11 @@ void handOver();
 // for none.
 void setChequeWindowOpener(std::function<void(QWidget* owner)> opener);
 
+// Work started in the background once the main windows show after a login
+// (what a window's first opening would otherwise wait for). The windows
+// above the shell add theirs when the program installs them.
+void addPreparation(std::function<void()> prepare);
+
 // Ends the program at once: the picture and shared connections are closed
 // and the event loop stops. Tests install a handler of their own.
 void endProgram();

@@ -1,0 +1,291 @@
+// The register's first opening after a login on the connection opened
+// ahead for it: the same rows and totals as an opening on a new connection,
+// also of a cheque another desktop wrote after the warm-up; no spare taken
+// for other connection settings or for a database file replaced since; and
+// a program ended while the warm-up waits neither hangs nor crashes.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/config.h"
+#include "core/session.h"
+#include "data/chequestore.h"
+#include "data/connection.h"
+#include "data/schema.h"
+#include "data/spareconnection.h"
+#include "platform/db.h"
+#include "programdb.h"
+#include "register/frmRep.h"
+#include "register/registerquery.h"
+#include "testenv.h"
+
+using namespace pv;
+
+namespace {
+
+// Bounded only so that a preparation that never ends fails the test.
+constexpr int patienceMs = 60000;
+
+const char* const exitChildDatabase = "PLUMAVEX_SPARE_EXIT_DATABASE";
+
+class SpareOpeningTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(pvtest::openProgramDatabase(tdb));
+        comp = insert("tblCompMain", {{"displayname", "Ours"}, {"active", "1"}}, "compAutokey");
+        admin = insert("tblLogin", {{"compAutokey", comp}, {"username1", "Admin"}, {"usertype", "Admin"}}, "UserAutokey");
+        clerk = insert("tblLogin", {{"compAutokey", comp}, {"username1", "CLERK"}, {"usertype", "User"}}, "UserAutokey");
+        nbk = insert("tblAccount", {{"compAutokey", comp}, {"AccBank", "NBK-1"}, {"active", "1"}}, "AccAutokey");
+        for (int i = 0; i < 6; ++i)
+            cheque(db::mainCon(), i % 2 ? clerk : admin, today.addDays(i), 100 + i);
+        cheque(db::mainCon(), admin, today.addDays(-1), 90);   // brought forward
+        logIn(admin, "Admin", "Admin");
+    }
+    void TearDown() override
+    {
+        Forms::unloadAll();
+        EXPECT_TRUE(spare::drop(patienceMs));
+        setProgramFolder({});
+    }
+
+    void logIn(qint64 key, const QString& name, const QString& type)
+    {
+        SessionState& s = session();
+        s.curCompAutokey = comp;
+        s.curUserAutokey = key;
+        s.curUserName = name;
+        s.curUserType = type;
+    }
+    static qint64 insert(const QString& table, const db::Values& values, const QString& key)
+    {
+        return db::insert(db::mainCon(), table, values, key).toLongLong();
+    }
+    qint64 cheque(db::Connection& con, qint64 userKey, QDate day, qint64 cno) const
+    {
+        store::ChequeRow r;
+        r.accAutokey = nbk;
+        r.compAutokey = comp;
+        r.party = QStringLiteral("Payee %1").arg(cno);
+        r.odate = day;
+        r.cdate = day;
+        r.amt = Currency::fromUnits(cno * 10000 + 2500);
+        r.bank = QStringLiteral("NBK-1");
+        r.cno = cno;
+        r.userAutokey = userKey;
+        r.status = QStringLiteral("Printed");
+        r.sec = QStringLiteral("0");
+        QString error;
+        const auto key = store::insertRow(con, r, &error);
+        EXPECT_TRUE(key) << error.toStdString();
+        return key.value_or(0);
+    }
+
+    // Every cell of the opened register's grid, headings and totals too.
+    static QStringList openedGrid()
+    {
+        frmRep& w = form<frmRep>();
+        w.showModeless();
+        QStringList out;
+        for (int r = 0; r < w.FG->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < w.FG->cols(); ++c)
+                cells << w.FG->textMatrix(r, c);
+            out << cells.join('|');
+        }
+        Forms::unload<frmRep>();
+        return out;
+    }
+    static bool onSpare()
+    {
+        return db::mainCon().database().connectionName().startsWith(QLatin1String("spareCon"));
+    }
+
+public:
+    pvtest::TempDatabase tdb;
+    const QDate today = QDate::currentDate();
+    qint64 comp = 0, admin = 0, clerk = 0, nbk = 0;
+};
+
+TEST_F(SpareOpeningTest, ListsWhatANewConnectionListsWithAChequeWrittenAfterTheWarmUp)
+{
+    for (const bool asClerk : {false, true}) {
+        SCOPED_TRACE(asClerk ? "a user who sees their own cheques" : "an administrator");
+        if (asClerk)
+            logIn(clerk, "CLERK", "User");
+        reg::prepareOpening();
+        ASSERT_TRUE(spare::waitReady(patienceMs));
+        // Another desktop writes while the spare waits: it holds no lock
+        // (a short wait of its own would fail against one).
+        db::ConnectionInfo quick = tdb.connInfo();
+        quick.connectTimeoutSeconds = 1;
+        db::Connection other(QStringLiteral("otherDesktop"));
+        ASSERT_TRUE(other.open(quick)) << other.lastError().toStdString();
+        const qint64 late = cheque(other, asClerk ? clerk : admin, today.addDays(2), asClerk ? 201 : 200);
+        ASSERT_NE(late, 0);
+
+        const QStringList spared = openedGrid();
+        EXPECT_FALSE(spare::waitReady(0)) << "the spare is taken once";
+        const QStringList anew = openedGrid();
+        EXPECT_FALSE(onSpare());
+        EXPECT_EQ(spared, anew);
+        EXPECT_TRUE(spared.filter(QStringLiteral("Payee %1").arg(asClerk ? 201 : 200)).size() == 1)
+            << spared.join('\n').toStdString();
+        // Seven of the month for the administrator (six and the late one),
+        // four of their own for the clerk; headings, brought-forward, total
+        // and the empty last row.
+        EXPECT_EQ(spared.size(), (asClerk ? 4 : 7) + 4) << spared.join('\n').toStdString();
+    }
+}
+
+TEST_F(SpareOpeningTest, IsTakenByTheRegistersOpeningOnly)
+{
+    reg::prepareOpening();
+    ASSERT_TRUE(spare::waitReady(patienceMs));
+    ASSERT_TRUE(openMainConnection());   // another window's load
+    EXPECT_FALSE(onSpare());
+    ASSERT_TRUE(spare::waitReady(0));
+    form<frmRep>().showModeless();
+    EXPECT_TRUE(onSpare());
+}
+
+class SpareRefusedTest : public SpareOpeningTest {
+public:
+    // path.txt names this database, as the connection settings window
+    // writes it.
+    static void nameDatabase(const QString& line)
+    {
+        QFile path(QDir(programFolder()).filePath("path.txt"));
+        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
+        path.write(line.toUtf8() + "\r\n");
+        path.close();
+        ASSERT_TRUE(readPathFile());
+    }
+    static qint64 chequeIn(const db::ConnectionInfo& where, qint64 comp, qint64 nbk, qint64 cno)
+    {
+        db::Connection con(QStringLiteral("elsewhere"));
+        EXPECT_TRUE(con.open(where)) << con.lastError().toStdString();
+        EXPECT_TRUE(schema::ensure(con).ok);
+        return db::exec(con, "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, cno, "
+                             "userAutokey, status, sec) VALUES (?, ?, 'Elsewhere', ?, ?, ?, 'NBK-1', ?, 1, 'Printed', '0')",
+                        {nbk, comp, QDate::currentDate(), QDate::currentDate(), db::moneyValue(con, Currency::fromUnits(10000)), cno})
+            ? cno
+            : 0;
+    }
+};
+
+struct Change {
+    const char* what;
+    bool sqliteOnly;
+    // Changes the database after the spare was made; answers the cheque
+    // number only the database now named holds.
+    std::function<qint64(SpareRefusedTest&, pvtest::TempDatabase& another)> apply;
+};
+
+TEST_F(SpareRefusedTest, WhenTheDatabaseIsNotTheOneItWasOpenedOn)
+{
+    const Change changes[] = {
+        {"the connection settings name another database", false,
+         [](SpareRefusedTest& t, pvtest::TempDatabase& another) {
+             const qint64 cno = chequeIn(another.connInfo(), t.comp, t.nbk, 700);
+             nameDatabase(another.pathLine());
+             return cno;
+         }},
+        {"the file was replaced by a restore on another desktop", true,
+         [](SpareRefusedTest& t, pvtest::TempDatabase&) {
+             const QString file = t.tdb.connInfo().database;
+             const QString copy = file + QStringLiteral(".restored");
+             EXPECT_TRUE(QFile::copy(file, copy));
+             db::ConnectionInfo restored = t.tdb.connInfo();
+             restored.database = copy;
+             const qint64 cno = chequeIn(restored, t.comp, t.nbk, 800);
+             EXPECT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+             return cno;
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        if (c.sqliteOnly && pvtest::onPostgres())
+            continue;
+        pvtest::TempDatabase another;
+        reg::prepareOpening();
+        ASSERT_TRUE(spare::waitReady(patienceMs));
+        const qint64 only = c.apply(*this, another);
+        ASSERT_NE(only, 0);
+        const QStringList grid = openedGrid();
+        EXPECT_FALSE(onSpare());
+        EXPECT_EQ(grid.filter(QStringLiteral("|Elsewhere|")).size(), 1) << grid.join('\n').toStdString();
+        EXPECT_FALSE(spare::waitReady(0)) << "no spare is left";
+        // Back on the test's own database for the next change.
+        Forms::unloadAll();
+        ASSERT_NO_FATAL_FAILURE(nameDatabase(tdb.pathLine()));
+        ASSERT_TRUE(openMainConnection());
+    }
+}
+
+// The program ended (its main's last steps) while the warm-up waits for a
+// lock another connection holds: the child prints "ended" only when the
+// preparation stopped in time, and exits normally.
+TEST(SpareExitChild, DISABLED_EndsWhileTheWarmUpWaits)
+{
+    const QString prog = QDir(pvtest::tempDir()).filePath("prog");
+    ASSERT_TRUE(QDir().mkpath(prog));
+    QFile path(prog + "/path.txt");
+    ASSERT_TRUE(path.open(QIODevice::WriteOnly));
+    path.write(qgetenv(exitChildDatabase) + "\r\n");
+    path.close();
+    setProgramFolder(prog);
+    ASSERT_TRUE(readPathFile());
+    ASSERT_TRUE(openMainConnection());
+    session().curCompAutokey = 1;
+    session().curUserType = QStringLiteral("Admin");
+    db::Connection locker(QStringLiteral("locker"));
+    ASSERT_TRUE(locker.open(db::mainCon().connInfo()));
+    ASSERT_TRUE(db::exec(locker, pvtest::onPostgres() ? "BEGIN" : "BEGIN EXCLUSIVE"));
+    if (pvtest::onPostgres()) {
+        ASSERT_TRUE(db::exec(locker, "LOCK TABLE tblChequeDet IN ACCESS EXCLUSIVE MODE"));
+    }
+    reg::prepareOpening();
+    EXPECT_FALSE(spare::waitReady(500)) << "the warm-up waits for the lock";
+    std::printf("waiting\n");
+    Forms::unloadAll();
+    spare::endPreparation(3, 5000);
+    std::printf("ended\n");
+    std::fflush(stdout);
+    db::exec(locker, "ROLLBACK");
+}
+
+TEST(SpareExitTest, AProgramEndedWhileTheWarmUpWaitsNeitherHangsNorCrashes)
+{
+    pvtest::TempDatabase tdb;
+    {
+        db::Connection con(QStringLiteral("setup"));
+        ASSERT_TRUE(con.open(tdb.connInfo()));
+        ASSERT_TRUE(schema::ensure(con).ok);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(exitChildDatabase, tdb.pathLine());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=SpareExitChild.*"});
+    ASSERT_TRUE(child.waitForStarted());
+    // Bounded only so that a child that hangs ends the test.
+    const bool finished = child.waitForFinished(patienceMs);
+    if (!finished)
+        child.kill();
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("waiting\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("ended\n")) << output.toStdString();
+}
+
+} // namespace
