@@ -768,7 +768,10 @@ namespace pv::reg {
 
 void installRegisterWindow()
 {
-    pv::startup::addPreparation([] { prepareOpening(); });
+    // The register's first opening after a login is prepared once a login
+    // hands over, however often the opener is installed.
+    static const bool prepared = (pv::startup::addPreparation([] { prepareOpening(); }), true);
+    Q_UNUSED(prepared);
     pv::cheque::setRegisterOpener([](QWidget* owner) {
         const bool open = pv::Forms::isLoaded<frmRep>();
         frmRep& w = pv::form<frmRep>();

@@ -22,6 +22,8 @@
 #include "programdb.h"
 #include "register/frmRep.h"
 #include "register/registerquery.h"
+#include "shell/startup.h"
+#include "chequewindow/registeropener.h"
 #include "testenv.h"
 
 using namespace pv;
@@ -150,6 +152,23 @@ TEST_F(SpareOpeningTest, IsTakenByTheRegistersOpeningOnly)
     ASSERT_TRUE(openMainConnection());   // another window's load
     EXPECT_FALSE(onSpare());
     ASSERT_TRUE(spare::waitReady(0));
+    form<frmRep>().showModeless();
+    EXPECT_TRUE(onSpare());
+}
+
+// The login's hand-over to the main windows starts the register's
+// preparation, once however often the register is installed.
+TEST_F(SpareOpeningTest, TheLoginsHandOverPreparesTheRegistersOpening)
+{
+    reg::installRegisterWindow();
+    reg::installRegisterWindow();
+    int opened = 0;
+    startup::setChequeWindowOpener([&opened](QWidget*) { ++opened; });
+    startup::handOver();
+    startup::setChequeWindowOpener({});
+    cheque::setRegisterOpener({});
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(spare::waitReady(patienceMs));
     form<frmRep>().showModeless();
     EXPECT_TRUE(onSpare());
 }
