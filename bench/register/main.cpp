@@ -240,12 +240,9 @@ std::pair<double, double> clockAndProcessor(const std::function<void()>& step)
     return {double(t.nsecsElapsed()) / 1e6, cpu() - before};
 }
 
-// The program as a user starts it: the login (its connection opened and
-// the schema checked), then Menu > the register, listed, refreshed three
-// times and closed; opened again. Prints the rows listed, then clock and
-// processor milliseconds of the first opening, of the median Refresh and of
-// the second opening.
-int freshLogin(const QString& folder)
+// The program folder and the session of the first company's administrator,
+// as a login leaves them.
+void logIn(const QString& folder)
 {
     pv::settings::setRoot(QDir(folder).filePath(QStringLiteral("settings")));
     pv::setProgramFolder(folder);
@@ -255,6 +252,16 @@ int freshLogin(const QString& folder)
     s.curUserAutokey = 1;
     s.curUserName = QStringLiteral("USER1");
     s.curUserType = QStringLiteral("Admin");
+}
+
+// The program as a user starts it: the login (its connection opened and
+// the schema checked), then Menu > the register, listed, refreshed three
+// times and closed; opened again. Prints the rows listed, then clock and
+// processor milliseconds of the first opening, of the median Refresh and of
+// the second opening.
+int freshLogin(const QString& folder)
+{
+    logIn(folder);
     if (!pv::openMainConnection())
         return 2;
     QElapsedTimer prepared;
@@ -338,14 +345,7 @@ void run(db::Connection& con, qint64 rows, const char* engine)
                    .toUtf8()
                + "\r\n");
     path.close();
-    pv::settings::setRoot(prog.filePath(QStringLiteral("settings")));
-    pv::setProgramFolder(prog.path());
-    pv::readPathFile();
-    pv::SessionState& s = pv::session();
-    s.curCompAutokey = 1;
-    s.curUserAutokey = 1;
-    s.curUserName = QStringLiteral("USER1");
-    s.curUserType = QStringLiteral("Admin");
+    logIn(prog.path());
     frmRep& w = pv::form<frmRep>();
     const reg::Viewer v = reg::sessionViewer();
     const QDate day = firstDay.addDays(days / 2);

@@ -271,21 +271,26 @@ TEST_F(RegisterTotalsTest, BulkStoresKeepExactTotalsBesideOtherWriters)
     ASSERT_NO_FATAL_FAILURE(expectTotalsAgree("a refused batch"));
 }
 
+// A listing of ten rows whose fifth row's amount cannot be computed (a
+// division by zero on PostgreSQL, an integer overflow on SQLite).
+QString failingAtTheFifthRow()
+{
+    return pvtest::onPostgres()
+               ? QStringLiteral("SELECT i, DATE '2026-01-01', 'P', DATE '2026-01-01', 'B', 10 / (5 - i), 1, 'U', 'R', 0, "
+                                "'Printed' FROM generate_series(1, 10) AS g(i) ORDER BY i")
+               : QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 10) "
+                                "SELECT i, '2026-01-01', 'P', '2026-01-01', 'B', "
+                                "CASE WHEN i = 5 THEN abs(-9223372036854775803 - i) ELSE i END, 1, 'U', 'R', 0, "
+                                "'Printed' FROM g");
+}
+
 } // namespace
 
 // A list whose reading fails after some rows (here the fifth row's value
 // cannot be computed) is a failure, never a shorter list.
 TEST_F(RegisterTotalsTest, AListThatFailsHalfwayIsNotTakenForTheWholeList)
 {
-    const bool pg = pvtest::onPostgres();
-    const reg::Query failing{
-        pg ? QStringLiteral("SELECT i, DATE '2026-01-01', 'P', DATE '2026-01-01', 'B', 10 / (5 - i), 1, 'U', 'R', 0, "
-                            "'Printed' FROM generate_series(1, 10) AS g(i) ORDER BY i")
-           : QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 10) "
-                            "SELECT i, '2026-01-01', 'P', '2026-01-01', 'B', "
-                            "CASE WHEN i = 5 THEN abs(-9223372036854775803 - i) ELSE i END, 1, 'U', 'R', 0, "
-                            "'Printed' FROM g"),
-        {}};
+    const reg::Query failing{failingAtTheFifthRow(), {}};
     QString error;
     int rows = 0;
     EXPECT_FALSE(reg::forEachRow(db::mainCon(), failing, [&](const reg::Row&) { ++rows; }, &error));
@@ -362,7 +367,6 @@ TEST_F(RegisterTotalsTest, AStoredValueThatCannotBeReadStopsTheListWithItsReason
 // the statement.
 TEST_F(RegisterTotalsTest, AListTheDatabaseCannotGiveIsSaidInWords)
 {
-    const bool pg = pvtest::onPostgres();
     db::Connection other(QStringLiteral("pv_dropper"));
     ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
     ASSERT_TRUE(db::exec(other, "CREATE TABLE tblGoneSoon (i INTEGER)")) << other.lastError().toStdString();
@@ -376,12 +380,7 @@ TEST_F(RegisterTotalsTest, AListTheDatabaseCannotGiveIsSaidInWords)
          QStringLiteral("SELECT i, '2026-01-01', 'P', '2026-01-01', 'B', 1, 1, 'U', 'R', 0, 'Printed' FROM tblGoneSoon"),
          {"tblGoneSoon", "no such table", "does not exist"}},
         {"a value that cannot be computed halfway",
-         pg ? QStringLiteral("SELECT i, DATE '2026-01-01', 'P', DATE '2026-01-01', 'B', 10 / (5 - i), 1, 'U', 'R', 0, "
-                             "'Printed' FROM generate_series(1, 10) AS g(i) ORDER BY i")
-            : QStringLiteral("WITH RECURSIVE g(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM g WHERE i < 10) "
-                             "SELECT i, '2026-01-01', 'P', '2026-01-01', 'B', "
-                             "CASE WHEN i = 5 THEN abs(-9223372036854775803 - i) ELSE i END, 1, 'U', 'R', 0, "
-                             "'Printed' FROM g"),
+         failingAtTheFifthRow(),
          {"division by zero", "integer overflow", "generate_series", "RECURSIVE"}},
     };
     for (const auto& c : cases) {

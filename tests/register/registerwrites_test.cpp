@@ -88,6 +88,25 @@ protected:
         EXPECT_EQ(kept, read(sums.arg(fromCheques)));
     }
 
+    // A held group of `size` cheques of the account numbered from `first`,
+    // as a recorded batch run holds them for printing.
+    static QVector<printing::HeldCheque> heldGroup(qint64 acc, qint64 comp, qint64 first, int size)
+    {
+        QVector<printing::HeldCheque> group;
+        for (int i = 0; i < size; ++i) {
+            printing::HeldCheque h;
+            h.row.accAutokey = acc;
+            h.row.compAutokey = comp;
+            h.row.cdate = h.row.odate = QDate(2026, 3, 10);
+            h.row.amt = Currency::fromWhole(10 + i);
+            h.row.userAutokey = 1;
+            h.row.cno = first + i;
+            h.chequeNo = QString::number(h.row.cno);
+            group << h;
+        }
+        return group;
+    }
+
     pvtest::TempDatabase tdb;
 };
 
@@ -354,18 +373,7 @@ TEST_F(RegisterWrites, TwoDesktopsRunningRecordedBatchesInGroupsLeaveEveryPrinte
         while (done < perDesk) {
             const qint64 first = store::nextNumber(c, acc).value_or(-1) + QRandomGenerator::global()->bounded(3);
             ASSERT_GT(first, 0);
-            QVector<printing::HeldCheque> group;
-            for (int i = 0; i < groupSize; ++i) {
-                printing::HeldCheque h;
-                h.row.accAutokey = acc;
-                h.row.compAutokey = comp;
-                h.row.cdate = h.row.odate = QDate(2026, 3, 10);
-                h.row.amt = Currency::fromWhole(10 + i);
-                h.row.userAutokey = 1;
-                h.row.cno = first + i;
-                h.chequeNo = QString::number(h.row.cno);
-                group << h;
-            }
+            const QVector<printing::HeldCheque> group = heldGroup(acc, comp, first, groupSize);
             const bool failOutput = desk == 1 && ++groups % 5 == 0;
             const printing::GroupRecord r = printing::recordGroup(c, group, [&](int n, QString* error) {
                 // Every page sent out has its row, "Prepared", already.
@@ -443,18 +451,7 @@ TEST_F(RegisterWrites, ARunTheDatabaseRefusesIsSaidInWords)
         const int before = count("SELECT count(*) FROM tblChequeDet");
         const qint64 first = store::nextNumber(con(), acc).value_or(-1);
         ASSERT_GT(first, 0);
-        QVector<printing::HeldCheque> group;
-        for (int i = 0; i < c.groupSize; ++i) {
-            printing::HeldCheque h;
-            h.row.accAutokey = acc;
-            h.row.compAutokey = comp;
-            h.row.cdate = h.row.odate = QDate(2026, 3, 10);
-            h.row.amt = Currency::fromWhole(10 + i);
-            h.row.userAutokey = 1;
-            h.row.cno = first + i;
-            h.chequeNo = QString::number(h.row.cno);
-            group << h;
-        }
+        const QVector<printing::HeldCheque> group = heldGroup(acc, comp, first, c.groupSize);
         const printing::GroupRecord r = printing::recordGroup(con(), group, [](int n, QString*) { return n; });
         const QString said = event == QLatin1String("INSERT") ? r.error : r.statusError;
         EXPECT_FALSE(said.isEmpty());
