@@ -4,6 +4,21 @@
 // corrected, and its twin "Cheque Receive " (frmRecieve) for received
 // cheques. Both are opened by the register; a key in the hidden Label4 means
 // the window edits that row, no key that it adds new cheques.
+//
+// An edit loads its row once per key, so what was typed survives switching
+// windows. Its save rewrites account, payee, dates, amount, bank text,
+// reference, number and status (and the security flag of an issued row)
+// under the locks of the account the cheque is in and the one it goes to,
+// keeping entry date, company and user; a new cheque is stored through the
+// cheque store. The number box holds a number of the store's range: letters
+// become "0" when it is left, but a number beyond the range (a sign, a
+// fraction, a 19th digit) stays as typed and Save refuses it, so a cheque's
+// real number is never stored as another. frmAdj asks (lbl3) before it
+// stores a number the account has issued already; its amounts follow
+// session().regDec. frmRecieve refuses an empty, unreadable or zero amount
+// and rounds to its account's decimals. frmAdj's "Print Cheque" reprints
+// the entry, recording nothing; on an edit it claims the row first, as the
+// register's reprint does, and releases the claim after the print.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>

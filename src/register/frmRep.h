@@ -3,6 +3,19 @@
 // cheques (Day Wise, Interval, Prepared, Find, Security Cheque), each with its
 // filter boxes, over one grid of thirteen columns with a brought-forward row,
 // a running balance and a total row.
+//
+// Commands: "&Delete" is for administrators (checked in the command) and
+// deletes the cheque with its vouchers after the question that names them;
+// "Edit" (and a double click) opens the row in frmAdj or frmRecieve,
+// modeless, for every user type but "User"; "Cheque Entry" opens frmAdj
+// modal for a new cheque on the Day Wise date (one already open on a row is
+// only brought forward); "Print Selected" reprints the marked rows on their
+// own accounts, one row per tick of Timer2, recording nothing, each row
+// claimed for its print first (reprintclaim.h). A refresh asked for while
+// one runs (an event let through while the grid repaints) runs once after
+// it, never inside it. Column widths are kept under SaveFlexWidths\frmRep.
+// The first opening after a login takes the main connection opened ahead
+// for it (openMainConnection(Spare::Take)); every other opening opens anew.
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
