@@ -3,6 +3,19 @@
 // (voucher header, the cheque's number, date and account, and the voucher's
 // detail lines). "Save" stores both in one transaction; "Print Cheque" hands
 // the cheque to the cheque window and "Print PV" prints the voucher.
+//
+// Save refuses, each with its message and before anything is stored: a line
+// amount that is no number, too large or with too many decimals, a total
+// beyond an amount, lines that carry amounts but do not add up to the
+// amount, a zero or negative amount, a missing bank or payee, a voucher
+// number that is not a whole number from 1 to what the column holds, and a
+// cheque number outside the register's range. A voucher whose bank text
+// names no account (one written in frmPV, which stores the bank's name)
+// keeps the cheque's account. "Print Cheque" shows after the first save, in
+// the place of "Paste Excel", and hides again once printed and on "Find
+// Voucher"; like every voucher print it first asks printRefusal
+// (voucherstore.h), so a cheque or voucher another desktop deleted is
+// refused with why, nothing printed.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
