@@ -5,6 +5,14 @@
 // register without printing. frmNBatch ("Batch Print") and frmBPrint
 // ("Import From Excel") share everything here; the differences are the
 // Twin's.
+//
+// "Start Printing" runs the rows through BatchRun, one row per tick of
+// Timer1 (two seconds as designed), on the account the rows were made for:
+// with "Add to Report" ticked each row prints with its own number and is
+// recorded, otherwise the words action proposes the number and nothing is
+// recorded. A tick does not start while the previous print still runs, and
+// closing the window ends the run. In the twins "Paste Excel Values" shows;
+// the workbook frame and its buttons stay hidden.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
