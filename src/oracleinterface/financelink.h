@@ -3,6 +3,11 @@
 // data source (an ODBC data source name or a driver connection string), the
 // user and the password. Connections to it are opened on the thread that
 // uses them (see financecall.h), each with a statement time-out.
+//
+// The password always travels braced (PWD={...}): a driver may read ";{}="
+// as syntax, and the PostgreSQL driver decodes "%" escapes and "+" in an
+// unbraced value. The SQLite ODBC driver has no statement time-out; its data
+// source's own Timeout (the wait for a lock) stands in for it.
 #include <QString>
 #include <optional>
 

@@ -4,6 +4,16 @@
 // ("Draft") or from the rows the finance user rejected ("Rejected"); numbers
 // them, marks and prints them through the cheque window, and keeps them in
 // the local copy as drafts and then as confirmed rows.
+//
+// The launcher's "Batch Printing" tile opens it for a "CRM" user while the
+// cheque window shows an account (installInterfaceWindows; a "Finance" user
+// gets the tracking window there), and every action checks the user's type
+// again. It prints through the cheque print interface on the account the
+// cheque window showed when it loaded, one marked row per tick of Timer1
+// inside one cheque print run: the rows print as they stood when the run
+// began, a row reads "Printed" only once its cheque printed, and Find, Draft
+// and Save wait for the run. The finance system is reached only through
+// runOnFinance (financecall.h), never on the window's thread.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>

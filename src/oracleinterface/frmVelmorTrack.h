@@ -4,6 +4,14 @@
 // takes the review of each row through the row editor, stores it with Save,
 // and posts a confirmed registration to the finance system. The counter in
 // the strip names the registrations waiting to be posted.
+//
+// Every action checks that the user is of type "Finance"; the hidden
+// clearing of a registration's local rows is for "Admin" only. Save stores,
+// in one transaction, the rows whose values differ from the listing and the
+// rows no finance user has reviewed yet, each stamped with finID and
+// finDate and each only while it is as listed (a row posted or reviewed
+// elsewhere meanwhile is left and named). "To Excel" goes through the
+// register's grid export, which is why this library links the register.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
