@@ -7,6 +7,13 @@
 // The dialog edits the account it loaded: the cheque window's account when
 // it was opened (the default row, key 0, when none). "Save" writes to that
 // account even when the cheque window has moved to another since.
+//
+// "Save" writes exactly the columns the dialog edits (settingsrow.h) and its
+// keys; a row that could not be read at load is not written, so an unread
+// row is never overwritten with empty boxes. A failing step is listed in one
+// message and the dialog stays open: nothing closes it as saved that was
+// not. The printer boxes offer the PDF printer beside the installed ones, so
+// a cheque can be printed to a file without a cheque printer.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
