@@ -5,6 +5,18 @@
 // caption, and every key names a control (Label1(3) names element 3 of the
 // array Label1) whose caption becomes the value. Nothing is built in: a text
 // that no file supplies keeps the caption the window was designed with.
+//
+// A window applies its texts and its theme when it loads (a few whose
+// language may change while they live, such as the login window and the
+// register's cheque entry windows, when they activate):
+//
+//     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
+//     pv::applyTheme(*this, Picture1, pv::session().curTheme);
+//
+// and has its section (caption first, then each captioned control, hidden
+// message labels included) in both shipped files, data/LNG/English_lng.ini
+// and Arabic_lng.ini; tests check a window against them with
+// tests/support/languagecheck.h.
 #include <QString>
 
 class QComboBox;

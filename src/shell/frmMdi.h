@@ -10,6 +10,9 @@
 // row. The strip has no room below the tiles, so it shows neither the
 // caption labels (the tiles' tooltips carry their captions) nor the right
 // panel, which would lie over the row of tiles.
+//
+// The tiles' pictures (data/Pictures/Launcher, a normal and a highlighted
+// one each) are drawn by scripts/draw-launcher-pictures.sh.
 #include <QLabel>
 #include <QVector>
 #include <array>
