@@ -17,6 +17,12 @@
 // action and numbering), frmMain_print.cpp (print hand-off),
 // frmMain_menu.cpp (popup menu commands), frmMain_design.cpp (the layout
 // designer).
+//
+// The window's own font is only the measuring font of the words lines
+// (setFormFont): every control is given a font of its own when made, so
+// changing the window's font changes no control. Controls placed by a design
+// remember the exact twips it gave them (twipsgeometry.h), so a design read
+// back from an untouched window stores the same values.
 #include <QLabel>
 #include <QMap>
 #include <QPixmap>
