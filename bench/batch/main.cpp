@@ -28,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -106,18 +105,6 @@ int rowsOf(qint64 account)
         .toInt();
 }
 
-int pdfPages(const QString& file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    if (!p.waitForFinished(60000))
-        return -1;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
 // The batch window's series on the account the cheque window shows.
 void generate(BatchWindow& w, int rows, int firstNumber)
 {
@@ -160,7 +147,7 @@ void sizes(frmNBatch& w, pv::ChequePrinter& printer, const QString& folder)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             const double ms = double(run.nsecsElapsed()) / 1e6 - (tickMs > 0 ? rows * tickMs : 0);
             const QString file = bench::lastPdfJob(pdf);
-            check(pdfPages(file) == rows, "the run's PDF has a page per row");
+            check(bench::pdfPages(file) == rows, "the run's PDF has a page per row");
             check(rowsOf(key) == rows, "the run records every row");
             std::printf("%4d  %s  %14.0f  %11.3f\n", rows, tickMs ? "above 0" : "0      ",
                         double(QFileInfo(file).size()) / rows, ms / rows);
@@ -280,11 +267,11 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         runMs = std::min(runMs, runRoad(n, batchPdf));
         check(rowsOf(batch) == (record ? n : 0), "the run records every row, or none without Add to Report");
-        check(pdfPages(bench::lastPdfJob(batchPdf)) == n, "the run's PDF has a page per row");
+        check(bench::pdfPages(bench::lastPdfJob(batchPdf)) == n, "the run's PDF has a page per row");
         check(w.FG->rows() == 1, "the run's end clears the grid");
         bareMs = std::min(bareMs, bareRoad(n, barePdf));
         check(rowsOf(bare) == (record ? n : 0), "the bare road records as the run does");
-        check(pdfPages(bench::lastPdfJob(barePdf)) == n, "the bare road's PDF has a page per cheque");
+        check(bench::pdfPages(bench::lastPdfJob(barePdf)) == n, "the bare road's PDF has a page per cheque");
     }
 
     std::printf("rows: %d\n", n);

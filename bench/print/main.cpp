@@ -2,6 +2,9 @@
 // preview's print run, the print form and the feed-position page on the PDF
 // printer) and the same texts and pictures at the same places with a bare
 // QPainter on a QPdfWriter, and reports milliseconds per cheque for both.
+// Each run of the program's path must write one file of its own beside the
+// PDF setting's name, with a page per cheque; the bare file must have as
+// many.
 //
 //   bench_print [cheques]
 #include <QApplication>
@@ -17,6 +20,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../support/measure.h"
+#include "../support/pdfjobs.h"
 #include "../support/programfolder.h"
 #include "core/config.h"
 #include "core/programfolder.h"
@@ -97,9 +102,11 @@ void barePage(QPainter& p, const pv::printing::ChequeFields& c, QPointF d, doubl
 }
 
 // Prints the cheques through the program: a batch run that records nothing,
-// one PDF for the run. Milliseconds for the whole run.
-double programRun(const std::vector<pv::printing::ChequeFields>& cheques)
+// one PDF for the run. Milliseconds for the whole run; the file the run made
+// beside `base` (its setting's name) in `file`.
+double programRun(const std::vector<pv::printing::ChequeFields>& cheques, const QString& base, QString* file)
 {
+    const QStringList before = bench::pdfJobs(base);
     QElapsedTimer t;
     t.start();
     {
@@ -113,7 +120,13 @@ double programRun(const std::vector<pv::printing::ChequeFields>& cheques)
             }
         }
     }
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const QStringList made = bench::newPdfJobs(base, before);
+    bench::check(made.size() == 1, "the run writes one file of its own");
+    *file = made.value(0);
+    bench::check(QFileInfo(*file).size() > 0, "the run's file holds something");
+    bench::check(bench::pdfPages(*file) == int(cheques.size()), "the run's file has a page per cheque");
+    return ms;
 }
 
 // The same texts and pictures at the same places with a bare painter.
@@ -176,21 +189,29 @@ int main(int argc, char** argv)
 
     // Warm both paths up (fonts, glyph caches), then keep the best of the
     // rounds for each, run alternately.
+    QString file;
     const auto warm = cheques(100);
-    programRun(warm);
+    programRun(warm, programPdf, &file);
     bareRun(warm, barePdf);
     const auto all = cheques(n);
     double program = 1e300, bare = 1e300;
+    QString programFile;
     for (int r = 0; r < rounds; ++r) {
-        program = std::min(program, programRun(all));
+        const double ms = programRun(all, programPdf, &file);
+        if (ms < program) {
+            program = ms;
+            programFile = file;
+        }
         bare = std::min(bare, bareRun(all, barePdf));
+        bench::check(bench::pdfPages(barePdf) == n, "the bare file has a page per cheque");
     }
 
     std::printf("cheques per PDF: %d (best of %d rounds)\n", n, rounds);
-    std::printf("program print path: %.3f ms per cheque (%lld bytes)\n", program / n,
-                static_cast<long long>(QFileInfo(programPdf).size()));
-    std::printf("bare QPainter:      %.3f ms per cheque (%lld bytes)\n", bare / n,
-                static_cast<long long>(QFileInfo(barePdf).size()));
+    std::printf("program print path: %.3f ms per cheque (%lld bytes, %d pages: %s)\n", program / n,
+                static_cast<long long>(QFileInfo(programFile).size()), bench::pdfPages(programFile),
+                qPrintable(QFileInfo(programFile).fileName()));
+    std::printf("bare QPainter:      %.3f ms per cheque (%lld bytes, %d pages)\n", bare / n,
+                static_cast<long long>(QFileInfo(barePdf).size()), bench::pdfPages(barePdf));
     std::printf("ratio: %.2f\n", program / bare);
-    return 0;
+    return bench::failed() ? 1 : 0;
 }

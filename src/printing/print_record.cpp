@@ -113,28 +113,43 @@ QString failedStep(db::Connection& con)
     return con.lastErrorInWords();
 }
 
-// Why the row cannot carry the printed cheque, without what became of the
-// page; its claim (0 for none) in `claim`. Without `printed` only whether it
-// is in the register.
-std::optional<QString> preparedRowProblem(db::Connection& con, qint64 key, const PrintedChequeRow* printed,
-                                          qint64* claim = nullptr, qint64* storedNumber = nullptr)
+// The row of `key` as stored, with its claim in `reserved`; nothing with
+// why when it cannot be read or is no longer in the register.
+std::optional<store::ChequeRow> storedRow(db::Connection& con, qint64 key, const QString& number, QString* why)
 {
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT AccAutokey, compAutokey, cno, amt, party, cdate, status, reserved "
-                                "FROM tblChequeDet WHERE CAutokey = ?"),
-                 {key}))
-        return con.lastErrorInWords();
-    if (rs.recordCount() == 0)
-        return printed ? QStringLiteral("The cheque %1 is no longer in the register.").arg(sixDigits(printed->cno))
-                       : QStringLiteral("The cheque is no longer in the register.");
-    if (storedNumber)
-        *storedNumber = rs.integer(2);
-    if (claim)
-        *claim = rs.integer(7);
-    if (!printed)
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, compAutokey, cno, amt, party, cdate, status, reserved, amtRec, "
+                                "bank, ref FROM tblChequeDet WHERE CAutokey = ?"),
+                 {key})) {
+        *why = con.lastErrorInWords();
         return std::nullopt;
-    const QString number = sixDigits(printed->cno);
-    const QString status = rs.text(6).trimmed();
+    }
+    if (rs.recordCount() == 0) {
+        *why = number.isEmpty() ? QStringLiteral("The cheque is no longer in the register.")
+                                : QStringLiteral("The cheque %1 is no longer in the register.").arg(number);
+        return std::nullopt;
+    }
+    store::ChequeRow r;
+    r.accAutokey = rs.integer(0);
+    r.compAutokey = rs.integer(1);
+    r.cno = rs.integer(2);
+    r.amt = rs.money(3);
+    r.party = rs.text(4);
+    r.cdate = rs.date(5);
+    r.status = rs.text(6);
+    r.reserved = rs.integer(7);
+    r.amtRec = rs.money(8);
+    r.bank = rs.text(9);
+    r.ref = rs.text(10);
+    return r;
+}
+
+// Why the row cannot carry the printed cheque, without what became of the
+// page.
+std::optional<QString> preparedRowProblem(const store::ChequeRow& row, const PrintedChequeRow& printed)
+{
+    const QString number = sixDigits(printed.cno);
+    const QString status = row.status.trimmed();
     if (status.isEmpty())
         return QStringLiteral("The cheque %1 has no status in the register, so it is not %2: it is reprinted from the "
                               "register.")
@@ -142,16 +157,15 @@ std::optional<QString> preparedRowProblem(db::Connection& con, qint64 key, const
     if (status.compare(reservedStatus(), Qt::CaseInsensitive) != 0)
         return QStringLiteral("The cheque %1 is %2 in the register, no longer %3: it is reprinted from the register.")
             .arg(number, status, reservedStatus());
-    if (rs.integer(0) != printed->accAutokey || rs.integer(1) != printed->compAutokey || rs.integer(2) != printed->cno
-        || rs.money(3) != printed->amt || rs.text(4).trimmed() != printed->party || rs.date(5) != printed->cdate)
+    if (!holdsCheque(row, shownCheque(printed)))
         return QStringLiteral("The register holds the cheque %1 with other values than those printed: save it first.")
             .arg(number);
     return std::nullopt;
 }
 
-// The claim of claimPreparedRow and claimRow: `printed` tests the row's
-// values as well.
-PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* printed, bool takeOverStale)
+// The claim of claimPreparedRow (`printed`) and claimRow (`shown`).
+PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* printed, const ShownCheque* shown,
+                    bool takeOverStale)
 {
     PreparedClaim result;
     store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
@@ -159,18 +173,31 @@ PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* pri
         result.text = lock.error() + nothingPrinted;
         return result;
     }
-    qint64 held = 0;
-    qint64 cno = 0;
-    if (const std::optional<QString> why = preparedRowProblem(con, key, printed, &held, &cno)) {
-        result.text = *why + nothingPrinted;
+    QString why;
+    const std::optional<store::ChequeRow> row = storedRow(con, key, printed ? sixDigits(printed->cno) : QString(), &why);
+    if (!row) {
+        result.text = why + nothingPrinted;
         return result;
+    }
+    if (printed) {
+        if (const std::optional<QString> problem = preparedRowProblem(*row, *printed)) {
+            result.text = *problem + nothingPrinted;
+            return result;
+        }
+    } else {
+        result.row = *row;
+        if (!holdsCheque(*row, *shown)) {
+            result.outcome = PreparedClaim::Outcome::Changed;
+            return result;
+        }
     }
     const std::optional<qint64> now = store::claimClock(con);
     if (!now) {
         result.text = failedStep(con) + nothingPrinted;
         return result;
     }
-    const QString number = sixDigits(printed ? printed->cno : cno);
+    const QString number = sixDigits(row->cno);
+    const qint64 held = row->reserved.value_or(0);
     if (held != 0) {
         if (!store::claimIsStale(held, *now)) {
             result.text = QStringLiteral("The cheque %1 is being printed on another desktop.").arg(number)
@@ -198,19 +225,43 @@ PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* pri
     }
     result.outcome = PreparedClaim::Outcome::Claimed;
     result.token = token;
+    result.row.reserved = token;
     return result;
 }
 
 } // namespace
 
-PreparedClaim claimPreparedRow(db::Connection& con, qint64 key, const PrintedChequeRow& printed, bool takeOverStale)
+ShownCheque shownCheque(const PrintedChequeRow& printed)
 {
-    return claim(con, key, &printed, takeOverStale);
+    ShownCheque c;
+    c.account = printed.accAutokey;
+    c.bank = printed.bank;
+    c.compAutokey = printed.compAutokey;
+    c.cno = printed.cno;
+    c.amt = printed.amt;
+    c.party = printed.party;
+    c.cdate = printed.cdate;
+    return c;
 }
 
-PreparedClaim claimRow(db::Connection& con, qint64 key, bool takeOverStale)
+bool holdsCheque(const store::ChequeRow& stored, const ShownCheque& shown)
 {
-    return claim(con, key, nullptr, takeOverStale);
+    const bool sameAccount = shown.account ? stored.accAutokey == *shown.account
+                                           : stored.bank.trimmed() == shown.bank.trimmed();
+    const pv::Currency amount = shown.received ? stored.amtRec : stored.amt;
+    return sameAccount && stored.compAutokey == shown.compAutokey && stored.cno == shown.cno
+        && amount.rounded(shown.decimals) == shown.amt && stored.party.trimmed() == shown.party.trimmed()
+        && stored.cdate == shown.cdate && (!shown.status || stored.status.trimmed() == shown.status->trimmed());
+}
+
+PreparedClaim claimPreparedRow(db::Connection& con, qint64 key, const PrintedChequeRow& printed, bool takeOverStale)
+{
+    return claim(con, key, &printed, nullptr, takeOverStale);
+}
+
+PreparedClaim claimRow(db::Connection& con, qint64 key, const ShownCheque& shown, bool takeOverStale)
+{
+    return claim(con, key, nullptr, &shown, takeOverStale);
 }
 
 QString staleClaimDeclinedText(qint64 cno)
@@ -244,8 +295,14 @@ bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeR
         return false;
     }
     // Changed on another desktop while the page went out: left as it is.
-    if (const std::optional<QString> why = preparedRowProblem(con, key, &printed)) {
-        *error = *why;
+    QString why;
+    const std::optional<store::ChequeRow> row = storedRow(con, key, sixDigits(printed.cno), &why);
+    if (!row) {
+        *error = why;
+        return false;
+    }
+    if (const std::optional<QString> problem = preparedRowProblem(*row, printed)) {
+        *error = *problem;
         return false;
     }
     if (!db::update(con, QStringLiteral("tblChequeDet"),

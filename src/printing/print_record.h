@@ -67,16 +67,47 @@ store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRo
 // Stale with the question to ask, and takeOverStale, once the user agreed,
 // takes it (a live claim is still refused then).
 struct PreparedClaim {
-    enum class Outcome { Claimed, Refused, Stale } outcome = Outcome::Refused;
+    // Changed (claimRow only): the row no longer holds the cheque shown;
+    // nothing is claimed.
+    enum class Outcome { Claimed, Refused, Stale, Changed } outcome = Outcome::Refused;
     qint64 token = 0;   // Claimed: the claim, to release
     QString text;       // Refused: why, ending "Nothing was printed."; Stale: the question
+    // Claimed and Changed by claimRow: the row as stored, read under the
+    // lock the claim is taken with (so, once claimed, as it stays until the
+    // claim is given up).
+    store::ChequeRow row;
 };
 using store::staleClaimSeconds;
 PreparedClaim claimPreparedRow(db::Connection& con, qint64 key, const PrintedChequeRow& printed,
                                bool takeOverStale = false);
-// The claim of a row reprinted from the register: as above, whatever its
-// status and values (the reprint prints what the register lists).
-PreparedClaim claimRow(db::Connection& con, qint64 key, bool takeOverStale = false);
+
+// A stored cheque as a window shows it before its leaf prints. The account
+// is its key or, where a window shows no more than the row's bank text (the
+// register's list), that text. The amount is the issued one (the received
+// one with `received`), shown with `decimals` places.
+struct ShownCheque {
+    std::optional<qint64> account;
+    QString bank;
+    qint64 compAutokey = 0;
+    qint64 cno = 0;
+    pv::Currency amt;
+    int decimals = 4;
+    bool received = false;
+    QString party;
+    QDate cdate;
+    std::optional<QString> status;   // when the window shows it
+};
+ShownCheque shownCheque(const PrintedChequeRow& printed);
+// The test every print of a stored cheque makes of its row under the claim:
+// the row holds the cheque shown (its amount rounded to the places shown).
+bool holdsCheque(const store::ChequeRow& stored, const ShownCheque& shown);
+
+// The claim of a row reprinted from a window that shows it (the register's
+// list, the issued cheque window), whatever its status: as above, and
+// Changed when the row no longer holds the cheque the window shows
+// (another desktop changed it after the window read it), so that no leaf
+// comes out that differs from its row.
+PreparedClaim claimRow(db::Connection& con, qint64 key, const ShownCheque& shown, bool takeOverStale = false);
 // After a reprint's page is out: the row set "Printed" and its claim
 // cleared, when the claim is still `token`; false with why otherwise.
 bool setClaimedRowPrinted(db::Connection& con, qint64 key, qint64 token, QString* error);

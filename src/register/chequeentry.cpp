@@ -268,6 +268,7 @@ void ChequeEntryWindow::getData()
 {
     const QString key = Label4->text();
     loadedKey_ = key;
+    loaded_.reset();
     pv::db::RecordSet rs(pv::db::mainCon());
     if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, bank, ref, amtRec, cno, status, sec "
                                 "FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
@@ -294,6 +295,25 @@ void ChequeEntryWindow::getData()
         if (chkSec->isChecked() && !wasTicked)
             chkSec_Click();
     }
+    loaded_ = shownCheque();
+}
+
+pv::printing::ShownCheque ChequeEntryWindow::shownCheque() const
+{
+    pv::printing::ShownCheque c;
+    // A bank text that names no account is the row's own text.
+    if (const qint64 account = pv::getAccAutokey(Combo2->currentText()))
+        c.account = account;
+    c.bank = Combo2->currentText();
+    c.compAutokey = pv::session().curCompAutokey;
+    // A number or amount the window cannot read is no stored cheque's.
+    c.cno = number().value_or(-1);
+    c.amt = amount().value_or(pv::Currency::fromWhole(-1));
+    c.decimals = pv::reg::placesShown(Text1->text());
+    c.received = kind_ == Kind::Received;
+    c.party = Combo1->currentText();
+    c.cdate = dts->date();
+    return c;
 }
 
 void ChequeEntryWindow::chkSec_Click()
@@ -517,9 +537,22 @@ void ChequeEntryWindow::Command4_Click()
     using Claim = pv::reg::ReprintClaim;
     Claim claim;
     if (!key.isEmpty()) {
-        claim = pv::reg::claimForReprint(key.toLongLong(), this);
+        // The leaf is the row as stored when the claim is taken: a window
+        // that shows anything else prints nothing.
+        claim = pv::reg::claimForReprint(key.toLongLong(), shownCheque(), this);
         if (claim.outcome == Claim::Outcome::Declined)
             return;
+        if (claim.outcome == Claim::Outcome::Changed) {
+            const bool ownTyping = loaded_ && pv::printing::holdsCheque(claim.row, *loaded_);
+            say(ownTyping ? QStringLiteral("The cheque %1 is not stored as this window shows it: save it, then open "
+                                           "it again from the register to print it. Nothing was printed.")
+                                .arg(numberText(claim.row.cno))
+                          : QStringLiteral("The cheque %1 was changed on another desktop since this window read it: "
+                                           "close the window, Refresh the register and open the cheque again. "
+                                           "Nothing was printed.")
+                                .arg(numberText(loaded_ ? loaded_->cno : claim.row.cno)));
+            return;
+        }
         if (claim.outcome != Claim::Outcome::Claimed) {
             say(claim.text);
             return;

@@ -31,6 +31,7 @@
 
 #include "platform/currency.h"
 #include "platform/window.h"
+#include "printing/print_record.h"
 
 class ChequeEntryWindow : public pv::Window {
     Q_OBJECT
@@ -100,6 +101,9 @@ private:
     // holds a number beyond the cheque numbers' range, which is never
     // stored as another number.
     std::optional<qint64> number() const;
+    // The cheque as the window shows it, for the test of its stored row
+    // before Print Cheque prints it.
+    pv::printing::ShownCheque shownCheque() const;
     // Stores the edited row; false when nothing was stored (the user was told).
     bool updateDet();
     // Stores a new row; false when nothing was stored (the user was told).
@@ -109,6 +113,9 @@ private:
     // The key whose row the fields hold: the row is loaded once per
     // opening, so what the user typed survives a switch to another window.
     QString loadedKey_;
+    // The row as the window showed it when it was loaded: a stored row that
+    // no longer holds it was changed on another desktop since.
+    std::optional<pv::printing::ShownCheque> loaded_;
 };
 
 class frmAdj final : public ChequeEntryWindow {

@@ -66,7 +66,10 @@ public:
     void Command13_Click();
     void Command3_Click();
     void Command9_Click();
-    // Reprinting the marked rows, one grid row per tick of Timer2.
+    // Reprinting the marked rows, one grid row per tick of Timer2. A row is
+    // printed as stored when its claim is taken, and only while it still
+    // holds what the list shows; one changed on another desktop since the
+    // list was read is named, not printed.
     void Command10_Click();
     bool Timer2_Timer();   // false when the last row was examined
     bool printing() const;

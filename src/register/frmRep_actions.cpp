@@ -150,32 +150,50 @@ bool frmRep::Timer2_Timer()
         notPrinted_ << which + QStringLiteral(": ") + pv::designModeText();
         return true;
     }
-    const QString key = FG->textMatrix(row, colKey);
-    // The row's own account: a label changed since the cheque was stored
-    // names no account any more.
-    const QVariant stored = pv::db::scalar(
-        pv::db::mainCon(), QStringLiteral("SELECT AccAutokey FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
-        {key.toLongLong(), pv::session().curCompAutokey});
-    const qint64 account = stored.isValid() && !stored.isNull() ? stored.toLongLong() : pv::getAccAutokey(bank);
-    pv::ChequeEntry entry;
-    entry.payee = FG->textMatrix(row, colParty);
-    entry.date = QDate::fromString(FG->textMatrix(row, colChequeDate), QStringLiteral("dd-MM-yyyy"));
-    if (!cellValue(FG->textMatrix(row, colIssued)).isZero())
-        entry.amount = FG->textMatrix(row, colIssued);
-    entry.reference = FG->textMatrix(row, colRef);
+    // The cheque as the list shows it: its row must still hold it when the
+    // claim is taken, else the clerk would get a leaf (and a "Printed" row)
+    // other than the one marked.
+    const QString amountCell = FG->textMatrix(row, colIssued);
+    pv::printing::ShownCheque shown;
+    shown.bank = bank;
+    shown.compAutokey = pv::session().curCompAutokey;
+    shown.cno = pv::store::readChequeNumber(FG->textMatrix(row, colNumber)).value_or(-1);
+    shown.amt = cellValue(amountCell);
+    shown.decimals = pv::reg::placesShown(amountCell);
+    shown.party = FG->textMatrix(row, colParty);
+    shown.cdate = QDate::fromString(FG->textMatrix(row, colChequeDate), QStringLiteral("dd-MM-yyyy"));
+    shown.status = FG->textMatrix(row, colStatus);
     // The row is claimed while its leaf comes out, as Print Cheque claims
     // it: no other desktop prints, changes or deletes it meanwhile.
     using Claim = pv::reg::ReprintClaim;
-    const qint64 cheque = key.toLongLong();
-    const Claim claim = pv::reg::claimForReprint(cheque, this);
+    const qint64 cheque = FG->textMatrix(row, colKey).toLongLong();
+    const Claim claim = pv::reg::claimForReprint(cheque, shown, this);
     if (claim.outcome == Claim::Outcome::Declined) {
         notPrinted_ << which + QStringLiteral(": it stays taken for printing by another desktop.");
+        return true;
+    }
+    if (claim.outcome == Claim::Outcome::Changed) {
+        notPrinted_ << which
+                           + QStringLiteral(": The cheque %1 was changed on another desktop since the list was read: "
+                                            "check it in the list, read again now, and print it again. Nothing was "
+                                            "printed.")
+                                 .arg(FG->textMatrix(row, colNumber));
         return true;
     }
     if (claim.outcome != Claim::Outcome::Claimed) {
         notPrinted_ << which + QStringLiteral(": ") + claim.text;
         return true;
     }
+    // The row as stored under the claim: its payee, date and amount are
+    // those listed; its account (a label changed since the cheque was
+    // stored names no account any more) and reference are read with it.
+    const qint64 account = claim.row.accAutokey != 0 ? claim.row.accAutokey : pv::getAccAutokey(bank);
+    pv::ChequeEntry entry;
+    entry.payee = claim.row.party;
+    entry.date = claim.row.cdate;
+    if (!shown.amt.isZero())
+        entry.amount = amountCell;
+    entry.reference = claim.row.ref;
     const auto release = [&] { return pv::printing::releasePreparedRow(pv::db::mainCon(), cheque, claim.token); };
     const pv::PrintResult r = pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
     if (!r.printed()) {

@@ -411,6 +411,12 @@ Currency cellValue(QStringView text)
     return cellAmount(text).value_or(Currency{});
 }
 
+int placesShown(QStringView text)
+{
+    const qsizetype point = text.lastIndexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(std::min<qsizetype>(text.size() - point - 1, 4));
+}
+
 namespace {
 
 QStringList column(db::Connection& con, const QString& sql, qint64 compAutokey, QString* error)

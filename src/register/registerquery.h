@@ -133,6 +133,9 @@ Currency cellValue(QStringView text);
 // (a cell showing an amount rounded up past fourteen whole digits), so that
 // a total does not leave it out.
 std::optional<Currency> cellAmount(QStringView text);
+// The decimal places an amount's text shows (at most the four an amount
+// keeps).
+int placesShown(QStringView text);
 
 // The users the user box lists: the current company's, each name once, in
 // ascending order.

@@ -3,20 +3,32 @@
 // out, shared by the register's reprint and the issued cheque window's
 // print, so that no other desktop prints, changes or deletes the row
 // meanwhile and neither prints a second leaf of a cheque being printed.
+// The row is read under the claim's lock and must still hold the cheque the
+// window shows: a row another desktop changed after the window read it is
+// not printed, so no leaf differs from the row it belongs to.
 #include <QString>
 
+#include "data/chequestore.h"
+
 class QWidget;
+
+namespace pv::printing {
+struct ShownCheque;
+}
 
 namespace pv::reg {
 
 struct ReprintClaim {
-    enum class Outcome { Claimed, Declined, Refused } outcome = Outcome::Refused;
+    // Changed: the row no longer holds the cheque shown (nothing claimed).
+    enum class Outcome { Claimed, Declined, Refused, Changed } outcome = Outcome::Refused;
     qint64 token = 0;   // Claimed: the claim, to release
     QString text;       // Refused: why, ending "Nothing was printed."
+    // Claimed and Changed: the row as stored when the claim was asked for.
+    pv::store::ChequeRow row;
 };
 
 // A claim older than the stale age is asked about (with `parent`) before it
 // is taken over; Declined when the user leaves it.
-ReprintClaim claimForReprint(qint64 key, QWidget* parent);
+ReprintClaim claimForReprint(qint64 key, const pv::printing::ShownCheque& shown, QWidget* parent);
 
 }   // namespace pv::reg

@@ -1158,6 +1158,181 @@ TEST_F(RegisterTest, EditWindowPrintsNoSecondLeafOfAChequeBeingPrintedElsewhere)
     EXPECT_EQ(reserved(), 0) << "no claim left behind";
 }
 
+// Another desktop (a connection of its own) writes a cheque the way the
+// edit window's Save does, under the cheque's lock.
+void changeElsewhere(db::Connection& other, qint64 key, const std::function<db::Values(db::Connection&)>& values)
+{
+    store::ChequeLock lock(other, key);
+    ASSERT_TRUE(lock.ok()) << lock.error().toStdString();
+    ASSERT_TRUE(db::update(other, "tblChequeDet", values(other), "CAutokey = ?", {key}))
+        << other.lastError().toStdString();
+    ASSERT_TRUE(lock.commit()) << other.lastError().toStdString();
+}
+
+// Desk A lists the Prepared tab and marks a cheque (Beta, 400.00); desk B
+// changes it before desk A presses Print Selected. No leaf comes out that
+// differs from its row: a change of what the list shows (payee, amount,
+// date, number, status) refuses the row, naming it, and leaves the row as
+// desk B stored it; a change the list does not show (the reference) prints
+// the row as stored when it was claimed.
+TEST_F(RegisterTest, PrintSelectedPrintsNoLeafOfARowChangedElsewhereSinceTheListWasRead)
+{
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(db::mainCon().connInfo())) << other.lastError().toStdString();
+    const struct {
+        const char* name;
+        std::function<db::Values(db::Connection&)> change;
+        bool prints;
+    } cases[] = {
+        {"payee Beta to Alpha and 400 to 4,000",
+         [](db::Connection& c) {
+             return db::Values{{"party", "Alpha"}, {"amt", db::moneyValue(c, Currency::fromWhole(4000))}};
+         },
+         false},
+        {"the amount by a hundredth", [](db::Connection& c) { return db::Values{{"amt", db::moneyValue(c, *Currency::parse("400.01"))}}; },
+         false},
+        {"the cheque date", [](db::Connection&) { return db::Values{{"cdate", D.addDays(1)}}; }, false},
+        {"the number", [](db::Connection&) { return db::Values{{"cno", 32}}; }, false},
+        {"printed by its own reprint meanwhile", [](db::Connection&) { return db::Values{{"status", "Printed"}}; },
+         false},
+        {"the reference only", [](db::Connection&) { return db::Values{{"ref", "Rent April"}}; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 beta = cheque(nbk, "NBK-1", "Beta", D, D, "400", "0", "Prepared", admin, 31);
+        ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblChequeDet SET ref = 'Rent March' WHERE CAutokey = ?", {beta}));
+        pvtest::RecordingChequePrinter printer;
+        frmRep& w = form<frmRep>();
+        showWindow(w);
+        showPrepared(w, D);
+        const int row = gridRowOf(w, beta);
+        ASSERT_GT(row, 0);
+        ASSERT_EQ(w.FG->textMatrix(row, 3), "Beta");
+        ASSERT_EQ(w.FG->textMatrix(row, 8), "400.00");
+        pvtest::clickCell(w.FG, row, 3);
+        ASSERT_TRUE(w.isMarked(row));
+        const QString line = QStringLiteral("%1. %2 %3 %4: ").arg(w.FG->textMatrix(row, 1), w.FG->textMatrix(row, 6),
+                                                                   w.FG->textMatrix(row, 5), w.FG->textMatrix(row, 3));
+        ASSERT_NO_FATAL_FAILURE(changeElsewhere(other, beta, c.change));
+        const Stored changed = stored(beta);
+
+        w.Timer2->setInterval(0);
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+        QTRY_VERIFY(!w.printing());
+
+        const Stored after = stored(beta);
+        if (c.prints) {
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to print the selected "});
+            ASSERT_EQ(printer.printed.size(), 1u);
+            const auto& p = printer.printed[0];
+            EXPECT_EQ(p.account, nbk);
+            EXPECT_EQ(p.entry.payee, after.party);
+            EXPECT_EQ(p.entry.date, after.cdate);
+            EXPECT_EQ(Currency::parse(p.entry.amount), *Currency::parse(after.amt));
+            EXPECT_EQ(p.entry.reference, "Rent April") << "the reference as stored";
+            EXPECT_EQ(after.status, "Printed");
+        } else {
+            EXPECT_EQ(pvtest::dialogs().texts(),
+                      QStringList({"Do you want to print the selected ",
+                                   "These cheques were not printed:\n" + line
+                                       + "The cheque 000031 was changed on another desktop since the list was read: "
+                                         "check it in the list, read again now, and print it again. Nothing was "
+                                         "printed."}));
+            EXPECT_TRUE(printer.printed.empty());
+            EXPECT_EQ(after.status, changed.status) << "not set \"Printed\" by this desktop";
+        }
+        EXPECT_EQ(after.party, changed.party);
+        EXPECT_EQ(after.amt, changed.amt);
+        EXPECT_EQ(after.cno, changed.cno);
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT COALESCE(reserved, 0) FROM tblChequeDet WHERE CAutokey = ?", {beta})
+                      .toLongLong(),
+                  0)
+            << "no claim left behind";
+        Forms::unload<frmRep>();
+        ASSERT_TRUE(db::exec(db::mainCon(), "DELETE FROM tblChequeDet WHERE CAutokey = ?", {beta}));
+    }
+}
+
+// The issued cheque window's Print Cheque of a stored row prints it only as
+// stored when its claim is taken: a row another desktop changed since the
+// window read it, or a window whose boxes were changed and not saved, prints
+// nothing, each said with the cheque's number; the window stays open.
+TEST_F(RegisterTest, EditWindowPrintsAStoredRowOnlyAsStored)
+{
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(db::mainCon().connInfo())) << other.lastError().toStdString();
+    const QString elsewhere = "The cheque 000031 was changed on another desktop since this window read it: close the "
+                              "window, Refresh the register and open the cheque again. Nothing was printed.";
+    const QString notSaved = "The cheque 000031 is not stored as this window shows it: save it, then open it again "
+                             "from the register to print it. Nothing was printed.";
+    const struct {
+        const char* name;
+        std::function<db::Values(db::Connection&)> change;   // by the other desktop
+        std::function<void(frmAdj&)> type;                   // into the window, not saved
+        QString said;                                        // empty: printed
+    } cases[] = {
+        {"changed elsewhere: payee Beta to Alpha and 400 to 4,000",
+         [](db::Connection& c) {
+             return db::Values{{"party", "Alpha"}, {"amt", db::moneyValue(c, Currency::fromWhole(4000))}};
+         },
+         {}, elsewhere},
+        {"changed elsewhere: the number", [](db::Connection&) { return db::Values{{"cno", 32}}; }, {}, elsewhere},
+        {"another payee typed", {}, [](frmAdj& e) { pvtest::typeInto(e.Combo1, "Gamma"); }, notSaved},
+        {"another amount typed",
+         {},
+         [](frmAdj& e) {
+             pvtest::typeInto(e.Text1, "4000");
+             QTest::keyClick(e.Text1, Qt::Key_Tab);
+         },
+         notSaved},
+        {"nothing changed", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 beta = cheque(nbk, "NBK-1", "Beta", D, D, "400", "0", "Prepared", admin, 31);
+        pvtest::RecordingChequePrinter printer;
+        frmRep& w = lastDays();
+        pvtest::clickCell(w.FG, gridRowOf(w, beta), 3);
+        QTest::mouseClick(w.Command8, Qt::LeftButton);
+        frmAdj& e = form<frmAdj>();
+        ASSERT_EQ(e.Label4->text(), k(beta));
+        ASSERT_EQ(e.Combo1->currentText(), "Beta");
+        if (c.change) {
+            ASSERT_NO_FATAL_FAILURE(changeElsewhere(other, beta, c.change));
+        }
+        if (c.type)
+            c.type(e);
+        const Stored before = stored(beta);
+        pvtest::dialogs().clear();
+        QTest::mouseClick(e.Command4, Qt::LeftButton);
+        pvtest::flushDeletes();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
+            ASSERT_EQ(printer.printed.size(), 1u);
+            EXPECT_EQ(printer.printed[0].entry.payee, "Beta");
+            EXPECT_EQ(printer.printed[0].entry.amount, "400.00");
+            EXPECT_EQ(printer.printed[0].entry.number, 31);
+        } else {
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{c.said});
+            EXPECT_TRUE(printer.printed.empty());
+            EXPECT_TRUE(Forms::isLoaded<frmAdj>()) << "the window stays open with what it shows";
+        }
+        const Stored after = stored(beta);
+        EXPECT_EQ(after.party, before.party);
+        EXPECT_EQ(after.amt, before.amt);
+        EXPECT_EQ(after.status, "Prepared");
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT COALESCE(reserved, 0) FROM tblChequeDet WHERE CAutokey = ?", {beta})
+                      .toLongLong(),
+                  0)
+            << "no claim left behind";
+        Forms::unload<frmAdj>();
+        Forms::unload<frmRep>();
+        ASSERT_TRUE(db::exec(db::mainCon(), "DELETE FROM tblChequeDet WHERE CAutokey = ?", {beta}));
+    }
+}
+
 TEST_F(RegisterTest, EditOpensTheRowInItsWindowForEveryUserButAUser)
 {
     const struct {

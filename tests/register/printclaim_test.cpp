@@ -166,7 +166,7 @@ protected:
              }},
             {"the register's reprint",
              [](db::Connection& c, const Saved& s) {
-                 const printing::PreparedClaim claim = printing::claimRow(c, s.key);
+                 const printing::PreparedClaim claim = printing::claimRow(c, s.key, printing::shownCheque(s.leaf));
                  if (claim.outcome != printing::PreparedClaim::Outcome::Claimed)
                      return claim.text;
                  QString error;
