@@ -717,7 +717,9 @@ TEST_F(ImportWindowTest, OpeningOnAFinanceServerThatNeverAnswersKeepsTheWindowRu
     EXPECT_TRUE(shown) << "the window's events ran while it connected";
     EXPECT_FALSE(held.isEmpty()) << "the driver did reach the server";
     ASSERT_EQ(dialogs().messages.size(), 1);
-    EXPECT_TRUE(dialogs().lastText().contains("timeout")) << dialogs().lastText().toStdString();
+    EXPECT_EQ(dialogs().lastText(), "The finance system could not be reached through the data source named in "
+                                    "orpath.txt: it did not answer within 2 seconds, refused the user or password, or "
+                                    "the data source is not set up on this desktop.");
     EXPECT_EQ(w.cmbSource->currentText(), "Oracle");
 }
 
