@@ -79,9 +79,23 @@ void FinanceTask::cancel()
 
 void FinanceTask::cancelStatement()
 {
-    std::lock_guard lock(m_);
-    if (statement_)
-        SQLCancel(static_cast<SQLHANDLE>(statement_));
+    void* statement = nullptr;
+    {
+        std::lock_guard lock(m_);
+        if (!statement_)
+            return;
+        statement = statement_;
+        ++cancelling_;
+    }
+    // The driver's cancel may wait on a server that does not answer: the
+    // task's lock is not held meanwhile, so Cancel and the program's end
+    // never wait for it.
+    SQLCancel(static_cast<SQLHANDLE>(statement));
+    {
+        std::lock_guard lock(m_);
+        --cancelling_;
+    }
+    cancelReturned_.notify_all();
 }
 
 bool FinanceTask::exec(QSqlQuery& query)
@@ -93,8 +107,11 @@ bool FinanceTask::exec(QSqlQuery& query)
         statement_ = statementHandle(query);
     }
     const bool ok = query.exec();
-    std::lock_guard lock(m_);
+    std::unique_lock lock(m_);
     statement_ = nullptr;
+    // The statement's handle goes with the query: a cancel still inside the
+    // driver must be done with it first.
+    cancelReturned_.wait(lock, [this] { return cancelling_ == 0; });
     return ok;
 }
 

@@ -9,6 +9,7 @@
 // not answer even that, stops the window's wait a little later all the same.
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -38,6 +39,9 @@ public:
     void cancel();
     // Cancels the statement the work is running, through its driver; may
     // wait for the database, so the window calls it off its own thread.
+    // Nothing the program's end or the window waits for is held meanwhile:
+    // only the work, before it lets the statement go, waits for the driver's
+    // cancel to return.
     void cancelStatement();
     // Runs a prepared query of the finance connection; false, without
     // running it, once Cancel has been asked.
@@ -50,7 +54,9 @@ public:
 
 private:
     std::mutex m_;
+    std::condition_variable cancelReturned_;
     void* statement_ = nullptr;   // the running statement's driver handle
+    int cancelling_ = 0;          // driver cancels of it still under way
     std::atomic<bool> cancel_{false};
     std::atomic<bool> committing_{false};
     std::atomic<int> done_{0};
@@ -87,8 +93,8 @@ CallResult runOnFinance(QWidget* window, const QString& what,
 inline constexpr int cancelWaitMs = 2000;
 
 // Reads orpath.txt (its own messages) and opens a finance connection off the
-// window's thread to see that it opens; a failure is shown with the driver's
-// text. True when it opened.
+// window's thread to see that it opens; a failure is shown in words, once
+// (a file that could not be read has said so already). True when it opened.
 bool checkFinanceConnection(QWidget* window);
 
 // A finance call is running (a window refuses to close meanwhile). A call

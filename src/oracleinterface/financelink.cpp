@@ -69,8 +69,12 @@ std::optional<QString> openFinance(db::Connection& con, const OraPath& path)
     info.user = path.user;
     info.password = braced(path.password);
     info.connectTimeoutSeconds = financeTimeouts().connectSeconds;
+    // The driver's text names its own internals; the user is told in words.
     if (!con.open(info))
-        return con.lastError();
+        return QStringLiteral("The finance system could not be reached through the data source named in orpath.txt: "
+                              "it did not answer within %1 seconds, refused the user or password, or the data source "
+                              "is not set up on this desktop.")
+            .arg(financeTimeouts().connectSeconds);
     // Amounts come as the database's exact decimal text, never a double.
     con.database().setNumericalPrecisionPolicy(QSql::HighPrecision);
     setStatementTimeout(con, financeTimeouts().statementSeconds);

@@ -39,8 +39,8 @@ bool readOraPathFile();
 
 // Opens `con` anew on the data source of `path`, on the calling thread, with
 // the statement time-out and amounts read as exact text. Nothing when it is
-// open; otherwise the driver's description of the failure. The password goes
-// to the driver only: it is in no text this returns or keeps.
+// open; otherwise the failure in words (never the driver's text). The
+// password goes to the driver only: it is in no text this returns or keeps.
 std::optional<QString> openFinance(db::Connection& con, const OraPath& path);
 
 } // namespace pv::finance

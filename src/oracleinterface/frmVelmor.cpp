@@ -286,7 +286,8 @@ void frmVelmor::Command1_Click()
         // What was read before the failure stays listed.
         for (const fi::Instalment& row : listing.rows)
             addGridRow(row, status);
-        pv::dlg::msgBox(listing.error);
+        if (!listing.error.isEmpty())
+            pv::dlg::msgBox(listing.error);
         return;
     }
     if (listing.total == 0)
@@ -306,7 +307,7 @@ fi::Listing frmVelmor::financeListing(const QString& registration)
 {
     if (!fi::registrationNumber(registration))
         return {};   // nothing to ask the finance system
-    fi::readOraPathFile();
+    const bool fileRead = fi::readOraPathFile();
     // Shared with the call's thread, which may outlast a cancelled wait.
     const auto read = std::make_shared<fi::Listing>();
     const fi::CallResult call = fi::runOnFinance(
@@ -316,8 +317,15 @@ fi::Listing frmVelmor::financeListing(const QString& registration)
             if (task.cancelled())
                 *read = {false, QStringLiteral("Find cancelled."), 0, {}};
         });
+    // A file that could not be read has said so: one message is enough.
+    if (call.end == fi::CallEnd::NotConnected && !fileRead)
+        return {false, QString(), 0, {}};
     if (call.end != fi::CallEnd::Ran)
         return {false, call.end == fi::CallEnd::Cancelled ? QStringLiteral("Find cancelled.") : call.error, 0, {}};
+    // The program's end closes the main database while the call ends:
+    // there is nobody left to list to.
+    if (!pv::db::mainCon().isOpen())
+        return {false, QString(), 0, {}};
     return fi::withoutLocalRows(pv::db::mainCon(), *read);
 }
 

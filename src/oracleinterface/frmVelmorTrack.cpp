@@ -1,6 +1,7 @@
 #include "oracleinterface/frmVelmorTrack.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <memory>
 
 #include "core/cancelbutton.h"
@@ -368,7 +369,7 @@ void frmVelmorTrack::Command4_Click()
 void frmVelmorTrack::oraclePost()
 {
     using O = fi::PostResult::Outcome;
-    fi::readOraPathFile();
+    const bool fileRead = fi::readOraPathFile();
     fi::PostResult r;
     // The posting's own connection to the local copy: its short
     // transactions stay apart from whatever else this program writes on the
@@ -376,19 +377,25 @@ void frmVelmorTrack::oraclePost()
     pv::db::Connection local(QStringLiteral("finance-posting"));
     if (!local.open(pv::db::mainCon().connInfo())) {
         r.outcome = O::Failed;
-        r.error = QStringLiteral("the local copy could not be opened: ") + local.lastError();
+        r.error = QStringLiteral("the local copy could not be opened: ") + local.lastErrorInWords();
     } else {
         // Shared with the call's thread, which may outlast a cancelled wait.
         const auto plan = std::make_shared<fi::PostPlan>();
         const auto written = std::make_shared<fi::PostResult>();
         r.outcome = fi::planPosting(local, listedRegistration_, *plan, &r.error);
         if (r.outcome == O::Posted) {
+            // The claim is renewed while the finance system answers, so that
+            // no other desktop takes it for one left by a stopped posting.
+            QTimer beat;
+            connect(&beat, &QTimer::timeout, this, [&local, plan] { fi::renewClaim(local, *plan); });
+            beat.start(fi::postClaimTimes().beatSeconds * 1000);
             const fi::CallResult call = fi::runOnFinance(
                 this, QStringLiteral("Posting registration %1 to the finance system...").arg(listedRegistration_),
                 [plan, written](pv::db::Connection& finance, fi::FinanceTask& task) {
                     *written = fi::writeToFinance(finance, *plan, task);
                 },
                 0);
+            beat.stop();
             if (call.end == fi::CallEnd::Ran) {
                 r = *written;
             } else {
@@ -397,6 +404,10 @@ void frmVelmorTrack::oraclePost()
                 r.error = call.error;
             }
             fi::finishPosting(local, *plan, r);
+            // A file that could not be read has said so: one message is
+            // enough, and nothing was written.
+            if (call.end == fi::CallEnd::NotConnected && !fileRead)
+                return;
         }
     }
     const QString notFound = r.notFound.isEmpty()
@@ -438,9 +449,14 @@ void frmVelmorTrack::oraclePost()
                         + (r.error.isEmpty() ? QString() : QStringLiteral("\n") + r.error));
         break;
     case O::LocalFailed:
-        pv::dlg::msgBox(QStringLiteral("Written to the finance system (") + instalments(r.posted)
-                        + QStringLiteral("), but the local rows could not be marked as posted: ") + r.error
-                        + QStringLiteral("\nPost again to mark them."));
+        pv::dlg::msgBox(QStringLiteral("The finance system holds %1 of registration %2 as posted, but the local copy "
+                                       "does not mark %3 as posted: ")
+                            .arg(instalments(r.posted))
+                            .arg(listedRegistration_)
+                            .arg(instalments(r.unmarked))
+                        + r.error
+                        + QStringLiteral("\nPost again to mark them: what the finance system holds already is not "
+                                         "written again."));
         break;
     }
 }

@@ -1,15 +1,20 @@
 #include "oracleinterface/interfacerows.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <sql.h>
 
 #include "chequewindow/chequewords.h"
 #include "oracleinterface/financecall.h"
+#include "oracleinterface/financelink.h"
 
 namespace pv::finance {
 
@@ -39,26 +44,81 @@ std::optional<qint64> wholeNumber(const QVariant& v)
     return n;
 }
 
-// A column the finance system's driver hands over as a binary floating
-// number: its text then carries 15 significant digits at most, whatever the
-// stored value had.
-bool binaryNumber(const db::Connection& finance, const QSqlField& column)
+// The significant digits a column the finance system's driver hands over
+// as a binary floating number holds: about 7 for a 4-byte number, 15 for an
+// 8-byte one; 0 for a column of exact numbers.
+int binaryDigits(const db::Connection& finance, const QSqlField& column)
 {
     if (finance.database().driverName() != QLatin1String("QODBC"))
-        return false;
-    const int type = column.typeID();
-    return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL;
+        return 0;
+    switch (column.typeID()) {
+    case SQL_REAL:
+        return 7;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return 15;
+    default:
+        return 0;
+    }
 }
 
-// The significant digits an amount needs to the cent.
-int digitsToTheCent(const Currency& amount)
+// A decimal text in fixed notation (digits, at most one point, a sign)
+// rounded to the cent, half away from zero. Cutting it after the fourth
+// decimal keeps which side of a half cent it lies on.
+std::optional<Currency> toTheCent(const QString& fixed)
 {
-    QString digits = amount.rounded(2).toString(2);
-    digits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-    while (digits.startsWith(QLatin1Char('0')))
-        digits.remove(0, 1);
-    return int(digits.size());
+    const qsizetype point = fixed.indexOf(QLatin1Char('.'));
+    const QString cut = point < 0 ? fixed : fixed.left(point + 5);
+    const std::optional<Currency> c = db::decimalTextToMoney(cut);
+    if (!c)
+        return std::nullopt;
+    return c->rounded(2);
 }
+
+// "d.ddde±x" in fixed notation.
+QString fixedNotation(const QString& scientific)
+{
+    const qsizetype e = scientific.indexOf(QLatin1Char('e'));
+    QString digits = scientific.left(e);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    digits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    QString out;
+    if (exponent < 0)
+        out = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    else if (exponent + 1 >= digits.size())
+        out = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
+    else
+        out = digits.left(exponent + 1) + QLatin1Char('.') + digits.mid(exponent + 1);
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+} // namespace
+
+BinaryAmount binaryAmount(const QString& text, int significantDigits)
+{
+    BinaryAmount r;
+    bool ok = false;
+    double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return r;
+    // The number the column holds: a 4-byte one has only a float's bits.
+    if (significantDigits <= 7)
+        value = double(float(value));
+    // As the finance system shows it: to the digits its type holds.
+    const QString scientific = QString::asprintf("%.*e", significantDigits - 1, value);
+    r.shown = fixedNotation(scientific);
+    r.amount = toTheCent(r.shown);
+    // The digits the type holds reach the cent at this size: the amount is
+    // as shown. Where they stop short of it, the rounding to them may have
+    // changed the cents, and nothing shows whether it did (a driver may give
+    // no more digits than the type holds).
+    const int lastPlace = scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt() - (significantDigits - 1);
+    r.centsHeld = lastPlace <= -2;
+    return r;
+}
+
+namespace {
 
 // The values of a row a user saves, by column name.
 db::Values rowValues(const db::Connection& con, const Instalment& r, qint64 registrationId, Status status, qint64 user,
@@ -117,7 +177,7 @@ SaveResult saveFailed(const QString& error)
 
 SaveResult notStarted(db::Connection& local)
 {
-    return saveFailed(local.isOpen() ? local.database().lastError().text() : QStringLiteral("The main database is not open."));
+    return saveFailed(local.lastErrorInWords());
 }
 
 } // namespace
@@ -133,9 +193,39 @@ QString rowStamp(const db::RecordSet& rs)
     return values.join(QChar(0x1f));
 }
 
-bool claimHolds(qint64 claim, qint64 now)
+PostClaimTimes& postClaimTimes()
 {
-    return claim != 0 && std::abs(now - claim) < stalePostClaimSeconds;
+    static PostClaimTimes t;
+    return t;
+}
+
+bool claimHolds(const db::Connection& local, qint64 registration, qint64 claim, qint64 now)
+{
+    if (claim == 0)
+        return false;
+    if (std::abs(now - claim) < stalePostClaimSeconds)
+        return true;
+    if (local.engine() == db::Engine::Postgres)
+        return false;
+    // Another desktop's stamp, on its own clock: it lapses only once this
+    // desktop, on its clock alone, has seen it stay as it is for longer than
+    // a live posting leaves it.
+    static std::mutex m;
+    static QHash<QString, qint64> firstSeen;   // database, registration, stamp -> this desktop's seconds
+    static QElapsedTimer clock;
+    std::lock_guard lock(m);
+    if (!clock.isValid())
+        clock.start();
+    const qint64 seen = clock.elapsed() / 1000;
+    if (firstSeen.size() > 1000)
+        firstSeen.clear();
+    const QString key = QStringLiteral("%1|%2|%3").arg(local.connInfo().database).arg(registration).arg(claim);
+    const auto at = firstSeen.constFind(key);
+    if (at == firstSeen.cend()) {
+        firstSeen.insert(key, seen);
+        return true;
+    }
+    return seen - *at < postClaimTimes().silentSeconds;
 }
 
 std::optional<Held> heldAsListed(db::Connection& local, const QString& where, const QVariantList& params,
@@ -145,7 +235,7 @@ std::optional<Held> heldAsListed(db::Connection& local, const QString& where, co
     if (!now)
         return std::nullopt;
     QString sql = QStringLiteral("SELECT ") + stampColumns.join(QStringLiteral(", "))
-        + QStringLiteral(", postClaim FROM XX_CHEQUE_INTERFACE WHERE ") + where;
+        + QStringLiteral(", REGISTRATION_NO, postClaim FROM XX_CHEQUE_INTERFACE WHERE ") + where;
     // SQLite's writer transaction holds the whole file already.
     if (local.engine() == db::Engine::Postgres)
         sql += QStringLiteral(" FOR UPDATE");
@@ -155,7 +245,7 @@ std::optional<Held> heldAsListed(db::Connection& local, const QString& where, co
     if (rs.eof())
         return Held::Gone;
     for (; !rs.eof(); rs.moveNext()) {
-        if (claimHolds(rs.integer(QStringLiteral("postClaim")), *now))
+        if (claimHolds(local, rs.integer(QStringLiteral("REGISTRATION_NO")), rs.integer(QStringLiteral("postClaim")), *now))
             return Held::BeingPosted;
         if (rowStamp(rs) != stamp)
             return Held::Changed;
@@ -245,11 +335,11 @@ Listing financeRows(db::Connection& finance, const QString& registration, Financ
     if (!reg)
         return {};   // no row of the finance system can match it
     db::RecordSet rs(finance);
-    bool binaryAmount = false;
+    int binaryPrecision = 0;
     const auto run = [&](QSqlQuery& q) {
         if (!(task ? task->exec(q) : q.exec()))
             return false;
-        binaryAmount = binaryNumber(finance, q.record().field(QStringLiteral("CHEQUE_AMOUNT")));
+        binaryPrecision = binaryDigits(finance, q.record().field(QStringLiteral("CHEQUE_AMOUNT")));
         return true;
     };
     // The finance database may hold an empty flag as a null: both mean "not
@@ -258,7 +348,10 @@ Listing financeRows(db::Connection& finance, const QString& registration, Financ
                                 "(CHQ_PRINTED_FLAG IS NULL OR CHQ_PRINTED_FLAG = '' OR CHQ_PRINTED_FLAG = 'N') "
                                 "ORDER BY INSTALLMENT_NO"),
                  {*reg}, run))
-        return failed(rs.lastError());
+        return failed(QStringLiteral("Registration %1 could not be read from the finance system: it answered with an "
+                                     "error or did not answer within %2 seconds.")
+                          .arg(*reg)
+                          .arg(financeTimeouts().statementSeconds));
     Listing l;
     l.total = rs.recordCount();
     for (; !rs.eof(); rs.moveNext()) {
@@ -292,18 +385,24 @@ Listing financeRows(db::Connection& finance, const QString& registration, Financ
         const QVariant amount = rs.field(QStringLiteral("CHEQUE_AMOUNT"));
         if (amount.isNull())
             return stop(QStringLiteral("the amount is empty in the finance system."));
-        const std::optional<pv::Currency> exact = listableAmount(db::RecordSet::toText(amount));
+        const QString given = db::RecordSet::toText(amount).trimmed();
+        std::optional<Currency> exact;
+        if (binaryPrecision > 0) {
+            const BinaryAmount b = binaryAmount(given, binaryPrecision);
+            exact = b.amount ? listableAmount(b.amount->toString(2)) : std::nullopt;
+            if (exact && !b.centsHeld)
+                return stop(QStringLiteral("the finance system keeps the amount as a binary number of about %1 "
+                                           "significant digits and shows it as %2; an amount this large needs more "
+                                           "digits to the cent, so the amount of the cheque is not known.")
+                                .arg(binaryPrecision)
+                                .arg(b.shown));
+        } else {
+            exact = listableAmount(given);
+        }
         if (!exact)
             return stop(QStringLiteral("the finance system gives the amount as %1, which is not an amount a cheque "
                                        "can carry (at most %2, with two decimals).")
-                            .arg(db::RecordSet::toText(amount).trimmed(), largestListedAmount().toGroupedString(2)));
-        // Beyond 15 significant digits a binary number has lost the cents:
-        // the text the driver gives is a rounding, never the amount.
-        if (binaryAmount && digitsToTheCent(*exact) > 15)
-            return stop(QStringLiteral("the finance system keeps the amount as a binary number and gives it as %1; an "
-                                       "amount this large needs more than the 15 significant digits such a number "
-                                       "carries, so its cents cannot be known.")
-                            .arg(db::RecordSet::toText(amount).trimmed()));
+                            .arg(given, largestListedAmount().toGroupedString(2)));
         row.amount = *exact;
         if (rs.field(QStringLiteral("CHEQUE_DATE")).isNull())
             return stop(QStringLiteral("the cheque date is empty in the finance system."));
@@ -323,7 +422,10 @@ Listing withoutLocalRows(db::Connection& local, Listing listing)
         const QVariant held = localCount(local, row.registration, row.instalment);
         if (!held.isValid()) {
             listing.ok = false;
-            listing.error = local.lastError();
+            listing.error = QStringLiteral("The local copy could not be read to see whether it holds instalment %1 "
+                                           "already, so the listing stops before it: ")
+                                .arg(row.instalment)
+                + local.lastErrorInWords();
             break;
         }
         if (held.toInt() == 0)
@@ -341,7 +443,7 @@ Listing localListing(db::Connection& local, const QString& registration, Status 
     db::RecordSet rs(local);
     if (!rs.open(QStringLiteral("SELECT * FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ? AND STATUS = ? ORDER BY ID"),
                  {*reg, int(status)}))
-        return failed(rs.lastError());
+        return failed(local.lastErrorInWords());
     Listing l;
     l.total = rs.recordCount();
     for (; !rs.eof(); rs.moveNext()) {
@@ -401,7 +503,7 @@ SaveResult draftFinanceRows(db::Connection& local, const QVector<Instalment>& ro
     if (local.engine() == db::Engine::Postgres && !rows.isEmpty()
         && !db::exec(local, QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
                      {draftLockClass, rows.front().registration}))
-        return saveFailed(local.lastError());
+        return saveFailed(local.lastErrorInWords());
     SaveResult result;
     for (const Instalment& r : rows) {
         if (!r.printed)
@@ -411,17 +513,17 @@ SaveResult draftFinanceRows(db::Connection& local, const QVector<Instalment>& ro
         // since, and keeps what that wrote.
         const QVariant held = localCount(local, r.registration, r.instalment);
         if (!held.isValid())
-            return saveFailed(local.lastError());
+            return saveFailed(local.lastErrorInWords());
         if (held.toInt() > 0) {
             result.changed << r.instalment;
             continue;
         }
         if (!db::insert(local, table, rowValues(local, r, 0, Draft, user, today)).isValid())
-            return saveFailed(local.lastError());
+            return saveFailed(local.lastErrorInWords());
         ++result.saved;
     }
     if (!tx.commit())
-        return saveFailed(local.lastError());
+        return saveFailed(local.lastErrorInWords());
     result.ok = true;
     return result;
 }
@@ -443,7 +545,7 @@ SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& ro
         // listing read it keeps what that save wrote.
         const std::optional<Held> held = heldAsListed(local, QStringLiteral("ID = ?"), {r.key}, r.stamp);
         if (!held)
-            return saveFailed(local.lastError());
+            return saveFailed(local.lastErrorInWords());
         if (*held == Held::Gone) {
             missing << r.instalment;
             continue;
@@ -457,14 +559,14 @@ SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& ro
             continue;
         }
         if (!db::update(local, table, rowValues(local, r, r.key, status, user, today), QStringLiteral("ID = ?"), {r.key}))
-            return saveFailed(local.lastError());
+            return saveFailed(local.lastErrorInWords());
         ++result.saved;
     }
     if (!missing.isEmpty())
         return saveFailed(QStringLiteral("Nothing was saved: instalment %1 is no longer in the local copy.")
                               .arg(missing.join(QStringLiteral(", "))));
     if (!tx.commit())
-        return saveFailed(local.lastError());
+        return saveFailed(local.lastErrorInWords());
     result.ok = true;
     return result;
 }

@@ -60,13 +60,27 @@ Currency largestListedAmount();
 // the listing through the draft, the print and the posting.
 std::optional<Currency> listableAmount(const QString& text);
 
+// An amount the finance system keeps as a binary floating number (with
+// about `significantDigits` of them: 15 for 8 bytes, 7 for 4), as the
+// driver's text gives it. Such a number seldom holds the decimal amount
+// exactly (0.1 + 0.2 is 0.30000000000000004): the amount is the number as
+// the finance system shows it, rounded to the digits its type holds
+// (`shown`), then to the cent. Where those digits stop short of the cent
+// (654,321.87 in 4 bytes is 654,321.875, shown 654,321.9) the rounding may
+// have changed the cents: `centsHeld` is false.
+struct BinaryAmount {
+    std::optional<Currency> amount;   // nothing when the text is not a number
+    QString shown;
+    bool centsHeld = false;
+};
+BinaryAmount binaryAmount(const QString& text, int significantDigits);
+
 // The finance system's instalments of a registration whose printed flag is
 // missing, empty or "N", by instalment. An instalment without its number,
 // amount or date, or with an amount beyond listableAmount, stops the listing
-// with an error (the rows before it are kept); so does an amount the finance
-// system keeps as a binary number that needs more than the 15 significant
-// digits such a number carries. The query runs through `task`, when given,
-// so that its Cancel reaches it.
+// with an error (the rows before it are kept); so does an amount kept as a
+// binary number whose type does not hold it to the cent (binaryAmount). The
+// query runs through `task`, when given, so that its Cancel reaches it.
 Listing financeRows(db::Connection& finance, const QString& registration, FinanceTask* task = nullptr);
 // The listing less the instalments the local copy holds.
 Listing withoutLocalRows(db::Connection& local, Listing listing);
@@ -95,17 +109,28 @@ struct SaveResult {
     QStringList beingPosted;
 };
 
-// A posting's claim on its local rows (postClaim): the time it took them, in
-// seconds of the claim clock (the database server's on PostgreSQL, this
-// desktop's on SQLite). A claim older than this belongs to a posting that
-// stopped without releasing it (its program ended) and no longer holds.
+// A posting's claim on its local rows (postClaim): a stamp in seconds of the
+// claim clock (the database server's on PostgreSQL, the posting desktop's
+// on SQLite; the print claims' clock), which the posting renews every
+// beatSeconds while it lives (renewClaim, posting.h), so that a posting
+// however long keeps its rows. A claim lapses when its posting's program
+// ended without releasing it: on PostgreSQL once its stamp is
+// stalePostClaimSeconds old, on the one clock; on SQLite, where every
+// desktop has its own clock, once its stamp looks that old on the reading
+// desktop's clock and that desktop has also seen it unchanged for
+// silentSeconds on its own clock (a live posting would have renewed it
+// meanwhile, whatever its clock says).
 inline constexpr qint64 stalePostClaimSeconds = 600;
-// The claim clock is the print claims' own (the database server's on
-// PostgreSQL, this desktop's on SQLite).
+struct PostClaimTimes {
+    int beatSeconds = 30;
+    int silentSeconds = 120;
+};
+PostClaimTimes& postClaimTimes();
 using store::claimClock;
-// A claim read from a row holds at `now` (either way round: a clock set back
-// must not make a live claim stale).
-bool claimHolds(qint64 claim, qint64 now);
+// A claim read from a row of `local` holds at `now` (either way round: a
+// clock set back must not make a live claim stale). Each call is a sighting
+// of the claim on the registration's rows by this desktop.
+bool claimHolds(const db::Connection& local, qint64 registration, qint64 claim, qint64 now);
 
 // The stored state of the local row at the record set's current row, as a
 // listing reads it: a save from the listing writes a row only while it still

@@ -110,7 +110,7 @@ PostResult::Outcome planPosting(db::Connection& local, qint64 registration, Post
     for (; !rs.eof(); rs.moveNext()) {
         // Two postings of one registration at once would each withdraw
         // the instalments the other posts.
-        if (claimHolds(rs.integer(6), *now))
+        if (claimHolds(local, registration, rs.integer(6), *now))
             return none(PostResult::Outcome::BeingPosted);
         unreviewed = unreviewed || rs.integer(5) == 0;
         plan.rows.push_back({rs.text(0), rs.text(1), rs.text(2), rs.text(3), rs.text(4)});
@@ -135,6 +135,25 @@ PostResult::Outcome planPosting(db::Connection& local, qint64 registration, Post
     return PostResult::Outcome::Posted;
 }
 
+bool renewClaim(db::Connection& local, PostPlan& plan)
+{
+    if (plan.claim == 0)
+        return false;
+    const std::optional<qint64> now = claimClock(local);
+    if (!now)
+        return false;
+    // Always a new stamp, also on a clock set back: a desktop that watches
+    // the claim sees it change.
+    const qint64 stamp = std::max(*now, plan.claim + 1);
+    int touched = 0;
+    if (!db::update(local, table, {{QStringLiteral("postClaim"), stamp}},
+                    QStringLiteral("REGISTRATION_NO = ? AND postClaim = ?"), {plan.registration, plan.claim}, &touched)
+        || touched == 0)
+        return false;
+    plan.claim = stamp;
+    return true;
+}
+
 PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task)
 {
     QHash<QString, int> byInstalment;
@@ -155,11 +174,13 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
         return failure(PostResult::Outcome::Failed, financeFailure(QStringLiteral("begin a transaction")));
     const QString reading = QStringLiteral("give the instalments of registration %1").arg(registration);
     QSet<QString> found;
+    QSet<QString> holding;   // found, already holding what the plan writes
     QStringList withdraw;
     {
         QSqlQuery fin(finance.database());
         if (!run(fin, task,
-                 QStringLiteral("SELECT INSTALLMENT_NO, CHQ_PRINTED_FLAG FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"),
+                 QStringLiteral("SELECT INSTALLMENT_NO, CHQ_PRINTED_FLAG, CHEQUE_NUMBER, CUSTOMER_BANK, PAID_BY FROM "
+                                "XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"),
                  {registration}, reading, error))
             return stopped();
         while (fin.next()) {
@@ -168,7 +189,17 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
             if (fin.value(0).isNull())
                 continue;
             const QString instalment = db::RecordSet::toText(fin.value(0));
-            if (byInstalment.contains(instalment)) {
+            if (const auto at = byInstalment.constFind(instalment); at != byInstalment.cend()) {
+                const ToPost& r = plan.rows[*at];
+                // An empty text is written as a null: both say the same.
+                const auto same = [&](int column, const QString& planned) {
+                    return db::RecordSet::toText(fin.value(column)) == planned;
+                };
+                if (same(1, r.printedFlag) && same(2, r.chequeNo) && same(3, r.bank) && same(4, r.paidBy)
+                    && !found.contains(instalment))
+                    holding.insert(instalment);
+                else
+                    holding.remove(instalment);
                 found.insert(instalment);
                 continue;
             }
@@ -210,6 +241,14 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
             result.notFound << r.instalment;
             continue;
         }
+        // Written by an earlier posting whose local marks did not land: it
+        // is not written twice.
+        if (holding.contains(r.instalment)) {
+            result.posted << r.instalment;
+            if (!step())
+                return failure(PostResult::Outcome::Cancelled, {});
+            continue;
+        }
         const std::optional<int> n =
             updated(finance, task, QStringLiteral("CHEQUE_NUMBER = ?, CUSTOMER_BANK = ?, CHQ_PRINTED_FLAG = ?, PAID_BY = ?"),
                     {textOrNull(r.chequeNo), textOrNull(r.bank), textOrNull(r.printedFlag), textOrNull(r.paidBy)},
@@ -244,20 +283,31 @@ void finishPosting(db::Connection& local, const PostPlan& plan, PostResult& resu
     if (plan.claim == 0)
         return;
     if (result.outcome == PostResult::Outcome::Posted) {
-        // Only this posting's own claim: one taken over once it had lapsed
-        // belongs to another posting.
+        // Only this posting's own claim: a row that no longer carries it is
+        // not this posting's to mark, and says so.
         db::Transaction tx(local, db::Transaction::Mode::Writer);
-        bool marked = tx.ok();
+        bool ok = tx.ok();
+        QStringList unmarked;
         for (const QString& instalment : result.posted) {
-            if (!marked)
+            int touched = 0;
+            ok = ok
+                && db::update(local, table, {{QStringLiteral("INTERFACE_FLAG"), 1}, {QStringLiteral("postClaim"), 0}},
+                              QStringLiteral("REGISTRATION_NO = ? AND INSTALLMENT_NO = ? AND postClaim = ?"),
+                              {plan.registration, instalment, plan.claim}, &touched);
+            if (!ok)
                 break;
-            marked = db::update(local, table, {{QStringLiteral("INTERFACE_FLAG"), 1}, {QStringLiteral("postClaim"), 0}},
-                                QStringLiteral("REGISTRATION_NO = ? AND INSTALLMENT_NO = ? AND postClaim = ?"),
-                                {plan.registration, instalment, plan.claim});
+            if (touched == 0)
+                unmarked << instalment;
         }
-        if (!marked || !tx.commit()) {
+        if (!ok || !tx.commit()) {
             result.outcome = PostResult::Outcome::LocalFailed;
+            result.unmarked = result.posted;
             result.error = localFailure(local, QStringLiteral("could not be marked"));
+        } else if (!unmarked.isEmpty()) {
+            result.outcome = PostResult::Outcome::LocalFailed;
+            result.unmarked = unmarked;
+            result.error = QStringLiteral("their rows here are no longer held by this posting (another desktop took "
+                                          "or changed them meanwhile).");
         }
     }
     // The rest of the claim (instalments not found, or all of them when

@@ -7,9 +7,12 @@
 // the finance connection lives on a thread of its own (financecall.h): the
 // plan from the local copy, the finance writes, the local marks. The plan
 // takes the planned rows by a claim written into them (postClaim) in a short
-// transaction, and the marks release it in another, so no local transaction
-// is open while the finance system answers: other desktops' writes go on,
-// and a save or posting of the claimed rows is refused with its reason.
+// transaction, renews it while the finance system answers (renewClaim), and
+// the marks release it in another, so no local transaction is open
+// meanwhile: other desktops' writes go on, and a save or posting of the
+// claimed rows is refused with its reason. What the finance table holds
+// already, as planned, is not written again: a posting whose marks did not
+// all land is mended by the next one without writing twice.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -28,14 +31,15 @@ struct PostResult {
         NothingToPost, // the registration has no confirmed, unposted instalment
         Unreviewed,    // an instalment to post carries no finance review yet: nothing written
         Failed,        // nothing written to the finance table; `error` says why
-        LocalFailed,   // written to the finance table, but the local rows could not be marked
+        LocalFailed,   // in the finance table, but `unmarked` could not be marked locally
         Cancelled,     // stopped on Cancel before the finance table was committed: nothing written
         Unknown,       // the commit's answer never came: written or not, nobody knows
         BeingPosted,   // a posting at another desktop holds the registration's rows: nothing written
     };
     Outcome outcome = Outcome::Failed;
-    QStringList posted;
+    QStringList posted;     // the finance table holds them as planned
     QStringList notFound;
+    QStringList unmarked;   // LocalFailed: posted, but not marked posted locally
     QString error;
 };
 
@@ -53,7 +57,7 @@ struct PostPlan {
     qint64 registration = 0;
     QVector<ToPost> rows;
     QSet<QString> postedBefore;   // instalments posted earlier keep what that wrote
-    qint64 claim = 0;             // the claim written into the planned rows
+    qint64 claim = 0;             // the claim the planned rows carry (renewed while the posting lives)
 };
 
 // Reads the plan and claims the planned rows, in one short transaction on
@@ -63,16 +67,27 @@ struct PostPlan {
 // BeingPosted. Failures are said in words in `error`.
 PostResult::Outcome planPosting(db::Connection& local, qint64 registration, PostPlan& plan, QString* error);
 
+// Renews the plan's claim with a later stamp (postClaimTimes().beatSeconds
+// apart), on the rows that still carry it; false when none does any more or
+// the local copy refused it. Run on `local`'s thread while the finance
+// system answers.
+bool renewClaim(db::Connection& local, PostPlan& plan);
+
 // Writes the plan into the finance table in one transaction, reporting
 // progress to `task`, running each statement where its Cancel reaches it and
 // stopping (rolled back) on it. An instalment counts as posted only when its
-// row was written; a commit that fails is an Unknown outcome.
+// row was written, or already holds what the plan writes (it is then not
+// written again); a commit that fails is an Unknown outcome.
 PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task);
 
 // Marks the posted instalments in the local copy (when the result is Posted)
-// and releases the plan's claim, in one short transaction (outcome
-// LocalFailed when a posting cannot be marked). A claim that cannot be
-// released lapses after stalePostClaimSeconds; `result.error` then says so.
+// and releases the plan's claim, in one short transaction. Each mark must
+// touch the instalment's rows still carrying the claim: any that does not,
+// or marks refused, make the outcome LocalFailed, naming in `unmarked` what
+// the finance table holds and the local copy does not mark, with the reason
+// in `error`; those rows stay unposted, for the next posting to mark. A
+// claim that cannot be released lapses (stalePostClaimSeconds);
+// `result.error` then says so.
 void finishPosting(db::Connection& local, const PostPlan& plan, PostResult& result);
 
 } // namespace pv::finance

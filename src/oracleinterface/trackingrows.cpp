@@ -25,7 +25,7 @@ TrackListing trackingListing(db::Connection& local, const QString& registration,
                                 "WHERE ") + where + QStringLiteral(" ORDER BY x.ID"),
                  params)) {
         l.ok = false;
-        l.error = rs.lastError();
+        l.error = local.lastErrorInWords();
         return l;
     }
     for (; !rs.eof(); rs.moveNext()) {
@@ -55,7 +55,7 @@ SaveResult storeReviews(db::Connection& local, const QVector<Review>& reviews, q
 {
     SaveResult result;
     const auto fail = [&]() {
-        result.error = local.lastError();
+        result.error = local.lastErrorInWords();
         result.saved = 0;
         result.changed.clear();
         result.beingPosted.clear();
@@ -131,7 +131,7 @@ std::optional<bool> registrationHeld(db::Connection& local, const QString& regis
         db::scalar(local, QStringLiteral("SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"), {*reg});
     if (!n.isValid()) {
         if (error)
-            *error = local.lastError();
+            *error = local.lastErrorInWords();
         return std::nullopt;
     }
     return n.toInt() > 0;
@@ -151,18 +151,18 @@ bool clearRegistration(db::Connection& local, const QString& registration, QStri
     db::Transaction tx(local, db::Transaction::Mode::Writer);
     const std::optional<qint64> now = tx.ok() ? claimClock(local) : std::nullopt;
     if (!now)
-        return failed(local.lastError());
+        return failed(local.lastErrorInWords());
     const QString hold = local.engine() == db::Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
     db::RecordSet rs(local);
     if (!rs.open(QStringLiteral("SELECT postClaim FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?") + hold, {*reg}))
-        return failed(rs.lastError());
+        return failed(local.lastErrorInWords());
     for (; !rs.eof(); rs.moveNext())
-        if (claimHolds(rs.integer(0), *now))
+        if (claimHolds(local, *reg, rs.integer(0), *now))
             return failed(QStringLiteral("Registration %1 is being posted to the finance system at another desktop: "
                                          "nothing was cleared.")
                               .arg(*reg));
     if (!db::exec(local, QStringLiteral("DELETE FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = ?"), {*reg}) || !tx.commit())
-        return failed(local.lastError());
+        return failed(local.lastErrorInWords());
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "../designs/designs_fixture.h"
 #include "core/session.h"
 #include "oracleinterface/financelink.h"
+#include "oracleinterface/interfacerows.h"
 #include "platform/db.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
@@ -59,6 +60,7 @@ protected:
     void TearDown() override
     {
         pv::finance::financeTimeouts() = {};
+        pv::finance::postClaimTimes() = {};
         pv::db::oraCon().close();
         qunsetenv("ODBCSYSINI");
         qunsetenv("ODBCINI");
@@ -132,6 +134,23 @@ protected:
         EXPECT_TRUE(ini.open(QIODevice::Append));
         ini.write(QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\nTimeout=600000\n\n")
                       .arg(name, finance.connInfo().database)
+                      .toUtf8());
+        return name;
+    }
+
+    // This test's finance database (PostgreSQL) reached through a relay on
+    // this loopback port, by the data source's new name.
+    QString addRelayedSource(int port)
+    {
+        static int sources = 0;
+        const QString name = QStringLiteral("Relayed%1").arg(++sources);
+        const pv::db::ConnectionInfo& f = finance.connInfo();
+        QFile ini(odbcFolder() + QStringLiteral("/odbc.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%2\nDatabase=%3\nUsername=%4\n\n")
+                      .arg(name)
+                      .arg(port)
+                      .arg(f.database, f.user)
                       .toUtf8());
         return name;
     }

@@ -76,13 +76,14 @@ TEST_F(FinanceTest, AWrongDataSourceIsReportedWithoutThePassword)
     const fi::Listing l = fi::withoutLocalRows(con(), fi::financeRows(pv::db::oraCon(), QStringLiteral("5001")));
     EXPECT_FALSE(l.ok);
 
-    // The driver's text is shown as it stands: nothing in it is masked.
+    // Said in words, once: the driver's text means nothing to the user.
     writeOrPath(QStringLiteral("NoSuchSource;fin;e\r\n"));
     dialogs().clear();
     EXPECT_FALSE(fi::checkFinanceConnection(nullptr));
-    ASSERT_EQ(dialogs().messages.size(), 1);
-    EXPECT_FALSE(dialogs().lastText().contains('*')) << dialogs().lastText().toStdString();
-    EXPECT_TRUE(dialogs().lastText().contains("name")) << dialogs().lastText().toStdString();
+    EXPECT_EQ(dialogs().texts(),
+              QStringList{"The finance system could not be reached through the data source named in orpath.txt: it did "
+                          "not answer within 10 seconds, refused the user or password, or the data source is not set up "
+                          "on this desktop."});
 }
 
 TEST_F(FinanceTest, TheListingOffersUnprintedInstalmentsNotYetLocalByInstalment)
@@ -190,7 +191,8 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
         // 15 significant digits: there the listing stops with this instead.
         const char* sqliteError = nullptr;
     };
-    const char* binary = "instalment 2: the finance system keeps the amount as a binary number and gives it as ";
+    const char* binary = "instalment 2: the finance system keeps the amount as a binary number of about 15 "
+                         "significant digits and shows it as ";
     const QVariant none(QMetaType(QMetaType::QString));
     const QVariant day = QDate(2026, 6, 1);
     const Case cases[] = {
@@ -240,47 +242,129 @@ TEST_F(FinanceTest, TheListingReadsAmountsExactlyAndStopsAtAMissingValue)
     }
 }
 
-// A finance table whose amounts are binary floating numbers (PostgreSQL:
-// double precision; the SQLite stand-in's NUMERIC keeps fractions so): what
-// such a number carries, 15 significant digits, is listed exactly; beyond
-// that to the cent it is refused, however exact the driver's text looks.
-TEST_F(FinanceTest, AnAmountKeptAsABinaryNumberIsListedOnlyWhereItsCentsAreKnown)
+// A finance table whose amounts are binary floating numbers, of 8 bytes
+// (double precision) or of 4 (real): an amount is what the finance system
+// shows, the number to the digits its type holds, then to the cent; ordinary
+// sums made in binary numbers list as their cents. Refused, naming
+// registration and instalment, is only an amount whose cents the type does
+// not hold.
+TEST_F(FinanceTest, AnAmountKeptAsABinaryNumberIsListedAsTheFinanceSystemShowsIt)
 {
+    struct Case {
+        const char* type;   // the amount column's type
+        const char* value;  // an SQL expression
+        const char* shown;  // nullptr: refused
+        const char* said = nullptr;   // the refusal's number as shown
+        // The SQLite stand-in keeps every binary number in 8 bytes: its REAL
+        // is listed so.
+        const char* sqliteShown = nullptr;
+    };
+    const auto num = [](const char* type, const char* v) {
+        return QStringLiteral("CAST('%1' AS %2)").arg(QLatin1String(v), QLatin1String(type));
+    };
+    const char* const dbl = "DOUBLE PRECISION";
+    const char* const flt = "REAL";
+    const Case cases[] = {
+        {dbl, "0.1 + 0.2", "0.30"},
+        {dbl, "1.1 + 2.2", "3.30"},
+        {dbl, "100.1 * 3", "300.30"},
+        {dbl, "0.07 * 100", "7.00"},
+        {dbl, "0.1", "0.10"},
+        {dbl, "-9999999999999.99", "-9999999999999.99"},
+        {dbl, "99999999999.99", "99999999999.99"},
+        {dbl, "12345678901234.56", nullptr, "12345678901234.6"},
+        {dbl, "10000000000000", nullptr, "10000000000000.0"},
+        {flt, "12345.67", "12345.67"},
+        {flt, "0.1 + 0.2", "0.30"},
+        {flt, "654321.87", nullptr, "654321.9", "654321.87"},
+        {flt, "100000", nullptr, "100000.0", "100000.00"},
+    };
     openFinanceHere();
     pv::db::Connection setup(QStringLiteral("finance_binary"));
     ASSERT_TRUE(setup.open(finance.connInfo()));
-    if (pvtest::onPostgres()) {
-        ASSERT_TRUE(pv::db::exec(setup, "ALTER TABLE XX_CHEQUE_INTERFACE ALTER COLUMN CHEQUE_AMOUNT TYPE double precision"))
-            << setup.lastError().toStdString();
-    }
-    struct Case {
-        const char* stored;
-        const char* shown;   // nullptr: refused
-    };
-    const Case cases[] = {
-        {"0.1", "0.10"},
-        {"100", "100.00"},
-        {"9999999999999.99", "9999999999999.99"},
-        {"-9999999999999.99", "-9999999999999.99"},
-        {"12345678901234.56", nullptr},
-        {"10000000000000", nullptr},
-    };
+    QString columnType;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
+        if (columnType != QLatin1String(c.type)) {
+            columnType = QLatin1String(c.type);
+            // SQLite changes no column's type: the table is made anew.
+            const QStringList sql = pvtest::onPostgres()
+                ? QStringList{"ALTER TABLE XX_CHEQUE_INTERFACE ALTER COLUMN CHEQUE_AMOUNT TYPE " + columnType}
+                : QStringList{"DROP TABLE XX_CHEQUE_INTERFACE",
+                              "CREATE TABLE XX_CHEQUE_INTERFACE (REGISTRATION_NO INTEGER, INSTALLMENT_NO VARCHAR(20), "
+                              "CHEQUE_AMOUNT " + columnType + ", CHEQUE_DATE DATE, CHQ_PRINTED_FLAG VARCHAR(1), "
+                              "CHEQUE_NUMBER VARCHAR(20), CUSTOMER_BANK VARCHAR(100), PAID_BY VARCHAR(100))"};
+            for (const QString& q : sql)
+                ASSERT_TRUE(pv::db::exec(setup, q)) << setup.lastError().toStdString();
+            openFinanceHere();
+        }
+        // Each number of the expression as the column's type holds it.
+        QString sqlValue;
+        for (const QString& part : QString::fromLatin1(c.value).split(' ')) {
+            const bool op = part == QLatin1String("+") || part == QLatin1String("*");
+            sqlValue += op ? QStringLiteral(" %1 ").arg(part) : num(c.type, part.toLatin1().constData());
+        }
         ASSERT_TRUE(pv::db::exec(setup, "DELETE FROM XX_CHEQUE_INTERFACE"));
-        addFinanceRows({{5001, "1", c.stored, "2026-05-01", "N"}});
+        ASSERT_TRUE(pv::db::exec(setup,
+                                 "INSERT INTO XX_CHEQUE_INTERFACE (REGISTRATION_NO, INSTALLMENT_NO, CHEQUE_AMOUNT, "
+                                 "CHEQUE_DATE, CHQ_PRINTED_FLAG) VALUES (5001, '1', CAST(" + sqlValue + " AS " + columnType
+                                     + "), ?, 'N')",
+                                 {QDate(2026, 5, 1)}))
+            << setup.lastError().toStdString();
         const fi::Listing l = fi::financeRows(pv::db::oraCon(), QStringLiteral("5001"));
-        if (c.shown) {
+        const char* shown = c.sqliteShown && !pvtest::onPostgres() ? c.sqliteShown : c.shown;
+        if (shown) {
             ASSERT_TRUE(l.ok) << l.error.toStdString();
             ASSERT_EQ(l.rows.size(), 1);
-            EXPECT_EQ(l.rows[0].amount.toString(2), c.shown);
+            EXPECT_EQ(l.rows[0].amount.toString(2), shown);
             continue;
         }
         EXPECT_FALSE(l.ok);
-        EXPECT_TRUE(l.error.startsWith("Registration 5001, instalment 1: the finance system keeps the amount as a binary "
-                                       "number and gives it as "))
-            << l.error.toStdString();
+        EXPECT_EQ(l.error, QStringLiteral("Registration 5001, instalment 1: the finance system keeps the amount as a "
+                                          "binary number of about %1 significant digits and shows it as %2; an amount "
+                                          "this large needs more digits to the cent, so the amount of the cheque is "
+                                          "not known.")
+                               .arg(columnType == QLatin1String(flt) ? 7 : 15)
+                               .arg(QLatin1String(c.said)));
         EXPECT_TRUE(l.rows.isEmpty());
+    }
+}
+
+// The amount of a binary number, whatever text its driver gives for it.
+TEST(BinaryAmount, IsTheNumberAsItsTypeShowsItToTheCent)
+{
+    struct Case {
+        const char* text;
+        int digits;
+        const char* amount;   // nullptr: not a number
+        bool centsHeld;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"0.30000000000000004", 15, "0.30", true, "0.300000000000000"},
+        {"300.29999999999995", 15, "300.30", true, "300.300000000000"},
+        {"7.000000000000001", 15, "7.00", true, "7.00000000000000"},
+        {"0.125", 15, "0.13", true, "0.125000000000000"},
+        {"-2.675", 15, "-2.68", true, "-2.67500000000000"},
+        {"12345678901234.56", 15, "12345678901234.60", false, "12345678901234.6"},
+        {"1e-05", 15, "0.00", true, "0.0000100000000000000"},
+        {"1.2345678901234568e+19", 15, nullptr, false, "12345678901234600000"},
+        {"654321.9", 7, "654321.90", false, "654321.9"},
+        {"654321.87", 7, "654321.90", false, "654321.9"},
+        {"100000", 7, "100000.00", false, "100000.0"},
+        {"12345.67", 7, "12345.67", true, "12345.67"},
+        {"abc", 15, nullptr, false, ""},
+        {"inf", 15, nullptr, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const fi::BinaryAmount b = fi::binaryAmount(c.text, c.digits);
+        ASSERT_EQ(b.amount.has_value(), c.amount != nullptr);
+        if (!c.amount)
+            continue;
+        EXPECT_EQ(b.amount->toString(2), c.amount);
+        EXPECT_EQ(b.centsHeld, c.centsHeld);
+        EXPECT_EQ(b.shown, c.shown);
     }
 }
 

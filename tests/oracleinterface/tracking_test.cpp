@@ -19,6 +19,7 @@
 #include "oracleinterface/financelink.h"
 #include "shell/frmMdi.h"
 #include "finance_fixture.h"
+#include "freezing_relay.h"
 #include "languagecheck.h"
 #include "oracleinterface/frmDEdit1.h"
 #include "oracleinterface/frmPending.h"
@@ -174,6 +175,36 @@ protected:
             out << cells.join('|');
         }
         return out;
+    }
+
+    // From now on every write of a cheque number into the finance table is
+    // logged; financeWrites() lists the instalments written, in order.
+    void logFinanceWrites()
+    {
+        pv::db::Connection setup("finance_setup");
+        ASSERT_TRUE(setup.open(finance.connInfo()));
+        const QStringList count = pvtest::onPostgres()
+            ? QStringList{"CREATE TABLE post_log (instalment VARCHAR(20))",
+                          "CREATE FUNCTION log_post() RETURNS trigger AS $$ BEGIN "
+                          "INSERT INTO post_log VALUES (NEW.INSTALLMENT_NO); RETURN NEW; END $$ LANGUAGE plpgsql",
+                          "CREATE TRIGGER log_post AFTER UPDATE OF CHEQUE_NUMBER ON XX_CHEQUE_INTERFACE "
+                          "FOR EACH ROW EXECUTE FUNCTION log_post()"}
+            : QStringList{"CREATE TABLE post_log (instalment VARCHAR(20))",
+                          "CREATE TRIGGER log_post AFTER UPDATE OF CHEQUE_NUMBER ON XX_CHEQUE_INTERFACE "
+                          "BEGIN INSERT INTO post_log VALUES (NEW.INSTALLMENT_NO); END"};
+        for (const QString& sql : count)
+            ASSERT_TRUE(pv::db::exec(setup, sql)) << setup.lastError().toStdString();
+    }
+    QStringList financeWrites()
+    {
+        pv::db::Connection check("finance_check");
+        EXPECT_TRUE(check.open(finance.connInfo()));
+        pv::db::RecordSet rs(check);
+        EXPECT_TRUE(rs.open("SELECT instalment FROM post_log ORDER BY instalment"));
+        QStringList written;
+        for (; !rs.eof(); rs.moveNext())
+            written << rs.text(0);
+        return written;
     }
 
     QString financeRow(int registration, const QString& instalment)
@@ -726,8 +757,8 @@ TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAga
     T& w = reviewedAndConfirmed();
     post(w);
     ASSERT_EQ(dialogs().messages.size(), 1);
-    EXPECT_TRUE(dialogs().lastText().startsWith("Written to the finance system (instalments 1, 2, 3), but the local "
-                                                "rows could not be marked as posted: "))
+    EXPECT_TRUE(dialogs().lastText().startsWith("The finance system holds instalments 1, 2, 3 of registration 6001 as "
+                                                "posted, but the local copy does not mark instalments 1, 2, 3 as posted: "))
         << dialogs().lastText().toStdString();
     EXPECT_TRUE(dialogs().lastText().contains("the local copy could not be marked: the database refused it or did not "
                                               "answer."))
@@ -1012,22 +1043,7 @@ TEST_F(TrackingTest, AReviewSavedAtAnotherDesktopWhilePostingLeavesThePostedRows
 TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
 {
     T& w = reviewedAndConfirmed();
-    // Every write of a cheque number into the finance table is counted.
-    {
-        pv::db::Connection setup("finance_setup");
-        ASSERT_TRUE(setup.open(finance.connInfo()));
-        const QStringList count = pvtest::onPostgres()
-            ? QStringList{"CREATE TABLE post_log (instalment VARCHAR(20))",
-                          "CREATE FUNCTION log_post() RETURNS trigger AS $$ BEGIN "
-                          "INSERT INTO post_log VALUES (NEW.INSTALLMENT_NO); RETURN NEW; END $$ LANGUAGE plpgsql",
-                          "CREATE TRIGGER log_post AFTER UPDATE OF CHEQUE_NUMBER ON XX_CHEQUE_INTERFACE "
-                          "FOR EACH ROW EXECUTE FUNCTION log_post()"}
-            : QStringList{"CREATE TABLE post_log (instalment VARCHAR(20))",
-                          "CREATE TRIGGER log_post AFTER UPDATE OF CHEQUE_NUMBER ON XX_CHEQUE_INTERFACE "
-                          "BEGIN INSERT INTO post_log VALUES (NEW.INSTALLMENT_NO); END"};
-        for (const QString& sql : count)
-            ASSERT_TRUE(pv::db::exec(setup, sql)) << setup.lastError().toStdString();
-    }
+    logFinanceWrites();
 
     FinanceLock lock(finance.connInfo());
     OtherDesktop desk;
@@ -1066,14 +1082,7 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
     // There the registration is being posted: nothing is planned.
     EXPECT_TRUE(otherPlanned.isEmpty());
     EXPECT_EQ(other, fi::PostResult::Outcome::BeingPosted) << otherError.toStdString();
-    pv::db::Connection check("finance_check");
-    ASSERT_TRUE(check.open(finance.connInfo()));
-    pv::db::RecordSet rs(check);
-    ASSERT_TRUE(rs.open("SELECT instalment FROM post_log ORDER BY instalment"));
-    QStringList written;
-    for (; !rs.eof(); rs.moveNext())
-        written << rs.text(0);
-    EXPECT_EQ(written, QStringList({"1", "2", "3"}));
+    EXPECT_EQ(financeWrites(), QStringList({"1", "2", "3"}));
     expectPosted();
 }
 
@@ -1130,6 +1139,12 @@ TEST_F(TrackingTest, APostingsClaimHoldsItsRowsAgainstEveryWriterUntilItLapses)
                                         "AND STATUS = 1 AND INTERFACE_FLAG = 0",
                                  {*now - c.age}));
         fi::PostPlan plan;
+        // On SQLite the stamp is another desktop's clock: it lapses only once
+        // this desktop has also seen it stay as it is (here: seen twice).
+        fi::postClaimTimes().silentSeconds = 0;
+        if (!c.holds && !pvtest::onPostgres()) {
+            EXPECT_EQ(fi::planPosting(con(), 6001, plan, nullptr), fi::PostResult::Outcome::BeingPosted);
+        }
         EXPECT_EQ(fi::planPosting(con(), 6001, plan, nullptr),
                   c.holds ? fi::PostResult::Outcome::BeingPosted : fi::PostResult::Outcome::Posted);
         fi::PostResult cancelled;
@@ -1153,6 +1168,128 @@ TEST_F(TrackingTest, APostingsClaimHoldsItsRowsAgainstEveryWriterUntilItLapses)
         EXPECT_EQ(error, "Registration 6001 is being posted to the finance system at another desktop: nothing was cleared.");
         EXPECT_EQ(reviewed(6001).size(), 6);
     }
+}
+
+// However long the finance system takes, the posting renews its claim, so
+// that no desktop takes it for one left by a stopped posting.
+TEST_F(TrackingTest, APostingRenewsItsClaimWhileTheFinanceSystemAnswers)
+{
+    fi::postClaimTimes().beatSeconds = 1;
+    // The SQLite stand-in's statements wait for a lock as long as its data
+    // source says.
+    if (!pvtest::onPostgres())
+        writeOrPath(QStringLiteral("%1;%2;Zq9={x}pw\r\n").arg(addPatientSqliteSource(), financeUser()));
+    T& w = reviewedAndConfirmed();
+    FinanceLock lock(finance.connInfo());
+    const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+    QSet<qint64> stamps;
+    fi::PostResult::Outcome otherPosting = fi::PostResult::Outcome::Failed;
+    postWhile(w, [&](QProgressDialog*) {
+        // Bounded only so that a claim never renewed ends the test.
+        for (int tries = 0; tries < 1500 && stamps.size() < 3; ++tries) {
+            stamps.insert(pv::db::scalar(*other, "SELECT max(postClaim) FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = 6001")
+                              .toLongLong());
+            QTest::qWait(20);
+        }
+        fi::PostPlan plan;
+        otherPosting = fi::planPosting(*other, 6001, plan, nullptr);
+        lock.release();
+    });
+    EXPECT_GE(stamps.size(), 3) << "taken, then renewed twice while the posting waited";
+    EXPECT_EQ(otherPosting, fi::PostResult::Outcome::BeingPosted);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully")) << dialogs().lastText().toStdString();
+    expectPosted();
+    EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim <> 0").toInt(), 0);
+}
+
+// A claim's stamp is its posting desktop's clock on SQLite: one that runs 11
+// minutes behind (or, on a server's one clock, a posting that began 11
+// minutes ago) looks lapsed. While its posting renews it, no other desktop
+// takes it; once it stays as it is, it lapses as one left by a stopped
+// posting does.
+TEST_F(TrackingTest, AClaimThatLooksOldHoldsWhileItsPostingRenewsItAndLapsesOnceSilent)
+{
+    fi::postClaimTimes().silentSeconds = 0;   // a stamp seen twice unchanged has been silent long enough
+    reviewedAndConfirmed();
+    const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+    const auto restamp = [&](fi::PostPlan& plan, qint64 stamp) {
+        ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = ? WHERE postClaim = ?", {stamp, plan.claim}));
+        plan.claim = stamp;
+    };
+    fi::PostPlan posting;
+    ASSERT_EQ(fi::planPosting(con(), 6001, posting, nullptr), fi::PostResult::Outcome::Posted);
+    const qint64 behind = posting.claim - (fi::stalePostClaimSeconds + 60);
+    restamp(posting, behind);
+    fi::PostPlan taken;
+    if (!pvtest::onPostgres()) {
+        // Another desktop's clock: seen for the first time, it holds; renewed
+        // on that clock, it is new again.
+        EXPECT_EQ(fi::planPosting(*other, 6001, taken, nullptr), fi::PostResult::Outcome::BeingPosted);
+        restamp(posting, behind + 30);
+        EXPECT_EQ(fi::planPosting(*other, 6001, taken, nullptr), fi::PostResult::Outcome::BeingPosted);
+    }
+    ASSERT_TRUE(fi::renewClaim(con(), posting));
+    EXPECT_EQ(fi::planPosting(*other, 6001, taken, nullptr), fi::PostResult::Outcome::BeingPosted);
+    EXPECT_TRUE(taken.rows.isEmpty());
+
+    // The posting ends: every instalment it wrote is marked.
+    ASSERT_TRUE(fi::readOraPathFile());
+    pv::db::Connection f("finance_posting");
+    ASSERT_FALSE(fi::openFinance(f, fi::oraPath()).has_value());
+    fi::FinanceTask task;
+    fi::PostResult r = fi::writeToFinance(f, posting, task);
+    fi::finishPosting(con(), posting, r);
+    EXPECT_EQ(r.outcome, fi::PostResult::Outcome::Posted) << r.error.toStdString();
+    expectPosted();
+
+    // A claim nobody renews lapses.
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = 0 WHERE INSTALLMENT_NO <> '5'"));
+    ASSERT_EQ(fi::planPosting(con(), 6001, posting, nullptr), fi::PostResult::Outcome::Posted);
+    restamp(posting, posting.claim - (fi::stalePostClaimSeconds + 120));
+    if (!pvtest::onPostgres()) {
+        EXPECT_EQ(fi::planPosting(*other, 6001, taken, nullptr), fi::PostResult::Outcome::BeingPosted);
+    }
+    EXPECT_EQ(fi::planPosting(*other, 6001, taken, nullptr), fi::PostResult::Outcome::Posted);
+    EXPECT_EQ(taken.rows.size(), 4);
+}
+
+// A posting whose claim was taken meanwhile does not say "Posted" for what
+// it could not mark; the next posting marks it without writing it twice.
+TEST_F(TrackingTest, MarksThatDoNotAllLandAreSaidAndTheNextPostingMendsThemWithoutWritingTwice)
+{
+    T& w = reviewedAndConfirmed();
+    logFinanceWrites();
+    fi::PostPlan plan;
+    ASSERT_EQ(fi::planPosting(con(), 6001, plan, nullptr), fi::PostResult::Outcome::Posted);
+    pv::db::Connection f("finance_posting");
+    ASSERT_TRUE(fi::readOraPathFile());
+    ASSERT_FALSE(fi::openFinance(f, fi::oraPath()).has_value());
+    fi::FinanceTask task;
+    fi::PostResult r = fi::writeToFinance(f, plan, task);
+    ASSERT_EQ(r.outcome, fi::PostResult::Outcome::Posted);
+    // Meanwhile instalments 2 and 3 were taken by another desktop's posting.
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = ? WHERE REGISTRATION_NO = 6001 AND "
+                                    "INSTALLMENT_NO IN ('2', '3')",
+                             {plan.claim + 7}));
+    fi::finishPosting(con(), plan, r);
+    EXPECT_EQ(r.outcome, fi::PostResult::Outcome::LocalFailed);
+    EXPECT_EQ(r.posted, QStringList({"1", "2", "3"}));
+    EXPECT_EQ(r.unmarked, QStringList({"2", "3"}));
+    EXPECT_EQ(r.error, "their rows here are no longer held by this posting (another desktop took or changed them "
+                       "meanwhile).");
+    EXPECT_EQ(reviewOf(6001, "1").interfaceFlag, 1);
+    EXPECT_EQ(reviewOf(6001, "2").interfaceFlag, 0);
+    EXPECT_EQ(reviewOf(6001, "3").interfaceFlag, 0);
+
+    // That posting stopped; its claim is gone. Posted again, the finance
+    // table already holds them: they are marked, not written again.
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = 0"));
+    find(w, "6001");
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 2, 3\n"
+                                             "Not in the finance system, left unposted: instalment 9"});
+    EXPECT_EQ(financeWrites(), QStringList({"1", "2", "3"}));
+    expectPosted();
 }
 
 TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenCloses)
@@ -1234,8 +1371,12 @@ TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenClos
         EXPECT_EQ(reviewOf(6001, "2").interfaceFlag, 1);
         pv::Forms::unloadAll();
         flushDeletes();
-        // The next case starts from the rows unposted.
+        // The next case starts from the rows unposted, on both sides (what
+        // the finance table holds already is not written again).
         ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = 0 WHERE INSTALLMENT_NO <> '5'"));
+        pv::db::Connection setup("finance_setup");
+        ASSERT_TRUE(setup.open(finance.connInfo()));
+        ASSERT_TRUE(pv::db::exec(setup, "UPDATE XX_CHEQUE_INTERFACE SET CHEQUE_NUMBER = NULL"));
     }
 }
 
@@ -1362,13 +1503,26 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
         const char* name;
         const char* work;   // the child's call: "post" or "find"
         bool stopServer;    // the call's server process stopped (PostgreSQL)
+        bool freezeServer;  // the whole server stops answering, its driver's cancel too (PostgreSQL)
     };
-    for (const Case& c : {Case{"a posting on a row locked by another user", "post", false},
-                          Case{"a posting on a server that stopped answering", "post", true},
-                          Case{"a Find on a table held by another user", "find", false}}) {
+    for (const Case& c : {Case{"a posting on a row locked by another user", "post", false, false},
+                          Case{"a posting on a server that stopped answering", "post", true, false},
+                          Case{"a posting on a server frozen whole", "post", false, true},
+                          Case{"a Find on a table held by another user", "find", false, false}}) {
         SCOPED_TRACE(c.name);
-        if (c.stopServer && !pvtest::onPostgres())
+        // The SQLite stand-in runs inside the program: it has no server to
+        // stop.
+        if ((c.stopServer || c.freezeServer) && !pvtest::onPostgres())
             continue;
+        // The child reaches its server through a relay that can stop
+        // answering.
+        std::optional<fitest::FreezingRelay> relay;
+        QString source = pvtest::onPostgres() ? dsn : addPatientSqliteSource();
+        if (c.freezeServer) {
+            relay.emplace(finance.connInfo().port);
+            ASSERT_GT(relay->port(), 0);
+            source = addRelayedSource(relay->port());
+        }
         const QStringList before = financeTable();
         const bool find = QByteArray(c.work) == "find";
         FinanceLock lock(finance.connInfo());
@@ -1382,8 +1536,7 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
         const QString cancelFile = QDir(prog).filePath("cancel-now");
         QFile::remove(cancelFile);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(exitChildSource, QStringLiteral("%1;%2;Zq9={x}pw")
-                                        .arg(pvtest::onPostgres() ? dsn : addPatientSqliteSource(), financeUser()));
+        env.insert(exitChildSource, QStringLiteral("%1;%2;Zq9={x}pw").arg(source, financeUser()));
         env.insert(exitChildCancel, cancelFile);
         env.insert(exitChildWork, c.work);
         QProcess child;
@@ -1419,15 +1572,21 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
                 stopped = waiting;
                 ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
             }
+            if (relay)
+                relay->freeze();
         } else {
             QTest::qWait(500);   // the child's statement waits for the file
         }
         QFile(cancelFile).open(QIODevice::WriteOnly);
 
         const bool ended = child.waitForFinished(90000);
+        if (relay) {
+            EXPECT_GT(relay->heldConnections(), 0) << "the driver's cancel found the server frozen";
+        }
         // Whatever it did, the server and the other user go on.
         if (stopped)
             ::kill(stopped, SIGCONT);
+        relay.reset();
         lock.release();
         holder.reset();
         if (!ended && !child.waitForFinished(90000))

@@ -717,8 +717,25 @@ TEST_F(ImportWindowTest, OpeningOnAFinanceServerThatNeverAnswersKeepsTheWindowRu
     EXPECT_TRUE(shown) << "the window's events ran while it connected";
     EXPECT_FALSE(held.isEmpty()) << "the driver did reach the server";
     ASSERT_EQ(dialogs().messages.size(), 1);
-    EXPECT_TRUE(dialogs().lastText().contains("timeout")) << dialogs().lastText().toStdString();
+    EXPECT_EQ(dialogs().lastText(), "The finance system could not be reached through the data source named in "
+                                    "orpath.txt: it did not answer within 2 seconds, refused the user or password, or "
+                                    "the data source is not set up on this desktop.");
     EXPECT_EQ(w.cmbSource->currentText(), "Oracle");
+}
+
+// A Find the finance system cannot answer says so in words, once: neither
+// the driver's text nor the statement.
+TEST_F(ImportWindowTest, AFindTheFinanceSystemCannotAnswerSaysSoInWordsOnce)
+{
+    frmVelmor& w = open();
+    pv::db::Connection setup(QStringLiteral("finance_setup"));
+    ASSERT_TRUE(setup.open(finance.connInfo()));
+    ASSERT_TRUE(pv::db::exec(setup, "DROP TABLE XX_CHEQUE_INTERFACE"));
+    dialogs().clear();
+    find(w, "5001");
+    EXPECT_EQ(dialogs().texts(), QStringList{"Registration 5001 could not be read from the finance system: it answered "
+                                             "with an error or did not answer within 30 seconds."});
+    EXPECT_EQ(w.FG->rows(), 1) << "nothing listed";
 }
 
 // Cancel stops the Find's own statement on the finance server, not only the

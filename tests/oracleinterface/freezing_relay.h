@@ -1,0 +1,137 @@
+#pragma once
+// A database server seen through a relay on a loopback port, for a server
+// that stops answering as a whole: until freeze() the relay passes every
+// byte both ways; from then on it passes nothing, on the connections it
+// holds and on those it accepts later (a driver's cancel opens one), as a
+// server whose every process has stopped. Everything closes with the relay.
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fitest {
+
+class FreezingRelay {
+public:
+    // The server at 127.0.0.1:`port`.
+    explicit FreezingRelay(int port)
+    {
+        target_.sin_family = AF_INET;
+        target_.sin_port = htons(quint16(port));
+        target_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in here{};
+        here.sin_family = AF_INET;
+        here.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof here;
+        if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&here), size) != 0 || ::listen(listen_, 16) != 0
+            || ::getsockname(listen_, reinterpret_cast<sockaddr*>(&here), &size) != 0)
+            return;
+        port_ = ntohs(here.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FreezingRelay()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        for (const auto& [a, b] : pairs_) {
+            ::close(a);
+            ::close(b);
+        }
+        for (int fd : held_)
+            ::close(fd);
+        if (listen_ >= 0)
+            ::close(listen_);
+    }
+    FreezingRelay(const FreezingRelay&) = delete;
+    FreezingRelay& operator=(const FreezingRelay&) = delete;
+
+    // 0 when the relay could not listen.
+    int port() const { return port_; }
+    void freeze() { frozen_ = true; }
+    // Connections accepted since the freeze.
+    int heldConnections() const { return heldCount_; }
+
+private:
+    void run()
+    {
+        while (!stop_) {
+            const bool frozen = frozen_;
+            std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+            if (!frozen)
+                for (const auto& [a, b] : pairs_)
+                    fds.insert(fds.end(), {{a, POLLIN, 0}, {b, POLLIN, 0}});
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN)
+                accept(frozen);
+            std::vector<std::pair<int, int>> open;
+            for (std::size_t i = 0; i < pairs_.size() && !frozen; ++i) {
+                const auto [a, b] = pairs_[i];
+                const bool ok = pass(fds[1 + 2 * i].revents, a, b) && pass(fds[2 + 2 * i].revents, b, a);
+                if (ok) {
+                    open.emplace_back(a, b);
+                } else {
+                    ::close(a);
+                    ::close(b);
+                }
+            }
+            if (!frozen)
+                pairs_ = open;
+        }
+    }
+    void accept(bool frozen)
+    {
+        const int client = ::accept(listen_, nullptr, nullptr);
+        if (client < 0)
+            return;
+        if (frozen) {
+            held_.push_back(client);
+            ++heldCount_;
+            return;
+        }
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&target_), sizeof target_) != 0) {
+            ::close(client);
+            if (server >= 0)
+                ::close(server);
+            return;
+        }
+        pairs_.emplace_back(client, server);
+    }
+    // Passes what `from` has for `to`; false once `from` has closed.
+    static bool pass(short revents, int from, int to)
+    {
+        if (!(revents & (POLLIN | POLLHUP | POLLERR)))
+            return true;
+        char buffer[65536];
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        for (ssize_t sent = 0; sent < n;) {
+            const ssize_t w = ::write(to, buffer + sent, std::size_t(n - sent));
+            if (w <= 0)
+                return false;
+            sent += w;
+        }
+        return true;
+    }
+
+    sockaddr_in target_{};
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> frozen_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<int> heldCount_{0};
+    std::vector<std::pair<int, int>> pairs_;   // (client, server), relay thread only
+    std::vector<int> held_;                    // accepted after the freeze, relay thread only
+    std::thread thread_;
+};
+
+} // namespace fitest
