@@ -53,11 +53,12 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
 
 // For a copy of a database to restore (it is changed): compares its schema
 // with the one this program builds for the copy's schema version (the
-// tables, columns and the indexes on them that the start-up probes add may be
-// missing, as in a database of an earlier installation), brings a main
-// database to this program's version, checks its amounts and that an Admin
-// can log in, makes the kept totals anew from the cheques and hashes
-// passwords kept as typed.
+// columns that migrations after that version add may be missing, and so may
+// the tables, columns and the indexes on them that the start-up probes add,
+// as in a database of an earlier installation), brings a main
+// database to this program's version (false, saying which update failed,
+// when it cannot), checks its amounts and that an Admin can log in, makes the
+// kept totals anew from the cheques and hashes passwords kept as typed.
 bool checkContent(const QString& path, bool mainDatabase, QString* error);
 
 // Both paths name the same file (after resolving links and relative parts).

@@ -81,11 +81,17 @@ QVector<schema::Table> declaredTables(bool mainDatabase)
 
 // Builds in `reference` what this program makes for a database of the
 // copy's tables at the copy's schema version: the declared tables the copy
-// has, with the declared columns it has (those the start-up probes add may
-// be missing, the rest must be there in their order), then the migrations
-// up to its version, as they ran over such a database.
+// has, with the declared columns it has (those the start-up probes add, and
+// those a migration after the copy's version adds, may be missing; the rest
+// must be there in their order), then the migrations up to its version, as
+// they ran over such a database.
 bool buildReference(db::Connection& con, db::Connection& reference, bool mainDatabase, const QString& shown, QString* error)
 {
+    const std::optional<int> version = mainDatabase ? schema::storedVersion(con) : std::optional<int>(schema::currentVersion());
+    if (!version) {
+        setError(error, QStringLiteral("%1: its schema version cannot be read.").arg(shown));
+        return false;
+    }
     const QVector<schema::Table> declared = declaredTables(mainDatabase);
     for (const schema::Table& t : declared) {
         if (!schema::tableExists(con, t.name)) {
@@ -95,7 +101,7 @@ bool buildReference(db::Connection& con, db::Connection& reference, bool mainDat
             return false;
         }
         // The windows read columns by position: the stored ones must be the
-        // declared ones in their order, but for those the start-up adds.
+        // declared ones in their order, but for those added later.
         const QStringList stored = schema::storedColumns(con, t.name);
         schema::Table shape{t.name, {}};
         qsizetype k = 0;
@@ -104,7 +110,7 @@ bool buildReference(db::Connection& con, db::Connection& reference, bool mainDat
             if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0) {
                 shape.columns.push_back(c);
                 ++k;
-            } else if (!probes::mendedAtStartup(t.name, c.name)) {
+            } else if (c.since <= *version && !probes::mendedAtStartup(t.name, c.name)) {
                 fits = false;
             }
         }
@@ -120,8 +126,7 @@ bool buildReference(db::Connection& con, db::Connection& reference, bool mainDat
     }
     if (!mainDatabase)
         return true;
-    const std::optional<int> version = schema::storedVersion(con);
-    const schema::Result r = version ? schema::ensure(reference, *version) : schema::Result{false, con.lastError()};
+    const schema::Result r = schema::ensure(reference, *version);
     if (!r.ok)
         setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
     return r.ok;
@@ -284,9 +289,19 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
         return valuesStoredAsDeclared(con, false, shown, error);
     // A backup of an earlier version is brought up to this one, as opening
     // it would; then what is derived from the rest is made anew from it.
-    const schema::Result r = schema::ensure(con);
-    if (!r.ok) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
+    // Each update is a transaction of its own: one that fails leaves the
+    // copy at the version before it, and the copy is not restored.
+    const int from = schema::storedVersion(con).value_or(0);
+    if (!schema::ensure(con).ok) {
+        const QString why = con.lastErrorInWords();
+        const int reached = schema::storedVersion(con).value_or(from);
+        setError(error, QStringLiteral("%1 holds a database of version %2, and it could not be brought up to this "
+                                       "program's version %3: the update to version %4 failed.\n%5")
+                            .arg(shown)
+                            .arg(from)
+                            .arg(schema::currentVersion())
+                            .arg(reached + 1)
+                            .arg(why));
         return false;
     }
     if (!valuesStoredAsDeclared(con, true, shown, error) || !chequeNumbersInRange(con, shown, error)

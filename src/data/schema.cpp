@@ -119,7 +119,7 @@ QVector<Table> buildMainTables()
                   {"CHEQUE_NUMBER", T::Text}, {"CUSTOMER_BANK", T::Text}, {"CHQ_PRINTED_FLAG", T::Text},
                   {"INTERFACE_FLAG", T::Integer}, {"crmID", T::Integer}, {"crmDate", T::Date},
                   {"finID", T::Integer}, {"finDate", T::Date}, {"PAID_BY", T::Text}, {"STATUS", T::Integer},
-                  {"PAYEE_NAME", T::Text}, {"postClaim", T::Integer}}});
+                  {"PAYEE_NAME", T::Text}, {"postClaim", T::Integer, 15}}});
     return t;
 }
 
@@ -227,7 +227,7 @@ bool baseline(Connection& con, QString& error)
     for (const Table& t : mainTables()) {
         if (tableExists(con, t.name) || (!empty && leftToStartupProbes(t.name)))
             continue;
-        if (!createTable(con, t, error))
+        if (!createTable(con, t.atVersion(1), error))
             return false;
         if (t.name == QLatin1String("tblBankSettings") && !seedBankSettings(con, error))
             return false;
@@ -805,19 +805,32 @@ bool payeeLogKeys(Connection& con, QString& error)
     return true;
 }
 
+// A migration that adds columns: the declared columns of its version that a
+// table lacks, in their declared order. Runs again over a database that has
+// them.
+bool addDeclaredColumns(Connection& con, int version, QString& error)
+{
+    for (const Table& t : mainTables()) {
+        if (!tableExists(con, t.name))
+            continue;
+        const QStringList stored = storedColumns(con, t.name);
+        for (const Column& c : t.columns)
+            if (c.since == version && !stored.contains(c.name, Qt::CaseInsensitive)
+                && !run(con, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(c, con.engine())),
+                        error))
+                return false;
+    }
+    return true;
+}
+
 // Migration 15: a finance posting takes its local rows by a claim written
-// into them (postClaim: when it took them, in seconds since 2020 of the claim
-// clock; 0 or null for none) in a short transaction of its own, so that no local
-// transaction stays open while the finance system answers. Runs again over a
-// database that has it.
+// into them (XX_CHEQUE_INTERFACE.postClaim: when it took them, in seconds
+// since 2020 of the claim clock; 0 or null for none) in a short transaction
+// of its own, so that no local transaction stays open while the finance
+// system answers.
 bool interfacePostClaim(Connection& con, QString& error)
 {
-    if (storedColumns(con, QStringLiteral("XX_CHEQUE_INTERFACE")).contains(QStringLiteral("postClaim"), Qt::CaseInsensitive))
-        return true;
-    return run(con,
-               QStringLiteral("ALTER TABLE XX_CHEQUE_INTERFACE ADD COLUMN ")
-                   + columnDefinition({QStringLiteral("postClaim"), T::Integer}, con.engine()),
-               error);
+    return addDeclaredColumns(con, 15, error);
 }
 
 struct Migration {
@@ -879,6 +892,15 @@ QStringList Table::columnNames() const
     for (const Column& c : columns)
         out << c.name;
     return out;
+}
+
+Table Table::atVersion(int version) const
+{
+    Table t{name, {}};
+    for (const Column& c : columns)
+        if (c.since <= version)
+            t.columns.push_back(c);
+    return t;
 }
 
 const QVector<Table>& mainTables()

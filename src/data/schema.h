@@ -31,12 +31,18 @@ enum class ColumnType {
 struct Column {
     QString name;
     ColumnType type;
+    // The schema version whose migration adds the column to its table (1:
+    // the table is made with it). A database of an earlier version lacks it.
+    int since = 1;
 };
 
 struct Table {
     QString name;
     QVector<Column> columns;
     QStringList columnNames() const;
+    // The table as the given schema version has it: without the columns a
+    // later migration adds.
+    Table atVersion(int version) const;
 };
 
 // Every table of the main database, in the order they are created.

@@ -321,6 +321,10 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
                               || said.startsWith(QLatin1String("database or disk is full"))))
                       || (connInfo_.engine == Engine::Postgres && cause.nativeErrorCode().startsWith(QLatin1String("53")));
     lastCode_ = cause.nativeErrorCode();
+    // A failed commit without the engine's code: the one its text names, so
+    // that the error in words says the same.
+    if (lastCode_.isEmpty() && full && connInfo_.engine == Engine::Sqlite)
+        lastCode_ = QStringLiteral("13");
     lastReplaced_ = fileReplaced();
     if (lastReplaced_)
         lastError_ = QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "

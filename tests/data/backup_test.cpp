@@ -16,6 +16,8 @@
 #include "shell/frmBackup.h"
 #include "shell/frmlogin.h"
 #include "shell/startup.h"
+#include "filesizelimit.h"
+#include "qstringprint.h"
 #include "program_fixture.h"
 #include "scripted_dialogs.h"
 
@@ -446,6 +448,196 @@ TEST_F(Backup, BackupsOfEarlierSchemaVersionsAreRestoredAndBroughtUpToDate)
     }
 }
 
+// Backups written by earlier versions of this program themselves
+// (fixtures/earlier/make_backups.sh): the schema version each was made at.
+struct EarlierBackup {
+    const char* folder;
+    int version;
+    bool checksums;   // the first version with backups wrote none
+};
+const EarlierBackup earlierBackups[] = {{"schema-1", 1, false}, {"schema-14", 14, true}};
+
+// A copy of an earlier backup's files in a folder of the test's own; its
+// Quelvar.mdb.
+QString copyOfEarlierBackup(const EarlierBackup& b, const QString& name)
+{
+    const QString from = QString(PV_EARLIER_BACKUPS) + "/" + b.folder;
+    const QString to = QDir(pvtest::tempDir()).filePath(name);
+    QDir(to).removeRecursively();
+    EXPECT_TRUE(QDir().mkpath(to));
+    for (const QString& f : QDir(from).entryList(QDir::Files))
+        EXPECT_TRUE(QFile::copy(from + "/" + f, to + "/" + f)) << f.toStdString();
+    EXPECT_EQ(QFile::exists(to + "/Quelvar.mdb.sha256"), b.checksums);
+    return to + "/Quelvar.mdb";
+}
+
+QStringList column(db::Connection& con, const QString& sql)
+{
+    QStringList out;
+    db::RecordSet rs(con);
+    EXPECT_TRUE(rs.open(sql)) << sql.toStdString();
+    for (; !rs.eof(); rs.moveNext())
+        out << (rs.field(0).isNull() ? QString("(null)") : rs.text(0));
+    return out;
+}
+
+// What the earlier programs wrote into their backups, read on the open
+// connections.
+void expectEarlierData()
+{
+    db::Connection& con = db::mainCon();
+    EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
+    EXPECT_EQ(column(con, "SELECT displayname FROM tblCompMain ORDER BY compAutokey"),
+              (QStringList{"Default Company", "Second Trading Co"}));
+    EXPECT_EQ(column(con, "SELECT compAutokey || ' ' || username1 FROM tblLogin WHERE usertype = 'Admin' ORDER BY 1"),
+              (QStringList{"1 Admin", "2 Admin"}));
+    EXPECT_EQ(column(con, "SELECT AccBank FROM tblAccount ORDER BY AccAutokey"),
+              (QStringList{"National Bank 1001-77", "Gulf Bank 2002-88", "National Bank 3003-99"}));
+    EXPECT_EQ(column(con, "SELECT compAutokey || ' ' || partyname FROM tblPartyName ORDER BY partyAutokey"),
+              (QStringList{"1 Alpha Traders", "1 Beta Stores", QString::fromUtf8("1 شركة الواحة للتجارة"),
+                           "2 Gamma Supplies"}));
+    // Amounts in units of 1/10,000, the first version's binary fractions
+    // among them.
+    EXPECT_EQ(column(con, "SELECT party || '|' || cdate || '|' || amt || '|' || amtRec || '|' || cno FROM tblChequeDet "
+                          "ORDER BY CAutokey"),
+              (QStringList{"Alpha Traders|2026-11-05|12507500|0|500001", "Beta Stores|2026-12-12|1000|0|500002",
+                           QString::fromUtf8("شركة الواحة للتجارة|2026-11-03|12345678900|0|7001"),
+                           "Beta Stores|2026-11-07|0|3002000|0", "Gamma Supplies|2026-11-02|420000|0|9001"}));
+    EXPECT_EQ(column(con, "SELECT sum(amt) || ' ' || sum(amtRec) || ' ' || sum(n) FROM tblChequeTotals WHERE byEntry = 0"),
+              QStringList{"12358607400 3002000 5"});
+    EXPECT_EQ(column(con, "SELECT PAYEE_NAME || ' ' || CHEQUE_AMOUNT FROM XX_CHEQUE_INTERFACE ORDER BY ID"),
+              (QStringList{"Delta Homes 25005000", "Epsilon Builders 1752500"}));
+    EXPECT_EQ(column(con, "SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim IS NULL"), QStringList{"2"});
+    EXPECT_EQ(column(db::imgCon(), "SELECT imgdata FROM tblimg WHERE bankautokey = 1"),
+              QStringList{"scanned cheque 500001"});
+}
+
+// The schema objects of a database file, by type and name, with their statements.
+QStringList schemaOf(const QString& path)
+{
+    db::Connection c("pvTestSchemaOf");
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    EXPECT_TRUE(c.open(connInfo));
+    const QStringList out = column(c, "SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_master "
+                                      "ORDER BY type, name");
+    c.close();
+    return out;
+}
+
+// A backup of an earlier version is checked against the schema of its own
+// version, restored and brought up to this version, exactly as the same
+// file is when it is opened as the database in use; one that is not what
+// its version made, or is of a newer version, is refused.
+TEST_F(Backup, BackupsOfEarlierVersionsAreCheckedAgainstTheirOwnVersionRestoredAndUpgraded)
+{
+    openWith("Current Payee", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString saved = QDir(pvtest::tempDir()).filePath("current-");
+    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+        ASSERT_TRUE(backup::copyDatabase(prog + "/" + name, saved + name, nullptr));
+    struct Case {
+        const char* name;
+        const EarlierBackup& backup;
+        QStringList statements;   // run on the copy's Quelvar.mdb first (its checksums then left out)
+        const char* refusal;      // nullptr: restored
+    };
+    const Case cases[] = {
+        {"as the first version with backups wrote it", earlierBackups[0], {}, nullptr},
+        {"as the last version before the finance claim wrote it", earlierBackups[1], {}, nullptr},
+        {"of a newer program", earlierBackups[1],
+         {QString("UPDATE tblSchemaVersion SET version = %1").arg(schema::currentVersion() + 1)}, "newer version"},
+        {"lacking a column its version had", earlierBackups[1],
+         {"ALTER TABLE XX_CHEQUE_INTERFACE DROP COLUMN PAYEE_NAME"},
+         "the table XX_CHEQUE_INTERFACE has the columns ID, REGISTRATION_ID"},
+        {"with a column of another program", earlierBackups[0],
+         {"ALTER TABLE XX_CHEQUE_INTERFACE ADD COLUMN notes TEXT"}, "the table XX_CHEQUE_INTERFACE has the columns"},
+        {"with a table of another program", earlierBackups[0], {"CREATE TABLE tblNotes (x TEXT)"},
+         "it has the table tblNotes"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+            ASSERT_TRUE(backup::copyDatabase(saved + name, prog + "/" + name, nullptr));
+        const QString chosen = copyOfEarlierBackup(k.backup, QString("earlier-%1").arg(&k - cases));
+        if (!k.statements.isEmpty()) {
+            alter(chosen, k.statements);
+            QFile::remove(chosen + ".sha256");
+        }
+        const QByteArray before = hashOf(prog + "/Quelvar.mdb");
+        dialogs().clear();
+        dialogs().answers = {dlg::Answer::Yes};
+        runRestore(chosen);
+        if (k.refusal) {
+            EXPECT_TRUE(dialogs().lastText().contains(k.refusal)) << dialogs().lastText().toStdString();
+            EXPECT_TRUE(dialogs().lastText().contains("Nothing was restored"));
+            EXPECT_EQ(hashOf(prog + "/Quelvar.mdb"), before);
+            closeDialog();
+            EXPECT_EQ(payees(), QStringList{"Current Payee"});
+        } else {
+            EXPECT_EQ(dialogs().texts().filter(english("frmBackup", "lbl2")).size(), 2) << dialogs().lastText().toStdString();
+            // The dialog reopens the restored files as the program does.
+            closeDialog();
+            ASSERT_TRUE(db::mainCon().isOpen());
+            expectEarlierData();
+            db::mainCon().close();
+            db::imgCon().close();
+            // The same file opened as the database in use becomes the same.
+            const QString live = QDir(pvtest::tempDir()).filePath(QString("live-%1.mdb").arg(&k - cases));
+            ASSERT_TRUE(QFile::copy(QString(PV_EARLIER_BACKUPS) + "/" + k.backup.folder + "/Quelvar.mdb", live));
+            {
+                db::Connection c("pvTestLive");
+                db::ConnectionInfo connInfo;
+                connInfo.database = live;
+                ASSERT_TRUE(c.open(connInfo));
+                ASSERT_TRUE(schema::ensure(c).ok);
+                c.close();
+            }
+            EXPECT_EQ(schemaOf(prog + "/Quelvar.mdb"), schemaOf(live));
+        }
+        EXPECT_EQ(QDir(prog).entryList(QDir::Files).filter(".mdb."), QStringList()) << "no staged copy is left behind";
+        db::mainCon().close();
+        db::imgCon().close();
+    }
+}
+
+// A copy that cannot be brought up to this version (here the disk fills up
+// while it is updated) is not restored, and the message says so in words.
+TEST_F(Backup, AnEarlierBackupWhoseUpdateFailsIsNotRestoredAndSaysSo)
+{
+    openWith("Current Payee", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString chosen = copyOfEarlierBackup(earlierBackups[0], "earlier-full");
+    const QByteArray before = hashOf(prog + "/Quelvar.mdb"), picturesBefore = hashOf(prog + "/imData.mdb");
+    std::optional<pvtest::FileSizeLimit> full;
+    backup::setInterruptionHook([&](const QString& step) {
+        if (step == "copied" && !full)
+            full.emplace(QFileInfo(prog + "/Quelvar.mdb.restoring").size());
+        return false;
+    });
+    dialogs().answers = {dlg::Answer::Yes};
+    runRestore(chosen);
+    full.reset();
+    backup::setInterruptionHook({});
+    const QString shown = dialogs().lastText();
+    EXPECT_TRUE(QRegularExpression("^\\S+ holds a database of version 1, and it could not be brought up to this "
+                                   "program's version \\d+: the update to version \\d+ failed\\.\nThe database file "
+                                   "\\S+ could not be written: the disk is full, the file may not grow any larger, or "
+                                   "the disk failed\\.\n\nNothing was restored: the files in use are unchanged\\.$")
+                    .match(shown)
+                    .hasMatch())
+        << shown.toStdString();
+    EXPECT_EQ(dialogs().messages.last().icon, dlg::Icon::Exclamation);
+    EXPECT_EQ(hashOf(prog + "/Quelvar.mdb"), before);
+    EXPECT_EQ(hashOf(prog + "/imData.mdb"), picturesBefore);
+    EXPECT_EQ(QDir(prog).entryList(QDir::Files).filter(".mdb."), QStringList()) << "no staged copy is left behind";
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Current Payee"});
+    EXPECT_EQ(picture(), "current picture");
+}
+
 TEST_F(Backup, ABackupWithoutChecksumsIsRestoredOnlyAfterTheQuestion)
 {
     openWith("Alpha Traders", "backed-up picture");
@@ -561,6 +753,62 @@ TEST_F(Backup, ARestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNextStart)
         db::mainCon().close();
         db::imgCon().close();
         Forms::unload<frmLogin>();
+    }
+    startup::setEndProgramHandler({});
+}
+
+// The same for backups of earlier versions: a restore that is finished
+// brings back the backup's data at this version.
+TEST_F(Backup, AnEarlierBackupsRestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNextStart)
+{
+    startup::setEndProgramHandler([] {});
+    openWith("Beta Stores", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString saved = QDir(pvtest::tempDir()).filePath("current-");
+    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+        ASSERT_TRUE(backup::copyDatabase(prog + "/" + name, saved + name, nullptr));
+    struct Case {
+        const char* step;
+        int occurrence;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"copied", 1, false},           {"copied", 2, false},       {"copies complete", 1, true},
+        {"set aside", 1, true},         {"put in place", 1, true},  {"set aside", 2, true},
+        {"put in place", 2, true},      {"previous files removed", 1, true},
+    };
+    for (const EarlierBackup& b : earlierBackups) {
+        const QString chosen = copyOfEarlierBackup(b, QString("stopped-%1").arg(b.folder));
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << b.folder << ", " << k.step << " #" << k.occurrence);
+            for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+                ASSERT_TRUE(backup::copyDatabase(saved + name, prog + "/" + name, nullptr));
+            int seen = 0;
+            backup::setInterruptionHook([&](const QString& step) { return step == k.step && ++seen == k.occurrence; });
+            EXPECT_FALSE(backup::restoreFrom(chosen, [] { return true; }).ok);
+            backup::setInterruptionHook({});
+            ASSERT_EQ(seen, k.occurrence) << "the step was reached";
+            for (const char* name : {"/Quelvar.mdb.restoring-journal", "/imData.mdb.restoring-journal"})
+                coretest::writeFile(prog + name, QByteArray(512, '\0'));
+            dialogs().clear();
+            startup::Main();
+            ASSERT_EQ(dialogs().messages.size(), 1);
+            EXPECT_TRUE(dialogs().lastText().contains(k.restored ? "has now been finished" : "has been undone"))
+                << dialogs().lastText().toStdString();
+            ASSERT_TRUE(db::mainCon().isOpen());
+            openImageDb();
+            if (k.restored) {
+                expectEarlierData();
+            } else {
+                EXPECT_EQ(payees(), QStringList{"Beta Stores"});
+                EXPECT_EQ(picture(), "current picture");
+            }
+            EXPECT_EQ(strays(prog), QStringList()) << "nothing of the restore is left";
+            db::mainCon().close();
+            db::imgCon().close();
+            Forms::unload<frmLogin>();
+        }
     }
     startup::setEndProgramHandler({});
 }

@@ -100,6 +100,26 @@ TEST_F(SchemaTest, NewDatabaseGetsEveryTableInStoredOrderAndItsFirstRows)
     EXPECT_EQ(count("SELECT count(*) FROM tblBankSettings"), 2);
 }
 
+// A database built up to an earlier version has that version's columns,
+// as the program of that version made them; the later migrations add the
+// rest at the end of their tables.
+TEST_F(SchemaTest, EachVersionHasTheColumnsOfItsMigrations)
+{
+    for (const schema::Table& t : schema::mainTables())
+        for (const schema::Column& c : t.columns)
+            EXPECT_TRUE(c.since >= 1 && c.since <= schema::currentVersion()) << c.name.toStdString();
+    ASSERT_TRUE(schema::ensure(con, 14).ok);
+    const schema::Table& finance = *schema::findTable("XX_CHEQUE_INTERFACE");
+    EXPECT_EQ(lowered(schema::storedColumns(con, finance.name)), lowered(finance.atVersion(14).columnNames()));
+    EXPECT_FALSE(schema::storedColumns(con, finance.name).contains("postClaim", Qt::CaseInsensitive));
+    ASSERT_TRUE(db::exec(con, "INSERT INTO XX_CHEQUE_INTERFACE (REGISTRATION_ID, REGISTRATION_NO, INSTALLMENT_NO) "
+                              "VALUES (1, 2, '3')"));
+    ASSERT_TRUE(schema::ensure(con).ok);
+    for (const schema::Table& t : schema::mainTables())
+        EXPECT_EQ(lowered(schema::storedColumns(con, t.name)), lowered(t.columnNames())) << t.name.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim IS NULL AND REGISTRATION_ID = 1"), 1);
+}
+
 TEST_F(SchemaTest, SqliteAndThisEngineStoreTheSameColumnOrders)
 {
     Connection lite("schema_test_lite");
