@@ -1,5 +1,7 @@
 #include "data/readonlyconnection.h"
 
+#include "data/boundedprintf.h"
+
 #include <QSqlDriver>
 #include <atomic>
 #include <algorithm>
@@ -115,7 +117,7 @@ ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like, int milliseco
             return;
         }
         sqlite3* lite = sqliteHandle(con_);
-        if (!lite) {
+        if (!lite || !boundPrintf(lite)) {
             error_ = QStringLiteral("the database connection cannot bound the query");
             return;
         }

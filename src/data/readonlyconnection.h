@@ -19,7 +19,8 @@ namespace pv {
 // A statement on it runs at most `milliseconds` (PostgreSQL's
 // statement_timeout; on SQLite a progress handler interrupts it) and makes
 // no value longer than `valueBytes` on SQLite (the engine's length limit,
-// narrowed by limitValueBytes):
+// narrowed by limitValueBytes; its printf() and format() fail beyond it
+// rather than give NULL, see boundedprintf.h):
 // the program waits on the query, and a layout's query that recurses
 // without end or builds a huge value must end with a message.
 class ReadOnlyConnection {

@@ -218,21 +218,42 @@ QByteArray nodeText(const GrowingPdf::Node& node)
 
 } // namespace
 
-QString newPdfFile(const QString& base, QString* error)
+QString pdfJobStem(const QString& base)
 {
     const QFileInfo info(base);
-    QString stem = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? info.completeBaseName()
-                                                                                        : info.fileName();
-    if (stem.isEmpty())
-        stem = QStringLiteral("Plumavex");
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? info.completeBaseName()
+                                                                                            : info.fileName();
+    return stem.isEmpty() ? QStringLiteral("Plumavex") : stem;
+}
+
+namespace {
+
+QString jobName(const QString& base, const QString& stamp, int n)
+{
+    return QStringLiteral("%1/%2-%3-%4.pdf").arg(QFileInfo(base).absolutePath(), pdfJobStem(base), stamp).arg(n);
+}
+
+QString stampNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
+
+QString newPdfFile(const QString& base, QString* error)
+{
+    const QString stamp = stampNow();
     int code = 0;
-    QString name;
     // Names taken by other jobs (of this program or another, on any
     // desktop sharing the folder) are passed over; a file is never opened
     // that this job did not make.
     for (int n = 1; n <= 100000; ++n) {
-        name = QStringLiteral("%1/%2-%3-%4.pdf").arg(info.absolutePath(), stem, stamp).arg(n);
+        const QString name = jobName(base, stamp, n);
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
@@ -243,16 +264,41 @@ QString newPdfFile(const QString& base, QString* error)
             break;
     }
     if (error)
-        *error = QString::fromLocal8Bit(std::strerror(code));
+        *error = systemReason(code);
     return {};
 }
 
 GrowingPdf::GrowingPdf(QString base) : base_(std::move(base)) {}
 
+GrowingPdf::~GrowingPdf()
+{
+    if (unnamed_ >= 0)
+        ::close(unnamed_);
+}
+
 bool GrowingPdf::begin(QString* error)
 {
     if (!file_.isEmpty())
         return true;
+    const int fd = ::open(QFile::encodeName(QFileInfo(base_).absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    const int code = errno;
+    if (fd >= 0 && ::access(("/proc/self/fd/" + QByteArray::number(fd)).constData(), F_OK) == 0) {
+        // The name it is to take: the first one free now.
+        unnamed_ = fd;
+        stamp_ = stampNow();
+        for (number_ = 1; QFileInfo::exists(jobName(base_, stamp_, number_)); ++number_) {
+        }
+        file_ = jobName(base_, stamp_, number_);
+        return true;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    else if (code != EOPNOTSUPP && code != EISDIR && code != EINVAL) {
+        if (error)
+            *error = systemReason(code);
+        return false;
+    }
+    // A file system without files that have no name: the named file at once.
     file_ = newPdfFile(base_, error);
     return !file_.isEmpty();
 }
@@ -261,19 +307,63 @@ void GrowingPdf::dropIfEmpty()
 {
     if (count_ > 0 || file_.isEmpty())
         return;
-    QFile::remove(file_);
+    if (unnamed_ >= 0) {
+        ::close(unnamed_);
+        unnamed_ = -1;
+    } else {
+        QFile::remove(file_);
+    }
     file_.clear();
+}
+
+bool GrowingPdf::writeUnnamed(const QByteArray& bytes, QString* error)
+{
+    const auto failed = [&](int code) {
+        // What was written of the piece is cut off again.
+        if (::ftruncate(unnamed_, size_) != 0) {
+        }
+        if (error)
+            *error = systemReason(code);
+        return false;
+    };
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(unnamed_, bytes.constData() + done, size_t(bytes.size() - done), size_ + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failed(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    if (::fsync(unnamed_) != 0)
+        return failed(errno);
+    // Only now, whole, does the file take its name; a name another job
+    // took meanwhile is passed over.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(unnamed_);
+    for (;; ++number_) {
+        const QString name = jobName(base_, stamp_, number_);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(name).constData(), AT_SYMLINK_FOLLOW) == 0) {
+            ::close(unnamed_);
+            unnamed_ = -1;
+            file_ = name;
+            return true;
+        }
+        if (errno != EEXIST || number_ >= 100000)
+            return failed(errno);
+    }
 }
 
 bool GrowingPdf::write(const QByteArray& bytes, QString* error)
 {
+    if (unnamed_ >= 0)
+        return writeUnnamed(bytes, error);
     QFile f(file_);
     const auto failed = [&](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    // A file that is gone is not made again.
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
         return failed(f.errorString());
     if (f.size() != size_)
         return failed(QStringLiteral("the file was changed by another program"));

@@ -32,14 +32,23 @@ namespace pv::print {
 // are taken) and answers its name; empty, with the system's reason, when no
 // file can be made there.
 QString newPdfFile(const QString& base, QString* error = nullptr);
+// The stem of the jobs' files' names ("Name" for "/dir/Name.pdf"; a setting
+// that names only a folder: "Plumavex").
+QString pdfJobStem(const QString& base);
 
 class GrowingPdf {
 public:
     // The file is made beside `base` when the job begins.
     explicit GrowingPdf(QString base);
+    ~GrowingPdf();
+    GrowingPdf(const GrowingPdf&) = delete;
+    GrowingPdf& operator=(const GrowingPdf&) = delete;
 
-    // Makes the job's file (empty until the first piece). False, with the
-    // system's reason, when it cannot be made.
+    // Makes the job's file. Where the file system can, the file has no name
+    // until its first piece is in it whole: a job ended before then, even
+    // killed, leaves no empty file behind. Elsewhere the named, empty file
+    // is made at once. False, with the system's reason, when no file can be
+    // made in the folder.
     bool begin(QString* error = nullptr);
     // Adds the pages of the piece to the file, leaving out its first `skip`
     // pages (drawn only so that the piece's fonts hold their glyphs in a set
@@ -51,7 +60,8 @@ public:
     // nothing out leaves no empty file); the next piece begins a new one.
     void dropIfEmpty();
 
-    // The job's file; empty before it is made.
+    // The job's file (until its first piece, the name it is to take); empty
+    // before it is made.
     const QString& fileName() const { return file_; }
     // The pages in the file.
     int pages() const { return count_; }
@@ -67,9 +77,13 @@ public:
 
 private:
     bool write(const QByteArray& bytes, QString* error);
+    bool writeUnnamed(const QByteArray& bytes, QString* error);
 
     QString base_;
     QString file_;
+    int unnamed_ = -1;            // the file while it has no name
+    QString stamp_;               // the time in its name
+    int number_ = 1;              // and the number
     qint64 size_ = 0;             // the file's length after the last piece
     qint64 xref_ = -1;            // where its last cross-reference section begins
     qint64 next_ = 1;             // the next free object number

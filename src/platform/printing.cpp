@@ -270,10 +270,9 @@ QString pdfFile()
 
 QString pdfFilesShown()
 {
-    const QFileInfo base(pdfFile());
-    const QString stem = base.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? base.completeBaseName()
-                                                                                            : base.fileName();
-    return QDir::toNativeSeparators(QStringLiteral("%1/%2-YYYYMMDD-HHMMSS-N.pdf").arg(base.absolutePath(), stem));
+    const QString base = pdfFile();
+    return QDir::toNativeSeparators(
+        QStringLiteral("%1/%2-YYYYMMDD-HHMMSS-N.pdf").arg(QFileInfo(base).absolutePath(), pdfJobStem(base)));
 }
 
 QPageSize pdfPaper()
@@ -497,6 +496,12 @@ QString pieceError(const GrowingPdf& file, size_t lost, const QString& why)
     if (file.pages() == 0)
         return QStringLiteral("The PDF file \"%1\" could not be written (%2). Its %3 did not reach it; the file holds no page.")
             .arg(name, why, pagesText(lost));
+    // The file (or its folder) was removed while the job ran: what was
+    // written before went with it.
+    if (!QFileInfo::exists(file.fileName()))
+        return QStringLiteral("The PDF file \"%1\" could not be written to its end (%2). The %3 added last did not reach "
+                              "it, and the file, with the %4 written before, is no longer there.")
+            .arg(name, why, pagesText(lost), pagesText(size_t(file.pages())));
     return QStringLiteral("The PDF file \"%1\" could not be written to its end (%2). The %3 added last did not reach it; "
                           "what was written before (%4) is in it and can be read.")
         .arg(name, why, pagesText(lost), pagesText(size_t(file.pages())));

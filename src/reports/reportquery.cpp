@@ -224,9 +224,17 @@ QString sizedQuery(const QString& sql, const QStringList& names, const std::vect
                       .arg(rowBytes)
                       .arg(c, name.replace(QLatin1Char('"'), QLatin1String("\"\"")));
     }
+    // Each step is a sub-select with OFFSET 0, which the planner keeps as a
+    // step of its own instead of folding it into the one around it: folded,
+    // each column's CASE would compute the row's size again, and the size
+    // each of the query's values again. So the query's values are computed
+    // once a row, measured once a row, and the rows still pass one by one.
     // On lines of their own: the query may end in a -- comment.
-    return QStringLiteral("WITH pv_layout(%1) AS (\n%2\n), pv_sized AS (SELECT *, %3 AS pv_row_bytes FROM pv_layout)\n"
-                          "SELECT %4, pv_row_bytes FROM pv_sized")
+    return QStringLiteral("SELECT %4, pv_row_bytes FROM (\n"
+                          "SELECT *, %3 AS pv_row_bytes FROM (\n"
+                          "SELECT * FROM (\n%2\n) AS pv_layout(%1) OFFSET 0\n"
+                          ") AS pv_values OFFSET 0\n"
+                          ") AS pv_sized")
         .arg(inner.join(QStringLiteral(", ")), sql, sizes.join(QStringLiteral(" + ")), values.join(QStringLiteral(", ")));
 }
 

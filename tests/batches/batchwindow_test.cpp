@@ -280,7 +280,7 @@ TEST_F(BatchWindowTest, RunPrintsEveryRowOnTheBatchAccountThroughOneRun)
         click(w.Command1);
         EXPECT_TRUE(w.running());
         EXPECT_EQ(printer.openRuns(), 1);
-        QTRY_VERIFY(!w.running());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.running(), pvtest::patienceMs);
         EXPECT_EQ(printer.openRuns(), 0);
         ASSERT_EQ(printer.printed.size(), 3u);
         for (size_t i = 0; i < 3; ++i) {
@@ -313,7 +313,7 @@ TEST_F(BatchWindowTest, RunStopsAtARowTheChequeWindowDoesNotPrintAndKeepsTheGrid
                             PrintResult::refused("The given Cheque Number already Exists")};
     pvtest::dialogs().answers = {dlg::Answer::Yes};
     click(w.Command1);
-    QTRY_VERIFY(!w.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.running(), pvtest::patienceMs);
     EXPECT_EQ(printer.printed.size(), 1u);
     EXPECT_EQ(printer.callsOf(Kind::Print).size(), 2u) << "nothing after the refused row";
     EXPECT_EQ(printer.openRuns(), 0);
@@ -465,7 +465,7 @@ TEST_F(BatchWindowTest, ARecordedRunStopsAtTheRowItsHeldRowsWereNotFinishedAt)
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes};
         click(w.Command1);
-        QTRY_VERIFY(!w.running());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.running(), pvtest::patienceMs);
         EXPECT_EQ(printer.callsOf(Kind::Print).size(), c.printCalls);
         for (const auto& p : printer.callsOf(Kind::Print))
             EXPECT_TRUE(p.request.hold && p.request.record);
@@ -488,7 +488,7 @@ TEST_F(BatchWindowTest, ALongRecordedRunFinishesItsRowsInGroupsOfAtMost48)
         click(w.Check1);
     pvtest::dialogs().answers = {dlg::Answer::Yes};
     click(w.Command1);
-    QTRY_VERIFY(!w.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.running(), pvtest::patienceMs);
     int finished = 0;
     for (const auto& f : printer.callsOf(Kind::FinishHeld)) {
         EXPECT_GT(f.held, 0);
@@ -517,7 +517,7 @@ TEST_F(BatchWindowTest, StoppingARecordedRunDropsItsHeldRows)
         nullptr);
     self = &run;
     ASSERT_TRUE(run.start(first, true, nullptr));
-    QTRY_VERIFY(!run.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), pvtest::patienceMs);
     EXPECT_EQ(printer.callsOf(Kind::FinishHeld).size(), 0u);
     EXPECT_EQ(printer.callsOf(Kind::DropHeld).size(), 1u);
     EXPECT_EQ(printer.openRuns(), 0);

@@ -118,7 +118,7 @@ protected:
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes};
         QTest::mouseClick(w.Command1, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !Forms::isLoaded<frmNBatch>() || !w.running(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Forms::isLoaded<frmNBatch>() || !w.running(); }, pvtest::patienceMs + rows * 250));
         QTest::qWait(0);
         return w;
     }

@@ -229,7 +229,7 @@ TEST_F(ManualTest, StartPrintingRunsTheRowsThroughTheChequeWindow)
     pvtest::dialogs().answers = {dlg::Answer::Yes};
     click(s.Command1);
     EXPECT_TRUE(s.running());
-    QTRY_VERIFY(!s.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.running(), pvtest::patienceMs);
     ASSERT_EQ(printer.printed.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(printer.printed[i].account, first);

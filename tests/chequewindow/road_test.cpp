@@ -90,7 +90,7 @@ TEST_F(ChequeRoad, LogInChooseAnAccountWriteAndSaveACheque)
     // The first Admin chooses his password at the first login.
     pvtest::dialogs().inputs = {"first pass", "first pass"};
     form<frmLogin>().Command1_Click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Forms::isLoaded<frmMain>() && form<frmMain>().isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Forms::isLoaded<frmMain>() && form<frmMain>().isVisible(); }, pvtest::patienceMs));
     EXPECT_EQ(ends, 0) << "the hand-over keeps the program running";
     EXPECT_TRUE(form<frmMdi>().isVisible());
     frmMain& w = form<frmMain>();

@@ -9,6 +9,7 @@
 #include "core/chequeprinter.h"
 #include "core/timedprintrun.h"
 #include "recordingchequeprinter.h"
+#include "testenv.h"
 
 using pvtest::RecordingChequePrinter;
 using Kind = RecordingChequePrinter::Call::Kind;
@@ -139,7 +140,7 @@ TEST(TimedPrintRun, StepsOneAtATimeAndEndsOnce)
         });
     run.start(printer);
     EXPECT_TRUE(run.running());
-    QTRY_VERIFY(!run.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), pvtest::patienceMs);
     QCoreApplication::processEvents();
     EXPECT_EQ(steps, 3);
     EXPECT_EQ(nested, 1);
@@ -160,7 +161,7 @@ TEST(TimedPrintRun, StoppingInAStepEndsWithoutTheEndAndStartingAgainRestarts)
     pv::TimedPrintRun* self = &run;
     during = [self] { self->stop(); return true; };
     run.start(printer);
-    QTRY_VERIFY(!run.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), pvtest::patienceMs);
     QTest::qWait(20);
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(finished, 0);
@@ -177,7 +178,7 @@ TEST(TimedPrintRun, StoppingInAStepEndsWithoutTheEndAndStartingAgainRestarts)
         return steps < 4;
     };
     run.start(printer);
-    QTRY_VERIFY(!run.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!run.running(), pvtest::patienceMs);
     EXPECT_EQ(steps, 4);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(printer.runsBegun, 3);

@@ -147,7 +147,7 @@ TEST_F(PayeeListTest, DesktopsWritingAtOnceLeaveTheListRight)
         }
         // The writers start once the reader has read: on a loaded machine the
         // reader's thread may otherwise come up after every write is done.
-        QDeadlineTimer readerUp(60000);
+        QDeadlineTimer readerUp(pvtest::patienceMs);
         while (reads.loadAcquire() == 0 && failures.loadRelaxed() == 0 && !readerUp.hasExpired())
             QThread::msleep(1);
         for (int i = 0; i < 150; ++i) {

@@ -4,6 +4,7 @@
 // Save, posting (and its refusals and failures), the pending counter and
 // list, the export, and who may do what.
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -1326,7 +1327,7 @@ TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenClos
             if (pvtest::onPostgres()) {
                 // The posting's statement waits for the lock on its server
                 // process.
-                for (int tries = 0; tries < 200; ++tries) {
+                for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired();) {
                     const QVariant pid = pv::db::scalar(
                         watch, "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> ? "
                                "AND pid <> pg_backend_pid() AND wait_event_type = 'Lock'",
@@ -1342,7 +1343,7 @@ TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenClos
                 }
                 ASSERT_TRUE(!c.stopServer || stopped);
             }
-            rescue.start(20000);
+            rescue.start(pvtest::patienceMs);
             click(box->findChild<QPushButton*>());
         });
         rescue.stop();
@@ -1357,7 +1358,7 @@ TEST_F(TrackingTest, CancelEndsAPostingWhateverTheServerDoesAndTheWindowThenClos
         if (stopped)
             ::kill(stopped, SIGCONT);
         lock.release();
-        for (int tries = 0; tries < 1000 && fi::financeThreadsRunning() > 0; ++tries)
+        for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && fi::financeThreadsRunning() > 0;)
             QTest::qWait(20);
         EXPECT_EQ(fi::financeThreadsRunning(), 0);
         EXPECT_EQ(financeTable(), before);
@@ -1548,7 +1549,8 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
         QByteArray output;
         // Bounded waits, only so that a child that never gets there ends the
         // test.
-        for (int tries = 0; tries < 600 && !output.contains("posting\n") && child.state() == QProcess::Running; ++tries) {
+        for (QDeadlineTimer patience(pvtest::patienceMs);
+             !patience.hasExpired() && !output.contains("posting\n") && child.state() == QProcess::Running;) {
             child.waitForReadyRead(100);
             output += child.readAll();
         }
@@ -1558,7 +1560,7 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
             pv::db::Connection watch("finance_watch");
             ASSERT_TRUE(watch.open(finance.connInfo()));
             int waiting = 0;
-            for (int tries = 0; tries < 3000 && waiting == 0; ++tries) {
+            for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && waiting == 0;) {
                 waiting = pv::db::scalar(watch, "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
                                                 "AND pid NOT IN (?, ?) AND pid <> pg_backend_pid() "
                                                 "AND wait_event_type = 'Lock'",
@@ -1579,7 +1581,7 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
         }
         QFile(cancelFile).open(QIODevice::WriteOnly);
 
-        const bool ended = child.waitForFinished(90000);
+        const bool ended = child.waitForFinished(pvtest::patienceMs);
         if (relay) {
             EXPECT_GT(relay->heldConnections(), 0) << "the driver's cancel found the server frozen";
         }
@@ -1589,7 +1591,7 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
         relay.reset();
         lock.release();
         holder.reset();
-        if (!ended && !child.waitForFinished(90000))
+        if (!ended && !child.waitForFinished(pvtest::patienceMs))
             child.kill();
         output += child.readAll();
         EXPECT_TRUE(ended) << "the program ended without waiting for the finance server\n" << output.toStdString();

@@ -3,6 +3,7 @@
 // listing, numbering and marks, the row editor, drafts and confirmation, the
 // rejected list, and a print run through the recording cheque printer.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -376,7 +377,7 @@ TEST_F(ImportWindowTest, APrintRunPrintsTheMarkedRowsAsTheyStoodAndMarksOnlyThos
     EXPECT_FALSE(w.Command1->isEnabled()) << "Find waits for the run";
     EXPECT_FALSE(w.Command4->isEnabled()) << "and so does Draft";
     EXPECT_EQ(column(w.FG, frmVelmor::Printed), QStringList({"No", "No", "No"})) << "nothing printed yet";
-    QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), pvtest::patienceMs);
     EXPECT_TRUE(w.Command3->isEnabled());
     EXPECT_TRUE(w.Command1->isEnabled());
 
@@ -404,7 +405,7 @@ TEST_F(ImportWindowTest, APrintRunPrintsTheMarkedRowsAsTheyStoodAndMarksOnlyThos
     dialogs().clear();
     dialogs().answers = {Answer::Yes};
     click(w.Command3);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), pvtest::patienceMs);
     EXPECT_EQ(w.FG->textMatrix(1, frmVelmor::Printed), "No");
     EXPECT_EQ(dialogs().lastText(), "Not printed: instalment 1 (Printer offline)");
 
@@ -421,7 +422,7 @@ TEST_F(ImportWindowTest, APrintRunPrintsTheMarkedRowsAsTheyStoodAndMarksOnlyThos
     {
         pvtest::FileSizeLimit full(1);
         click(w.Command3);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), pvtest::patienceMs);
     }
     EXPECT_EQ(w.FG->textMatrix(1, frmVelmor::Printed), "No");
     EXPECT_TRUE(dialogs().lastText().startsWith(
@@ -770,12 +771,12 @@ TEST_F(ImportWindowTest, CancelStopsTheFindsReadingOnTheFinanceServer)
     // the statement of a fresh connection, where its cancel does not reach:
     // there the data source's own time-out ends the wait.
     if (pvtest::onPostgres()) {
-        for (int tries = 0; tries < 1000 && fi::financeThreadsRunning() > 0; ++tries)
+        for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && fi::financeThreadsRunning() > 0;)
             QTest::qWait(20);
         EXPECT_EQ(fi::financeThreadsRunning(), 0) << "the reading still waits on the finance server";
     }
     holder.reset();
-    for (int tries = 0; tries < 3000 && fi::financeThreadsRunning() > 0; ++tries)
+    for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && fi::financeThreadsRunning() > 0;)
         QTest::qWait(20);
 }
 

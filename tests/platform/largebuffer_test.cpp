@@ -8,6 +8,7 @@
 
 #include "platform/griddata.h"
 #include "platform/largebuffer.h"
+#include "testenv.h"
 
 namespace lb = pv::largebuffer;
 using lb::Buffer;
@@ -139,7 +140,7 @@ TEST(LargeBuffer, KeptBlocksAreReusedBoundedAndHandedBack)
 
     lb::setSpareKept(50);
     { Buffer<char> b; b.resize(lb::threshold); }
-    EXPECT_TRUE(QTest::qWaitFor([] { return lb::spareBytes() == 0; }, 30000))
+    EXPECT_TRUE(QTest::qWaitFor([] { return lb::spareBytes() == 0; }, pvtest::patienceMs))
         << "kept blocks are handed back once the program stops using them";
     lb::setSpareKept(120 * 1000);
 }

@@ -1,10 +1,12 @@
 // Another program printing on the same desktop: prints `pages` pages to the
 // PDF printer as one group, finishing each page as a slow run does, then one
 // document on its own, and writes nothing else. The settings store it reads
-// is the test's.
+// is the test's. With 0 pages it begins a group's file, says "begun" and
+// waits to be killed before its first page.
 //
 //   pv_test_pdfjob <settings folder> <word> <pages>
 #include <QApplication>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +28,16 @@ int main(int argc, char** argv)
     if (!pv::print::setCurrentPrinter(pv::print::pdfPrinterName()))
         return 3;
     pv::print::Printer& p = pv::print::printer();
+    if (pages == 0) {
+        pv::print::DocumentGroup group;
+        p.print(word);
+        if (!p.endDoc())
+            return 1;
+        std::printf("begun\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    }
     {
         pv::print::DocumentGroup group;
         for (int i = 1; i <= pages; ++i) {

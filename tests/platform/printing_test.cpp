@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -665,6 +666,74 @@ TEST_F(PdfPrinterTest, TwoProgramsPrintingAtOnceKeepEachOthersPages)
         EXPECT_EQ(groups, 1);
         EXPECT_EQ(alone, 1);
     }
+}
+
+TEST_F(PdfPrinterTest, TheSettingShowsTheNamesTheJobsMake)
+{
+    struct Case {
+        const char* setting;   // in the test's folder
+        const char* shown;     // the name after the folder
+    } cases[] = {{"out.pdf", "out-YYYYMMDD-HHMMSS-N.pdf"},
+                 {"Cheques.PDF", "Cheques-YYYYMMDD-HHMMSS-N.pdf"},
+                 {"run.txt", "run.txt-YYYYMMDD-HHMMSS-N.pdf"},
+                 {"folder/", "Plumavex-YYYYMMDD-HHMMSS-N.pdf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const QString setting = QDir(pvtest::tempDir()).filePath(c.setting);
+        QDir().mkpath(QFileInfo(setting).absolutePath());
+        pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", setting);
+        const QString shown = pv::print::pdfFilesShown();
+        EXPECT_EQ(shown.toStdString(),
+                  QDir::toNativeSeparators(QDir(QFileInfo(setting).absolutePath()).filePath(c.shown)).toStdString());
+        auto& p = pv::print::printer();
+        p.print("named");
+        ASSERT_TRUE(p.endDoc()) << p.lastError().toStdString();
+        const QStringList made = QDir(QFileInfo(setting).absolutePath()).entryList({"*.pdf"}, QDir::Files, QDir::Time);
+        ASSERT_FALSE(made.isEmpty());
+        const QString stem = QString::fromLatin1(c.shown).section("YYYYMMDD", 0, 0);
+        EXPECT_TRUE(made.first().startsWith(stem)) << made.first().toStdString();
+        QFile::remove(QDir(QFileInfo(setting).absolutePath()).filePath(made.first()));
+    }
+}
+
+TEST_F(PdfPrinterTest, AJobKilledBeforeItsFirstPageLeavesNoFile)
+{
+    // The job's file is begun with its first document and takes its name
+    // only with its first page: a program killed between the two leaves
+    // nothing in the folder.
+    QProcess program;
+    program.start(PV_PDFJOB_PROGRAM, {pv::settings::root(), "killed", "0"});
+    QByteArray said;
+    for (QDeadlineTimer patience(pvtest::patienceMs);
+         !patience.hasExpired() && !said.contains("begun") && program.state() != QProcess::NotRunning;)
+        if (program.waitForReadyRead(100))
+            said += program.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("begun")) << said.toStdString();
+    ::kill(pid_t(program.processId()), SIGKILL);
+    EXPECT_TRUE(program.waitForFinished(pvtest::patienceMs));
+    EXPECT_EQ(QDir(pvtest::tempDir()).entryList({"*.pdf"}, QDir::Files).join(' ').toStdString(), "");
+}
+
+TEST_F(PdfPrinterTest, AFolderRemovedMidRunIsToldAsGoneWithItsPages)
+{
+    const QString folder = QDir(pvtest::tempDir()).filePath("run");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", QDir(folder).filePath("out.pdf"));
+    auto& p = pv::print::printer();
+    pv::print::DocumentGroup g;
+    p.print("first");
+    ASSERT_TRUE(p.endDoc());
+    QString error;
+    ASSERT_TRUE(pv::print::finishDocuments(&error)) << error.toStdString();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    p.print("second");
+    ASSERT_TRUE(p.endDoc());
+    EXPECT_FALSE(pv::print::finishDocuments(&error));
+    EXPECT_TRUE(error.contains("The 1 page added last did not reach it, and the file, with the 1 page written before, "
+                               "is no longer there."))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains("can be read")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is made again where the folder was";
 }
 
 TEST_F(PdfPrinterTest, AGroupsFileGrowsByWhatEachPieceAddsNotByWhatItHolds)

@@ -212,67 +212,88 @@ std::vector<Report> readerReports(const QString& path)
     return out;
 }
 
-} // namespace
-
-// Mutated copies of every fixture of the readers go through the program's
-// own reading functions (a result or a message naming the file, never a
-// fault in the program) and through the reader program directly, whose
-// sanitizer reports (in a sanitizer build) may come from third-party readers
-// but never from our own code. Copies per fixture: PLUMAVEX_MUTATIONS
-// (default 24); the summary is printed.
-TEST(MutatedFixtures, NoCopyEndsTheProgramOrFaultsInOurCode)
+// Every fixture of the readers, in one order, so that each one's copies are
+// the same from run to run.
+QStringList readerFixtures()
 {
     const QStringList dirs = {QStringLiteral(PV_FIXTURES_DIR), QStringLiteral(PV_OLDDB_FIXTURES), QStringLiteral(PV_DAMAGED_DIR)};
     QStringList fixtures;
     for (const QString& dir : dirs)
         for (const QFileInfo& fi : QDir(dir).entryInfoList({"*.xlsx", "*.ods", "*.xls", "*.mdb"}, QDir::Files, QDir::Name))
             fixtures << fi.filePath();
-    ASSERT_GE(fixtures.size(), 12);
+    return fixtures;
+}
+
+class MutatedFixtures : public testing::TestWithParam<int> {};
+
+} // namespace
+
+TEST(MutatedFixtureList, HoldsTheFixturesOfEveryReader)
+{
+    EXPECT_GE(readerFixtures().size(), 26);
+}
+
+// Mutated copies of each fixture of the readers go through the program's
+// own reading functions (a result or a message naming the file, never a
+// fault in the program) and through the reader program directly, whose
+// sanitizer reports (in a sanitizer build) may come from third-party readers
+// but never from our own code. Copies per fixture: PLUMAVEX_MUTATIONS
+// (default 24); the summary is printed. One test a fixture, so that ctest
+// can run them in several parts (tests/platform/CMakeLists.txt).
+TEST_P(MutatedFixtures, NoCopyEndsTheProgramOrFaultsInOurCode)
+{
+    const int f = GetParam();
+    const QString fixture = readerFixtures().value(f);
+    ASSERT_FALSE(fixture.isEmpty());
     const int perFixture = qEnvironmentVariableIsSet("PLUMAVEX_MUTATIONS") ? qEnvironmentVariableIntValue("PLUMAVEX_MUTATIONS") : 24;
     // A copy that makes a reader loop is ended sooner than a user's file.
     pv::reader::Limits l = pv::reader::limits();
     l.seconds = 10;
     const pv::reader::Limits kept = pv::reader::setLimits(l);
 
-    int copies = 0, opened = 0, refused = 0;
+    int opened = 0, refused = 0;
     std::map<QString, int> libraryReports;
     QStringList ourReports;
-    for (int f = 0; f < fixtures.size(); ++f) {
-        const QByteArray original = readAll(fixtures[f]);
-        QRandomGenerator rng(quint32(f + 1));
-        for (int n = 0; n < perFixture; ++n) {
-            const QString path = QDir(pvtest::tempDir()).filePath(
-                QStringLiteral("copy%1-%2.%3").arg(f).arg(n).arg(QFileInfo(fixtures[f]).suffix()));
-            {
-                QFile out(path);
-                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-                out.write(mutated(original, rng, n));
-            }
-            ++copies;
-            bool ok = false;
-            const QStringList messages = readAsTheProgramDoes(path, &ok);
-            opened += ok && messages.isEmpty();
-            refused += !messages.isEmpty();
-            for (const QString& m : messages)
-                EXPECT_TRUE(m.contains(QDir::toNativeSeparators(path)))
-                    << QFileInfo(fixtures[f]).fileName().toStdString() << " copy " << n << ": " << m.toStdString();
-
-            for (const Report& r : readerReports(path)) {
-                if (r.found && r.ours)
-                    ourReports << QStringLiteral("%1 copy %2: %3").arg(QFileInfo(fixtures[f]).fileName()).arg(n).arg(r.where);
-                else if (r.found)
-                    ++libraryReports[place(r)];
-            }
-            QFile::remove(path);
+    const QByteArray original = readAll(fixture);
+    QRandomGenerator rng(quint32(f + 1));
+    for (int n = 0; n < perFixture; ++n) {
+        const QString path = QDir(pvtest::tempDir()).filePath(
+            QStringLiteral("copy%1-%2.%3").arg(f).arg(n).arg(QFileInfo(fixture).suffix()));
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(mutated(original, rng, n));
         }
+        bool ok = false;
+        const QStringList messages = readAsTheProgramDoes(path, &ok);
+        opened += ok && messages.isEmpty();
+        refused += !messages.isEmpty();
+        for (const QString& m : messages)
+            EXPECT_TRUE(m.contains(QDir::toNativeSeparators(path)))
+                << QFileInfo(fixture).fileName().toStdString() << " copy " << n << ": " << m.toStdString();
+
+        for (const Report& r : readerReports(path)) {
+            if (r.found && r.ours)
+                ourReports << QStringLiteral("%1 copy %2: %3").arg(QFileInfo(fixture).fileName()).arg(n).arg(r.where);
+            else if (r.found)
+                ++libraryReports[place(r)];
+        }
+        QFile::remove(path);
     }
     pv::reader::setLimits(kept);
-    std::printf("mutated copies: %d of %lld fixtures; read whole: %d, refused with a message: %d\n", copies,
-                qlonglong(fixtures.size()), opened, refused);
+    std::printf("mutated copies of %s: %d; read whole: %d, refused with a message: %d\n",
+                qPrintable(QFileInfo(fixture).fileName()), perFixture, opened, refused);
     for (const auto& [where, count] : libraryReports)
         std::printf("sanitizer reports in third-party code, %s: %d\n", qPrintable(where), count);
     EXPECT_TRUE(ourReports.isEmpty()) << ourReports.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(EachFixture, MutatedFixtures, testing::Range(0, int(readerFixtures().size())),
+                         [](const testing::TestParamInfo<int>& info) {
+                             QString name = QFileInfo(readerFixtures().value(info.param)).fileName();
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+                             return QStringLiteral("%1_%2").arg(info.param).arg(name).toStdString();
+                         });
 
 namespace {
 

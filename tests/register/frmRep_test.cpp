@@ -918,7 +918,7 @@ TEST_F(RegisterTest, PrintSelectedReprintsTheMarkedRowsAndSetsOnlyThePrintedOnes
         pvtest::dialogs().answers = {dlg::Answer::Yes};
         QTest::mouseClick(w.Command10, Qt::LeftButton);
         EXPECT_TRUE(w.printing());
-        QTRY_VERIFY(!w.printing());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), pvtest::patienceMs);
         EXPECT_EQ(printer.runsBegun, 1);
         EXPECT_EQ(printer.openRuns(), 0) << "the preview closes with the run";
 
@@ -996,7 +996,7 @@ TEST_F(RegisterTest, AReprintIsSetPrintedOnlyOnceItsPageIsInThePdfFile)
                 full.emplace(1);
         };
         QTest::mouseClick(w.Command10, Qt::LeftButton);
-        QTRY_VERIFY(!w.printing());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printing(), pvtest::patienceMs);
         full.reset();
         ASSERT_EQ(printer.printed.size(), 1u);
         EXPECT_EQ(statusOf(c3), diskFull ? "Prepared" : "Printed");

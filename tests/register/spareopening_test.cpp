@@ -30,9 +30,6 @@ using namespace pv;
 
 namespace {
 
-// Bounded only so that a preparation that never ends fails the test.
-constexpr int patienceMs = 60000;
-
 const char* const exitChildDatabase = "PLUMAVEX_SPARE_EXIT_DATABASE";
 
 class SpareOpeningTest : public testing::Test {
@@ -52,7 +49,7 @@ protected:
     void TearDown() override
     {
         Forms::unloadAll();
-        EXPECT_TRUE(spare::drop(patienceMs));
+        EXPECT_TRUE(spare::drop(pvtest::patienceMs));
         setProgramFolder({});
     }
 
@@ -121,7 +118,7 @@ TEST_F(SpareOpeningTest, ListsWhatANewConnectionListsWithAChequeWrittenAfterTheW
         if (asClerk)
             logIn(clerk, "CLERK", "User");
         reg::prepareOpening();
-        ASSERT_TRUE(spare::waitReady(patienceMs));
+        ASSERT_TRUE(spare::waitReady(pvtest::patienceMs));
         // Another desktop writes while the spare waits: it holds no lock
         // (a short wait of its own would fail against one).
         db::ConnectionInfo quick = tdb.connInfo();
@@ -148,7 +145,7 @@ TEST_F(SpareOpeningTest, ListsWhatANewConnectionListsWithAChequeWrittenAfterTheW
 TEST_F(SpareOpeningTest, IsTakenByTheRegistersOpeningOnly)
 {
     reg::prepareOpening();
-    ASSERT_TRUE(spare::waitReady(patienceMs));
+    ASSERT_TRUE(spare::waitReady(pvtest::patienceMs));
     ASSERT_TRUE(openMainConnection());   // another window's load
     EXPECT_FALSE(onSpare());
     ASSERT_TRUE(spare::waitReady(0));
@@ -168,7 +165,7 @@ TEST_F(SpareOpeningTest, TheLoginsHandOverPreparesTheRegistersOpening)
     startup::setChequeWindowOpener({});
     cheque::setRegisterOpener({});
     EXPECT_EQ(opened, 1);
-    ASSERT_TRUE(spare::waitReady(patienceMs));
+    ASSERT_TRUE(spare::waitReady(pvtest::patienceMs));
     form<frmRep>().showModeless();
     EXPECT_TRUE(onSpare());
 }
@@ -233,7 +230,7 @@ TEST_F(SpareRefusedTest, WhenTheDatabaseIsNotTheOneItWasOpenedOn)
             continue;
         pvtest::TempDatabase another;
         reg::prepareOpening();
-        ASSERT_TRUE(spare::waitReady(patienceMs));
+        ASSERT_TRUE(spare::waitReady(pvtest::patienceMs));
         const qint64 only = c.apply(*this, another);
         ASSERT_NE(only, 0);
         const QStringList grid = openedGrid();
@@ -296,7 +293,7 @@ TEST(SpareExitTest, AProgramEndedWhileTheWarmUpWaitsNeitherHangsNorCrashes)
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=SpareExitChild.*"});
     ASSERT_TRUE(child.waitForStarted());
     // Bounded only so that a child that hangs ends the test.
-    const bool finished = child.waitForFinished(patienceMs);
+    const bool finished = child.waitForFinished(pvtest::patienceMs);
     if (!finished)
         child.kill();
     const QByteArray output = child.readAll();

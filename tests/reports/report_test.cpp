@@ -564,6 +564,17 @@ TEST_F(ReportTest, ARunawayQueryIsStoppedWithAMessageNamingTheLayout)
          pg ? "was stopped: its values come to more than 1 MB."
             : "was stopped: a value of it is longer than 524,288 bytes, the most one of its columns may hold for its "
               "rows to stay within 1 MB."},
+        // SQLite's printf() stops at the length limit without a word.
+        {"a value printf makes far beyond its share",
+         pg ? "SELECT lpad('', 2000000, 'x') AS pvno" : "SELECT printf('%.*c', 30000000, 'x') AS pvno",
+         pg ? "was stopped: its values come to more than 1 MB."
+            : "was stopped: a value of it is longer than 524,288 bytes, the most one of its columns may hold for its "
+              "rows to stay within 1 MB."},
+        {"a value format makes beyond its share, beside a short one",
+         pg ? "SELECT 1 AS pvno, lpad('1', 2000000) AS party" : "SELECT 1 AS pvno, format('%2000000d', 1) AS party",
+         pg ? "was stopped: its values come to more than 1 MB."
+            : "was stopped: a value of it is longer than 262,144 bytes, the most one of its columns may hold for its "
+              "rows to stay within 1 MB."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -590,6 +601,37 @@ TEST_F(ReportTest, ARunawayQueryIsStoppedWithAMessageNamingTheLayout)
     auto report = report::openReport(listLayoutFile(), {}, {1, "Heading"});
     ASSERT_TRUE(report);
     EXPECT_TRUE(report::runReport(*report)) << pvtest::dialogs().lastText().toStdString();
+}
+
+// The server measures each row before handing it over: each value of the
+// layout's query is still computed once a row, however many columns the
+// row has. A function that counts its calls stands in for a costly value.
+TEST_F(ReportTest, TheServerComputesEachValueOnceARowWhileMeasuringIt)
+{
+    if (db::mainCon().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "SQLite hands each value to the program as it computes it";
+    ASSERT_TRUE(db::exec(db::mainCon(), R"(CREATE FUNCTION pv_tick() RETURNS bigint STABLE LANGUAGE plpgsql AS $$
+        BEGIN
+            PERFORM set_config('pv.ticks', (coalesce(nullif(current_setting('pv.ticks', true), ''), '0')::bigint + 1)::text, false);
+            RETURN current_setting('pv.ticks')::bigint;
+        END $$)"))
+        << db::mainCon().lastError().toStdString();
+    const QString file = writeLayout(
+        "ticks.pvl", QString::fromUtf8(listLayout).arg("").replace(
+                         QRegularExpression("SELECT[^\\[]*"),
+                         "SELECT pv_tick() AS pvno, 'Payee' || x AS party, x AS amount, DATE '2024-06-01' AS vdate,\n"
+                         "       x AS c5, x AS c6, x AS c7, x AS c8\n"
+                         "FROM generate_series(1, 3) AS x\n\n"));
+    auto report = report::openReport(file, {}, {1, "Heading"});
+    ASSERT_TRUE(report);
+    const auto doc = report->run(db::mainCon());
+    ASSERT_TRUE(doc) << report->error().toStdString();
+    QStringList numbers;
+    for (const report::Page& page : doc->pages)
+        for (const report::PageItem& item : page)
+            if (item.kind == report::PageItem::Kind::Text && item.text.startsWith("000"))
+                numbers << item.text;
+    EXPECT_EQ(numbers.join(' ').toStdString(), "00001 00002 00003") << "the count of calls when each row's value was made";
 }
 
 namespace {

@@ -223,7 +223,7 @@ TEST_F(LauncherTest, WebPanelHiddenWhenItsPageFailsAndShownAgainOnActivation)
     QSignalSpy finished(w.ads, &QWebEngineView::loadFinished);
     w.Form_Activate();
     EXPECT_FALSE(w.ads->isHidden());
-    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(pvtest::patienceMs));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_TRUE(w.ads->isHidden());
     w.Form_Activate();

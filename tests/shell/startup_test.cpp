@@ -78,11 +78,11 @@ TEST_F(StartupRoad, FromMainToTheHandOverOnAnEmptyDatabase)
     // The hand-over waits for the splash's own two-second timer: asked of
     // the timer, not measured from here, since the click may return late.
     QTimer* handOverTimer = form<frmSplash>().Timer1;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handOverTimer->isActive() || ends > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handOverTimer->isActive() || ends > 0; }, pvtest::patienceMs));
     EXPECT_EQ(handOverTimer->interval(), 2000);
     EXPECT_EQ(ends, 0) << "not handed over before the timer fires";
     QSignalSpy fired(handOverTimer, &QTimer::timeout);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, pvtest::patienceMs));
     EXPECT_EQ(fired.count(), 1);
     EXPECT_FALSE(Forms::isLoaded<frmSplash>());
     EXPECT_EQ(ends, 1);
@@ -163,7 +163,7 @@ TEST_F(StartupRoad, MissingColumnsAreFixedInProbeOrderBeforeTheHandOver)
     startup::Main();
     pvtest::dialogs().inputs = {"first pass", "first pass"};
     form<frmLogin>().Command1_Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, pvtest::patienceMs));
     EXPECT_EQ(pvtest::dialogs().texts(), (QStringList{"Database Updated", "Database Updated"}));
     EXPECT_EQ(messagesAtHandOver, 2);
     EXPECT_TRUE(db::RecordSet(db::mainCon()).open("select sec, towords from tblChequeDet"));

@@ -1,5 +1,7 @@
 #include "pdfcheck.h"
 
+#include "testenv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +27,7 @@ QVector<PdfPage> pdfPages(const QString& file)
     QVector<PdfPage> pages;
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(pvtest::patienceMs) || p.exitCode() != 0)
         return pages;
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     static const QRegularExpression pageRe(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
@@ -104,7 +106,7 @@ int pageCount(const QString& file)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {file});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(pvtest::patienceMs) || p.exitCode() != 0)
         return -1;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("Pages:"))
@@ -120,7 +122,7 @@ QImage pdfPageImage(const QString& file, int page, int dpi)
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
                                          QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                          QString::number(page), QStringLiteral("-singlefile"), file, base});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(pvtest::patienceMs) || p.exitCode() != 0)
         return {};
     return QImage(base + QStringLiteral(".png"));
 }

@@ -14,6 +14,12 @@ QString tempDir();
 // The shipped data folder of the build (language files, path.txt, pictures).
 QString dataDir();
 
+// How long a test waits for work that ends by itself before it takes it for
+// a hang: generous, so that the suite holds on a machine whose processors
+// are all busy (a load of 30 on 8 cores); work that grows with a count of
+// rows waits this long and more for each row.
+constexpr int patienceMs = 120'000;
+
 pv::db::Engine engine();
 bool onPostgres();
 
