@@ -77,7 +77,8 @@ bool nudge(QWidget* box, int key);
 // share) holds the point (twips); -1 when none does.
 int fieldAt(const QVector<QWidget*>& candidates, double xTwips, double yTwips);
 
-// A starting cheque number of exactly six digits.
+// A starting cheque number of exactly six digits (of any script, read by
+// pv::plainNumber).
 bool isStartingNumber(const QString& text);
 
 } // namespace pv::cheque
