@@ -136,8 +136,8 @@ constexpr bool chequeNumberInRange(qint64 n)
 
 // A cheque number as typed: 1 to 18 digits, blanks around them allowed;
 // nothing for anything else (a sign, a point, a 19th digit, a letter).
-// Read by the one reader of typed numbers (pv::typedWholeNumber): digits
-// of any script count as the digits they are.
+// Digits of any script count as the digits they are (Arabic-Indic,
+// extended Arabic-Indic, full-width …): an Arabic keyboard types those.
 std::optional<qint64> readChequeNumber(const QString& text);
 // The refusal of a typed cheque number that is not such a number.
 QString chequeNumberRefusal(const QString& typed);

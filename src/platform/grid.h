@@ -177,7 +177,7 @@ signals:
     void gridClicked();
     void gridDoubleClicked();
     // Every key as it goes down (set key to 0 to swallow it), then the
-    // character it types, as its code point (set ascii to 0 to drop it).
+    // character it types (set ascii to 0 to drop it).
     void keyDown(int& key, Qt::KeyboardModifiers mods);
     void keyPress(int& ascii);
     void gotFocus();

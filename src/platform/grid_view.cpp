@@ -168,8 +168,8 @@ void GridView::keyPressEvent(QKeyEvent* e)
         return;
     default: break;
     }
-    // The character typed, whole: one beyond the first plane (a
-    // mathematical digit) comes as the two halves of one code point.
+    // The character typed, whole, as its code point: one beyond the first
+    // plane (a mathematical digit) comes as the two halves of it.
     const QList<uint> typed = QStringView(e->text()).toUcs4();
     if (!typed.isEmpty()) {
         int ascii = int(typed.front());
