@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "chequewindow/twipsgeometry.h"
-#include "platform/typednumber.h"
 #include "platform/window.h"
 
 namespace pv::cheque {
@@ -143,8 +142,7 @@ int fieldAt(const QVector<QWidget*>& candidates, double xTwips, double yTwips)
 
 bool isStartingNumber(const QString& text)
 {
-    const QString plain = plainNumber(text).value_or(QString());
-    return plain.size() == 6 && std::all_of(plain.begin(), plain.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return text.size() == 6 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace pv::cheque

@@ -77,8 +77,7 @@ bool nudge(QWidget* box, int key);
 // share) holds the point (twips); -1 when none does.
 int fieldAt(const QVector<QWidget*>& candidates, double xTwips, double yTwips);
 
-// A starting cheque number of exactly six digits (of any script, read by
-// pv::plainNumber).
+// A starting cheque number of exactly six digits.
 bool isStartingNumber(const QString& text);
 
 } // namespace pv::cheque

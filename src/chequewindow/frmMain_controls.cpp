@@ -56,11 +56,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption)
 class TypedLengthValidator : public QValidator {
 public:
     TypedLengthValidator(int length, QObject* parent) : QValidator(parent), length_(length) {}
-    // Characters as the user sees them: a digit beyond the first plane is one.
-    State validate(QString& input, int&) const override
-    {
-        return QStringView(input).toUcs4().size() <= length_ ? Acceptable : Invalid;
-    }
+    State validate(QString& input, int&) const override { return input.size() <= length_ ? Acceptable : Invalid; }
 
 private:
     int length_;
