@@ -4,6 +4,7 @@
 
 #include "batches/series.h"
 #include "data/chequestore.h"
+#include "platform/typednumber.h"
 
 namespace pv::batches {
 
@@ -67,7 +68,10 @@ std::optional<RowFault> firstRowFault(const QVector<QStringList>& rows, bool pay
         const QStringList& r = rows[i];
         if (payeeRequired && r.value(colPayee).trimmed().isEmpty())
             return RowFault{i + 1, QStringLiteral("Row %1: the payee is empty.").arg(i + 1)};
-        if (!Currency::parse(r.value(colAmount)))
+        if (const std::optional<QString> why = amountRefusal(QStringLiteral("Row %1: the amount").arg(i + 1),
+                                                              r.value(colAmount)))
+            return RowFault{i + 1, *why};
+        if (!typedAmount(r.value(colAmount)))
             return RowFault{i + 1, QStringLiteral("Row %1: the amount \"%2\" is not a number.")
                                        .arg(i + 1).arg(r.value(colAmount))};
         if (!readDate(r.value(colChequeDate)))
@@ -99,7 +103,7 @@ BatchStoreResult storeBatch(db::Connection& con, const QVector<QStringList>& row
     QSet<qint64> numbers;
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& r = rows[i];
-        const Currency amount = *Currency::parse(r.value(colAmount));
+        const Currency amount = *typedAmount(r.value(colAmount));
         if (amount.isZero())
             return refuse(i + 1, QStringLiteral("Row %1: the amount is 0.").arg(i + 1));
         if (amount.isNegative())

@@ -26,6 +26,7 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
+#include "platform/typednumber.h"
 
 using namespace pv::batches;
 
@@ -389,7 +390,11 @@ void BatchWindow::Command3_Click()
     in.count = optBatch->isChecked() ? 0 : readWhole(txtNo->text()).value_or(0);
     in.interval = readWhole(txtInt->text()).value_or(1);
     in.period = Option1->isChecked() && twin_ == Twin::NBatch ? Period::Days : Period::Months;
-    in.amount = pv::Currency::parse(txtAmt->text()).value_or(pv::Currency());
+    if (const std::optional<QString> why = amountRefusal(QStringLiteral("The amount"), txtAmt->text())) {
+        say(*why);
+        return;
+    }
+    in.amount = pv::typedAmount(txtAmt->text()).value_or(pv::Currency());
     in.divide = twin_ == Twin::BPrint || (Check2 && Check2->isChecked());
     in.decimals = decimals();
     if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), seriesRows(in))) {

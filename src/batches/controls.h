@@ -85,13 +85,13 @@ BatchRun* gridRun(QTimer* timer, G* grid, QObject* parent)
 }
 
 // The series inputs under a batch grid: the amount box shows a number at
-// the account's decimals ("0.00" for anything else) when it loses the focus,
+// the account's decimals ("0.00" for anything else, amountBoxText) when it loses the focus,
 // a first number that is no number is proposed again at once (digits beyond
 // the range stay: the series refuses them, saying the range), and an
 // interval that is no number becomes 1.
 inline void amountBoxLostFocus(QLineEdit* amount, int decimals)
 {
-    amount->setText(amountText(amount->text(), decimals).value_or(QStringLiteral("0.00")));
+    amount->setText(amountBoxText(amount->text(), decimals));
 }
 
 inline void keepSeriesInputs(QObject* owner, QLineEdit* amount, QLineEdit* start, QLineEdit* interval,

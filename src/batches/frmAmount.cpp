@@ -124,7 +124,7 @@ void frmAmount::txtCno_LostFocus()
 void frmAmount::Command1_Click()
 {
     const int decimals = decimalsOf(pv::session().chqDec);
-    const QString amount = amountText(txtAmt->text(), decimals).value_or(QStringLiteral("0.00"));
+    const QString amount = amountBoxText(txtAmt->text(), decimals);
     if (owner_ && row_ > 0 && row_ < owner_->FG->rows()) {
         owner_->FG->setTextMatrix(row_, colPayee, cmbComp->currentText());
         owner_->FG->setTextMatrix(row_, colAmount, amount);

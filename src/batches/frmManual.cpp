@@ -14,6 +14,7 @@
 #include "data/lookups.h"
 #include "data/payeelist.h"
 #include "platform/db.h"
+#include "platform/typednumber.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 
@@ -306,7 +307,11 @@ void frmManual::Command3_Click()
     in.first = dt->date();
     in.interval = readWhole(txtInt->text()).value_or(1);
     in.period = Option1->isChecked() ? Period::Days : Period::Months;
-    in.amount = pv::Currency::parse(txtAmt->text()).value_or(pv::Currency());
+    if (const std::optional<QString> why = amountRefusal(QStringLiteral("The amount"), txtAmt->text())) {
+        say(*why);
+        return;
+    }
+    in.amount = pv::typedAmount(txtAmt->text()).value_or(pv::Currency());
     in.decimals = decimals();
     if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), seriesRows(in))) {
         say(*why);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "data/chequestore.h"
-#include "platform/digits.h"
+#include "platform/typednumber.h"
 
 namespace pv::batches {
 
@@ -31,8 +31,8 @@ std::optional<qint64> readNumber(const QString& text)
 
 bool onlyDigits(const QString& text)
 {
-    const QString t = text.trimmed();
-    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+    const QString t = plainNumber(text).value_or(QString()).trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 std::optional<QString> seriesNumbersRefusal(const QString& startText, qsizetype rows)
@@ -68,16 +68,30 @@ int decimalsOf(const QString& chqDec)
 
 std::optional<QString> amountText(const QString& typed, int decimals)
 {
-    const auto c = Currency::parse(typed);
+    const auto c = typedAmount(typed);
     if (!c)
         return std::nullopt;
     return c->rounded(decimals).toString(decimals);
 }
 
+QString amountBoxText(const QString& typed, int decimals)
+{
+    if (typedNumberRefused(typed))
+        return typed;
+    return amountText(typed, decimals).value_or(QStringLiteral("0.00"));
+}
+
+std::optional<QString> amountRefusal(const QString& box, const QString& typed)
+{
+    if (!typedNumberRefused(typed))
+        return std::nullopt;
+    return unreadableNumberText(box, typed.trimmed());
+}
+
 std::optional<int> readWhole(const QString& text)
 {
     bool ok = false;
-    const double d = latinDigits(text).trimmed().toDouble(&ok);
+    const double d = plainNumber(text).value_or(QString()).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(d) || std::fabs(d) > 2e9)
         return std::nullopt;
     return int(std::nearbyint(d));   // the default rounding: halves to even

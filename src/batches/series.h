@@ -52,7 +52,15 @@ std::optional<QDate> readDate(const QString& text);
 // Decimals of an amount for the account's sub-units ("1000": 3, else 2).
 int decimalsOf(const QString& chqDec);
 // An amount as the grid writes it; nothing when the text is no number.
+// Typed amounts are read by pv::typedAmount: digits and separators of other
+// scripts are what they are.
 std::optional<QString> amountText(const QString& typed, int decimals);
+// What an amount box or cell shows once left: the amount as the grid writes
+// it, "0.00" for a text that is no number, and the text as typed when a
+// separator of another script stands where it means nothing (amountRefusal
+// refuses it, naming the box or row).
+QString amountBoxText(const QString& typed, int decimals);
+std::optional<QString> amountRefusal(const QString& box, const QString& typed);
 
 // A count or interval as typed: a number rounded to the nearest whole one,
 // halves to the even neighbour; nothing for text that is not a number.

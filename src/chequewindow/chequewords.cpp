@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "platform/digits.h"
+#include "platform/typednumber.h"
 #include "words/arabic.h"
 #include "words/english.h"
 #include "words/frenchgerman.h"
@@ -16,9 +16,10 @@ namespace {
 
 QString withoutSymbolAndBlanks(const QString& figures, const QString& symbol)
 {
-    QString s = latinDigits(figures);
+    QString s = figures;
     if (!symbol.isEmpty())
         s.remove(symbol);
+    s = plainNumber(s).value_or(QString());
     s.remove(QLatin1Char(','));
     s.removeIf([](QChar c) { return c.isSpace(); });
     return s;
@@ -28,13 +29,18 @@ QString withoutSymbolAndBlanks(const QString& figures, const QString& symbol)
 // blanks only around the number and around its decimal point (the
 // right-aligned figures read "1,234 .      50"), and "," only between
 // groups of three digits, or of two before the last three (1,23,456.75 as
-// Indian accounts write it). Nothing when the text breaks these rules, so that
-// "1,50" or "1 2 3" is refused rather than read as another amount.
+// Indian accounts write it). Digits and separators of other scripts read
+// as what they are (plainNumber). Nothing when the text breaks these rules,
+// so that "1,50" or "1 2 3" is refused rather than read as another amount.
 std::optional<QString> plainFigures(const QString& figures, const QString& symbol)
 {
-    QString s = latinDigits(figures);
+    QString withoutSymbol = figures;
     if (!symbol.isEmpty())
-        s.remove(symbol);
+        withoutSymbol.remove(symbol);
+    const std::optional<QString> typed = plainNumber(withoutSymbol);
+    if (!typed)
+        return std::nullopt;
+    const QString& s = *typed;
     static const QRegularExpression form(
         QStringLiteral("^[ \\t]*([+-]?)(\\d{1,3}(?:,\\d{3})+|\\d{1,2}(?:,\\d{2})*,\\d{3}|\\d*) *(?:(\\.) *(\\d*))?[ \\t]*$"));
     const QRegularExpressionMatch m = form.match(s);

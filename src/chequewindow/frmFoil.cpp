@@ -14,6 +14,7 @@
 #include "core/lang.h"
 #include "core/session.h"
 #include "platform/fonts.h"
+#include "platform/typednumber.h"
 
 using pv::cheque::setTwips;
 namespace keys = pv::cheque::keys;
@@ -223,9 +224,15 @@ void frmFoil::cmbRuss_Click()
 void frmFoil::txtNo_Change()
 {
     bool numeric = false;
-    txtNo->text().trimmed().toDouble(&numeric);
+    const QString plain = pv::plainNumber(txtNo->text()).value_or(QString());
+    plain.trimmed().toDouble(&numeric);
     if (!numeric) {
         txtNo->setText(QStringLiteral("1"));   // runs this step again
+        return;
+    }
+    // Digits of another script are kept as the number they are.
+    if (plain != txtNo->text()) {
+        txtNo->setText(plain);   // runs this step again
         return;
     }
     keys::printCopies(Label1->text()).write(txtNo->text());

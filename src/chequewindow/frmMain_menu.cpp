@@ -16,6 +16,7 @@
 #include "core/session.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
+#include "platform/typednumber.h"
 #include "shell/frmBackup.h"
 #include "shell/frmDate.h"
 #include "shell/frmMdi.h"
@@ -65,8 +66,9 @@ void frmMain::findV_Click()
     const std::optional<QString> answer = pv::dlg::inputBox(QStringLiteral("Enter the voucher Number"), {}, {}, this);
     if (!answer)
         return;
+    // Digits of any script are the number they name (pv::plainNumber).
     bool isNumber = false;
-    const qint64 number = answer->trimmed().toLongLong(&isNumber);
+    const qint64 number = pv::plainNumber(*answer).value_or(QString()).trimmed().toLongLong(&isNumber);
     if (!isNumber || number == 0)
         return;
     pv::db::RecordSet rs(pv::db::mainCon());

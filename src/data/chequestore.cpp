@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "data/schema.h"
+#include "platform/typednumber.h"
 
 namespace pv::store {
 
@@ -362,16 +363,7 @@ std::optional<bool> numberTaken(db::Connection& con, qint64 accAutokey, qint64 n
 
 std::optional<qint64> readChequeNumber(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 18)
-        return std::nullopt;
-    qint64 n = 0;
-    for (const QChar c : t) {
-        if (!c.isDigit())
-            return std::nullopt;
-        n = n * 10 + c.digitValue();
-    }
-    return n;
+    return typedWholeNumber(text);
 }
 
 QString chequeNumberRefusal(const QString& typed)

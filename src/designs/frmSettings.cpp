@@ -27,6 +27,7 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/printing.h"
+#include "platform/typednumber.h"
 
 namespace keys = pv::cheque::keys;
 using pv::designs::boxState;
@@ -370,8 +371,12 @@ void frmSettings::txtSymb_Change()
 
 void frmSettings::txtHeight_LostFocus()
 {
-    if (!isNumber(txtHeight->text()))
+    // Digits of another script are the number they name, kept as such.
+    const QString plain = pv::plainNumber(txtHeight->text()).value_or(QString()).trimmed();
+    if (!isNumber(plain))
         txtHeight->setText(QStringLiteral("15"));
+    else if (plain != txtHeight->text().trimmed())
+        txtHeight->setText(plain);
 }
 
 void frmSettings::Command2_Click()

@@ -1,6 +1,7 @@
 #include "masterdata/designfile.h"
 
 #include "core/config.h"
+#include "data/chequestore.h"
 #include "platform/inifile.h"
 
 #include <QFile>
@@ -47,19 +48,69 @@ std::optional<QString> numberText(double v)
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
-std::optional<QString> partText(const QVariant& v, ColumnType type)
+const QRegularExpression& wholePattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
+    return re;
+}
+
+// The whole numbers a column holds: the design's starting cheque number
+// (cno) any number of the register's range of cheque numbers, every other
+// whole-number column (font sizes, flags) a 32-bit one.
+struct WholeRange {
+    qint64 least;
+    qint64 most;
+};
+
+WholeRange wholeRange(const schema::Column& c)
+{
+    if (c.name.compare(QLatin1String("cno"), Qt::CaseInsensitive) == 0)
+        return {0, store::lastChequeNumber};
+    return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+}
+
+// A stored whole number as it is: a 64-bit one is never taken through a
+// double, which holds only 53 bits of it exactly.
+std::optional<qint64> storedWhole(const QVariant& v)
+{
+    bool ok = false;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        const qint64 n = v.toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    default:
+        break;
+    }
+    const QString t = v.toString().trimmed();
+    if (wholePattern().match(t).hasMatch()) {
+        const qint64 n = t.toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    const double d = v.toDouble(&ok);
+    // 2^63 is exact as a double; every whole double below it converts.
+    constexpr double limit = 9223372036854775808.0;
+    if (!ok || !std::isfinite(d) || d != std::trunc(d) || d >= limit || d < -limit)
+        return std::nullopt;
+    return qint64(d);
+}
+
+std::optional<QString> partText(const QVariant& v, const schema::Column& c)
 {
     if (v.isNull() || !v.isValid())
         return QString();
-    switch (type) {
+    switch (c.type) {
     case ColumnType::Text:
         return v.toString();
     case ColumnType::Integer: {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!ok || !std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > double(std::numeric_limits<qint32>::max()))
+        const std::optional<qint64> n = storedWhole(v);
+        const WholeRange range = wholeRange(c);
+        if (!n || *n < range.least || *n > range.most)
             return std::nullopt;
-        return QString::number(qint64(d));
+        return QString::number(*n);
     }
     case ColumnType::Real: {
         bool ok = false;
@@ -71,12 +122,6 @@ std::optional<QString> partText(const QVariant& v, ColumnType type)
     default:
         return std::nullopt;
     }
-}
-
-const QRegularExpression& wholePattern()
-{
-    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
-    return re;
 }
 
 const QRegularExpression& numberPattern()
@@ -126,8 +171,9 @@ std::optional<QVariant> partValue(const QString& raw, const schema::Column& c, Q
             return bad(QStringLiteral("is not a whole number"));
         bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
-        if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-            return bad(QStringLiteral("is out of range"));
+        const WholeRange range = wholeRange(c);
+        if (!ok || n < range.least || n > range.most)
+            return bad(QStringLiteral("is out of range (a whole number from %1 to %2)").arg(range.least).arg(range.most));
         if (isFontSize(c) && (n < minFontPoints || n > maxFontPoints))
             return bad(QStringLiteral("is out of range (a font size from %1 to %2 points)").arg(minFontPoints).arg(maxFontPoints));
         return QVariant(n);
@@ -157,7 +203,7 @@ std::optional<QString> formatLine(const Values& values, QString* error)
     }
     QString line = QStringLiteral("0;0");
     for (int i = 0; i < cols.size(); ++i) {
-        const auto part = partText(values[i], cols[i].type);
+        const auto part = partText(values[i], cols[i]);
         if (!part) {
             setError(error, QStringLiteral("%1: \"%2\" cannot be written").arg(cols[i].name, values[i].toString()));
             return std::nullopt;

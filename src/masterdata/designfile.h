@@ -9,7 +9,10 @@
 // the last item, so the design exported last wins.
 //
 // Numbers are written and read with "." before a fraction whatever the
-// user's locale: a decimal comma would be split by the reader.
+// user's locale: a decimal comma would be split by the reader. The starting
+// cheque number (cno) is carried over the register's whole range of cheque
+// numbers (0 to store::lastChequeNumber), digit for digit; the other whole
+// numbers are 32-bit ones.
 #include <QString>
 #include <QVariant>
 #include <QVector>

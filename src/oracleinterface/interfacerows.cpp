@@ -15,6 +15,7 @@
 #include "chequewindow/chequewords.h"
 #include "oracleinterface/financecall.h"
 #include "oracleinterface/financelink.h"
+#include "platform/typednumber.h"
 
 namespace pv::finance {
 
@@ -323,7 +324,7 @@ QVariant textOrNull(const QString& s)
 std::optional<qint64> registrationNumber(const QString& typed)
 {
     bool ok = false;
-    const qint64 n = typed.trimmed().toLongLong(&ok);
+    const qint64 n = plainNumber(typed).value_or(QString()).trimmed().toLongLong(&ok);
     if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return n;

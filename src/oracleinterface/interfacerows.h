@@ -48,7 +48,8 @@ struct Listing {
 // A text column's value: an empty text is stored as a null.
 QVariant textOrNull(const QString& s);
 
-// The registration number as typed, when it reads as a whole number.
+// The registration number as typed, when it reads as a whole number (in
+// digits of any script, pv::plainNumber).
 std::optional<qint64> registrationNumber(const QString& typed);
 
 // The largest amount a listing takes: the largest a cheque carries, to the

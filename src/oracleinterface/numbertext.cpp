@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "platform/typednumber.h"
+
 namespace pv::finance {
 
 namespace {
@@ -16,14 +18,15 @@ const QRegularExpression& numberAtStart()
 
 double leadingNumber(const QString& text)
 {
-    const QRegularExpressionMatch m = numberAtStart().match(text);
+    const QRegularExpressionMatch m = numberAtStart().match(plainNumber(text).value_or(QString()));
     return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
 
 bool isNumber(const QString& text)
 {
     static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
-    return whole.match(text).hasMatch();
+    const std::optional<QString> plain = plainNumber(text);
+    return plain && whole.match(*plain).hasMatch();
 }
 
 QString chequeNumberText(qint64 n)

@@ -2,7 +2,8 @@
 // How the interface windows read a typed number: its value is the number the
 // text begins with (blanks skipped, 0 when none), and a text "is a number"
 // when the whole of it, blanks around it aside, is one (an optional sign,
-// digits with at most one decimal point).
+// digits with at most one decimal point). Digits and separators of other
+// scripts are read as what they are (pv::plainNumber).
 #include <QString>
 
 namespace pv::finance {

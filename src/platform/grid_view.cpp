@@ -168,9 +168,11 @@ void GridView::keyPressEvent(QKeyEvent* e)
         return;
     default: break;
     }
-    const QString t = e->text();
-    if (!t.isEmpty()) {
-        int ascii = t.at(0).unicode();
+    // The character typed, whole, as its code point: one beyond the first
+    // plane (a mathematical digit) comes as the two halves of it.
+    const QList<uint> typed = QStringView(e->text()).toUcs4();
+    if (!typed.isEmpty()) {
+        int ascii = int(typed.front());
         g_->emitKeyPress(ascii);
     }
 }

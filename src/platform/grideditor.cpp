@@ -12,11 +12,35 @@
 #include <utility>
 
 #include "platform/spreadsheet.h"
+#include "platform/typednumber.h"
 #include "platform/window.h"
 
 namespace pv {
 
 namespace {
+
+// A number column's pattern held against what was typed as plainNumber
+// reads it: digits and separators of other scripts count as the ones they
+// are, and a separator that means nothing is not taken.
+class TypedNumberValidator : public QValidator {
+public:
+    TypedNumberValidator(const QString& pattern, QObject* parent)
+        : QValidator(parent), plain_(QRegularExpression(pattern))
+    {
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        std::optional<QString> plain = plainNumber(input);
+        if (!plain)
+            return Invalid;
+        int at = int(plain->size());
+        return plain_.validate(*plain, at);
+    }
+
+private:
+    QRegularExpressionValidator plain_;
+};
 
 class CellDelegate : public QStyledItemDelegate {
 public:
@@ -51,7 +75,7 @@ public:
             const int digits = int(QString::number(l.maximum).size());
             const QString pattern = l.decimals > 0 ? QStringLiteral("\\d{0,%1}(\\.\\d{0,%2})?").arg(digits).arg(l.decimals)
                                                    : QStringLiteral("\\d{0,%1}").arg(digits);
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+            e->setValidator(new TypedNumberValidator(pattern, e));
             e->setAlignment(Qt::AlignRight);
             return e;
         }

@@ -18,8 +18,8 @@
 #include "data/payeelist.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
-#include "platform/digits.h"
 #include "platform/fonts.h"
+#include "platform/typednumber.h"
 #include "printing/print_record.h"
 #include "register/registerquery.h"
 #include "register/reprintclaim.h"
@@ -254,7 +254,14 @@ int ChequeEntryWindow::decimals() const
 
 std::optional<pv::Currency> ChequeEntryWindow::amount() const
 {
-    return pv::Currency::parse(Text1->text());
+    return pv::typedAmount(Text1->text());
+}
+
+std::optional<QString> ChequeEntryWindow::unreadableAmount() const
+{
+    if (!pv::typedNumberRefused(Text1->text()))
+        return std::nullopt;
+    return pv::unreadableNumberText(QStringLiteral("The amount"), Text1->text().trimmed());
 }
 
 std::optional<qint64> ChequeEntryWindow::number() const
@@ -342,6 +349,12 @@ void ChequeEntryWindow::Combo2_LostFocus()
 
 void ChequeEntryWindow::Text1_LostFocus()
 {
+    // An amount typed with a separator where it means nothing stays for the
+    // user to mend: it is no number, but not letters either.
+    if (const std::optional<QString> why = unreadableAmount()) {
+        say(*why);
+        return;
+    }
     const auto value = amount();
     const int d = decimals();
     if (kind_ == Kind::Issued) {
@@ -374,7 +387,8 @@ void ChequeEntryWindow::TxtCno_LostFocus()
     // to mend, never turned into another number. Anything else is no
     // number at all.
     static const QRegularExpression numeric(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
-    if (numeric.match(pv::latinDigits(TxtCno->text())).hasMatch())
+    const std::optional<QString> plain = pv::plainNumber(TxtCno->text());
+    if (!plain || numeric.match(*plain).hasMatch())
         say(pv::store::chequeNumberRefusal(TxtCno->text().trimmed()));
     else
         TxtCno->setText(QStringLiteral("0"));
@@ -390,6 +404,10 @@ void ChequeEntryWindow::Command1_Click()
 {
     if (cmbStatus->currentText().isEmpty()) {
         say(kind_ == Kind::Issued ? lbl2->text() : QStringLiteral(" Cannot save Please select a Status"));
+        return;
+    }
+    if (const std::optional<QString> why = unreadableAmount()) {
+        say(*why + QStringLiteral("\nNothing was saved."));
         return;
     }
     const auto value = amount();

@@ -97,6 +97,9 @@ private:
     int decimals() const;
     // The amount box's value when it holds a number.
     std::optional<pv::Currency> amount() const;
+    // The refusal of an amount whose separator means nothing (read by
+    // pv::plainNumber); nothing for any other text.
+    std::optional<QString> unreadableAmount() const;
     // The number box's cheque number (0 when it is empty); nothing when it
     // holds a number beyond the cheque numbers' range, which is never
     // stored as another number.

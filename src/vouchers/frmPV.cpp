@@ -330,7 +330,7 @@ void VoucherWindow::cmd_Click()
         return;
     }
     if (const std::optional<AmountFault> fault = amountFault(txtAmount->text(), decimals)) {
-        message(this, amountTextRefusal(*fault));
+        message(this, amountTextRefusal(*fault, txtAmount->text()));
         return;
     }
     const pv::Currency amount = *readAmount(txtAmount->text());

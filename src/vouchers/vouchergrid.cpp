@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/spreadsheet.h"
+#include "platform/typednumber.h"
 #include "platform/window.h"
 
 namespace pv::vouchers {
@@ -33,19 +34,26 @@ std::optional<Currency> readAmount(const QString& text)
 
 AmountProblem amountProblem(const QString& text)
 {
+    if (typedNumberRefused(text))
+        return AmountProblem::Unreadable;
     return cheque::figuresTooLarge(text, {}) ? AmountProblem::TooLarge : AmountProblem::NotNumeric;
 }
 
 std::optional<AmountFault> amountFault(const QString& text, int decimals)
 {
     const std::optional<Currency> a = readAmount(text);
-    if (!a)
-        return amountProblem(text) == AmountProblem::TooLarge ? AmountFault::TooLarge : AmountFault::NotNumeric;
+    if (!a) {
+        switch (amountProblem(text)) {
+        case AmountProblem::TooLarge: return AmountFault::TooLarge;
+        case AmountProblem::Unreadable: return AmountFault::Unreadable;
+        case AmountProblem::NotNumeric: return AmountFault::NotNumeric;
+        }
+    }
     if (a->isNegative())
         return AmountFault::Negative;
     // The decimals as typed: the amount type keeps four and would round a
     // fifth away unseen.
-    const QString t = text.trimmed();
+    const QString t = plainNumber(text).value_or(QString()).trimmed();
     if (const qsizetype point = t.indexOf(QLatin1Char('.')); point >= 0) {
         QString fraction = t.mid(point + 1).trimmed();
         while (fraction.endsWith(QLatin1Char('0')))
@@ -66,15 +74,19 @@ QString lineAmountRefusal(const BadAmount& bad)
             .arg(bad.row);
     case AmountFault::Negative:
         return QStringLiteral("Cannot Save. The amount of line %1 is negative.").arg(bad.row);
+    case AmountFault::Unreadable:
+        return unreadableNumberText(QStringLiteral("Cannot Save. The amount of line %1").arg(bad.row), bad.text);
     case AmountFault::NotNumeric:
         break;
     }
     return QStringLiteral("Cannot Save. Amount Should be numeric");
 }
 
-QString amountTextRefusal(AmountFault fault)
+QString amountTextRefusal(AmountFault fault, const QString& typed)
 {
     switch (fault) {
+    case AmountFault::Unreadable:
+        return unreadableNumberText(QStringLiteral("Cannot Save. The amount"), typed.trimmed());
     case AmountFault::TooLarge:
         return QStringLiteral("Cannot Save. The amount is larger than an amount can hold.");
     case AmountFault::TooManyDecimals:
@@ -227,7 +239,7 @@ std::optional<BadAmount> VoucherGrid::firstBadAmount(int decimals) const
         if (amount.trimmed().isEmpty())
             continue;
         if (const std::optional<AmountFault> fault = amountFault(amount, decimals))
-            return BadAmount{r, *fault};
+            return BadAmount{r, *fault, amount.trimmed()};
     }
     return std::nullopt;
 }
@@ -280,8 +292,10 @@ void VoucherGrid::placeCellEditor(int key)
         height = 600;
     editor_->setGeometry(origin.x() + twipsToPx(grid_->cellLeft()), origin.y() + twipsToPx(grid_->cellTop()),
                          twipsToPx(grid_->cellWidth()), twipsToPx(height));
-    if (key > 32 || key < 0)
-        editor_->setPlainText(QString(QChar(key)));
+    if (key > 32 || key < 0) {
+        const char32_t typed = char32_t(key);
+        editor_->setPlainText(QString::fromUcs4(&typed, 1));
+    }
     else
         editor_->setPlainText(grid_->text());
     editor_->moveCursor(QTextCursor::End);
@@ -299,7 +313,8 @@ bool VoucherGrid::closeEditor()
     if (editCol_ == ColDate && !readBillDate(text).isValid())
         text = billDateText(QDate::currentDate());
     // A number too large for an amount stays as typed, to be refused with
-    // its reason rather than turned into nothing.
+    // its reason rather than turned into nothing; so does a text whose
+    // separator means nothing, which would otherwise become 0.
     else if (editCol_ == ColAmount && !readAmount(text) && amountProblem(text) == AmountProblem::NotNumeric)
         text = QStringLiteral("0.00");
     grid_->setTextMatrix(editRow_, editCol_, text);

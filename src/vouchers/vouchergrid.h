@@ -7,7 +7,8 @@
 // arrows, Tab, a click on another cell or control, the window's Save): a
 // bill date that is not a date becomes today's date, an amount that is not a
 // number becomes "0.00" (a number too large for an amount stays, and the
-// window refuses it with its reason). Only Escape drops the text. The
+// window refuses it with its reason, and so does one with a separator of
+// another script where it means nothing). Only Escape drops the text. The
 // heading row is fixed and never edited.
 #include <QObject>
 #include <QString>
@@ -40,12 +41,13 @@ QDate readBillDate(const QString& text);
 // number), blanks only around the number. Nothing when it is not a number
 // or has more whole digits than an amount holds.
 std::optional<Currency> readAmount(const QString& text);
-// Why an amount text does not read.
-enum class AmountProblem { NotNumeric, TooLarge };
+// Why an amount text does not read: no number, too large, or a separator
+// of another script where it means nothing (pv::plainNumber).
+enum class AmountProblem { NotNumeric, TooLarge, Unreadable };
 AmountProblem amountProblem(const QString& text);
 
 // Why a voucher cannot keep an amount typed into a box or a line.
-enum class AmountFault { NotNumeric, TooLarge, Negative, TooManyDecimals };
+enum class AmountFault { NotNumeric, TooLarge, Negative, TooManyDecimals, Unreadable };
 // The one check of every voucher amount: the text reads as an amount (see
 // readAmount), is not negative and has no more decimals than the account
 // keeps (`decimals`, 2 or 3; trailing zeros do not count, so "12.500" is
@@ -57,6 +59,7 @@ std::optional<AmountFault> amountFault(const QString& text, int decimals);
 struct BadAmount {
     int row = 0;
     AmountFault problem = AmountFault::NotNumeric;
+    QString text;   // the cell as typed
 };
 
 // The messages of an amount the voucher windows do not save: a line's
@@ -64,7 +67,7 @@ struct BadAmount {
 // amount holds, an amount that is zero or negative (nothing for one above
 // zero).
 QString lineAmountRefusal(const BadAmount& bad);
-QString amountTextRefusal(AmountFault fault);
+QString amountTextRefusal(AmountFault fault, const QString& typed);
 QString totalTooLargeText();
 std::optional<QString> savedAmountRefusal(Currency amount);
 

@@ -9,6 +9,7 @@
 #include "chequewindow/chequeregister.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/typednumber.h"
 #include "platform/window.h"
 
 namespace pv::vouchers {
@@ -20,12 +21,13 @@ inline QFont designFont(const char* face, double points, bool bold = false)
     return fonts::makeFont(QString::fromLatin1(face), points, bold);
 }
 
-// The value of a typed number: the number its text begins with, 0 when none.
+// The value of a typed number: the number its text begins with (digits of
+// any script, pv::plainNumber), 0 when none.
 inline qint64 leadingNumber(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QString t = plainNumber(text).value_or(QString()).trimmed();
     int end = 0;
-    while (end < t.size() && t[end].isDigit())
+    while (end < t.size() && t[end] >= u'0' && t[end] <= u'9')
         ++end;
     return t.left(end).toLongLong();
 }

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "batches/batchwindow.h"
 
@@ -52,6 +53,14 @@ protected:
     }
 
     static pv::db::Connection& con() { return pv::db::mainCon(); }
+
+    // A second connection to the database: another desktop's.
+    static std::unique_ptr<pv::db::Connection> otherDesktop()
+    {
+        auto other = std::make_unique<pv::db::Connection>(QStringLiteral("other-desktop"));
+        EXPECT_TRUE(other->open(con().connInfo())) << other->lastError().toStdString();
+        return other;
+    }
 
     template <class W>
     static W& open()

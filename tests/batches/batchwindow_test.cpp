@@ -416,6 +416,51 @@ TEST_F(BatchWindowTest, StoreAddsEveryRowOrNone)
     EXPECT_EQ(w.FG->rows(), 3);
 }
 
+// The series' amount, start number and count typed with the digits and
+// separators of other scripts make the rows they name, stored as such; an
+// amount whose separator means nothing makes no rows of 0, and says so.
+TEST_F(BatchWindowTest, SeriesBoxesTypedInOtherScriptsMakeTheRowsTheyName)
+{
+    auto& w = open<frmNBatch>();
+    const struct {
+        const char* name;
+        const char16_t* amount;
+        const char16_t* start;
+        const char* shown;
+        const char* stored;
+    } cases[] = {
+        {"Arabic separators", u"١٬٢٣٤٫٥", u"٥٠٠", "1234.50", "1234.5000"},
+        {"full-width digits and stop", u"１２３．４５", u"６００", "123.45", "123.4500"},
+        {"digits beyond the first plane", u"𝟙𝟚", u"𝟳𝟬𝟬", "12.00", "12.0000"},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        generate(w, 2, QString::fromUtf16(c.start), QString::fromUtf16(c.amount));
+        EXPECT_EQ(w.txtAmt->text(), c.shown);
+        ASSERT_EQ(w.FG->rows(), 3);
+        EXPECT_EQ(column(w, colAmount), QStringList({c.shown, c.shown}));
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        click(w.Command6);
+        stored += 2;
+        const std::unique_ptr<db::Connection> other = otherDesktop();
+        db::RecordSet rs(*other);
+        ASSERT_TRUE(rs.open("SELECT amt, cno FROM tblChequeDet WHERE AccAutokey = ? ORDER BY cno DESC", {first}));
+        ASSERT_EQ(rs.recordCount(), stored) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_EQ(rs.money(0).toString(4), c.stored);
+        EXPECT_EQ(rs.integer(1), store::readChequeNumber(QString::fromUtf16(c.start)).value() + 1);
+    }
+
+    const QString unreadable = QString::fromUtf16(u"١٬٥");
+    pvtest::dialogs().clear();
+    generate(w, 2, "000800", unreadable);
+    EXPECT_EQ(w.txtAmt->text(), unreadable) << "kept for the user to mend";
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"The amount \"" + unreadable
+                          + "\" cannot be read as a number: a separator stands where a number has none."});
+    EXPECT_EQ(w.FG->rows(), 1) << "no rows of 0";
+}
+
 TEST_F(BatchWindowTest, MenuEntriesOpenTheTwins)
 {
     pv::batches::installBatchWindows();

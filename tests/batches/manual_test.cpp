@@ -53,7 +53,7 @@ protected:
         QWidget* editor = openEditor(w, r, c);
         ASSERT_NE(editor, w.fg) << "no editor opened";
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
+        pvtest::typeKeys(editor, text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QApplication::processEvents();   // the editor commits and closes through the event loop
     }
@@ -166,6 +166,29 @@ TEST_F(ManualTest, SetDataStepsEveryDateFromTheFirstAndDeleteAsksThenRenumbers)
     EXPECT_EQ(column(w, colPayee), (QStringList{"Beta Supplies", "ZETA STORES"}));
     EXPECT_EQ(column(w, colSerial), (QStringList{"1", "2"}));
     EXPECT_EQ(column(w, colNumber), (QStringList{"000101", "000102"}));
+}
+
+// The number and amount cells take the digits and separators of other
+// scripts as the numbers they name, and the rows are stored so.
+TEST_F(ManualTest, CellsTypedInOtherScriptsHoldTheNumbersTheyName)
+{
+    frmManual& w = seeded();
+    typeCell(w, 1, colAmount, QString::fromUtf16(u"١٢٫٥"));
+    typeCell(w, 2, colAmount, QString::fromUtf16(u"１２３．４５"));
+    typeCell(w, 3, colAmount, QString::fromUtf16(u"𝟙𝟚"));
+    typeCell(w, 3, colNumber, QString::fromUtf16(u"٤٥٦"));
+    EXPECT_EQ(column(w, colAmount), (QStringList{"12.50", "123.45", "12.00"}));
+    EXPECT_EQ(column(w, colNumber), (QStringList{"000101", "000102", "000456"}));
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Successfully copied ");
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    db::RecordSet rs(*other);
+    ASSERT_TRUE(rs.open("SELECT cno, amt FROM tblChequeDet WHERE AccAutokey = ? ORDER BY cno", {first}));
+    QStringList rows;
+    for (; !rs.eof(); rs.moveNext())
+        rows << QString::number(rs.integer(0)) + " " + rs.money(1).toString(2);
+    EXPECT_EQ(rows, (QStringList{"101 12.50", "102 123.45", "456 12.00"}));
 }
 
 TEST_F(ManualTest, StoringIsAllRowsOrNoneWithTheRowNamed)

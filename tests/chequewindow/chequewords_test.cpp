@@ -276,6 +276,11 @@ TEST(ChequeWords, FiguresReadBack)
         {"\t1,234,567.5 ", "", "1234567.5", "1234567.5"},
         {"1,50", "", std::nullopt, "150"},
         {"1 2 3", "", std::nullopt, "123"},
+        // the digits and separators of other scripts, as they read
+        {"#١٬٢٣٤٫٥", "#", "1234.5", "1234.5"},
+        {"１２３．４５", "", "123.45", "123.45"},
+        {"𝟙𝟚", "", "12", "12"},
+        {"١٬٥", "", std::nullopt, "0"},   // a separator where it means nothing
     };
     for (const Case& c : cases) {
         const auto strict = figuresAmount(c.figures, c.symbol);

@@ -415,6 +415,46 @@ TEST_F(EntryTest, SaveStoresAPreparedCheque)
     EXPECT_FALSE(w.chSec->isChecked());
 }
 
+// Figures typed with the digits and separators of other scripts are the
+// amount they name, in the words and in the saved row; figures whose
+// separator means nothing are refused as no number.
+TEST_F(EntryTest, AmountsTypedInOtherScriptsAreSavedAsTheyRead)
+{
+    frmMain& w = load();
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(con().connInfo())) << other.lastError().toStdString();
+    const struct {
+        const char* name;
+        const char16_t* typed;
+        const char* amount;
+    } cases[] = {
+        {"Arabic separators", u"١٬٢٣٤٫٥", "1234.5"},
+        {"full-width digits and stop", u"１２３．４５", "123.45"},
+        {"digits beyond the first plane", u"𝟙𝟚", "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        w.Combo1->setEditText("Acme Trading");
+        pvtest::typeInto(w.Text1, QString::fromUtf16(c.typed));
+        w.Command1_Click();
+        EXPECT_FALSE(w.Text2->text().isEmpty()) << "the words of the amount";
+        w.Command5_Click();
+        EXPECT_EQ(texts(), QStringList{"Record Saved "});
+        db::RecordSet rs(other);
+        ASSERT_TRUE(rs.open("SELECT amt FROM tblChequeDet ORDER BY CAutokey DESC"));
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.money(0), *Currency::parse(c.amount));
+    }
+    pvtest::dialogs().clear();
+    w.Combo1->setEditText("Acme Trading");
+    pvtest::typeInto(w.Text1, QString::fromUtf16(u"١٬٥"));
+    w.Command1_Click();
+    EXPECT_EQ(texts(), QStringList{"Amount should be numeric "});
+    EXPECT_EQ(w.Text2->text(), "");
+    EXPECT_EQ(db::scalar(other, "SELECT count(*) FROM tblChequeDet").toLongLong(), qint64(std::size(cases)));
+}
+
 TEST_F(EntryTest, SaveRefusals)
 {
     frmMain& w = load();

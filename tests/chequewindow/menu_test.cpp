@@ -323,6 +323,11 @@ TEST_F(MenuTest, FindVoucher)
         {"12", {"Voucher not Found"}},   // a voucher of another company
         {"99", {"Voucher not Found"}},
         {" 7 ", {}},                     // found
+        // digits of other scripts are the number they name
+        {QString::fromUtf16(u"٧"), {}},
+        {QString::fromUtf16(u"𝟕"), {}},
+        {QString::fromUtf16(u"٩٩"), {"Voucher not Found"}},
+        {QString::fromUtf16(u"１２"), {"Voucher not Found"}},
     };
     // A found voucher opens the cheque-and-voucher window on its cheque.
     QVector<qint64> opened;
@@ -338,7 +343,7 @@ TEST_F(MenuTest, FindVoucher)
         EXPECT_EQ(pvtest::dialogs().prompts, QStringList{"Enter the voucher Number"});
         EXPECT_EQ(pvtest::dialogs().texts(), c.messages);
     }
-    EXPECT_EQ(opened, QVector<qint64>{9});
+    EXPECT_EQ(opened, (QVector<qint64>{9, 9, 9}));
     pv::cheque::setVoucherOpeners({}, {});
     // Ctrl+F runs it from any control.
     pvtest::dialogs().clear();

@@ -401,6 +401,12 @@ TEST_F(SettingsDialogTest, FirstStartEditsTheDefaultRow)
     d.FrameCommand4->click();
     EXPECT_EQ(pvtest::dialogs().lastText(), "Select a cheque first");
 
+    // A line height typed in digits of another script is the number it
+    // names, not the 15 put in place of what is no number.
+    d.txtHeight->setFocus();
+    pvtest::typeInto(d.txtHeight, QString::fromUtf16(u"٢٥٠"));
+    QTest::keyClick(d.txtHeight, Qt::Key_Tab);
+    EXPECT_EQ(d.txtHeight->text(), "250");
     d.cmbPrinter->setEditText(print::pdfPrinterName());
     d.cmbDec->setEditText("Dirhams");
     d.chk2Line->setChecked(true);

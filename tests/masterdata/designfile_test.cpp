@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "data/chequestore.h"
 #include "masterdata/designfile.h"
 #include "masterdata_fixture.h"
 #include "testenv.h"
@@ -115,6 +116,55 @@ TEST(DesignFile, WrittenLineParsesBackToTheSameDesign)
     EXPECT_EQ((*back)[22].toString(), "Yes");
     EXPECT_TRUE((*back)[9].isNull());
     EXPECT_EQ((*back)[32].toLongLong(), 4711);
+}
+
+// The starting cheque number (cno) is carried over the register's whole
+// range of cheque numbers, out and back, digit for digit: never through a
+// double, which would turn the largest ones into others.
+TEST(DesignFile, TheStartingNumberCarriesTheWholeChequeNumberRange)
+{
+    const struct {
+        const char* name;
+        QVariant stored;
+        const char* written;
+    } cases[] = {
+        {"2^31", qint64(2147483648LL), "2147483648"},
+        {"five thousand million", qint64(5'000'000'000LL), "5000000000"},
+        {"the last cheque number", pv::store::lastChequeNumber, "999999999999999999"},
+        {"the last cheque number as text", QStringLiteral("999999999999999999"), "999999999999999999"},
+        {"a whole number held as a double", 5e9, "5000000000"},
+        {"the first cheque number", qint64(0), "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        df::Values v = sampleDesign();
+        v[32] = c.stored;
+        QString why;
+        const auto line = df::formatLine(v, &why);
+        ASSERT_TRUE(line) << why.toStdString();
+        EXPECT_EQ(line->split(u';').value(df::firstCarried + 32), c.written);
+        const auto back = df::parseDesign(*line, &why);
+        ASSERT_TRUE(back) << why.toStdString();
+        EXPECT_EQ((*back)[32].toLongLong(), QByteArray(c.written).toLongLong());
+    }
+    // Beyond the range a number is refused both ways, never cut to another.
+    const QString range = "a whole number from 0 to 999999999999999999";
+    for (const qint64 beyond : {pv::store::lastChequeNumber + 1, qint64(-1)}) {
+        SCOPED_TRACE(beyond);
+        df::Values v = sampleDesign();
+        v[32] = beyond;
+        QString why;
+        EXPECT_FALSE(df::formatLine(v, &why));
+        EXPECT_TRUE(why.startsWith("cno: ")) << why.toStdString();
+        QStringList parts = df::formatLine(sampleDesign())->split(u';');
+        parts[df::firstCarried + 32] = QString::number(beyond);
+        EXPECT_FALSE(df::parseDesign(parts.join(u';'), &why));
+        EXPECT_EQ(why, QStringLiteral("cno: \"%1\" is out of range (%2)").arg(beyond).arg(range));
+    }
+    // The other whole numbers stay 32-bit ones.
+    df::Values v = sampleDesign();
+    v[27] = qint64(2147483648LL);
+    EXPECT_FALSE(df::formatLine(v));
 }
 
 TEST(DesignFile, DesignTextsAreCheckedBeforeAnythingIsTaken)

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "chequewindow/bankmenu.h"
+#include "data/chequestore.h"
 #include "masterdata/accountstore.h"
 #include "masterdata/frmAccount.h"
 #include "masterdata_fixture.h"
@@ -298,6 +299,38 @@ TEST_F(AccountWindowTest, ExportThenImportCopiesTheDesignExactly)
     EXPECT_EQ(*got, *accounts::loadDesign(from));
     EXPECT_EQ(db::scalar(con(), "SELECT BDAutokey FROM tblBankDetails WHERE AccAutokey = ?", {to}).toLongLong(), toRow);
     EXPECT_EQ(count("tblBankDetails"), 2);
+}
+
+// A design's starting cheque number goes out in its file and comes back
+// in another account digit for digit, over the register's whole range of
+// cheque numbers; another desktop reads it as stored.
+TEST_F(AccountWindowTest, ExportAndImportCarryEveryStartingNumberOfTheRange)
+{
+    const qint64 from = account(1, "ABC", "1");
+    const qint64 to = account(1, "XYZ", "2");
+    giveDesign(to, sampleDesign(999));
+    db::Connection other(QStringLiteral("other-desktop"));
+    ASSERT_TRUE(other.open(con().connInfo())) << other.lastError().toStdString();
+    for (const qint64 start : {qint64(2147483648LL), qint64(5'000'000'000LL), store::lastChequeNumber}) {
+        SCOPED_TRACE(start);
+        df::Values design = sampleDesign();
+        design[32] = start;
+        giveDesign(from, design);
+        frmAccount& w = openExisting(from);
+        const QString chq = file(QStringLiteral("start-%1.chq").arg(start));
+        pvtest::dialogs().clear();
+        pvtest::dialogs().files = {chq};
+        w.Command3->click();
+        EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().lastText().toStdString();
+        EXPECT_TRUE(contents(chq).contains(";" + QByteArray::number(start) + ";"));
+        Forms::unload<frmAccount>();
+
+        frmAccount& target = openExisting(to);
+        importFile(target, chq);
+        EXPECT_EQ(pvtest::dialogs().lastText(), "Design Updated");
+        EXPECT_EQ(db::scalar(other, "SELECT cno FROM tblBankDetails WHERE AccAutokey = ?", {to}).toLongLong(), start);
+        Forms::unload<frmAccount>();
+    }
 }
 
 TEST_F(AccountWindowTest, HandWrittenDesignFileLoads)

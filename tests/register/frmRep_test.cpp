@@ -1625,12 +1625,36 @@ TEST_F(RegisterTest, ChequeNumbersBeyondTheRangeAreRefusedNeverStoredAsAnotherNu
     EXPECT_EQ(stored(key).cno, store::lastChequeNumber);
 }
 
-// Digits of an Arabic keyboard (Arabic-Indic, extended Arabic-Indic) or
-// full-width ones are the digits they are in the number and amount boxes of
-// both entry windows and in Find: never a 0 stored without a word.
+// Digits of an Arabic keyboard (Arabic-Indic, extended Arabic-Indic),
+// full-width ones and those beyond the first plane, and the separators those
+// keyboards type, are what they are in the number and amount boxes of both
+// entry windows and in Find: never a 0 or another amount stored without a
+// word.
 TEST_F(RegisterTest, DigitsOfOtherScriptsAreReadAsTheDigitsTheyAre)
 {
     frmRep& w = lastDays();
+    // An amount whose separator means nothing is said when the box is left
+    // and refused by Save: the edited cheque keeps its amount.
+    pvtest::clickCell(w.FG, 3, 3);
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    {
+        frmAdj& e = form<frmAdj>();
+        ASSERT_EQ(e.Text1->text(), "250.50");
+        const QString unreadable = QString::fromUtf16(u"١٬٥");
+        const QString why = "The amount \"" + unreadable
+                            + "\" cannot be read as a number: a separator stands where a number has none.";
+        pvtest::dialogs().clear();
+        pvtest::typeInto(e.Text1, unreadable);
+        QTest::keyClick(e.Text1, Qt::Key_Tab);
+        EXPECT_EQ(e.Text1->text(), unreadable) << "kept for the user to mend";
+        e.cmbStatus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList({why, why + "\nNothing was saved."}));
+        EXPECT_TRUE(Forms::isLoaded<frmAdj>()) << "the edit stays open to be mended";
+        Forms::unload<frmAdj>();
+        EXPECT_EQ(stored(c3).amt, "250.5000");
+    }
+
     const struct {
         const char* name;
         QString number, amount;
@@ -1645,6 +1669,15 @@ TEST_F(RegisterTest, DigitsOfOtherScriptsAreReadAsTheDigitsTheyAre)
          "000456", "75.50", 456, "75.5000"},
         {"full-width", QString::fromUtf8("\uff17\uff18\uff19"), QString::fromUtf8("\uff11\uff12.\uff12\uff15"),
          "000789", "12.25", 789, "12.2500"},
+        // the separators those keyboards type, read as what they mean
+        {"Arabic decimal separator", QString::fromUtf16(u"٣٢١"), QString::fromUtf16(u"١٢٣٫٤٥"), "000321", "123.45",
+         321, "123.4500"},
+        {"Arabic thousands separator", QString::fromUtf16(u"٦٥٤"), QString::fromUtf16(u"١٬٢٣٤٫٥"), "000654",
+         "1234.50", 654, "1234.5000"},
+        {"full-width stop", QString::fromUtf16(u"９８７"), QString::fromUtf16(u"１２３．４５"), "000987", "123.45", 987,
+         "123.4500"},
+        {"digits beyond the first plane", QString::fromUtf16(u"𝟓𝟓𝟓"), QString::fromUtf16(u"𝟙𝟚.𝟝"), "000555",
+         "12.50", 555, "12.5000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -45,17 +45,45 @@ inline QWidget* focusOn(QWidget* w)
     return QApplication::focusWidget();
 }
 
-// Types the text key by key; a character beyond Latin-1 (an Arabic-Indic
+// The characters of a text as a keyboard types them, one key each: a
+// character beyond the first plane (a mathematical digit) is one key whose
+// text holds both halves of it.
+inline QStringList keyTexts(const QString& text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        out << text.mid(i, width);
+        i += width - 1;
+    }
+    return out;
+}
+
+// One key's character to a widget; one beyond Latin-1 (an Arabic-Indic
 // digit, say) arrives as another keyboard layout sends it: its own key with
 // its own text.
+inline void typeKey(QWidget* w, const QString& character)
+{
+    const char32_t code = QStringView(character).toUcs4().value(0);
+    if (code < 0x100)
+        QTest::keyClick(w, char(code));
+    else
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(code), character, Qt::NoModifier);
+}
+
+// Types the text key by key into one widget.
 inline void typeKeys(QWidget* w, const QString& text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x100)
-            QTest::keyClick(w, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.unicode()), QString(c), Qt::NoModifier);
-    }
+    for (const QString& character : keyTexts(text))
+        typeKey(w, character);
+}
+
+// Types the text key by key, each key to the widget that has the focus
+// then (a grid's first key opens its cell editor, which takes the rest).
+inline void typeToFocus(const QString& text)
+{
+    for (const QString& character : keyTexts(text))
+        typeKey(QApplication::focusWidget(), character);
 }
 
 // Replaces a box's text as a user does: focus, rub out, type.

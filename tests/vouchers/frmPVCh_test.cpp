@@ -404,6 +404,56 @@ TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
     EXPECT_EQ(w.txtAmount->text(), "1234.50");
 }
 
+// Amounts typed with the digits and separators of other scripts are the
+// amounts they name, in the lines and in the cheque; one whose separator
+// means nothing is refused, naming its line, never stored as 0 or as
+// another amount.
+TEST_F(PVChTest, AmountsTypedInOtherScriptsAreStoredAsTheyRead)
+{
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    const struct {
+        const char* name;
+        const char16_t* typed;
+        Currency amount;
+    } cases[] = {
+        {"Arabic decimal separator", u"١٫٥", *Currency::parse("1.5")},
+        {"Arabic thousands separator", u"١٬٠٠٠", Currency::fromWhole(1000)},
+        {"full-width digits and stop", u"１２３．４５", *Currency::parse("123.45")},
+        {"digits beyond the first plane", u"𝟙𝟚", Currency::fromWhole(12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPVCh& w = typedCheque("HUN-1", "Payee S", "100");
+        typeInto(w, 2, 4, QString::fromUtf16(c.typed));
+        key(Qt::Key_Return);
+        pvtest::dialogs().clear();
+        QTest::mouseClick(w.cmd, Qt::LeftButton);
+        ASSERT_FALSE(w.lblRef->text().isEmpty()) << pvtest::dialogs().lastText().toStdString();
+        const qint64 chequeKey = w.lblRef->text().toLongLong();
+        db::RecordSet rs(*other);
+        ASSERT_TRUE(rs.open("SELECT amt FROM tblChequeDet WHERE CAutokey = ?", {chequeKey}));
+        EXPECT_EQ(rs.money(0), Currency::fromWhole(100) + c.amount);
+        ASSERT_TRUE(rs.open("SELECT amount FROM tblPVDet WHERE pvauto = ? ORDER BY pvkey", {chequeKey}));
+        ASSERT_EQ(rs.recordCount(), 2);
+        rs.moveNext();
+        EXPECT_EQ(rs.money(0), c.amount);
+        Forms::unload<frmPVCh>();
+    }
+
+    frmPVCh& w = typedCheque("HUN-1", "Payee S", "100");
+    const QString unreadable = QString::fromUtf16(u"١٬٥");
+    typeInto(w, 2, 4, unreadable);
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.FG->textMatrix(2, 4), unreadable) << "kept for the user to mend";
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.cmd, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"Cannot Save. The amount of line 2 \"" + unreadable
+                          + "\" cannot be read as a number: a separator stands where a number has none."});
+    EXPECT_TRUE(w.lblRef->text().isEmpty());
+    EXPECT_EQ(db::scalar(*other, "SELECT count(*) FROM tblChequeDet").toLongLong(), 1 + qint64(std::size(cases)));
+}
+
 // A voucher found through the cheque window shows and keeps the amount it
 // was saved with; the cheque of a printed voucher keeps what was printed.
 TEST_F(PVChTest, FindVoucherShowsTheVouchersAmountAndAPrintedChequeKeepsWhatWasPrinted)

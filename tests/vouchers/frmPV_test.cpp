@@ -406,6 +406,60 @@ TEST_F(VoucherWindowTest, EveryLineAmountPassesTheOneCheck)
     }
 }
 
+// Amounts typed with the digits and separators of other scripts, in a line
+// or in the receipt's amount box, are stored as the amounts they name; one
+// whose separator means nothing is refused, naming the box, and nothing is
+// stored.
+TEST_F(VoucherWindowTest, AmountsTypedInOtherScriptsAreStoredAsTheyRead)
+{
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    const auto stored = [&](const char* sql, qint64 key) {
+        db::RecordSet rs(*other);
+        EXPECT_TRUE(rs.open(sql, {key}));
+        EXPECT_EQ(rs.recordCount(), 1);
+        return rs.recordCount() == 1 ? rs.money(0) : Currency{};
+    };
+
+    frmPV& pay = open<frmPV>(issued);
+    typeInto(pay.grid(), 1, 4, QString::fromUtf16(u"١٬٢٣٤٫٥"));
+    key(Qt::Key_Tab);
+    pvtest::dialogs().clear();
+    click(pay.cmd);
+    ASSERT_FALSE(Forms::isLoaded<frmPV>()) << pvtest::dialogs().lastText().toStdString();
+    EXPECT_EQ(stored("SELECT amount FROM tblPVDet WHERE pvauto = ?", issued), *Currency::parse("1234.5"));
+    Forms::unloadAll();
+
+    frmRV& receipt = open<frmRV>(received);
+    pvtest::typeInto(receipt.txtAmount, QString::fromUtf16(u"７５．２５"));
+    typeInto(receipt.grid(), 1, 4, QString::fromUtf16(u"𝟕𝟓.𝟐𝟓"));
+    key(Qt::Key_Tab);
+    pvtest::dialogs().clear();
+    click(receipt.cmd);
+    ASSERT_FALSE(Forms::isLoaded<frmRV>()) << pvtest::dialogs().lastText().toStdString();
+    EXPECT_EQ(stored("SELECT amount FROM tblRV WHERE chkAutokey = ?", received), *Currency::parse("75.25"));
+    EXPECT_EQ(stored("SELECT amount FROM tblRVDet WHERE rvauto = ?", received), *Currency::parse("75.25"));
+    Forms::unloadAll();
+
+    const QString unreadable = QString::fromUtf16(u"٧٥٬٢٥");
+    const QString why = "\"" + unreadable + "\" cannot be read as a number: a separator stands where a number has none.";
+    frmRV& refused = open<frmRV>(received);
+    pvtest::typeInto(refused.txtAmount, unreadable);
+    pvtest::dialogs().clear();
+    click(refused.cmd);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Cannot Save. The amount " + why});
+    Forms::unloadAll();
+    frmPV& line = open<frmPV>(chequeRow(thousand, "THO-2", 42, "10", "0", "Misc", {}));
+    typeInto(line.grid(), 1, 4, unreadable);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(line.FG->textMatrix(1, 4), unreadable) << "kept for the user to mend";
+    pvtest::dialogs().clear();
+    click(line.cmd);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Cannot Save. The amount of line 1 " + why});
+    EXPECT_EQ(db::scalar(*other, "SELECT count(*) FROM tblRV").toLongLong(), 1);
+    EXPECT_EQ(db::scalar(*other, "SELECT count(*) FROM tblPV").toLongLong(), 1);
+    Forms::unloadAll();
+}
+
 // Another desktop deletes the voucher the window shows: Delete and Save say
 // so; a second Save stores it anew.
 TEST_F(VoucherWindowTest, AVoucherDeletedElsewhereIsSaidOnDeleteAndOnSave)

@@ -17,6 +17,7 @@
 #include "vouchers/vouchergrid.h"
 #include "programdb.h"
 #include "testenv.h"
+#include "userinput.h"
 
 namespace pvtest {
 
@@ -75,11 +76,7 @@ protected:
     }
 
     // Keys to whatever has the focus, as a person types them.
-    static void type(const QString& text)
-    {
-        for (const QChar ch : text)
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-    }
+    static void type(const QString& text) { pvtest::typeToFocus(text); }
     static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 
     static void clickCell(pv::Grid* grid, int row, int col)
