@@ -176,10 +176,10 @@ std::pair<double, double> clockAndProcessor(const std::function<void()>& step)
     return {double(t.nsecsElapsed()) / 1e6, cpu() - before};
 }
 
-// The register as a user opens it: the window loads (its connection opened
-// again, as every window's load does) and lists the Interval tab's month
+// The register as a user opens it: the window loads (the main connection
+// checked, as every window's load does) and lists the Interval tab's month
 // from today, here `listed` cheques entered in it; then a Refresh of the same
-// rows, and "&Close". Opening, Refresh and closing alternate, five times.
+// rows, and "&Close". Opening, Refresh and closing alternate, six times.
 void opening(db::Connection& con, qint64 listed, const char* engine)
 {
     const bool pg = con.engine() == db::Engine::Postgres;
