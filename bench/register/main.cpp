@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <tuple>
 #include <vector>
 
 #include "../support/engines.h"
@@ -159,10 +160,26 @@ Currency plainIssued(db::Connection& con, const char* column, const QDate& day, 
         .value_or(Currency::fromUnits(-1));
 }
 
-// The register as a user opens it: the window loads (its connection opened
-// again, as every window's load does) and lists the Interval tab's month
+// Milliseconds of the clock and of this process's processor time (user and
+// system) that `step` took.
+std::pair<double, double> clockAndProcessor(const std::function<void()>& step)
+{
+    const auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    const double before = cpu();
+    QElapsedTimer t;
+    t.start();
+    step();
+    return {double(t.nsecsElapsed()) / 1e6, cpu() - before};
+}
+
+// The register as a user opens it: the window loads (the main connection
+// checked, as every window's load does) and lists the Interval tab's month
 // from today, here `listed` cheques entered in it; then a Refresh of the same
-// rows, and "&Close". Opening, Refresh and closing alternate, five times.
+// rows, and "&Close". Opening, Refresh and closing alternate, six times.
 void opening(db::Connection& con, qint64 listed, const char* engine)
 {
     const bool pg = con.engine() == db::Engine::Postgres;
@@ -189,55 +206,45 @@ void opening(db::Connection& con, qint64 listed, const char* engine)
     // to the system, as two minutes after a close) and opened again soon
     // after a close (that memory reused), alternating.
     const int runs = 6;
-    std::vector<double> cold, warm, refreshes, closes;
+    std::vector<double> cold, warm, refreshes, coldCpu, warmCpu, refreshCpu, closes;
     long grown = 0;
     for (int r = 0; r < runs; ++r) {
         const bool afterPause = r % 2 == 0;
         if (afterPause)
             pv::largebuffer::trim();
         const long before = residentKb();
-        QElapsedTimer t;
-        t.start();
-        frmRep& w = pv::form<frmRep>();
-        w.showModeless();
-        QApplication::processEvents();
-        (afterPause ? cold : warm).push_back(double(t.nsecsElapsed()) / 1e6);
+        const auto [openMs, openCpu] = clockAndProcessor([] {
+            pv::form<frmRep>().showModeless();
+            QApplication::processEvents();
+        });
+        (afterPause ? cold : warm).push_back(openMs);
+        (afterPause ? coldCpu : warmCpu).push_back(openCpu);
         if (r == 0)
             grown = residentKb() - before;
+        frmRep& w = pv::form<frmRep>();
         check(w.FG->rows() - 4 == listed, "the opened register does not list the month's cheques");
-        t.restart();
-        w.cmd2_Click();
-        refreshes.push_back(double(t.nsecsElapsed()) / 1e6);
+        const auto [refreshMs, cpu] = clockAndProcessor([&] { w.cmd2_Click(); });
+        refreshes.push_back(refreshMs);
+        refreshCpu.push_back(cpu);
         check(w.FG->rows() - 4 == listed, "the refreshed register does not list the month's cheques");
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         w.Command4->click();
         QApplication::processEvents();
         closes.push_back(double(t.nsecsElapsed()) / 1e6);
         check(!pv::Forms::isLoaded<frmRep>(), "the register did not close");
     }
     const double refreshMs = bench::median(refreshes);
-    for (const auto& [label, opens] : {std::pair{"opened after a pause", &cold}, std::pair{"opened again soon", &warm}}) {
+    const double refreshProcessor = bench::median(refreshCpu);
+    for (const auto& [label, opens, cpu] : {std::tuple{"opened after a pause", &cold, &coldCpu},
+                                            std::tuple{"opened again soon", &warm, &warmCpu}}) {
         const double openMs = bench::median(*opens);
         std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f %9ld\n", engine, label, static_cast<long long>(listed),
                     openMs, refreshMs, openMs / refreshMs, opens == &cold ? grown / 1024 : 0L);
+        std::printf("%-11s %-24s %9s %10.2f %10.2f %6.2f\n", engine, "  processor time", "", bench::median(*cpu),
+                    refreshProcessor, bench::median(*cpu) / refreshProcessor);
     }
     std::printf("%-11s %-24s %9s %10.2f\n", engine, "closed", "", bench::median(closes));
-}
-
-// Milliseconds of the clock and of this process's processor time (user and
-// system) that `step` took.
-std::pair<double, double> clockAndProcessor(const std::function<void()>& step)
-{
-    const auto cpu = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-    };
-    const double before = cpu();
-    QElapsedTimer t;
-    t.start();
-    step();
-    return {double(t.nsecsElapsed()) / 1e6, cpu() - before};
 }
 
 // The program folder and the session of the first company's administrator,
@@ -256,9 +263,9 @@ void logIn(const QString& folder)
 
 // The program as a user starts it: the login (its connection opened and
 // the schema checked), then Menu > the register, listed, refreshed three
-// times and closed; opened again. Prints the rows listed, then clock and
-// processor milliseconds of the first opening, of the median Refresh and of
-// the second opening.
+// times and closed; opened and closed again three times. Prints the rows
+// listed, then clock and processor milliseconds of the first opening, of the
+// median Refresh and of the median later opening.
 int freshLogin(const QString& folder)
 {
     logIn(folder);
@@ -286,10 +293,15 @@ int freshLogin(const QString& folder)
     }
     const qint64 listed = pv::form<frmRep>().FG->rows() - 4;
     close();
-    const auto again = clockAndProcessor(open);
-    close();
+    std::vector<double> againClock, againCpu;
+    for (int i = 0; i < 3; ++i) {
+        const auto [c, p] = clockAndProcessor(open);
+        againClock.push_back(c);
+        againCpu.push_back(p);
+        close();
+    }
     std::printf("%lld %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", static_cast<long long>(listed), first.first, first.second,
-                bench::median(clock), bench::median(cpu), again.first, again.second, preparedMs);
+                bench::median(clock), bench::median(cpu), bench::median(againClock), bench::median(againCpu), preparedMs);
     return 0;
 }
 
@@ -297,7 +309,7 @@ int freshLogin(const QString& folder)
 // the medians, and the first opening against its own login's Refresh.
 void freshLogins(const QString& folder, qint64 listed, const char* engine)
 {
-    std::vector<double> f[7], ratios, cpuRatios;
+    std::vector<double> f[7], ratios, cpuRatios, againRatios, againCpuRatios;
     for (int i = 0; i < 5; ++i) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh-login"), folder});
@@ -311,6 +323,8 @@ void freshLogins(const QString& folder, qint64 listed, const char* engine)
             f[k].push_back(out[k + 1].toDouble());
         ratios.push_back(f[0].back() / f[2].back());
         cpuRatios.push_back(f[1].back() / f[3].back());
+        againRatios.push_back(f[4].back() / f[2].back());
+        againCpuRatios.push_back(f[5].back() / f[3].back());
     }
     const auto range = [](const std::vector<double>& v) {
         return std::pair{*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
@@ -321,8 +335,13 @@ void freshLogins(const QString& folder, qint64 listed, const char* engine)
                 static_cast<long long>(listed), bench::median(f[0]), bench::median(f[2]), bench::median(ratios), lo, hi);
     std::printf("%-11s %-24s %9s %10.2f %10.2f %6.2f  (each login %.2f-%.2f)\n", engine, "  processor time", "",
                 bench::median(f[1]), bench::median(f[3]), bench::median(cpuRatios), cpuLo, cpuHi);
-    std::printf("%-11s %-24s %9lld %10.2f %10s %6s  (processor %.2f)\n", engine, "again after a login",
-                static_cast<long long>(listed), bench::median(f[4]), "", "", bench::median(f[5]));
+    const auto [againLo, againHi] = range(againRatios);
+    const auto [againCpuLo, againCpuHi] = range(againCpuRatios);
+    std::printf("%-11s %-24s %9lld %10.2f %10.2f %6.2f  (each login %.2f-%.2f)\n", engine, "again after a login",
+                static_cast<long long>(listed), bench::median(f[4]), bench::median(f[2]), bench::median(againRatios),
+                againLo, againHi);
+    std::printf("%-11s %-24s %9s %10.2f %10.2f %6.2f  (each login %.2f-%.2f)\n", engine, "  processor time", "",
+                bench::median(f[5]), bench::median(f[3]), bench::median(againCpuRatios), againCpuLo, againCpuHi);
     std::printf("%-11s %-24s %9s %10.2f  (in the background after the login)\n", engine, "  opening prepared", "",
                 bench::median(f[6]));
 }

@@ -14,16 +14,23 @@ namespace pv {
 // (and the reason in `error`) when they cannot name a database.
 std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
 
-// Replaces mainCon by a newly opened connection and brings its schema up to
-// date. False when it is not open afterwards: a connection failure opens the
-// connection settings window (the installed opener below), a refused or
-// failed schema update shows its message; the caller goes on with the closed
-// connection.
+// Opens mainCon for a window's load and brings its schema up to date. The
+// connection the last window left open is kept when it was opened with the
+// details path.txt names now, on the file still at that path (SQLite: not
+// one a restore put there since), and has no transaction or statement open:
+// a SQLite connection then keeps its page cache, so a window that reads
+// what the last one read (the register opened again) does not read the
+// file again. Otherwise a newly opened one takes its place, as it does for
+// a kept connection whose schema check fails (the server ended its
+// session). False when it is not open afterwards: a connection failure
+// opens the connection settings window (the installed opener below), a
+// refused or failed schema update shows its message; the caller goes on
+// with the closed connection.
 // A window that had a connection opened ahead for it (spareconnection.h)
 // passes Spare::Take: the spare is used when it was opened with the same
 // details (and, for SQLite, on the same file); a spare that the schema
 // check finds no longer usable (the server ended its session) is replaced
-// by a connection opened anew, as is done without one.
+// by a connection opened anew.
 enum class Spare { Leave, Take };
 bool openMainConnection(Spare spare = Spare::Leave);
 

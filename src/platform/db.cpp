@@ -258,10 +258,9 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
             // Room for the pages of a long register listing, so a second
             // look at it does not read the file again (taken as it is used).
             q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
-            // No memory map of the file: each connection (a window's load
-            // opens one) maps it anew and faults every page of a long
-            // listing into the map, slower than reading it into the cache
-            // above; and a file shortened by another program (a restore on
+            // No memory map of the file: each new connection maps it anew
+            // and faults every page of a long listing into the map, slower
+            // than reading it into the cache above; and a file shortened by another program (a restore on
             // another desktop) would end this program with a bus error
             // instead of a refusal.
         }

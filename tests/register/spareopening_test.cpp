@@ -130,6 +130,8 @@ TEST_F(SpareOpeningTest, ListsWhatANewConnectionListsWithAChequeWrittenAfterTheW
 
         const QStringList spared = openedGrid();
         EXPECT_FALSE(spare::waitReady(0)) << "the spare is taken once";
+        // The next window would keep the spare as the main connection.
+        db::mainCon().close();
         const QStringList anew = openedGrid();
         EXPECT_FALSE(onSpare());
         EXPECT_EQ(spared, anew);

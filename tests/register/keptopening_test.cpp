@@ -1,0 +1,233 @@
+// The register opened again and again on the main connection kept from the
+// window before: the same grid as an opening on a new connection, with a
+// cheque another desktop wrote after the last opening; a new connection
+// whenever the kept one cannot serve (other connection settings, a file
+// replaced by a restore, a session the server ended, a transaction left
+// open).
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/config.h"
+#include "core/session.h"
+#include "data/chequestore.h"
+#include "data/connection.h"
+#include "data/schema.h"
+#include "platform/db.h"
+#include "programdb.h"
+#include "register/frmRep.h"
+#include "testenv.h"
+
+using namespace pv;
+
+namespace {
+
+class KeptOpeningTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(pvtest::openProgramDatabase(tdb));
+        comp = insert("tblCompMain", {{"displayname", "Ours"}, {"active", "1"}}, "compAutokey");
+        admin = insert("tblLogin", {{"compAutokey", comp}, {"username1", "Admin"}, {"usertype", "Admin"}}, "UserAutokey");
+        clerk = insert("tblLogin", {{"compAutokey", comp}, {"username1", "CLERK"}, {"usertype", "User"}}, "UserAutokey");
+        nbk = insert("tblAccount", {{"compAutokey", comp}, {"AccBank", "NBK-1"}, {"active", "1"}}, "AccAutokey");
+        for (int i = 0; i < 6; ++i)
+            cheque(tdb.connInfo(), i % 2 ? clerk : admin, today.addDays(i), 100 + i);
+        cheque(tdb.connInfo(), admin, today.addDays(-1), 90);   // brought forward
+        logIn(admin, "Admin", "Admin");
+    }
+    void TearDown() override
+    {
+        Forms::unloadAll();
+        setProgramFolder({});
+    }
+
+public:
+    void logIn(qint64 key, const QString& name, const QString& type)
+    {
+        SessionState& s = session();
+        s.curCompAutokey = comp;
+        s.curUserAutokey = key;
+        s.curUserName = name;
+        s.curUserType = type;
+    }
+    static qint64 insert(const QString& table, const db::Values& values, const QString& key)
+    {
+        return db::insert(db::mainCon(), table, values, key).toLongLong();
+    }
+    // A cheque written by another desktop, on a connection of its own that
+    // waits at most a second for a lock: one the main connection kept would
+    // fail it. Its number, or 0 when it was not written.
+    qint64 cheque(db::ConnectionInfo where, qint64 userKey, QDate day, qint64 cno) const
+    {
+        where.connectTimeoutSeconds = 1;
+        db::Connection other(QStringLiteral("otherDesktop"));
+        EXPECT_TRUE(other.open(where)) << other.lastError().toStdString();
+        EXPECT_TRUE(schema::ensure(other).ok);
+        store::ChequeRow r;
+        r.accAutokey = nbk;
+        r.compAutokey = comp;
+        r.party = QStringLiteral("Payee %1").arg(cno);
+        r.odate = day;
+        r.cdate = day;
+        r.amt = Currency::fromUnits(cno * 10000 + 2500);
+        r.bank = QStringLiteral("NBK-1");
+        r.cno = cno;
+        r.userAutokey = userKey;
+        r.status = QStringLiteral("Printed");
+        r.sec = QStringLiteral("0");
+        QString error;
+        const auto key = store::insertRow(other, r, &error);
+        EXPECT_TRUE(key) << error.toStdString();
+        return key ? cno : 0;
+    }
+
+    // Every cell of the opened register's grid, headings and totals too;
+    // the window closed again.
+    static QStringList openedGrid()
+    {
+        frmRep& w = form<frmRep>();
+        w.showModeless();
+        QStringList out;
+        for (int r = 0; r < w.FG->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < w.FG->cols(); ++c)
+                cells << w.FG->textMatrix(r, c);
+            out << cells.join('|');
+        }
+        Forms::unload<frmRep>();
+        return out;
+    }
+    // The grid of an opening on a connection opened anew.
+    static QStringList gridOnANewConnection()
+    {
+        db::mainCon().close();
+        return openedGrid();
+    }
+    // A table only the main connection's own session sees: it is there as
+    // long as that session is.
+    static void markSession()
+    {
+        ASSERT_TRUE(db::exec(db::mainCon(), "CREATE TEMPORARY TABLE sessionMark (x INTEGER)"))
+            << db::mainCon().lastError().toStdString();
+    }
+    static bool sameSession()
+    {
+        return db::mainCon().isOpen() && db::scalar(db::mainCon(), "SELECT count(*) FROM sessionMark").isValid();
+    }
+
+    pvtest::TempDatabase tdb;
+    const QDate today = QDate::currentDate();
+    qint64 comp = 0, admin = 0, clerk = 0, nbk = 0;
+};
+
+TEST_F(KeptOpeningTest, EachOpeningListsWhatANewConnectionListsWithAChequeWrittenSince)
+{
+    for (const bool asClerk : {false, true}) {
+        SCOPED_TRACE(asClerk ? "a user who sees their own cheques" : "an administrator");
+        if (asClerk)
+            logIn(clerk, "CLERK", "User");
+        const QStringList first = openedGrid();
+        ASSERT_NO_FATAL_FAILURE(markSession());
+        const qint64 cno = asClerk ? 201 : 200;
+        ASSERT_NE(cheque(tdb.connInfo(), asClerk ? clerk : admin, today.addDays(2), cno), 0);
+
+        const QStringList again = openedGrid();
+        EXPECT_TRUE(sameSession()) << "the second opening reads on the connection the first one left open";
+        EXPECT_EQ(first.filter(QStringLiteral("Payee %1").arg(cno)).size(), 0);
+        EXPECT_EQ(again.filter(QStringLiteral("Payee %1").arg(cno)).size(), 1) << again.join('\n').toStdString();
+        // Seven of the month for the administrator (six and the late one),
+        // four of their own for the clerk; headings, brought-forward, total
+        // and the empty last row.
+        EXPECT_EQ(again.size(), (asClerk ? 4 : 7) + 4) << again.join('\n').toStdString();
+        EXPECT_EQ(again, gridOnANewConnection());
+        // Nothing of the kept connection's holds another desktop up.
+        EXPECT_NE(cheque(tdb.connInfo(), asClerk ? clerk : admin, today.addDays(3), cno + 10), 0);
+    }
+}
+
+class KeptRefusedTest : public KeptOpeningTest {
+public:
+    // path.txt names this database, as the connection settings window
+    // writes it.
+    static void nameDatabase(const QString& line)
+    {
+        QFile path(QDir(programFolder()).filePath("path.txt"));
+        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
+        path.write(line.toUtf8() + "\r\n");
+        path.close();
+        ASSERT_TRUE(readPathFile());
+    }
+};
+
+struct Change {
+    const char* what;
+    enum { Both, SqliteOnly, PostgresOnly } engines;
+    // Changes the database or the connection after an opening; answers the
+    // cheque number that only the database now named holds, or that was
+    // written since.
+    std::function<qint64(KeptRefusedTest&, pvtest::TempDatabase& another)> apply;
+};
+
+TEST_F(KeptRefusedTest, ANewConnectionWhenTheKeptOneCannotServe)
+{
+    const Change changes[] = {
+        {"the connection settings name another database", Change::Both,
+         [](KeptRefusedTest& t, pvtest::TempDatabase& another) {
+             const qint64 cno = t.cheque(another.connInfo(), 1, QDate::currentDate(), 700);
+             nameDatabase(another.pathLine());
+             return cno;
+         }},
+        {"the file was replaced by a restore on another desktop", Change::SqliteOnly,
+         [](KeptRefusedTest& t, pvtest::TempDatabase&) {
+             const QString file = t.tdb.connInfo().database;
+             const QString copy = file + QStringLiteral(".restored");
+             QFile::remove(copy);
+             EXPECT_TRUE(QFile::copy(file, copy));
+             db::ConnectionInfo restored = t.tdb.connInfo();
+             restored.database = copy;
+             const qint64 cno = t.cheque(restored, t.admin, QDate::currentDate(), 800);
+             EXPECT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+             return cno;
+         }},
+        {"the server ended the session", Change::PostgresOnly,
+         [](KeptRefusedTest& t, pvtest::TempDatabase&) {
+             const QVariant pid = db::scalar(db::mainCon(), "SELECT pg_backend_pid()");
+             db::Connection admin(QStringLiteral("serverAdmin"));
+             EXPECT_TRUE(admin.open(t.tdb.connInfo()));
+             EXPECT_TRUE(db::scalar(admin, "SELECT pg_terminate_backend(?)", {pid}).toBool());
+             return t.cheque(t.tdb.connInfo(), t.admin, QDate::currentDate(), 900);
+         }},
+        {"a transaction was left open on it", Change::Both,
+         [](KeptRefusedTest& t, pvtest::TempDatabase&) {
+             EXPECT_TRUE(db::exec(db::mainCon(), "BEGIN"));
+             return t.cheque(t.tdb.connInfo(), t.admin, QDate::currentDate(), 950);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        if ((c.engines == Change::SqliteOnly && pvtest::onPostgres())
+            || (c.engines == Change::PostgresOnly && !pvtest::onPostgres()))
+            continue;
+        pvtest::TempDatabase another;
+        openedGrid();
+        ASSERT_NO_FATAL_FAILURE(markSession());
+        const qint64 only = c.apply(*this, another);
+        ASSERT_NE(only, 0);
+        const QStringList grid = openedGrid();
+        EXPECT_FALSE(sameSession());
+        EXPECT_EQ(grid.filter(QStringLiteral("|%1|").arg(only, 6, 10, QLatin1Char('0'))).size(), 1)
+            << grid.join('\n').toStdString();
+        EXPECT_EQ(grid, gridOnANewConnection());
+        // Back on the test's own database for the next change.
+        Forms::unloadAll();
+        ASSERT_NO_FATAL_FAILURE(nameDatabase(tdb.pathLine()));
+        ASSERT_TRUE(openMainConnection());
+    }
+}
+
+} // namespace
