@@ -163,6 +163,7 @@ public:
     bool updateCurrent(const QString& table, const QString& keyColumn, const Values& values);
 
     QString lastError() const { return error_; }
+    Engine engine() const { return con_->engine(); }
 
     static QString toText(const QVariant& v);
     static std::optional<Currency> toMoney(const QVariant& v, Engine engine);
