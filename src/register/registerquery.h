@@ -42,8 +42,8 @@ Viewer sessionViewer();
 struct Query {
     QString sql;
     QVariantList params;
-    QString guardSql;
-    QVariantList guardParams;
+    QString guardSql = {};
+    QVariantList guardParams = {};
 };
 
 // One listed cheque, in the list query's field order.
