@@ -366,6 +366,44 @@ TEST_F(RegisterTotalsTest, AValueAnotherProgramSpoiledRefusesEverySumAndIsMended
     }
 }
 
+// The look for a cheque whose stored values cannot be read runs before
+// every list and brought-forward sum: it reads the index of such rows, so a
+// register of any size pays nothing for it.
+TEST_F(RegisterTotalsTest, TheLookForUnreadableValuesReadsItsIndex)
+{
+    for (int i = 0; i < 60; ++i)
+        cheque(i);
+    db::Connection& con = db::mainCon();
+    const bool pg = con.engine() == db::Engine::Postgres;
+    const reg::Viewer v{comp, users[1]};
+    const reg::Query queries[] = {
+        reg::listQuery(v, reg::Interval{first, first.addDays(30), QString("P1"), accounts[1], {}, {}}),
+        reg::broughtForwardQuery(v, reg::DayWise{first.addDays(60), {}, accounts[2]}),
+    };
+    if (pg) {
+        ASSERT_TRUE(db::exec(con, "SET enable_seqscan = off"));
+    }
+    for (const reg::Query& q : queries) {
+        ASSERT_FALSE(q.guardSql.isEmpty());
+        QString sql = q.guardSql;
+        db::RecordSet rs(con);
+        if (pg) {
+            for (const QVariant& p : q.guardParams)
+                sql.replace(sql.indexOf('?'), 1,
+                            p.typeId() == QMetaType::QString ? "'" + p.toString() + "'" : p.toString());
+            ASSERT_TRUE(rs.open("EXPLAIN " + sql)) << rs.lastError().toStdString();
+        } else {
+            ASSERT_TRUE(rs.open("EXPLAIN QUERY PLAN " + sql, q.guardParams)) << rs.lastError().toStdString();
+        }
+        QString plan;
+        for (; !rs.eof(); rs.moveNext())
+            plan += rs.text(rs.fieldCount() - 1) + "\n";
+        EXPECT_TRUE(plan.contains("ixChequeDetUnreadable", Qt::CaseInsensitive)) << plan.toStdString();
+    }
+    if (pg)
+        db::exec(con, "RESET enable_seqscan");
+}
+
 } // namespace
 
 // A list whose reading fails after some rows (here the fifth row's value
