@@ -73,8 +73,11 @@ void frmMain::findV_Click()
         return;
     pv::db::RecordSet rs(pv::db::mainCon());
     if (!rs.open(QStringLiteral("SELECT pvno, chkAutokey FROM tblPV WHERE pvno = ? AND compAutokey = ?"),
-                 {number, pv::session().curCompAutokey}))
-        return;   // a failing look-up shows nothing and opens nothing
+                 {number, pv::session().curCompAutokey})) {
+        pv::dlg::msgBox(QStringLiteral("The voucher could not be looked up: ") + pv::db::mainCon().lastErrorInWords(),
+                        pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+        return;
+    }
     if (rs.recordCount() == 0) {
         pv::dlg::msgBox(QStringLiteral("Voucher not Found"), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;

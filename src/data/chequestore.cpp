@@ -339,15 +339,82 @@ QString claimedChequeText(qint64 cno, bool stale)
 std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey, QString* error)
 {
     db::RecordSet rs(con);
-    // A negative number (stored by an earlier version or another program)
-    // is no number to count on from: the newest cheque of the range counts.
+    // A number outside the range (stored by an earlier version or another
+    // program: negative, or of 19 digits) is no number to count on from:
+    // the newest cheque of the range counts.
     if (!rs.open(QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 AND cno >= 0 "
-                                "ORDER BY CAutokey DESC LIMIT 1"),
-                 {accAutokey})) {
+                                "AND cno <= ? ORDER BY CAutokey DESC LIMIT 1"),
+                 {accAutokey, lastChequeNumber})) {
         setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     return rs.recordCount() == 0 ? 0 : rs.integer(0);
+}
+
+std::optional<Currency> storedAmount(const QVariant& stored, db::Engine engine)
+{
+    // SQLite keeps amounts as whole units: a real is no amount this program
+    // wrote (the units of 11.25 are not 11.25).
+    if (engine == db::Engine::Sqlite && (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Float))
+        return std::nullopt;
+    return db::RecordSet::toMoney(stored, engine);
+}
+
+std::optional<QDate> storedDate(const QVariant& stored)
+{
+    if (stored.isNull() || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
+        return QDate();
+    const QDate d = db::RecordSet::toDate(stored);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+std::optional<qint64> storedNumber(const QVariant& stored)
+{
+    if (stored.isNull())
+        return 0;
+    std::optional<qint64> n;
+    switch (stored.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        n = stored.toLongLong();
+        break;
+    case QMetaType::Double: {
+        const double d = stored.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+            n = qint64(d);
+        break;
+    }
+    default: {
+        bool ok = false;
+        const qint64 v = stored.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            n = v;
+    }
+    }
+    if (n && !chequeNumberInRange(*n))
+        return std::nullopt;
+    return n;
+}
+
+QString unreadableValueText(const QString& party, qint64 key, const QString& what, const QVariant& stored)
+{
+    return QStringLiteral("the cheque to %1 (row %2 of the register) holds %3 that cannot be read (\"%4\")")
+        .arg(party)
+        .arg(key)
+        .arg(what, stored.toString());
+}
+
+std::optional<QString> unreadableValue(const db::RecordSet& rs, qint64 key, std::initializer_list<StoredColumn> columns)
+{
+    for (const StoredColumn& c : columns) {
+        const QVariant v = rs.field(QLatin1String(c.column));
+        const bool readable = c.kind == StoredColumn::Amount ? bool(storedAmount(v, rs.engine()))
+                              : c.kind == StoredColumn::Date ? bool(storedDate(v))
+                                                             : bool(storedNumber(v));
+        if (!readable)
+            return unreadableValueText(rs.text(QStringLiteral("party")), key, QLatin1String(c.what), v);
+    }
+    return std::nullopt;
 }
 
 std::optional<bool> numberTaken(db::Connection& con, qint64 accAutokey, qint64 number, QString* error)
@@ -439,7 +506,7 @@ std::optional<qint64> nextNumber(db::Connection& con, qint64 accAutokey, QString
         db::RecordSet design(con);
         if (!design.open(QStringLiteral("SELECT cno FROM tblBankDetails WHERE AccAutokey = ? ORDER BY BDAutokey LIMIT 1"),
                          {accAutokey})) {
-            setError(error, design.lastError());
+            setError(error, con.lastErrorInWords());
             return std::nullopt;
         }
         if (design.recordCount() > 0 && design.integer(0) > 0)
@@ -456,7 +523,7 @@ std::optional<qint64> nextNumber(db::Connection& con, qint64 accAutokey, QString
                                     "ORDER BY cno LIMIT %1")
                          .arg(numberBatch),
                      {accAutokey, n})) {
-            setError(error, rs.lastError());
+            setError(error, con.lastErrorInWords());
             return std::nullopt;
         }
         for (; !rs.eof(); rs.moveNext()) {
@@ -611,7 +678,7 @@ std::optional<QVector<ChequeVoucher>> chequeVouchers(db::Connection& con, qint64
     if (!rs.open(QStringLiteral("SELECT 1, pvno FROM tblPV WHERE chkAutokey = ? UNION ALL "
                                 "SELECT 0, rvno FROM tblRV WHERE chkAutokey = ? ORDER BY 1 DESC, 2"),
                  {chequeKey, chequeKey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     QVector<ChequeVoucher> out;

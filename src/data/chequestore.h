@@ -151,7 +151,7 @@ QString numberOutOfRangeText(qint64 n);
 std::optional<QString> startingNumberRefusal(const db::Values& values);
 
 // The number of the account's newest issued cheque (highest CAutokey with
-// amtRec 0), rows with a negative number left out; 0 when it has none,
+// amtRec 0), rows with a number outside the range left out; 0 when it has none,
 // nothing when the query failed.
 std::optional<qint64> newestIssuedNumber(db::Connection& con, qint64 accAutokey, QString* error = nullptr);
 
@@ -169,6 +169,33 @@ QString noNextNumberText();
 
 // The question shown when a number is used already.
 QString numberTakenQuestion();
+
+// ---------------------------------------------------------------- stored values
+
+// A cheque's stored values as another program may have left them (a
+// script, a direct fix, an older tool): each is taken as what it is stored
+// as, or is nothing, and then the reader refuses the cheque with
+// unreadableValueText rather than read it as 0, as another number or as
+// no date. An amount is nothing when it is not a whole number of units on
+// SQLite (a real, a text) or not a number on PostgreSQL (NaN) or beyond a
+// Currency; a date when it is there but is no date; a number when it is no
+// whole number or lies outside the cheque numbers' range. A null (or an
+// empty date) reads as 0 or no date.
+std::optional<Currency> storedAmount(const QVariant& stored, db::Engine engine);
+std::optional<QDate> storedDate(const QVariant& stored);
+std::optional<qint64> storedNumber(const QVariant& stored);
+// "the cheque to <payee> (row <key> of the register) holds <what> that
+// cannot be read ("<stored>")": what every refusal of a stored value says.
+QString unreadableValueText(const QString& party, qint64 key, const QString& what, const QVariant& stored);
+// A cheque row's refusal when its amounts, dates or number cannot be read
+// (the columns named by `columns`, read from rs's current row, which also
+// holds "party"); nothing when all can.
+struct StoredColumn {
+    const char* column;
+    const char* what;   // "an issued amount", "a cheque date", …
+    enum Kind { Amount, Date, Number } kind;
+};
+std::optional<QString> unreadableValue(const db::RecordSet& rs, qint64 key, std::initializer_list<StoredColumn> columns);
 
 // ---------------------------------------------------------------- storing
 

@@ -136,7 +136,7 @@ PayeeListPtr PayeeCache::current(db::Connection& con, qint64 company, QString* e
         });
     if (!ok) {
         if (error)
-            *error = con.lastError();
+            *error = con.lastErrorInWords();
         lastRead_ = Read::None;
         return nullptr;
     }
@@ -205,7 +205,7 @@ PayeeListPtr PayeeCache::readWhole(db::Connection& con, qint64 company, QString*
         });
     if (!ok) {
         if (error)
-            *error = con.lastError();
+            *error = con.lastErrorInWords();
         list_.reset();
         lastRead_ = Read::None;
         return nullptr;

@@ -423,28 +423,44 @@ QString totalsMonth(Engine engine, const QString& column)
                                       : QStringLiteral("substr(%1, 1, 7) || '-01'").arg(column);
 }
 
+// A stored amount as the kept totals count it: one that cannot be read (a
+// real or a text on SQLite, NaN or beyond an amount on PostgreSQL: another
+// program's) counts as 0, so a total never holds what no amount can be,
+// and the amount put back later takes away the 0 it added. The readers
+// refuse such a row by name (unreadableCheque).
+QString keptAmount(Engine engine, const QString& amount)
+{
+    return engine == Engine::Postgres
+               ? QStringLiteral("(CASE WHEN %1 > 922337203685477 OR %1 < -922337203685477 THEN 0 ELSE COALESCE(%1, 0) "
+                                "END)")
+                     .arg(amount)
+               : QStringLiteral("(CASE WHEN typeof(%1) = 'integer' THEN %1 ELSE 0 END)").arg(amount);
+}
+
 // Adds (sign "+") or takes away (sign "-") one row's amounts.
 QString totalsAdd(Engine engine, const QString& row)
 {
     return QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, amtRec, n) "
                           "SELECT %1.compAutokey, COALESCE(%1.AccAutokey, -1), COALESCE(%1.userAutokey, -1), k.byEntry, "
-                          "k.mon, COALESCE(%1.amt, 0), COALESCE(%1.amtRec, 0), 1 FROM (SELECT 0 AS byEntry, %2 AS mon "
+                          "k.mon, %5, %6, 1 FROM (SELECT 0 AS byEntry, %2 AS mon "
                           "UNION ALL SELECT 1, %3) k WHERE k.mon IS NOT NULL AND %4 "
                           "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
                           "amt = tblChequeTotals.amt + excluded.amt, amtRec = tblChequeTotals.amtRec + excluded.amtRec, "
                           "n = tblChequeTotals.n + 1")
         .arg(row, totalsMonth(engine, row + QStringLiteral(".cdate")), totalsMonth(engine, row + QStringLiteral(".odate")),
-             totalsCounts(row));
+             totalsCounts(row), keptAmount(engine, row + QStringLiteral(".amt")),
+             keptAmount(engine, row + QStringLiteral(".amtRec")));
 }
 
 QString totalsTake(Engine engine, const QString& row)
 {
-    return QStringLiteral("UPDATE tblChequeTotals SET amt = amt - COALESCE(%1.amt, 0), amtRec = amtRec - "
-                          "COALESCE(%1.amtRec, 0), n = n - 1 WHERE %2 AND compAutokey = %1.compAutokey AND AccAutokey = "
+    return QStringLiteral("UPDATE tblChequeTotals SET amt = amt - %5, amtRec = amtRec - "
+                          "%6, n = n - 1 WHERE %2 AND compAutokey = %1.compAutokey AND AccAutokey = "
                           "COALESCE(%1.AccAutokey, -1) AND userAutokey = COALESCE(%1.userAutokey, -1) AND ((byEntry = 0 "
                           "AND mon = %3) OR (byEntry = 1 AND mon = %4))")
         .arg(row, totalsCounts(row), totalsMonth(engine, row + QStringLiteral(".cdate")),
-             totalsMonth(engine, row + QStringLiteral(".odate")));
+             totalsMonth(engine, row + QStringLiteral(".odate")), keptAmount(engine, row + QStringLiteral(".amt")),
+             keptAmount(engine, row + QStringLiteral(".amtRec")));
 }
 
 // The statements that fill an empty tblChequeTotals from the cheques.
@@ -455,10 +471,11 @@ QStringList totalsFill(Engine engine)
         steps << QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
                                 "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), COALESCE(SUM(amtRec), 0), "
                                 "COUNT(*) FROM (SELECT c.compAutokey, COALESCE(c.AccAutokey, -1) AS a, "
-                                "COALESCE(c.userAutokey, -1) AS u, %2 AS m, c.amt, c.amtRec FROM tblChequeDet c "
+                                "COALESCE(c.userAutokey, -1) AS u, %2 AS m, %5 AS amt, %6 AS amtRec FROM tblChequeDet c "
                                 "WHERE %3 IS NOT NULL AND %4) d GROUP BY compAutokey, a, u, m")
                      .arg(byEntry)
-                     .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")));
+                     .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")),
+                          keptAmount(engine, QStringLiteral("c.amt")), keptAmount(engine, QStringLiteral("c.amtRec")));
     return steps;
 }
 
@@ -833,6 +850,49 @@ bool interfacePostClaim(Connection& con, QString& error)
     return addDeclaredColumns(con, 15, error);
 }
 
+// Migration 16: the kept totals count an amount another program left that
+// cannot be read as 0 (keptAmount), so they never hold NaN or a real's
+// units, and an amount put back mends them; the totals are made anew from
+// the cheques. An index of the rows whose stored values cannot be read
+// (unreadableCheque) lets every list and brought-forward sum find such a row
+// of its company at once, to refuse it by name.
+bool keptTotalsReadable(Connection& con, QString& error)
+{
+    const Engine engine = con.engine();
+    if (!tableExists(con, QStringLiteral("tblChequeDet")))
+        return true;
+    QStringList steps{QStringLiteral("CREATE INDEX IF NOT EXISTS ixChequeDetUnreadable ON tblChequeDet "
+                                     "(compAutokey, CAutokey) WHERE ")
+                      + unreadableCheque(engine, QString())};
+    if (tableExists(con, QStringLiteral("tblChequeTotals"))) {
+        if (engine == Engine::Postgres) {
+            steps << QStringLiteral("CREATE OR REPLACE FUNCTION pv_cheque_totals() RETURNS trigger AS $$ BEGIN "
+                                    "IF TG_OP <> 'INSERT' THEN %1; END IF; "
+                                    "IF TG_OP <> 'DELETE' THEN %2; END IF; "
+                                    "RETURN NULL; END $$ LANGUAGE plpgsql")
+                         .arg(totalsTake(engine, QStringLiteral("OLD")), totalsAdd(engine, QStringLiteral("NEW")));
+        } else {
+            const char* const watched = "amt, amtRec, cdate, odate, AccAutokey, userAutokey, compAutokey";
+            steps << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert")
+                  << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsDelete")
+                  << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsUpdate")
+                  << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet "
+                                    "WHEN NOT EXISTS (SELECT 1 FROM %1) BEGIN %2; END")
+                         .arg(totalsPauseTable, totalsAdd(engine, QStringLiteral("NEW")))
+                  << QStringLiteral("CREATE TRIGGER trChequeTotalsDelete AFTER DELETE ON tblChequeDet BEGIN %1; END")
+                         .arg(totalsTake(engine, QStringLiteral("OLD")))
+                  << QStringLiteral("CREATE TRIGGER trChequeTotalsUpdate AFTER UPDATE OF %1 ON tblChequeDet "
+                                    "BEGIN %2; %3; END")
+                         .arg(QLatin1String(watched), totalsTake(engine, QStringLiteral("OLD")),
+                              totalsAdd(engine, QStringLiteral("NEW")));
+        }
+    }
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    return refillChequeTotals(con, error);
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -854,7 +914,8 @@ const QVector<Migration>& migrations()
                                       {12, payeeListStamp},
                                       {13, payeeChangeLog},
                                       {14, payeeLogKeys},
-                                      {15, interfacePostClaim}};
+                                      {15, interfacePostClaim},
+                                      {16, keptTotalsReadable}};
     return m;
 }
 
@@ -1058,14 +1119,15 @@ bool addToKeptTotals(Connection& con, const QVector<qint64>& chequeKeys, QString
                 QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
                                "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), "
                                "COALESCE(SUM(amtRec), 0), COUNT(*) FROM (SELECT c.compAutokey, "
-                               "COALESCE(c.AccAutokey, -1) AS a, COALESCE(c.userAutokey, -1) AS u, %2 AS m, c.amt, "
-                               "c.amtRec FROM tblChequeDet c WHERE c.CAutokey IN (%5) AND %3 IS NOT NULL AND %4) d "
+                               "COALESCE(c.AccAutokey, -1) AS a, COALESCE(c.userAutokey, -1) AS u, %2 AS m, %6 AS amt, "
+                               "%7 AS amtRec FROM tblChequeDet c WHERE c.CAutokey IN (%5) AND %3 IS NOT NULL AND %4) d "
                                "WHERE true GROUP BY compAutokey, a, u, m "
                                "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
                                "amt = tblChequeTotals.amt + excluded.amt, "
                                "amtRec = tblChequeTotals.amtRec + excluded.amtRec, n = tblChequeTotals.n + excluded.n")
                     .arg(byEntry)
-                    .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")), marks);
+                    .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")), marks,
+                         keptAmount(engine, QStringLiteral("c.amt")), keptAmount(engine, QStringLiteral("c.amtRec")));
             if (!run(con, sql, params, error))
                 return false;
         }
@@ -1142,6 +1204,21 @@ bool createFirstUser(Connection& con, qint64 compAutokey)
 bool hashStoredPasswords(Connection& con, QString& error)
 {
     return hashPlainPasswords(con, error);
+}
+
+QString unreadableCheque(Engine engine, const QString& row)
+{
+    const QString r = row.isEmpty() ? QString() : row + QLatin1Char('.');
+    if (engine == Engine::Postgres)
+        return QStringLiteral("(%1amt > 922337203685477 OR %1amt < -922337203685477 OR %1amtRec > 922337203685477 OR "
+                              "%1amtRec < -922337203685477 OR %1cno < 0 OR %1cno > 999999999999999999)")
+            .arg(r);
+    const QString date = QStringLiteral("(typeof(%1%2) NOT IN ('text', 'null') OR (%1%2 <> '' AND %1%2 NOT GLOB "
+                                        "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'))");
+    return QStringLiteral("(typeof(%1amt) NOT IN ('integer', 'null') OR typeof(%1amtRec) NOT IN ('integer', 'null') OR "
+                          "typeof(%1cno) NOT IN ('integer', 'null') OR %1cno < 0 OR %1cno > 999999999999999999 OR %2 OR "
+                          "%3)")
+        .arg(r, date.arg(r, QStringLiteral("cdate")), date.arg(r, QStringLiteral("odate")));
 }
 
 bool refillChequeTotals(Connection& con, QString& error)

@@ -80,6 +80,13 @@ Result ensure(db::Connection& con, int upTo);
 // Replaces the passwords kept as typed (an earlier installation's) by
 // their hash.
 bool hashStoredPasswords(db::Connection& con, QString& error);
+// The condition that a row of tblChequeDet (named `row`; empty: unnamed) holds a stored
+// value its readers cannot take as stored (see store::storedAmount): an
+// amount that is no whole number of units (SQLite) or no amount (NaN, or
+// beyond a Currency: PostgreSQL), a cheque number outside the range or no
+// whole number, a date that is no date. Written alike in the index of such
+// rows, which a query of the same condition reads.
+QString unreadableCheque(db::Engine engine, const QString& row);
 // Makes the kept register totals (tblChequeTotals) anew from the cheques;
 // nothing to do in a database that has none yet.
 bool refillChequeTotals(db::Connection& con, QString& error);

@@ -324,6 +324,7 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
     // that the error in words says the same.
     if (lastCode_.isEmpty() && full && connInfo_.engine == Engine::Sqlite)
         lastCode_ = QStringLiteral("13");
+    lastFull_ = full;
     lastReplaced_ = fileReplaced();
     if (lastReplaced_)
         lastError_ = QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
@@ -360,6 +361,18 @@ QString Connection::lastErrorInWords() const
                               "backup on another desktop, or changed by another program): nothing more is written to "
                               "it. Close the program and start it again.")
             .arg(file);
+    // A server that went away (stopped, or ended this session) leaves the
+    // connection closed, whatever code, if any, its last words carried.
+    if (connInfo_.engine == Engine::Postgres && !isOpen())
+        return lostServerText();
+    // A full storage may come without the engine's code (a failed commit):
+    // its text told it.
+    if (lastFull_ && connInfo_.engine == Engine::Sqlite)
+        return QStringLiteral("The database file %1 could not be written: the disk is full, the file may not grow "
+                              "any larger, or the disk failed.")
+            .arg(file);
+    if (lastFull_)
+        return QStringLiteral("The database server has run out of room (disk, memory or connections).");
     if (lastCode_.isEmpty())
         return isOpen() ? QStringLiteral("The database did not carry out this step.")
                         : QStringLiteral("The connection to the database is not open.");
@@ -389,8 +402,8 @@ QString Connection::lastErrorInWords() const
         }
     } else if (connInfo_.engine == Engine::Postgres) {
         // SQLSTATE classes.
-        if (lastCode_.startsWith(QLatin1String("08")) || !isOpen())
-            return QStringLiteral("The connection to the database server was lost.");
+        if (lastCode_.startsWith(QLatin1String("08")) || lastCode_.startsWith(QLatin1String("57P0")))
+            return lostServerText();
         if (lastCode_.startsWith(QLatin1String("53")))
             return QStringLiteral("The database server has run out of room (disk, memory or connections).");
         if (lastCode_.startsWith(QLatin1String("57")))
@@ -400,6 +413,14 @@ QString Connection::lastErrorInWords() const
                                   "Try again.");
     }
     return QStringLiteral("The database refused this step (its error code %1).").arg(lastCode_);
+}
+
+QString Connection::lostServerText() const
+{
+    return QStringLiteral("The connection to the database server %1 was lost (the server stopped, or ended this "
+                          "program's session). This step was not carried out; close the program and start it again "
+                          "once the server is back.")
+        .arg(connInfo_.host.isEmpty() ? QStringLiteral("of this computer") : connInfo_.host);
 }
 
 bool Connection::fileReplaced() const
@@ -416,6 +437,7 @@ void Connection::takeOver(Connection& other)
     lastError_.clear();
     lastCode_.clear();
     lastReplaced_ = false;
+    lastFull_ = false;
 }
 
 void Connection::close()

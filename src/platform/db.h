@@ -73,6 +73,8 @@ public:
     // What the last failure came to, in words a user can act on, without the
     // driver's text or the statement (lastError keeps those).
     QString lastErrorInWords() const;
+    // What lastErrorInWords says of a PostgreSQL server that went away.
+    QString lostServerText() const;
 
 private:
     QString base_;   // the name of this connection's own driver connection
@@ -82,6 +84,7 @@ private:
     QString lastError_;
     QString lastCode_;   // the driver's code of the last failure; empty when none came with it
     bool lastReplaced_ = false;
+    bool lastFull_ = false;   // the last failure was a storage that takes nothing more
     // The opened SQLite file's identity (device, inode), held open by the
     // process while a connection uses it; see FileClaim.
     std::optional<std::pair<quint64, quint64>> file_;
@@ -160,6 +163,7 @@ public:
     bool updateCurrent(const QString& table, const QString& keyColumn, const Values& values);
 
     QString lastError() const { return error_; }
+    Engine engine() const { return con_->engine(); }
 
     static QString toText(const QVariant& v);
     static std::optional<Currency> toMoney(const QVariant& v, Engine engine);

@@ -191,8 +191,8 @@ void ChequeEntryWindow::Form_Activate()
     pv::applyTheme(*this, Picture1, s.curTheme);
     pv::applyLanguage(s.uiLanguageIndex, *this);
     const QString key = Label4->text();
-    if (!key.isEmpty() && key != loadedKey_)
-        getData();
+    if (!key.isEmpty() && key != loadedKey_ && !getData())
+        pv::Forms::unloadWindow(this);
     if (chkSec)
         pv::setBackgroundColor(chkSec, palette().color(backgroundRole()));
 }
@@ -201,8 +201,8 @@ void ChequeEntryWindow::edit(const QString& key, QWidget* owner)
 {
     Label4->setText(key);
     showModeless(owner);
-    if (key != loadedKey_)
-        getData();
+    if (key != loadedKey_ && !getData())
+        pv::Forms::unloadWindow(this);
 }
 
 void ChequeEntryWindow::showEvent(QShowEvent* e)
@@ -271,17 +271,33 @@ std::optional<qint64> ChequeEntryWindow::number() const
     return pv::store::readChequeNumber(TxtCno->text());
 }
 
-void ChequeEntryWindow::getData()
+bool ChequeEntryWindow::getData()
 {
     const QString key = Label4->text();
-    loadedKey_ = key;
     loaded_.reset();
-    pv::db::RecordSet rs(pv::db::mainCon());
+    pv::db::Connection& con = pv::db::mainCon();
+    pv::db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, bank, ref, amtRec, cno, status, sec "
                                 "FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
-                 {key.toLongLong(), pv::session().curCompAutokey})
-        || rs.eof())
-        return;
+                 {key.toLongLong(), pv::session().curCompAutokey})) {
+        say(QStringLiteral("The cheque could not be opened: ") + con.lastErrorInWords());
+        return false;
+    }
+    loadedKey_ = key;
+    if (rs.eof())
+        return true;
+    // A value another program left that cannot be read is never shown as
+    // 0.00, 000000 or another date, which an unchanged Save would store.
+    using C = pv::store::StoredColumn;
+    if (const auto why = pv::store::unreadableValue(rs, key.toLongLong(),
+                                                    {{"cdate", "a cheque date", C::Date},
+                                                     {"cno", "a cheque number", C::Number},
+                                                     {"amt", "an issued amount", C::Amount},
+                                                     {"amtRec", "a received amount", C::Amount}})) {
+        loadedKey_.clear();
+        say(QStringLiteral("The cheque cannot be opened: %1. Nothing was changed.").arg(*why));
+        return false;
+    }
     // The account by its key: a label changed since the cheque was stored
     // would name no account, and saving would lose the row's account.
     const QString label = pv::getAccBank(rs.integer("AccAutokey"));
@@ -303,6 +319,7 @@ void ChequeEntryWindow::getData()
             chkSec_Click();
     }
     loaded_ = shownCheque();
+    return true;
 }
 
 pv::printing::ShownCheque ChequeEntryWindow::shownCheque() const
@@ -512,7 +529,7 @@ bool ChequeEntryWindow::addNew()
                            "AND COALESCE(amtRec, 0) = 0"),
             {row.compAutokey, row.accAutokey, row.cno});
         if (!same.isValid()) {
-            pv::dlg::msgBox(con.lastError(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+            pv::dlg::msgBox(con.lastErrorInWords(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
             return false;
         }
         if (same.toLongLong() > 0 && !askYes(lbl3->text()))

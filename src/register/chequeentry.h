@@ -46,8 +46,8 @@ public:
     // register; a window open on another row moves to this one.
     void edit(const QString& key, QWidget* owner);
 
-    // Loads the row named by Label4.
-    void getData();
+    // Loads the row of Label4; false, said, when it cannot be read.
+    bool getData();
     // The payee and account lists: the register's, without "All".
     void adcmb1();
     void adcmb2();

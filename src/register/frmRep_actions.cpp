@@ -77,7 +77,9 @@ void frmRep::Command3_Click()
     const QString key = row >= 2 && row <= FG->rows() - 3 ? FG->textMatrix(row, colKey) : QString();
     if (!key.isEmpty())
         deleteCheque(key.toLongLong());
-    refreshShownTab();
+    // A connection lost on the way lists nothing: the delete said so.
+    if (pv::db::mainCon().isOpen())
+        refreshShownTab();
 }
 
 void frmRep::deleteCheque(qint64 key)
@@ -214,7 +216,10 @@ bool frmRep::Timer2_Timer()
 
 void frmRep::reprintDone(const QString& outputError)
 {
-    cmd11_Click();
+    // A connection lost on the way lists nothing: its loss is said with
+    // the rows it kept from printing, once.
+    if (pv::db::mainCon().isOpen())
+        cmd11_Click();
     if (!outputError.isEmpty())
         notPrinted_ << outputError;
     if (!notPrinted_.isEmpty())

@@ -3,7 +3,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <cmath>
 
 #include "core/session.h"
 #include "data/chequestore.h"
@@ -11,6 +10,7 @@
 #include "data/spareconnection.h"
 #include "platform/griddata.h"
 #include "data/lookups.h"
+#include "data/schema.h"
 
 namespace pv::reg {
 
@@ -28,15 +28,23 @@ const char* const byEntryDate = " ORDER BY c.odate, c.CAutokey";
 // Builds one query's WHERE clause, starting from the company condition.
 class Builder {
 public:
-    Builder(const char* select, const Viewer& v) : sql_(QLatin1String(select)), params_{v.compAutokey}
+    Builder(const char* select, const Viewer& v)
+        : sql_(QLatin1String(select)), params_{v.compAutokey}, guard_(guardSelect()), guardParams_{v.compAutokey}
     {
         if (v.ownUserAutokey != 0)
-            add("c.userAutokey = ?", v.ownUserAutokey);
+            scope("c.userAutokey = ?", v.ownUserAutokey);
     }
     void add(const char* condition, const QVariant& value)
     {
         sql_ += QStringLiteral(" AND ") + QLatin1String(condition);
         params_ << value;
+    }
+    // A condition of whose cheques these are, which the guard shares.
+    void scope(const char* condition, const QVariant& value)
+    {
+        add(condition, value);
+        guard_ += QStringLiteral(" AND ") + QLatin1String(condition);
+        guardParams_ << value;
     }
     // The day or days from `from` to `to`, both included.
     void days(const char* column, const QDate& from, const QDate& to)
@@ -59,18 +67,28 @@ public:
     void party(const std::optional<QString>& p)
     {
         if (p)
-            add("c.party = ?", *p);
+            scope("c.party = ?", *p);
     }
     void account(const std::optional<qint64>& a)
     {
         if (a)
-            add("c.AccAutokey = ?", *a);
+            scope("c.AccAutokey = ?", *a);
     }
-    Query done(const char* order = "") { return {sql_ + QLatin1String(order), params_}; }
+    Query done(const char* order = "") { return {sql_ + QLatin1String(order), params_, guard_, guardParams_}; }
+
+    // The first cheque of a company whose stored values cannot be read,
+    // found through the index of such rows.
+    static QString guardSelect()
+    {
+        return QStringLiteral("SELECT MIN(c.CAutokey) FROM tblChequeDet c WHERE c.compAutokey = ? AND ")
+               + schema::unreadableCheque(db::mainCon().engine(), QStringLiteral("c"));
+    }
 
 private:
     QString sql_;
     QVariantList params_;
+    QString guard_;
+    QVariantList guardParams_;
 };
 
 } // namespace
@@ -148,7 +166,8 @@ Query broughtForward(const Viewer& v, const char* column, const QDate& day, cons
     b.notUndated();
     b.account(account);
     const Query days = b.done(" AND (c.amt IS NOT NULL OR c.amtRec IS NOT NULL)");
-    return {sql + QStringLiteral(" UNION ALL ") + days.sql + QStringLiteral(") s"), params + days.params};
+    return {sql + QStringLiteral(" UNION ALL ") + days.sql + QStringLiteral(") s"), params + days.params, days.guardSql,
+            days.guardParams};
 }
 
 } // namespace
@@ -206,50 +225,13 @@ Query listQuery(const Viewer& v, const Security& f)
 
 namespace {
 
-// A stored date: none for an empty value, nothing when the value is there
-// but is no date.
-std::optional<QDate> storedDate(const QVariant& v)
-{
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-        return QDate();
-    const QDate d = db::RecordSet::toDate(v);
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
-
-// A stored cheque number: 0 for an empty value, nothing for a value that is
-// no whole number (a text, a fraction).
-std::optional<qint64> storedNumber(const QVariant& v)
-{
-    if (v.isNull())
-        return 0;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return v.toLongLong();
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
-            return qint64(d);
-        return std::nullopt;
-    }
-    default: {
-        bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
-    }
-    }
-}
-
 // Why the list stops at a row: one of its stored values cannot be read. A
 // list showing it as 0, or leaving it out of the totals, would be wrong
 // without a word.
 QString unreadableText(const Row& r, const QString& what, const QVariant& stored)
 {
-    return QStringLiteral("The register cannot be listed: the cheque to %1 (row %2 of the register) holds %3 that "
-                          "cannot be read (\"%4\"). No row and no total is shown.")
-        .arg(r.party)
-        .arg(r.key)
-        .arg(what, stored.toString());
+    return QStringLiteral("The register cannot be listed: ") + store::unreadableValueText(r.party, r.key, what, stored)
+           + QStringLiteral(". No row and no total is shown.");
 }
 
 // Why the list could not be read, in words: the driver's text and the
@@ -260,10 +242,46 @@ QString listFailedText(db::Connection& con, const QSqlQuery& query, const Query&
     return QStringLiteral("The list could not be read: ") + con.lastErrorInWords();
 }
 
+// The refusal of a list or sum whose cheques include one whose stored
+// values cannot be read (its guard finds it); nothing when there is none.
+// A guard the database cannot run is said as a list that cannot be read.
+std::optional<QString> guardRefusal(db::Connection& con, const Query& q)
+{
+    if (q.guardSql.isEmpty())
+        return std::nullopt;
+    db::RecordSet found(con);
+    if (!found.open(q.guardSql, q.guardParams))
+        return QStringLiteral("The list could not be read: ") + con.lastErrorInWords();
+    if (found.eof() || found.field(0).isNull())
+        return std::nullopt;
+    const qint64 key = found.integer(0);
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT party, odate, cdate, cno, amt, amtRec FROM tblChequeDet WHERE CAutokey = ?"),
+                 {key}))
+        return QStringLiteral("The list could not be read: ") + con.lastErrorInWords();
+    if (rs.eof())
+        return std::nullopt;   // mended or deleted since
+    using C = store::StoredColumn;
+    const std::optional<QString> why = store::unreadableValue(rs, key,
+                                                              {{"odate", "an entry date", C::Date},
+                                                               {"cdate", "a cheque date", C::Date},
+                                                               {"cno", "a cheque number", C::Number},
+                                                               {"amt", "an issued amount", C::Amount},
+                                                               {"amtRec", "a received amount", C::Amount}});
+    if (!why)
+        return std::nullopt;
+    return QStringLiteral("The register cannot be listed: ") + *why + QStringLiteral(". No row and no total is shown.");
+}
+
 } // namespace
 
 bool forEachRow(db::Connection& con, const Query& q, const std::function<void(const Row&)>& each, QString* error)
 {
+    if (const std::optional<QString> refused = guardRefusal(con, q)) {
+        if (error)
+            *error = *refused;
+        return false;
+    }
     QSqlQuery query(con.database());
     query.setForwardOnly(true);
     bool ok = query.prepare(q.sql);
@@ -286,11 +304,11 @@ bool forEachRow(db::Connection& con, const Query& q, const std::function<void(co
         r.user = query.value(7).toString();
         r.ref = query.value(8).toString();
         r.status = query.value(10).toString();
-        const auto odate = storedDate(query.value(1));
-        const auto cdate = storedDate(query.value(3));
-        const auto cno = storedNumber(query.value(5));
-        const auto amt = db::RecordSet::toMoney(query.value(6), engine);
-        const auto amtRec = db::RecordSet::toMoney(query.value(9), engine);
+        const auto odate = store::storedDate(query.value(1));
+        const auto cdate = store::storedDate(query.value(3));
+        const auto cno = store::storedNumber(query.value(5));
+        const auto amt = store::storedAmount(query.value(6), engine);
+        const auto amtRec = store::storedAmount(query.value(9), engine);
         const struct {
             bool readable;
             const char* what;
@@ -332,6 +350,11 @@ bool readRows(db::Connection& con, const Query& q, QVector<Row>& rows, QString* 
 
 std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Query& q, QString* error)
 {
+    if (const std::optional<QString> refused = guardRefusal(con, q)) {
+        if (error)
+            *error = *refused;
+        return std::nullopt;
+    }
     db::RecordSet rs(con);
     if (!rs.open(q.sql, q.params)) {
         if (error)
@@ -425,7 +448,7 @@ QStringList column(db::Connection& con, const QString& sql, qint64 compAutokey, 
     db::RecordSet rs(con);
     if (!rs.open(sql, {compAutokey})) {
         if (error)
-            *error = rs.lastError();
+            *error = con.lastErrorInWords();
         return out;
     }
     for (; !rs.eof(); rs.moveNext())

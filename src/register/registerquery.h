@@ -35,10 +35,15 @@ struct Viewer {
 // The viewer of the logged-in session.
 Viewer sessionViewer();
 
-// A query and its bound values.
+// A query and its bound values; with the query of the first cheque of its
+// company, user, account and payee whose stored values cannot be read
+// (`guardSql`, answering a key or nothing), which refuses the list or sum
+// by name rather than leave the cheque out or count it wrong.
 struct Query {
     QString sql;
     QVariantList params;
+    QString guardSql = {};
+    QVariantList guardParams = {};
 };
 
 // One listed cheque, in the list query's field order.

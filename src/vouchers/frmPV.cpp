@@ -269,7 +269,12 @@ void VoucherWindow::getData()
     getVno();
     dt->setDate(QDate::currentDate());
     const bool pay = isPayment(kind_);
-    if (const std::optional<ChequeRowData> row = loadCheque(pv::db::mainCon(), chequeKey())) {
+    QString error;
+    const std::optional<ChequeRowData> row = loadCheque(pv::db::mainCon(), chequeKey(), &error);
+    notLoaded_ = error;
+    if (!error.isEmpty())
+        message(this, error);
+    if (row) {
         lblCno->setText(chequeNumberText(row->cno));
         chequeDate_ = row->cdate;
         lblDate->setText(pay ? row->cdate.toString(pv::session().stdDateFormat)
@@ -324,6 +329,12 @@ void VoucherWindow::getTot()
 void VoucherWindow::cmd_Click()
 {
     grid_->closeEditor();
+    // A cheque that could not be read leaves the window empty: its reason,
+    // not that of an empty box.
+    if (!notLoaded_.isEmpty()) {
+        message(this, QStringLiteral("The voucher was not saved:\n") + notLoaded_);
+        return;
+    }
     const int decimals = thousandSubUnits() ? 3 : 2;
     if (txtAmount->text().trimmed().isEmpty()) {
         message(this, *savedAmountRefusal({}));

@@ -115,6 +115,7 @@ private:
     pv::vouchers::Kind kind_;
     pv::vouchers::VoucherGrid* grid_;
     QDate chequeDate_;
+    QString notLoaded_;   // why the cheque could not be read, when it could not
 };
 
 class frmPV : public VoucherWindow {

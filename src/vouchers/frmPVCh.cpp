@@ -277,7 +277,11 @@ void frmPVCh::getData()
 {
     getVno();
     dt->setDate(QDate::currentDate());
-    const std::optional<ChequeRowData> row = loadCheque(pv::db::mainCon(), chequeKey());
+    QString error;
+    const std::optional<ChequeRowData> row = loadCheque(pv::db::mainCon(), chequeKey(), &error);
+    notLoaded_ = error;
+    if (!error.isEmpty())
+        message(this, error);
     if (!row)
         return;
     lblCNo->setText(chequeNumberText(row->cno));
@@ -317,6 +321,12 @@ void frmPVCh::getDetails()
 void frmPVCh::cmd_Click()
 {
     grid_->closeEditor();
+    // A cheque that could not be read leaves the window empty: its reason,
+    // not that of an empty box.
+    if (!notLoaded_.isEmpty()) {
+        message(this, QStringLiteral("Nothing was saved.\n") + notLoaded_);
+        return;
+    }
     QString refusal;
     const std::optional<pv::Currency> amount = amountToSave(refusal);
     if (!amount) {

@@ -128,6 +128,7 @@ private:
     // register keeps them and the voucher was saved with.
     void showKeptCheque(const pv::vouchers::ChequePart& kept);
     pv::vouchers::VoucherGrid* grid_;
+    QString notLoaded_;   // why the cheque could not be read, when it could not
     std::optional<pv::Currency> storedAmount_;
     std::optional<pv::Currency> linesWhenStored_;
     // Set by the first save of a new cheque: the preview of the next cheque

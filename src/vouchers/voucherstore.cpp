@@ -79,7 +79,7 @@ std::optional<qint64> nextNumber(db::Connection& con, Kind kind, qint64 compAuto
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT max(%1) FROM %2 WHERE compAutokey = ?").arg(n.number, n.header),
                  {compAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     if (rs.recordCount() == 0 || rs.field(0).isNull())
@@ -100,7 +100,7 @@ QVector<Line> loadLines(db::Connection& con, Kind kind, qint64 chequeKey, QStrin
     if (!rs.open(QStringLiteral("SELECT billno, billdate, descr, amount FROM %1 WHERE %2 = ? ORDER BY %3")
                      .arg(n.lines, n.lineKey, n.lineOrder),
                  {chequeKey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return out;
     }
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
@@ -117,7 +117,7 @@ std::optional<Voucher> loadVoucher(db::Connection& con, Kind kind, qint64 cheque
     if (!rs.open(QStringLiteral("SELECT * FROM %1 WHERE chkAutokey = ? ORDER BY %2Autokey")
                      .arg(n.header, n.header.mid(3)),
                  {chequeKey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     if (rs.recordCount() == 0)
@@ -146,7 +146,7 @@ std::optional<qint64> findByNumber(db::Connection& con, Kind kind, qint64 compAu
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT chkAutokey FROM %1 WHERE %2 = ? AND compAutokey = ?").arg(n.header, n.number),
                  {number, compAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     if (rs.recordCount() == 0)
@@ -501,11 +501,22 @@ std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, Q
     if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno, towords, status "
                                 "FROM tblChequeDet WHERE CAutokey = ?"),
                  {chequeKey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     if (rs.recordCount() == 0)
         return std::nullopt;
+    // A value another program left that cannot be read is never taken as
+    // 0.00, 000000 or another date, which a save would then store.
+    using C = store::StoredColumn;
+    if (const auto why = store::unreadableValue(rs, chequeKey,
+                                                {{"cdate", "a cheque date", C::Date},
+                                                 {"cno", "a cheque number", C::Number},
+                                                 {"amt", "an issued amount", C::Amount},
+                                                 {"amtRec", "a received amount", C::Amount}})) {
+        setError(error, QStringLiteral("The cheque cannot be opened: %1. Nothing was changed.").arg(*why));
+        return std::nullopt;
+    }
     return ChequeRowData{rs.integer(0), rs.text(1), rs.date(2), rs.money(3), rs.money(4),
                          rs.text(5),    rs.text(6), rs.integer(7), rs.text(8), rs.text(9)};
 }

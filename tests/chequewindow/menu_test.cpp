@@ -352,12 +352,15 @@ TEST_F(MenuTest, FindVoucher)
     QTest::keyClick(w.Text1, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Voucher not Found"});
 
-    // A look-up that cannot run says nothing.
+    // A look-up that cannot run says why, once, in words, and opens nothing.
     db::mainCon().close();
     pvtest::dialogs().clear();
     pvtest::dialogs().inputs.push_back("99");
     w.findV_Click();
-    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
+    ASSERT_EQ(pvtest::dialogs().texts().size(), 1);
+    EXPECT_TRUE(pvtest::dialogs().texts()[0].startsWith("The voucher could not be looked up: "))
+        << pvtest::dialogs().texts()[0].toStdString();
+    EXPECT_FALSE(pvtest::dialogs().texts()[0].contains("SELECT"));
 }
 
 TEST_F(MenuTest, EntriesOpenTheirModalWindowsOwnedByTheChequeWindow)

@@ -239,7 +239,11 @@ TEST_F(ChequeStore, NoNextNumberBeyondTheRange)
     } cases[] = {
         {"one below the top", {top - 1}, top},
         {"the top used", {top - 2, top, top - 1}, std::nullopt},
-        {"the largest whole number, stored by another program", {9223372036854775807LL}, std::nullopt},
+        // Numbers outside the range another program stored are no numbers to
+        // count on from: the proposal follows the newest one of the range.
+        {"the largest whole number, stored by another program", {500, 9223372036854775807LL}, 501},
+        {"a 19-digit number, stored by another program", {500, 1000000000000000000LL}, 501},
+        {"a negative number, stored by another program", {500, -5}, 501},
         {"the top taken by an older row", {top, top - 1}, std::nullopt},
     };
     qint64 account = 20;
@@ -379,8 +383,9 @@ TEST_F(ChequeStore, ThePlannerUsesAnIndexForEveryFrequentQuery)
          "SELECT DISTINCT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno >= ? ORDER BY cno LIMIT 256", {7, 12},
          "tblChequeDet"},
         {"newest issued",
-         "SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 AND cno >= 0 ORDER BY CAutokey DESC LIMIT 1",
-         {7}, "tblChequeDet"},
+         "SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 AND cno >= 0 AND cno <= ? ORDER BY CAutokey "
+         "DESC LIMIT 1",
+         {7, store::lastChequeNumber}, "tblChequeDet"},
         {"day total", "SELECT SUM(amt) FROM tblChequeDet WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?",
          {7, d, d.addDays(1)}, "tblChequeDet"},
         {"balance", "SELECT SUM(amtRec) FROM tblChequeDet WHERE AccAutokey = ? AND cdate < ?", {7, d},

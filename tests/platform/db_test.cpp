@@ -212,6 +212,9 @@ TEST_F(DbTest, AFullStorageIsSaidInWords)
                                          QSqlError::TransactionError, c.code));
         EXPECT_EQ(mainCon().lastError().contains(words), c.inWords) << mainCon().lastError().toStdString();
         EXPECT_EQ(mainCon().lastError().contains("INSERT"), !c.inWords) << mainCon().lastError().toStdString();
+        // Said in words the same when only the text told it.
+        EXPECT_EQ(mainCon().lastErrorInWords().contains(pg ? "run out of room" : "could not be written"), c.inWords)
+            << mainCon().lastErrorInWords().toStdString();
     }
     if (pg)
         return;
@@ -229,7 +232,41 @@ TEST_F(DbTest, AFullStorageIsSaidInWords)
         EXPECT_FALSE(stored);
     }
     EXPECT_TRUE(mainCon().lastError().startsWith(words)) << mainCon().lastError().toStdString();
+    EXPECT_EQ(mainCon().lastErrorInWords(),
+              QString("The database file %1 could not be written: the disk is full, the file may not grow any larger, "
+                      "or the disk failed.")
+                  .arg(tdb.connInfo().database));
     EXPECT_EQ(scalar(mainCon(), "SELECT count(*) FROM tblT").toInt(), 0) << "nothing of the step was stored";
+}
+
+// A server that went away (here it ends this program's session, as a stop
+// of the server does): every kind of statement says so in words, the first
+// (which hears the server's last words) and every one after it alike.
+TEST_F(DbTest, AServerThatWentAwayIsSaidInWords)
+{
+    if (mainCon().engine() != Engine::Postgres)
+        GTEST_SKIP() << "only a server can go away";
+    const QVariant pid = scalar(mainCon(), "SELECT pg_backend_pid()");
+    ASSERT_TRUE(pid.isValid()) << mainCon().lastError().toStdString();
+    {
+        Connection admin("pvTestTerminator");
+        ASSERT_TRUE(admin.open(tdb.connInfo())) << admin.lastError().toStdString();
+        ASSERT_TRUE(scalar(admin, "SELECT pg_terminate_backend(?)", {pid}).toBool()) << admin.lastError().toStdString();
+    }
+    struct Case { const char* name; std::function<bool()> run; };
+    const Case cases[] = {
+        {"a statement", [] { return exec(mainCon(), "UPDATE tblT SET userName = 'x'"); }},
+        {"a value", [] { return scalar(mainCon(), "SELECT count(*) FROM tblT").isValid(); }},
+        {"a record set", [] { RecordSet rs(mainCon()); return rs.open("SELECT * FROM tblT"); }},
+        {"an insert", [] { return insert(mainCon(), "tblT", {{"userName", "Alpha"}}, "TAutokey").isValid(); }},
+        {"a writer's transaction", [] { return Transaction(mainCon(), Transaction::Mode::Writer).ok(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(mainCon().lastErrorInWords(), mainCon().lostServerText());
+    }
+    EXPECT_TRUE(mainCon().lostServerText().startsWith("The connection to the database server "));
 }
 
 } // namespace

@@ -1939,6 +1939,153 @@ TEST_F(RegisterTest, LanguageFilesCoverTheEntryWindows)
     }
 }
 
+// The database server gone while the register is open (here it ends the
+// register's session, as a server that stops does): every road says so once,
+// in words, never with the driver's text or a statement, nor with another
+// reason.
+TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can go away";
+    const auto serverGone = [] {
+        const QVariant pid = db::scalar(db::mainCon(), "SELECT pg_backend_pid()");
+        db::Connection admin("server-stopper");
+        ASSERT_TRUE(admin.open(db::mainCon().connInfo())) << admin.lastError().toStdString();
+        ASSERT_TRUE(db::scalar(admin, "SELECT pg_terminate_backend(?)", {pid}).toBool())
+            << admin.lastError().toStdString();
+    };
+    const auto editC3 = [&](frmRep& w) -> frmAdj& {
+        pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+        QTest::mouseClick(w.Command8, Qt::LeftButton);
+        return form<frmAdj>();
+    };
+    const struct {
+        const char* name;
+        std::function<void(frmRep&)> road;
+        QVector<dlg::Answer> answers;
+    } cases[] = {
+        {"Delete",
+         [&](frmRep& w) {
+             pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+             serverGone();
+             QTest::mouseClick(w.Command3, Qt::LeftButton);
+         },
+         {dlg::Answer::Yes}},
+        {"Print Selected",
+         [&](frmRep& w) {
+             pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+             ASSERT_TRUE(w.isMarked(gridRowOf(w, c3)));
+             w.Timer2->setInterval(0);
+             serverGone();
+             QTest::mouseClick(w.Command10, Qt::LeftButton);
+             QTRY_VERIFY(!w.printing());
+         },
+         {dlg::Answer::Yes}},
+        {"the edit window's Print Cheque",
+         [&](frmRep& w) {
+             frmAdj& e = editC3(w);
+             serverGone();
+             QTest::mouseClick(e.Command4, Qt::LeftButton);
+             pvtest::flushDeletes();
+         },
+         {}},
+        {"the edit window's Save",
+         [&](frmRep& w) {
+             frmAdj& e = editC3(w);
+             serverGone();
+             QTest::mouseClick(e.Command1, Qt::LeftButton);
+         },
+         {dlg::Answer::Yes}},
+        {"the edit window opened",
+         [&](frmRep& w) {
+             // open on another row first, as a window the user left open
+             pvtest::clickCell(w.FG, gridRowOf(w, c4), 3);
+             QTest::mouseClick(w.Command8, Qt::LeftButton);
+             ASSERT_EQ(form<frmAdj>().Label4->text(), k(c4));
+             pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+             serverGone();
+             QTest::mouseClick(w.Command8, Qt::LeftButton);
+             pvtest::flushDeletes();
+             EXPECT_FALSE(Forms::isLoaded<frmAdj>()) << "a row that could not be read is not left to be saved";
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openMainConnection());
+        pvtest::RecordingChequePrinter printer;
+        frmRep& w = lastDays();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers.assign(c.answers.begin(), c.answers.end());
+        c.road(w);
+        const QStringList texts = pvtest::dialogs().texts();
+        const QStringList gone = texts.filter(db::mainCon().lostServerText());
+        EXPECT_EQ(gone.size(), 1) << texts.join("\n---\n").toStdString();
+        for (const QString& t : texts)
+            for (const char* raw : {"SELECT", "UPDATE", "DELETE FROM", "QPSQL", "FATAL", "not open", "Select the cheque's",
+                                    "Amount is Zero"})
+                EXPECT_FALSE(t.contains(QLatin1String(raw))) << raw << " in: " << t.toStdString();
+        EXPECT_TRUE(printer.printed.empty());
+        Forms::unloadAll();
+    }
+}
+
+// A stored value another program left that the edit window cannot read
+// (written on a second connection) is refused when the row is opened,
+// naming the cheque: never shown as 0.00, 000000 or another date, which an
+// unchanged Save would store.
+TEST_F(RegisterTest, TheEditWindowRefusesAStoredValueItCannotReadAndStoresNothing)
+{
+    const bool pg = pvtest::onPostgres();
+    struct Case {
+        const char* spoil;
+        const char* what;
+        const char* shown;
+    };
+    const QVector<Case> cases =
+        (pg ? QVector<Case>{{"amt = 'NaN'", "an issued amount", "NaN"}}
+            : QVector<Case>{{"amt = 'ten'", "an issued amount", "ten"},
+                            {"amt = 11.25", "an issued amount", "11.25"},
+                            {"cno = 'twelve'", "a cheque number", "twelve"},
+                            {"cdate = 'yesterday'", "a cheque date", "yesterday"}})
+        + QVector<Case>{{"cno = -5", "a cheque number", "-5"},
+                        {"cno = 1000000000000000000", "a cheque number", "1000000000000000000"}};
+    db::Connection otherProgram("otherProgram");
+    ASSERT_TRUE(otherProgram.open(db::mainCon().connInfo())) << otherProgram.lastError().toStdString();
+    const Stored before = stored(c3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoil);
+        ASSERT_TRUE(db::exec(otherProgram, QString("UPDATE tblChequeDet SET %1 WHERE CAutokey = ?").arg(c.spoil), {c3}))
+            << otherProgram.lastError().toStdString();
+        const QString spoilt = db::scalar(db::mainCon(), "SELECT status FROM tblChequeDet WHERE CAutokey = ?", {c3})
+                                   .toString();
+        pvtest::dialogs().clear();
+        form<frmAdj>().edit(k(c3), nullptr);
+        pvtest::flushDeletes();
+        EXPECT_EQ(pvtest::dialogs().texts(),
+                  QStringList{QString("The cheque cannot be opened: the cheque to Alpha (row %1 of the register) holds %2 "
+                                      "that cannot be read (\"%3\"). Nothing was changed.")
+                                  .arg(c3)
+                                  .arg(c.what, c.shown)});
+        EXPECT_FALSE(Forms::isLoaded<frmAdj>());
+        EXPECT_EQ(statusOf(c3), spoilt);
+        ASSERT_TRUE(db::update(otherProgram, "tblChequeDet",
+                               {{"amt", db::moneyValue(otherProgram, *Currency::parse("250.5"))},
+                                {"cdate", D},
+                                {"cno", 12}},
+                               "CAutokey = ?", {c3}))
+            << otherProgram.lastError().toStdString();
+    }
+    // Put back, it opens as stored.
+    pvtest::dialogs().clear();
+    form<frmAdj>().edit(k(c3), nullptr);
+    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join("\n").toStdString();
+    EXPECT_EQ(form<frmAdj>().Text1->text(), "250.50");
+    EXPECT_EQ(form<frmAdj>().TxtCno->text(), "000012");
+    EXPECT_EQ(stored(c3).amt, before.amt);
+    Forms::unloadAll();
+}
+
 } // namespace
 
 // The payee boxes of the issued and the received cheque windows offer the

@@ -284,6 +284,126 @@ QString failingAtTheFifthRow()
                                 "'Printed' FROM g");
 }
 
+// A value another program stored that cannot be taken as stored (a real or
+// a text where SQLite keeps whole units, NaN on PostgreSQL, a date that is
+// no date, a cheque number outside the range) refuses every list and
+// brought-forward sum of its cheques, naming it: never summed as another
+// amount (350,011.25 for 47.25), counted as 0 or left out. Put back, the
+// sums agree to the unit again, the kept monthly totals too. Written on a
+// second connection, as the other program would.
+TEST_F(RegisterTotalsTest, AValueAnotherProgramSpoiledRefusesEverySumAndIsMendedWhenPutBack)
+{
+    const bool pg = pvtest::onPostgres();
+    struct Case {
+        const char* spoil;
+        const char* what;
+        const char* shown;
+    };
+    const QVector<Case> outOfRange = {{"cno = -5", "a cheque number", "-5"},
+                                      {"cno = 1000000000000000000", "a cheque number", "1000000000000000000"},
+                                      {"cno = 9223372036854775807", "a cheque number", "9223372036854775807"}};
+    const QVector<Case> cases =
+        (pg ? QVector<Case>{{"amt = 'NaN'", "an issued amount", "NaN"}, {"amtRec = 'NaN'", "a received amount", "NaN"}}
+            : QVector<Case>{{"amt = 11.25", "an issued amount", "11.25"},
+                            {"amt = 'ten'", "an issued amount", "ten"},
+                            {"amt = '1.250,00'", "an issued amount", "1.250,00"},
+                            {"amtRec = 0.5", "a received amount", "0.5"},
+                            {"cdate = 'yesterday'", "a cheque date", "yesterday"},
+                            {"odate = 'soon'", "an entry date", "soon"}})
+        + outOfRange;
+    QVector<qint64> keys;
+    for (int i = 0; i < 60; ++i)
+        keys << cheque(i);
+    const qint64 victim = keys[2];
+    const store::ChequeRow back = chequeRow(2);
+    const QDate late = first.addDays(130);
+    const reg::Viewer everyone{comp, 0};
+    const struct {
+        const char* name;
+        reg::Query query;
+        bool sum;
+    } readers[] = {
+        {"brought forward by cheque date", reg::broughtForwardQuery(everyone, reg::DayWise{late, {}, {}}), true},
+        {"brought forward by entry date", reg::broughtForwardQuery(everyone, reg::Interval{late, late, {}, {}, {}, {}}),
+         true},
+        {"brought forward of its account", reg::broughtForwardQuery(everyone, reg::DayWise{late, {}, back.accAutokey}),
+         true},
+        {"brought forward of its payee", reg::broughtForwardQuery(everyone, reg::DayWise{late, back.party, {}}), true},
+        {"brought forward of its user",
+         reg::broughtForwardQuery(reg::Viewer{comp, back.userAutokey}, reg::DayWise{late, {}, {}}), true},
+        {"the list of its months", reg::listQuery(everyone, reg::Interval{first.addDays(-5), late, {}, {}, {}, {}}),
+         false},
+        {"the list of its cheque day", reg::listQuery(everyone, reg::DayWise{back.cdate, {}, {}}), false},
+    };
+    db::Connection otherProgram(QStringLiteral("otherProgram"));
+    ASSERT_TRUE(otherProgram.open(tdb.connInfo())) << otherProgram.lastError().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoil);
+        ASSERT_TRUE(db::exec(otherProgram, QString("UPDATE tblChequeDet SET %1 WHERE CAutokey = ?").arg(c.spoil), {victim}))
+            << otherProgram.lastError().toStdString();
+        const QString refusal = QString("The register cannot be listed: the cheque to %1 (row %2 of the register) holds "
+                                        "%3 that cannot be read (\"%4\"). No row and no total is shown.")
+                                    .arg(back.party)
+                                    .arg(victim)
+                                    .arg(c.what, c.shown);
+        for (const auto& r : readers) {
+            SCOPED_TRACE(r.name);
+            QString error;
+            QVector<reg::Row> rows;
+            EXPECT_FALSE(r.sum ? bool(reg::readBroughtForward(db::mainCon(), r.query, &error))
+                               : reg::readRows(db::mainCon(), r.query, rows, &error));
+            EXPECT_EQ(error, refusal);
+        }
+        ASSERT_TRUE(db::update(otherProgram, "tblChequeDet",
+                               {{"amt", db::moneyValue(otherProgram, back.amt)},
+                                {"amtRec", db::moneyValue(otherProgram, back.amtRec)},
+                                {"cdate", back.cdate},
+                                {"odate", back.odate},
+                                {"cno", back.cno}},
+                               "CAutokey = ?", {victim}))
+            << otherProgram.lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectTotalsAgree("put back"));
+    }
+}
+
+// The look for a cheque whose stored values cannot be read runs before
+// every list and brought-forward sum: it reads the index of such rows, so a
+// register of any size pays nothing for it.
+TEST_F(RegisterTotalsTest, TheLookForUnreadableValuesReadsItsIndex)
+{
+    for (int i = 0; i < 60; ++i)
+        cheque(i);
+    db::Connection& con = db::mainCon();
+    const bool pg = con.engine() == db::Engine::Postgres;
+    const reg::Viewer v{comp, users[1]};
+    const reg::Query queries[] = {
+        reg::listQuery(v, reg::Interval{first, first.addDays(30), QString("P1"), accounts[1], {}, {}}),
+        reg::broughtForwardQuery(v, reg::DayWise{first.addDays(60), {}, accounts[2]}),
+    };
+    if (pg) {
+        ASSERT_TRUE(db::exec(con, "SET enable_seqscan = off"));
+    }
+    for (const reg::Query& q : queries) {
+        ASSERT_FALSE(q.guardSql.isEmpty());
+        QString sql = q.guardSql;
+        db::RecordSet rs(con);
+        if (pg) {
+            for (const QVariant& p : q.guardParams)
+                sql.replace(sql.indexOf('?'), 1,
+                            p.typeId() == QMetaType::QString ? "'" + p.toString() + "'" : p.toString());
+            ASSERT_TRUE(rs.open("EXPLAIN " + sql)) << rs.lastError().toStdString();
+        } else {
+            ASSERT_TRUE(rs.open("EXPLAIN QUERY PLAN " + sql, q.guardParams)) << rs.lastError().toStdString();
+        }
+        QString plan;
+        for (; !rs.eof(); rs.moveNext())
+            plan += rs.text(rs.fieldCount() - 1) + "\n";
+        EXPECT_TRUE(plan.contains("ixChequeDetUnreadable", Qt::CaseInsensitive)) << plan.toStdString();
+    }
+    if (pg)
+        db::exec(con, "RESET enable_seqscan");
+}
+
 } // namespace
 
 // A list whose reading fails after some rows (here the fifth row's value

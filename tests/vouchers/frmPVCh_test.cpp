@@ -1071,6 +1071,62 @@ TEST_F(PVChTest, PrintPVFillsThePrintFormWhosePagesCarryEveryLine)
     EXPECT_EQ(lines, 40);
 }
 
+// The database server gone while the window holds a cheque (here it ends
+// the window's session, as a server that stops does): each road says so
+// once, in words, never with the driver's text or a statement, nor with
+// another reason (an empty bank or payee, an amount of zero).
+TEST_F(PVChTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can go away";
+    vouchers::installVoucherWindows();
+    const auto serverGone = [] {
+        const QVariant pid = db::scalar(con(), "SELECT pg_backend_pid()");
+        db::Connection admin("server-stopper");
+        ASSERT_TRUE(admin.open(con().connInfo())) << admin.lastError().toStdString();
+        ASSERT_TRUE(db::scalar(admin, "SELECT pg_terminate_backend(?)", {pid}).toBool())
+            << admin.lastError().toStdString();
+    };
+    const struct {
+        const char* name;
+        std::function<void(frmPVCh&, qint64)> road;
+    } cases[] = {
+        {"Print Cheque", [&](frmPVCh& w, qint64) { serverGone(); QTest::mouseClick(w.Command11, Qt::LeftButton); }},
+        {"Print Voucher", [&](frmPVCh& w, qint64) { serverGone(); QTest::mouseClick(w.Command12, Qt::LeftButton); }},
+        {"Save", [&](frmPVCh& w, qint64) { serverGone(); QTest::mouseClick(w.cmd, Qt::LeftButton); }},
+        {"Find Voucher's opening", [&](frmPVCh&, qint64 key) { serverGone(); cheque::openVoucherOfCheque(nullptr, key); }},
+        {"Save after Find Voucher's opening",
+         [&](frmPVCh& w, qint64 key) {
+             serverGone();
+             cheque::openVoucherOfCheque(nullptr, key);
+             pvtest::dialogs().clear();
+             QTest::mouseClick(w.cmd, Qt::LeftButton);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::RecordingChequePrinter printer;
+        frmPVCh& w = typedCheque("HUN-1", "Payee S", "40");
+        QTest::mouseClick(w.cmd, Qt::LeftButton);
+        ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
+        const qint64 key = w.lblRef->text().toLongLong();
+        pvtest::dialogs().clear();
+        c.road(w, key);
+        const QStringList texts = pvtest::dialogs().texts();
+        EXPECT_EQ(texts.filter(con().lostServerText()).size(), 1) << texts.join("\n---\n").toStdString();
+        for (const QString& t : texts)
+            for (const char* raw : {"SELECT", "INSERT", "UPDATE", "QPSQL", "FATAL", "not open", "Please select",
+                                    "Amount is Zero"})
+                EXPECT_FALSE(t.contains(QLatin1String(raw))) << raw << " in: " << t.toStdString();
+        EXPECT_TRUE(printer.printed.empty());
+        cheque::setVoucherOpeners({}, {});
+        vouchers::installVoucherWindows();
+        Forms::unloadAll();
+        ASSERT_TRUE(openMainConnection());
+    }
+    cheque::setVoucherOpeners({}, {});
+}
+
 } // namespace
 
 // The payee box offers the cheque window's payees, taken from the process's
