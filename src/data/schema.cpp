@@ -427,9 +427,15 @@ QString totalsMonth(Engine engine, const QString& column)
 // real or a text on SQLite, NaN or beyond an amount on PostgreSQL: another
 // program's) counts as 0, so a total never holds what no amount can be,
 // and the amount put back later takes away the 0 it added. The readers
-// refuse such a row by name (unreadableCheque).
-QString keptAmount(Engine engine, const QString& amount)
+// refuse such a row by name (unreadableCheque). The triggers of the
+// versions before that counted every amount as it stood (AsStored): an
+// older database is built, and its backup checked, with those.
+enum class Kept { AsStored, ReadableOnly };
+
+QString keptAmount(Engine engine, const QString& amount, Kept kept = Kept::ReadableOnly)
 {
+    if (kept == Kept::AsStored)
+        return QStringLiteral("COALESCE(%1, 0)").arg(amount);
     return engine == Engine::Postgres
                ? QStringLiteral("(CASE WHEN %1 > 922337203685477 OR %1 < -922337203685477 THEN 0 ELSE COALESCE(%1, 0) "
                                 "END)")
@@ -438,7 +444,7 @@ QString keptAmount(Engine engine, const QString& amount)
 }
 
 // Adds (sign "+") or takes away (sign "-") one row's amounts.
-QString totalsAdd(Engine engine, const QString& row)
+QString totalsAdd(Engine engine, const QString& row, Kept kept)
 {
     return QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, amtRec, n) "
                           "SELECT %1.compAutokey, COALESCE(%1.AccAutokey, -1), COALESCE(%1.userAutokey, -1), k.byEntry, "
@@ -448,19 +454,19 @@ QString totalsAdd(Engine engine, const QString& row)
                           "amt = tblChequeTotals.amt + excluded.amt, amtRec = tblChequeTotals.amtRec + excluded.amtRec, "
                           "n = tblChequeTotals.n + 1")
         .arg(row, totalsMonth(engine, row + QStringLiteral(".cdate")), totalsMonth(engine, row + QStringLiteral(".odate")),
-             totalsCounts(row), keptAmount(engine, row + QStringLiteral(".amt")),
-             keptAmount(engine, row + QStringLiteral(".amtRec")));
+             totalsCounts(row), keptAmount(engine, row + QStringLiteral(".amt"), kept),
+             keptAmount(engine, row + QStringLiteral(".amtRec"), kept));
 }
 
-QString totalsTake(Engine engine, const QString& row)
+QString totalsTake(Engine engine, const QString& row, Kept kept)
 {
     return QStringLiteral("UPDATE tblChequeTotals SET amt = amt - %5, amtRec = amtRec - "
                           "%6, n = n - 1 WHERE %2 AND compAutokey = %1.compAutokey AND AccAutokey = "
                           "COALESCE(%1.AccAutokey, -1) AND userAutokey = COALESCE(%1.userAutokey, -1) AND ((byEntry = 0 "
                           "AND mon = %3) OR (byEntry = 1 AND mon = %4))")
         .arg(row, totalsCounts(row), totalsMonth(engine, row + QStringLiteral(".cdate")),
-             totalsMonth(engine, row + QStringLiteral(".odate")), keptAmount(engine, row + QStringLiteral(".amt")),
-             keptAmount(engine, row + QStringLiteral(".amtRec")));
+             totalsMonth(engine, row + QStringLiteral(".odate")), keptAmount(engine, row + QStringLiteral(".amt"), kept),
+             keptAmount(engine, row + QStringLiteral(".amtRec"), kept));
 }
 
 // The statements that fill an empty tblChequeTotals from the cheques.
@@ -510,18 +516,19 @@ bool registerTotals(Connection& con, QString& error)
                                 "IF TG_OP <> 'INSERT' THEN %1; END IF; "
                                 "IF TG_OP <> 'DELETE' THEN %2; END IF; "
                                 "RETURN NULL; END $$ LANGUAGE plpgsql")
-                     .arg(totalsTake(engine, QStringLiteral("OLD")), totalsAdd(engine, QStringLiteral("NEW")))
+                     .arg(totalsTake(engine, QStringLiteral("OLD"), Kept::AsStored),
+                          totalsAdd(engine, QStringLiteral("NEW"), Kept::AsStored))
               << QStringLiteral("CREATE TRIGGER trChequeTotals AFTER INSERT OR DELETE OR UPDATE OF %1 ON tblChequeDet "
                                 "FOR EACH ROW EXECUTE FUNCTION pv_cheque_totals()")
                      .arg(QLatin1String(watched));
     } else {
         steps << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet BEGIN %1; END")
-                     .arg(totalsAdd(engine, QStringLiteral("NEW")))
+                     .arg(totalsAdd(engine, QStringLiteral("NEW"), Kept::AsStored))
               << QStringLiteral("CREATE TRIGGER trChequeTotalsDelete AFTER DELETE ON tblChequeDet BEGIN %1; END")
-                     .arg(totalsTake(engine, QStringLiteral("OLD")))
+                     .arg(totalsTake(engine, QStringLiteral("OLD"), Kept::AsStored))
               << QStringLiteral("CREATE TRIGGER trChequeTotalsUpdate AFTER UPDATE OF %1 ON tblChequeDet BEGIN %2; %3; END")
-                     .arg(QLatin1String(watched), totalsTake(engine, QStringLiteral("OLD")),
-                          totalsAdd(engine, QStringLiteral("NEW")));
+                     .arg(QLatin1String(watched), totalsTake(engine, QStringLiteral("OLD"), Kept::AsStored),
+                          totalsAdd(engine, QStringLiteral("NEW"), Kept::AsStored));
     }
     for (const QString& sql : steps)
         if (!run(con, sql, error))
@@ -599,7 +606,7 @@ bool registerRange(Connection& con, QString& error)
               << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert")
               << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet "
                                 "WHEN NOT EXISTS (SELECT 1 FROM %1) BEGIN %2; END")
-                     .arg(totalsPauseTable, totalsAdd(engine, QStringLiteral("NEW")));
+                     .arg(totalsPauseTable, totalsAdd(engine, QStringLiteral("NEW"), Kept::AsStored));
     }
     for (const QString& sql : steps)
         if (!run(con, sql, error))
@@ -870,7 +877,8 @@ bool keptTotalsReadable(Connection& con, QString& error)
                                     "IF TG_OP <> 'INSERT' THEN %1; END IF; "
                                     "IF TG_OP <> 'DELETE' THEN %2; END IF; "
                                     "RETURN NULL; END $$ LANGUAGE plpgsql")
-                         .arg(totalsTake(engine, QStringLiteral("OLD")), totalsAdd(engine, QStringLiteral("NEW")));
+                         .arg(totalsTake(engine, QStringLiteral("OLD"), Kept::ReadableOnly),
+                              totalsAdd(engine, QStringLiteral("NEW"), Kept::ReadableOnly));
         } else {
             const char* const watched = "amt, amtRec, cdate, odate, AccAutokey, userAutokey, compAutokey";
             steps << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert")
@@ -878,13 +886,13 @@ bool keptTotalsReadable(Connection& con, QString& error)
                   << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsUpdate")
                   << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet "
                                     "WHEN NOT EXISTS (SELECT 1 FROM %1) BEGIN %2; END")
-                         .arg(totalsPauseTable, totalsAdd(engine, QStringLiteral("NEW")))
+                         .arg(totalsPauseTable, totalsAdd(engine, QStringLiteral("NEW"), Kept::ReadableOnly))
                   << QStringLiteral("CREATE TRIGGER trChequeTotalsDelete AFTER DELETE ON tblChequeDet BEGIN %1; END")
-                         .arg(totalsTake(engine, QStringLiteral("OLD")))
+                         .arg(totalsTake(engine, QStringLiteral("OLD"), Kept::ReadableOnly))
                   << QStringLiteral("CREATE TRIGGER trChequeTotalsUpdate AFTER UPDATE OF %1 ON tblChequeDet "
                                     "BEGIN %2; %3; END")
-                         .arg(QLatin1String(watched), totalsTake(engine, QStringLiteral("OLD")),
-                              totalsAdd(engine, QStringLiteral("NEW")));
+                         .arg(QLatin1String(watched), totalsTake(engine, QStringLiteral("OLD"), Kept::ReadableOnly),
+                              totalsAdd(engine, QStringLiteral("NEW"), Kept::ReadableOnly));
         }
     }
     for (const QString& sql : steps)

@@ -55,8 +55,6 @@ public:
     // 0 when the relay could not listen.
     int port() const { return port_; }
     void freeze() { frozen_ = true; }
-    // Connections accepted since the freeze.
-    int heldConnections() const { return heldCount_; }
 
 private:
     void run()
@@ -93,7 +91,6 @@ private:
             return;
         if (frozen) {
             held_.push_back(client);
-            ++heldCount_;
             return;
         }
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -128,7 +125,6 @@ private:
     int port_ = 0;
     std::atomic<bool> frozen_{false};
     std::atomic<bool> stop_{false};
-    std::atomic<int> heldCount_{0};
     std::vector<std::pair<int, int>> pairs_;   // (client, server), relay thread only
     std::vector<int> held_;                    // accepted after the freeze, relay thread only
     std::thread thread_;

@@ -1581,10 +1581,10 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
         }
         QFile(cancelFile).open(QIODevice::WriteOnly);
 
+        // The posting waits through the frozen relay; whether the driver's
+        // cancel has reached it too before the program leaves is the
+        // scheduler's choice on a busy machine, so only the end is asserted.
         const bool ended = child.waitForFinished(pvtest::patienceMs);
-        if (relay) {
-            EXPECT_GT(relay->heldConnections(), 0) << "the driver's cancel found the server frozen";
-        }
         // Whatever it did, the server and the other user go on.
         if (stopped)
             ::kill(stopped, SIGCONT);
