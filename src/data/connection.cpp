@@ -4,11 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlDriver>
 #include <QTextStream>
-#include <libpq-fe.h>
 #include <odbcinst.h>
-#include <sqlite3.h>
 
 #include "core/config.h"
 #include "core/session.h"
@@ -77,34 +74,13 @@ bool writeDsnValue(const QByteArray& dsn, const char* key, const QString& value)
     return SQLWritePrivateProfileString(dsn.constData(), key, value.toUtf8().constData(), "odbc.ini");
 }
 
-template <class T>
-T* driverHandle(const QSqlDatabase& d, const char* typedefName, const char* structName)
-{
-    const QVariant handle = d.driver()->handle();
-    const bool is = handle.isValid() && (qstrcmp(handle.typeName(), typedefName) == 0
-                                         || qstrcmp(handle.typeName(), structName) == 0);
-    return is ? *static_cast<T* const*>(handle.constData()) : nullptr;
-}
-
 // The main connection as the last window left it may serve the next one:
 // open with these details, on the file still at that path (not one a
 // restore put there since), with no transaction and no statement open (no
 // lock held and nothing read from an older state of the database).
 bool keepable(db::Connection& con, const db::ConnectionInfo& connInfo)
 {
-    if (!con.isOpen() || !(con.connInfo() == connInfo) || con.fileReplaced())
-        return false;
-    if (con.engine() == db::Engine::Sqlite) {
-        sqlite3* lite = driverHandle<sqlite3>(con.database(), "sqlite3*", "sqlite3*");
-        if (!lite || !sqlite3_get_autocommit(lite))
-            return false;
-        for (sqlite3_stmt* st = sqlite3_next_stmt(lite, nullptr); st; st = sqlite3_next_stmt(lite, st))
-            if (sqlite3_stmt_busy(st))
-                return false;
-        return true;
-    }
-    PGconn* pg = driverHandle<PGconn>(con.database(), "PGconn*", "pg_conn*");
-    return pg && PQstatus(pg) == CONNECTION_OK && PQtransactionStatus(pg) == PQTRANS_IDLE;
+    return con.isOpen() && con.connInfo() == connInfo && !con.fileReplaced() && spare::idle(con);
 }
 
 } // namespace

@@ -58,23 +58,6 @@ T* driverHandle(const QSqlDatabase& d, const char* typedefName, const char* stru
     return is ? *static_cast<T* const*>(handle.constData()) : nullptr;
 }
 
-// The statements are done: nothing may stay open on a connection handed
-// to another thread (a SQLite read lock, a PostgreSQL transaction).
-bool idle(db::Connection& con)
-{
-    if (con.engine() == db::Engine::Sqlite) {
-        sqlite3* lite = driverHandle<sqlite3>(con.database(), "sqlite3*", "sqlite3*");
-        if (!lite || !sqlite3_get_autocommit(lite))
-            return false;
-        for (sqlite3_stmt* st = sqlite3_next_stmt(lite, nullptr); st; st = sqlite3_next_stmt(lite, st))
-            if (sqlite3_stmt_busy(st))
-                return false;
-        return true;
-    }
-    PGconn* pg = driverHandle<PGconn>(con.database(), "PGconn*", "pg_conn*");
-    return pg && PQstatus(pg) == CONNECTION_OK && PQtransactionStatus(pg) == PQTRANS_IDLE;
-}
-
 // SQLite's wait for another connection's lock, given up once the
 // preparation is stopped.
 int busyWait(void* job, int count)
@@ -150,6 +133,21 @@ void run(const std::shared_ptr<Job>& job, const db::ConnectionInfo& connInfo, co
 }
 
 } // namespace
+
+bool idle(db::Connection& con)
+{
+    if (con.engine() == db::Engine::Sqlite) {
+        sqlite3* lite = driverHandle<sqlite3>(con.database(), "sqlite3*", "sqlite3*");
+        if (!lite || !sqlite3_get_autocommit(lite))
+            return false;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(lite, nullptr); st; st = sqlite3_next_stmt(lite, st))
+            if (sqlite3_stmt_busy(st))
+                return false;
+        return true;
+    }
+    PGconn* pg = driverHandle<PGconn>(con.database(), "PGconn*", "pg_conn*");
+    return pg && PQstatus(pg) == CONNECTION_OK && PQtransactionStatus(pg) == PQTRANS_IDLE;
+}
 
 void prepare(const db::ConnectionInfo& connInfo, Warm warm)
 {

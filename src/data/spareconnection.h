@@ -45,4 +45,9 @@ bool drop(int waitMs = 2000);
 // `code` rather than let it outlive what it uses.
 void endPreparation(int code, int waitMs = 2000);
 
+// No transaction and no statement open on `con` (no SQLite read lock, no
+// PostgreSQL transaction): what a connection handed to another thread, or
+// kept for the next window, must be.
+bool idle(db::Connection& con);
+
 } // namespace pv::spare
