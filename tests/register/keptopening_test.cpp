@@ -20,6 +20,7 @@
 #include "platform/db.h"
 #include "programdb.h"
 #include "register/frmRep.h"
+#include "openedgrid.h"
 #include "testenv.h"
 
 using namespace pv;
@@ -86,27 +87,11 @@ public:
         return key ? cno : 0;
     }
 
-    // Every cell of the opened register's grid, headings and totals too;
-    // the window closed again.
-    static QStringList openedGrid()
-    {
-        frmRep& w = form<frmRep>();
-        w.showModeless();
-        QStringList out;
-        for (int r = 0; r < w.FG->rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < w.FG->cols(); ++c)
-                cells << w.FG->textMatrix(r, c);
-            out << cells.join('|');
-        }
-        Forms::unload<frmRep>();
-        return out;
-    }
     // The grid of an opening on a connection opened anew.
     static QStringList gridOnANewConnection()
     {
         db::mainCon().close();
-        return openedGrid();
+        return pvtest::openedRegisterGrid();
     }
     // A table only the main connection's own session sees: it is there as
     // long as that session is.
@@ -131,12 +116,12 @@ TEST_F(KeptOpeningTest, EachOpeningListsWhatANewConnectionListsWithAChequeWritte
         SCOPED_TRACE(asClerk ? "a user who sees their own cheques" : "an administrator");
         if (asClerk)
             logIn(clerk, "CLERK", "User");
-        const QStringList first = openedGrid();
+        const QStringList first = pvtest::openedRegisterGrid();
         ASSERT_NO_FATAL_FAILURE(markSession());
         const qint64 cno = asClerk ? 201 : 200;
         ASSERT_NE(cheque(tdb.connInfo(), asClerk ? clerk : admin, today.addDays(2), cno), 0);
 
-        const QStringList again = openedGrid();
+        const QStringList again = pvtest::openedRegisterGrid();
         EXPECT_TRUE(sameSession()) << "the second opening reads on the connection the first one left open";
         EXPECT_EQ(first.filter(QStringLiteral("Payee %1").arg(cno)).size(), 0);
         EXPECT_EQ(again.filter(QStringLiteral("Payee %1").arg(cno)).size(), 1) << again.join('\n').toStdString();
@@ -214,11 +199,11 @@ TEST_F(KeptRefusedTest, ANewConnectionWhenTheKeptOneCannotServe)
             || (c.engines == Change::PostgresOnly && !pvtest::onPostgres()))
             continue;
         pvtest::TempDatabase another;
-        openedGrid();
+        pvtest::openedRegisterGrid();
         ASSERT_NO_FATAL_FAILURE(markSession());
         const qint64 only = c.apply(*this, another);
         ASSERT_NE(only, 0);
-        const QStringList grid = openedGrid();
+        const QStringList grid = pvtest::openedRegisterGrid();
         EXPECT_FALSE(sameSession());
         EXPECT_EQ(grid.filter(QStringLiteral("|%1|").arg(only, 6, 10, QLatin1Char('0'))).size(), 1)
             << grid.join('\n').toStdString();

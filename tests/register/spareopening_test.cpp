@@ -21,6 +21,7 @@
 #include "platform/db.h"
 #include "programdb.h"
 #include "register/frmRep.h"
+#include "openedgrid.h"
 #include "register/registerquery.h"
 #include "shell/startup.h"
 #include "chequewindow/registeropener.h"
@@ -85,21 +86,6 @@ protected:
         return key.value_or(0);
     }
 
-    // Every cell of the opened register's grid, headings and totals too.
-    static QStringList openedGrid()
-    {
-        frmRep& w = form<frmRep>();
-        w.showModeless();
-        QStringList out;
-        for (int r = 0; r < w.FG->rows(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < w.FG->cols(); ++c)
-                cells << w.FG->textMatrix(r, c);
-            out << cells.join('|');
-        }
-        Forms::unload<frmRep>();
-        return out;
-    }
     static bool onSpare()
     {
         return db::mainCon().database().connectionName().startsWith(QLatin1String("spareCon"));
@@ -128,11 +114,11 @@ TEST_F(SpareOpeningTest, ListsWhatANewConnectionListsWithAChequeWrittenAfterTheW
         const qint64 late = cheque(other, asClerk ? clerk : admin, today.addDays(2), asClerk ? 201 : 200);
         ASSERT_NE(late, 0);
 
-        const QStringList spared = openedGrid();
+        const QStringList spared = pvtest::openedRegisterGrid();
         EXPECT_FALSE(spare::waitReady(0)) << "the spare is taken once";
         // The next window would keep the spare as the main connection.
         db::mainCon().close();
-        const QStringList anew = openedGrid();
+        const QStringList anew = pvtest::openedRegisterGrid();
         EXPECT_FALSE(onSpare());
         EXPECT_EQ(spared, anew);
         EXPECT_TRUE(spared.filter(QStringLiteral("Payee %1").arg(asClerk ? 201 : 200)).size() == 1)
@@ -235,7 +221,7 @@ TEST_F(SpareRefusedTest, WhenTheDatabaseIsNotTheOneItWasOpenedOn)
         ASSERT_TRUE(spare::waitReady(pvtest::patienceMs));
         const qint64 only = c.apply(*this, another);
         ASSERT_NE(only, 0);
-        const QStringList grid = openedGrid();
+        const QStringList grid = pvtest::openedRegisterGrid();
         EXPECT_FALSE(onSpare());
         EXPECT_EQ(grid.filter(QStringLiteral("|Elsewhere|")).size(), 1) << grid.join('\n').toStdString();
         EXPECT_FALSE(spare::waitReady(0)) << "no spare is left";
