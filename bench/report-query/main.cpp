@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "../support/engines.h"
 #include "../support/measure.h"
@@ -49,24 +50,43 @@ QString columnsOf(int n, const QString& pattern)
     return list.join(QStringLiteral(", "));
 }
 
-void compare(db::Connection& con, const char* kind, const QString& bare, int columns, qint64 rows)
+// Nanoseconds of processor this process and the server's process for
+// `con` have used (the server's only when it runs on this machine).
+struct Processor {
+    QString serverStat;
+    qint64 now() const
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        qint64 ns = qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+        QFile f(serverStat);
+        if (!serverStat.isEmpty() && f.open(QIODevice::ReadOnly))
+            ns += f.readAll().split(' ').value(0).toLongLong();
+        return ns;
+    }
+};
+
+void compare(db::Connection& con, const Processor& cpu, const char* kind, const QString& bare, int columns, qint64 rows)
 {
     QStringList names;
     for (int i = 1; i <= columns; ++i)
         names << QStringLiteral("c%1").arg(i);
     const QString sized = pv::report::sizedQuery(bare, names, std::vector<bool>(size_t(columns), false), qint64(32) << 20);
-    std::vector<double> bareMs, sizedMs;
-    for (int r = 0; r < 7; ++r) {
+    std::vector<double> clock[2], processor[2];
+    for (int r = 0; r < 11; ++r) {
         for (int side = 0; side < 2; ++side) {
             QElapsedTimer t;
             t.start();
+            const qint64 used = cpu.now();
             const qint64 got = readAll(con, side ? sized : bare, side ? columns + 1 : columns);
-            (side ? sizedMs : bareMs).push_back(double(t.nsecsElapsed()) / 1e6);
+            processor[side].push_back(double(cpu.now() - used) / 1e6);
+            clock[side].push_back(double(t.nsecsElapsed()) / 1e6);
             check(got == rows, "every row read");
         }
     }
-    const double b = bench::median(bareMs), s = bench::median(sizedMs);
-    std::printf("%-10s %8d %10.1f %10.1f %7.2fx\n", kind, columns, b, s, s / b);
+    const double b = bench::median(clock[0]), s = bench::median(clock[1]);
+    const double pb = bench::median(processor[0]), ps = bench::median(processor[1]);
+    std::printf("%-10s %8d %10.1f %10.1f %7.2fx %10.1f %10.1f %7.2fx\n", kind, columns, b, s, s / b, pb, ps, ps / pb);
 }
 
 // A report of `sql` run as the program runs it, with its own bounds.
@@ -123,13 +143,20 @@ int main(int argc, char** argv)
         pg.drop();
         return 2;
     }
-    std::printf("%lld rows; median ms of 7 runs of each, alternating\n", static_cast<long long>(rows));
-    std::printf("%-10s %8s %10s %10s %8s\n", "values", "columns", "bare", "measured", "ratio");
+    // The server's processor time, where its process is on this machine.
+    Processor cpu;
+    const QString stat = QStringLiteral("/proc/%1/schedstat").arg(db::scalar(con, QStringLiteral("SELECT pg_backend_pid()")).toLongLong());
+    if (QFile::exists(stat))
+        cpu.serverStat = stat;
+    std::printf("%lld rows; median ms of 11 runs of each, alternating; processor: %s\n", static_cast<long long>(rows),
+                cpu.serverStat.isEmpty() ? "this program's only" : "this program's and the server's");
+    std::printf("%-10s %8s %10s %10s %8s %10s %10s %8s\n", "values", "columns", "bare", "measured", "ratio", "cpu bare",
+                "measured", "ratio");
     for (int n : {3, 8, 13, 20})
-        compare(con, "stored", QStringLiteral("SELECT %1 FROM rows_").arg(columnsOf(n, "t%1 AS c%1")), n, rows);
+        compare(con, cpu, "stored", QStringLiteral("SELECT %1 FROM rows_").arg(columnsOf(n, "t%1 AS c%1")), n, rows);
     // Each computed value and a correlated sub-select, as a voucher layout has.
     for (int n : {3, 8, 13, 20})
-        compare(con, "computed",
+        compare(con, cpu, "computed",
                 QStringLiteral("SELECT (SELECT count(*) FROM rows_ AS b WHERE b.k = a.k) AS c1%1 FROM rows_ AS a")
                     .arg(QStringLiteral(", ") + columnsOf(n - 1, "upper(t%1) || length(t%1) AS d%1")),
                 n, rows);

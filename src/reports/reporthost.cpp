@@ -187,24 +187,23 @@ std::optional<Document> Report::run(db::Connection& con)
         }
         qint64 bytes = 0;
         QString beyond;
-        // Each row's size comes in its last column, before its values are taken.
+        // On PostgreSQL whether a row passes the bound comes in its last
+        // column, before its values are taken; the bound is counted from
+        // the values taken.
         const auto take = [&](const QSqlQuery& q) {
             if (qint64(rows.values.size()) >= limits.rows) {
                 beyond = QStringLiteral("it gives more than %L1 rows").arg(limits.rows);
                 return false;
             }
-            if (measured) {
-                bytes += q.value(width).toLongLong();
-                if (bytes > limits.bytes) {
-                    beyond = QStringLiteral("its values come to more than %L1 MB").arg(limits.bytes >> 20);
-                    return false;
-                }
+            // A row larger than the bound comes without its values.
+            if (measured && q.value(width).toBool()) {
+                beyond = QStringLiteral("its values come to more than %L1 MB").arg(limits.bytes >> 20);
+                return false;
             }
             QVector<QVariant> row(width);
             for (int i = 0; i < row.size(); ++i) {
                 row[i] = q.value(i);
-                if (!measured)
-                    bytes += valueBytes(row[i]);
+                bytes += valueBytes(row[i]);
                 // Stored amounts are whole 1/10,000 units on some engines:
                 // shown as the exact decimal they stand for.
                 if (amount[size_t(i)] && !row[i].isNull()) {

@@ -212,30 +212,47 @@ std::optional<BoundQuery> bindQuery(const Layout& layout, const QString& selecti
 
 QString sizedQuery(const QString& sql, const QStringList& names, const std::vector<bool>& bytes, qint64 rowBytes)
 {
-    QStringList inner, sizes, values;
+    QStringList inner, textOctets, binaryOctets, characters, values;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString c = QStringLiteral("pv_c%1").arg(i + 1);
         inner << c;
         // Any other value is measured as its text; a NULL as nothing.
-        sizes << (bytes[size_t(i)] ? QStringLiteral("coalesce(octet_length(%1)::bigint, 0)").arg(c)
-                                   : QStringLiteral("coalesce(2 * char_length(%1::text)::bigint, 0)").arg(c));
+        if (bytes[size_t(i)]) {
+            binaryOctets << QStringLiteral("coalesce(octet_length(%1), 0)").arg(c);
+        } else {
+            textOctets << QStringLiteral("coalesce(octet_length(%1::text), 0)").arg(c);
+            characters << QStringLiteral("coalesce(char_length(%1::text), 0)").arg(c);
+        }
         QString name = names[i];
-        values << QStringLiteral("CASE WHEN pv_row_bytes > %1 THEN NULL ELSE %2 END AS \"%3\"")
-                      .arg(rowBytes)
+        values << QStringLiteral("CASE WHEN pv_beyond THEN NULL ELSE %1 END AS \"%2\"")
                       .arg(c, name.replace(QLatin1Char('"'), QLatin1String("\"\"")));
     }
+    // Summed as bigint from the start: twenty values of a gigabyte pass an integer.
+    const auto sum = [](const QStringList& terms) {
+        return QStringLiteral("(%1)").arg((QStringList{QStringLiteral("0::bigint")} + terms).join(QStringLiteral(" + ")));
+    };
+    // A text's length in bytes is known without reading it, its count of
+    // characters only by reading it all. The program holds two bytes a
+    // character, which is between two thirds of its UTF-8 bytes and twice
+    // them: so twice the bytes, or a third of that, settle nearly every row,
+    // and the characters are counted only for a row they leave open.
+    const QString most = QStringLiteral("2 * %1 + %2").arg(sum(textOctets), sum(binaryOctets));
+    const QString exact = QStringLiteral("2 * %1 + %2").arg(sum(characters), sum(binaryOctets));
+    const QString beyond = QStringLiteral("CASE WHEN %1 <= %3 THEN false WHEN %1 > 3 * %3::bigint THEN true "
+                                          "ELSE %2 > %3 END")
+                               .arg(most, exact, QString::number(rowBytes));
     // Each step is a sub-select with OFFSET 0, which the planner keeps as a
     // step of its own instead of folding it into the one around it: folded,
-    // each column's CASE would compute the row's size again, and the size
-    // each of the query's values again. So the query's values are computed
-    // once a row, measured once a row, and the rows still pass one by one.
-    // On lines of their own: the query may end in a -- comment.
-    return QStringLiteral("SELECT %4, pv_row_bytes FROM (\n"
-                          "SELECT *, %3 AS pv_row_bytes FROM (\n"
+    // each column's CASE would measure the row again, and the measure
+    // compute each of the query's values again. So the query's values are
+    // computed once a row, measured once a row, and the rows still pass one
+    // by one. On lines of their own: the query may end in a -- comment.
+    return QStringLiteral("SELECT %4, pv_beyond FROM (\n"
+                          "SELECT *, %3 AS pv_beyond FROM (\n"
                           "SELECT * FROM (\n%2\n) AS pv_layout(%1) OFFSET 0\n"
                           ") AS pv_values OFFSET 0\n"
                           ") AS pv_sized")
-        .arg(inner.join(QStringLiteral(", ")), sql, sizes.join(QStringLiteral(" + ")), values.join(QStringLiteral(", ")));
+        .arg(inner.join(QStringLiteral(", ")), sql, beyond, values.join(QStringLiteral(", ")));
 }
 
 } // namespace pv::report

@@ -38,9 +38,9 @@ std::optional<BoundQuery> bindQuery(const Layout& layout, const QString& selecti
 // are `names` (`bytes`: those that hold bytes): its rows as they are, but
 // every value NULL in a row whose values come to more than `rowBytes` as
 // the program counts them (two bytes a character of text), and after its
-// columns one more with that count. The server hands a row over whole: so
-// it measures each row first, and no row larger than the bound reaches the
-// program.
+// columns one more, true for such a row. The server hands a row over
+// whole: so it measures each row first, and no row larger than the bound
+// reaches the program, which counts the rows it takes against the bound.
 QString sizedQuery(const QString& sql, const QStringList& names, const std::vector<bool>& bytes, qint64 rowBytes);
 
 } // namespace pv::report

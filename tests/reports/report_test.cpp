@@ -702,3 +702,50 @@ TEST_F(ReportTest, ARowsValuesAreCountedBeforeTheRowIsHandedOver)
     }
     report::setQueryLimits(kept);
 }
+
+// The server tells a row within the bound from one beyond it by the bytes of
+// its texts, and counts the characters only where those leave it open: a
+// row of letters of two or three UTF-8 bytes each, within the bound as the
+// program holds it (two bytes a character), is shown whole.
+TEST_F(ReportTest, TextsOfManyBytesACharacterAreCountedAsTheProgramHoldsThem)
+{
+    if (db::mainCon().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "SQLite holds each value to its share of the bound as it computes it";
+    const report::QueryLimits kept = report::setQueryLimits({30'000, 5000, qint64(8) << 20});
+    const struct {
+        const char* name;
+        const char* letter;
+        int count;      // of the letter, in each of two columns
+        bool shown;
+    } cases[] = {
+        {"Cyrillic, 6 MB held, 12 MB if each byte were a character", "ж", 1'500'000, true},
+        {"Devanagari, 6 MB held, 9 MB of UTF-8", "क", 1'500'000, true},
+        {"Devanagari, 8.8 MB held", "क", 2'200'000, false},
+        {"Latin, 8.8 MB held", "x", 2'200'000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        const QString value = QStringLiteral("repeat('%1', %2)").arg(QString::fromUtf8(c.letter)).arg(c.count);
+        const QString file = writeLayout(
+            "letters.pvl", QString::fromUtf8(listLayout).arg("").replace(
+                               QRegularExpression("SELECT[^\\[]*"),
+                               QStringLiteral("SELECT 1 AS pvno, %1 AS party, 0 AS amount, DATE '2024-06-01' AS vdate, %1 AS other\n\n")
+                                   .arg(value)));
+        auto report = report::openReport(file, {}, {1, "Heading"});
+        ASSERT_TRUE(report);
+        const auto doc = report->run(db::mainCon());
+        EXPECT_EQ(doc.has_value(), c.shown) << report->error().toStdString();
+        if (doc) {
+            qsizetype longest = 0;
+            for (const report::Page& page : doc->pages)
+                for (const report::PageItem& item : page)
+                    longest = std::max(longest, item.text.size());
+            EXPECT_EQ(longest, c.count) << "the payee's text whole";
+        } else {
+            EXPECT_EQ(report->error().toStdString(),
+                      "The query of the report layout letters.pvl was stopped: its values come to more than 8 MB.");
+        }
+    }
+    report::setQueryLimits(kept);
+}
