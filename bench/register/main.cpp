@@ -10,10 +10,14 @@
 // back), once opened again soon after a close. Last the first opening after
 // a fresh login: a process of its own per login (new connection, new server
 // process, nothing of the grid's memory kept), against its own Refresh. As
-// after a real login, the program prepares the register's opening in the
-// background (its connection opened ahead and warmed); the bench waits for
-// that to end, at most five seconds, as a user's time between the login
-// and the menu would, and prints how long it took.
+// after a real login, the cheque window is shown first (the launcher's web
+// panel is left out) and the program prepares the register's opening in
+// the background (its connection opened ahead and warmed); the bench waits
+// for that to end, at most five seconds, as a user's time between the login
+// and the menu would, and prints how long it took. A run's processor time
+// differs by up to half between runs of the same work on a shared machine
+// (which cores the program and the server share), so each figure is the
+// median of several runs, openings and Refreshes alternating.
 //
 //   bench_register [cheques (default 20000; 1000000 for the large office)] [host:port:user]
 //   (PostgreSQL also from PLUMAVEX_TEST_PG; without one only SQLite runs)
@@ -34,6 +38,8 @@
 
 #include "../support/engines.h"
 #include "../support/measure.h"
+#include "chequewindow/frmMain.h"
+#include "chequewindow/mainwindows.h"
 #include "core/config.h"
 #include "core/session.h"
 #include "data/chequestore.h"
@@ -179,7 +185,7 @@ std::pair<double, double> clockAndProcessor(const std::function<void()>& step)
 // The register as a user opens it: the window loads (the main connection
 // checked, as every window's load does) and lists the Interval tab's month
 // from today, here `listed` cheques entered in it; then a Refresh of the same
-// rows, and "&Close". Opening, Refresh and closing alternate, six times.
+// rows, and "&Close". Opening, Refresh and closing alternate, twelve times.
 void opening(db::Connection& con, qint64 listed, const char* engine)
 {
     const bool pg = con.engine() == db::Engine::Postgres;
@@ -205,7 +211,7 @@ void opening(db::Connection& con, qint64 listed, const char* engine)
     // Opened after a pause (the memory kept from the last fill handed back
     // to the system, as two minutes after a close) and opened again soon
     // after a close (that memory reused), alternating.
-    const int runs = 6;
+    const int runs = 12;
     std::vector<double> cold, warm, refreshes, coldCpu, warmCpu, refreshCpu, closes;
     long grown = 0;
     for (int r = 0; r < runs; ++r) {
@@ -262,8 +268,9 @@ void logIn(const QString& folder)
 }
 
 // The program as a user starts it: the login (its connection opened and
-// the schema checked), then Menu > the register, listed, refreshed three
-// times and closed; opened and closed again three times. Prints the rows
+// the schema checked, the cheque window shown), then Menu > the register,
+// listed, refreshed three times and closed; opened and closed again three
+// times. Prints the rows
 // listed, then clock and processor milliseconds of the first opening, of the
 // median Refresh and of the median later opening.
 int freshLogin(const QString& folder)
@@ -271,6 +278,9 @@ int freshLogin(const QString& folder)
     logIn(folder);
     if (!pv::openMainConnection())
         return 2;
+    pv::cheque::installChequeWindow();
+    pv::form<frmMain>().Show();
+    QApplication::processEvents();
     QElapsedTimer prepared;
     prepared.start();
     pv::reg::prepareOpening();
@@ -305,12 +315,12 @@ int freshLogin(const QString& folder)
     return 0;
 }
 
-// Five fresh logins, each in a process of its own on the program folder:
+// Seven fresh logins, each in a process of its own on the program folder:
 // the medians, and the first opening against its own login's Refresh.
 void freshLogins(const QString& folder, qint64 listed, const char* engine)
 {
     std::vector<double> f[7], ratios, cpuRatios, againRatios, againCpuRatios;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh-login"), folder});
         p.waitForFinished(-1);
