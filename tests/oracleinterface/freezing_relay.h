@@ -67,21 +67,25 @@ private:
                     fds.insert(fds.end(), {{a, POLLIN, 0}, {b, POLLIN, 0}});
             if (::poll(fds.data(), fds.size(), 50) <= 0)
                 continue;
+            // The pairs first, while they are still the ones polled: a pair
+            // accepted now has no answer in `fds` yet, and a read on a
+            // socket that has nothing would stop the relay.
+            if (!frozen) {
+                std::vector<std::pair<int, int>> open;
+                for (std::size_t i = 0; i < pairs_.size(); ++i) {
+                    const auto [a, b] = pairs_[i];
+                    const bool ok = pass(fds[1 + 2 * i].revents, a, b) && pass(fds[2 + 2 * i].revents, b, a);
+                    if (ok) {
+                        open.emplace_back(a, b);
+                    } else {
+                        ::close(a);
+                        ::close(b);
+                    }
+                }
+                pairs_ = open;
+            }
             if (fds[0].revents & POLLIN)
                 accept(frozen);
-            std::vector<std::pair<int, int>> open;
-            for (std::size_t i = 0; i < pairs_.size() && !frozen; ++i) {
-                const auto [a, b] = pairs_[i];
-                const bool ok = pass(fds[1 + 2 * i].revents, a, b) && pass(fds[2 + 2 * i].revents, b, a);
-                if (ok) {
-                    open.emplace_back(a, b);
-                } else {
-                    ::close(a);
-                    ::close(b);
-                }
-            }
-            if (!frozen)
-                pairs_ = open;
         }
     }
     void accept(bool frozen)

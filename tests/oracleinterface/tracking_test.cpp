@@ -1560,7 +1560,8 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
             pv::db::Connection watch("finance_watch");
             ASSERT_TRUE(watch.open(finance.connInfo()));
             int waiting = 0;
-            for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && waiting == 0;) {
+            for (QDeadlineTimer patience(pvtest::patienceMs);
+                 !patience.hasExpired() && waiting == 0 && child.state() == QProcess::Running;) {
                 waiting = pv::db::scalar(watch, "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
                                                 "AND pid NOT IN (?, ?) AND pid <> pg_backend_pid() "
                                                 "AND wait_event_type = 'Lock'",
@@ -1569,7 +1570,12 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
                 if (waiting == 0)
                     QTest::qWait(20);
             }
-            ASSERT_GT(waiting, 0) << "the child's call waits for the lock";
+            if (waiting == 0) {
+                child.kill();
+                child.waitForFinished(pvtest::patienceMs);
+                output += child.readAll();
+            }
+            ASSERT_GT(waiting, 0) << "the child's call waits for the lock\n" << output.toStdString();
             if (c.stopServer) {
                 stopped = waiting;
                 ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
