@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <signal.h>
 #include <optional>
@@ -945,7 +946,20 @@ namespace {
 // connections; join() waits for it.
 class OtherDesktop {
 public:
-    void start(std::function<void()> work) { thread_ = std::thread(std::move(work)); }
+    void start(std::function<void()> work)
+    {
+        thread_ = std::thread([this, work = std::move(work)] {
+            work();
+            done_ = true;
+        });
+    }
+    // Waits, the window's events running, until the work has ended; bounded
+    // only so that work that never ends still ends the test.
+    void waitDone() const
+    {
+        for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && !done_;)
+            QTest::qWait(20);
+    }
     void join()
     {
         if (thread_.joinable())
@@ -955,6 +969,7 @@ public:
 
 private:
     std::thread thread_;
+    std::atomic<bool> done_{false};
 };
 
 // The finance table's instalment 2 held by another user of the finance
@@ -1019,7 +1034,8 @@ TEST_F(TrackingTest, AReviewSavedAtAnotherDesktopWhilePostingLeavesThePostedRows
             ASSERT_TRUE(c.open(local));
             other = fi::storeReviews(c, reviews, otherUser, QDate::currentDate());
         });
-        QTest::qWait(500);   // the other desktop's save reaches the rows
+        // Its save ends while the posting still waits on the finance system.
+        desk.waitDone();
         lock.release();
     });
     desk.join();
@@ -1073,7 +1089,8 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
             other = r.outcome;
             otherError = r.error;
         });
-        QTest::qWait(500);   // the other desktop's posting reaches the rows
+        // Its posting ends while this one still waits on the finance system.
+        desk.waitDone();
         lock.release();
     });
     desk.join();
