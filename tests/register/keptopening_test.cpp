@@ -21,45 +21,22 @@
 #include "programdb.h"
 #include "register/frmRep.h"
 #include "openedgrid.h"
+#include "openingfixture.h"
 #include "testenv.h"
 
 using namespace pv;
 
 namespace {
 
-class KeptOpeningTest : public testing::Test {
+class KeptOpeningTest : public pvtest::RegisterOpeningTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(pvtest::openProgramDatabase(tdb));
-        comp = insert("tblCompMain", {{"displayname", "Ours"}, {"active", "1"}}, "compAutokey");
-        admin = insert("tblLogin", {{"compAutokey", comp}, {"username1", "Admin"}, {"usertype", "Admin"}}, "UserAutokey");
-        clerk = insert("tblLogin", {{"compAutokey", comp}, {"username1", "CLERK"}, {"usertype", "User"}}, "UserAutokey");
-        nbk = insert("tblAccount", {{"compAutokey", comp}, {"AccBank", "NBK-1"}, {"active", "1"}}, "AccAutokey");
-        for (int i = 0; i < 6; ++i)
-            cheque(tdb.connInfo(), i % 2 ? clerk : admin, today.addDays(i), 100 + i);
-        cheque(tdb.connInfo(), admin, today.addDays(-1), 90);   // brought forward
-        logIn(admin, "Admin", "Admin");
-    }
-    void TearDown() override
-    {
-        Forms::unloadAll();
-        setProgramFolder({});
+        ASSERT_NO_FATAL_FAILURE(
+            seed([this](qint64 user, QDate day, qint64 cno) { cheque(tdb.connInfo(), user, day, cno); }));
     }
 
 public:
-    void logIn(qint64 key, const QString& name, const QString& type)
-    {
-        SessionState& s = session();
-        s.curCompAutokey = comp;
-        s.curUserAutokey = key;
-        s.curUserName = name;
-        s.curUserType = type;
-    }
-    static qint64 insert(const QString& table, const db::Values& values, const QString& key)
-    {
-        return db::insert(db::mainCon(), table, values, key).toLongLong();
-    }
     // A cheque written by another desktop, on a connection of its own that
     // waits at most a second for a lock: one the main connection kept would
     // fail it. Its number, or 0 when it was not written.
@@ -69,22 +46,7 @@ public:
         db::Connection other(QStringLiteral("otherDesktop"));
         EXPECT_TRUE(other.open(where)) << other.lastError().toStdString();
         EXPECT_TRUE(schema::ensure(other).ok);
-        store::ChequeRow r;
-        r.accAutokey = nbk;
-        r.compAutokey = comp;
-        r.party = QStringLiteral("Payee %1").arg(cno);
-        r.odate = day;
-        r.cdate = day;
-        r.amt = Currency::fromUnits(cno * 10000 + 2500);
-        r.bank = QStringLiteral("NBK-1");
-        r.cno = cno;
-        r.userAutokey = userKey;
-        r.status = QStringLiteral("Printed");
-        r.sec = QStringLiteral("0");
-        QString error;
-        const auto key = store::insertRow(other, r, &error);
-        EXPECT_TRUE(key) << error.toStdString();
-        return key ? cno : 0;
+        return chequeOn(other, userKey, day, cno);
     }
 
     // The grid of an opening on a connection opened anew.
@@ -104,10 +66,6 @@ public:
     {
         return db::mainCon().isOpen() && db::scalar(db::mainCon(), "SELECT count(*) FROM sessionMark").isValid();
     }
-
-    pvtest::TempDatabase tdb;
-    const QDate today = QDate::currentDate();
-    qint64 comp = 0, admin = 0, clerk = 0, nbk = 0;
 };
 
 TEST_F(KeptOpeningTest, EachOpeningListsWhatANewConnectionListsWithAChequeWrittenSince)

@@ -22,6 +22,7 @@
 #include "programdb.h"
 #include "register/frmRep.h"
 #include "openedgrid.h"
+#include "openingfixture.h"
 #include "register/registerquery.h"
 #include "shell/startup.h"
 #include "chequewindow/registeropener.h"
@@ -33,19 +34,12 @@ namespace {
 
 const char* const exitChildDatabase = "PLUMAVEX_SPARE_EXIT_DATABASE";
 
-class SpareOpeningTest : public testing::Test {
+class SpareOpeningTest : public pvtest::RegisterOpeningTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(pvtest::openProgramDatabase(tdb));
-        comp = insert("tblCompMain", {{"displayname", "Ours"}, {"active", "1"}}, "compAutokey");
-        admin = insert("tblLogin", {{"compAutokey", comp}, {"username1", "Admin"}, {"usertype", "Admin"}}, "UserAutokey");
-        clerk = insert("tblLogin", {{"compAutokey", comp}, {"username1", "CLERK"}, {"usertype", "User"}}, "UserAutokey");
-        nbk = insert("tblAccount", {{"compAutokey", comp}, {"AccBank", "NBK-1"}, {"active", "1"}}, "AccAutokey");
-        for (int i = 0; i < 6; ++i)
-            cheque(db::mainCon(), i % 2 ? clerk : admin, today.addDays(i), 100 + i);
-        cheque(db::mainCon(), admin, today.addDays(-1), 90);   // brought forward
-        logIn(admin, "Admin", "Admin");
+        ASSERT_NO_FATAL_FAILURE(
+            seed([this](qint64 user, QDate day, qint64 cno) { chequeOn(db::mainCon(), user, day, cno); }));
     }
     void TearDown() override
     {
@@ -53,48 +47,10 @@ protected:
         EXPECT_TRUE(spare::drop(pvtest::patienceMs));
         setProgramFolder({});
     }
-
-    void logIn(qint64 key, const QString& name, const QString& type)
-    {
-        SessionState& s = session();
-        s.curCompAutokey = comp;
-        s.curUserAutokey = key;
-        s.curUserName = name;
-        s.curUserType = type;
-    }
-    static qint64 insert(const QString& table, const db::Values& values, const QString& key)
-    {
-        return db::insert(db::mainCon(), table, values, key).toLongLong();
-    }
-    qint64 cheque(db::Connection& con, qint64 userKey, QDate day, qint64 cno) const
-    {
-        store::ChequeRow r;
-        r.accAutokey = nbk;
-        r.compAutokey = comp;
-        r.party = QStringLiteral("Payee %1").arg(cno);
-        r.odate = day;
-        r.cdate = day;
-        r.amt = Currency::fromUnits(cno * 10000 + 2500);
-        r.bank = QStringLiteral("NBK-1");
-        r.cno = cno;
-        r.userAutokey = userKey;
-        r.status = QStringLiteral("Printed");
-        r.sec = QStringLiteral("0");
-        QString error;
-        const auto key = store::insertRow(con, r, &error);
-        EXPECT_TRUE(key) << error.toStdString();
-        return key.value_or(0);
-    }
-
     static bool onSpare()
     {
         return db::mainCon().database().connectionName().startsWith(QLatin1String("spareCon"));
     }
-
-public:
-    pvtest::TempDatabase tdb;
-    const QDate today = QDate::currentDate();
-    qint64 comp = 0, admin = 0, clerk = 0, nbk = 0;
 };
 
 TEST_F(SpareOpeningTest, ListsWhatANewConnectionListsWithAChequeWrittenAfterTheWarmUp)
@@ -111,7 +67,7 @@ TEST_F(SpareOpeningTest, ListsWhatANewConnectionListsWithAChequeWrittenAfterTheW
         quick.connectTimeoutSeconds = 1;
         db::Connection other(QStringLiteral("otherDesktop"));
         ASSERT_TRUE(other.open(quick)) << other.lastError().toStdString();
-        const qint64 late = cheque(other, asClerk ? clerk : admin, today.addDays(2), asClerk ? 201 : 200);
+        const qint64 late = chequeOn(other, asClerk ? clerk : admin, today.addDays(2), asClerk ? 201 : 200);
         ASSERT_NE(late, 0);
 
         const QStringList spared = pvtest::openedRegisterGrid();
