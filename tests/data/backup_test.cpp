@@ -2,6 +2,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -705,18 +706,17 @@ QStringList strays(const QString& folder)
     return out.filter(".mdb");
 }
 
-TEST_F(Backup, ARestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNextStart)
+// Stops `restore` at each of its steps in turn (the hook standing for a
+// killed process, the journals of the copies it was writing left behind),
+// the databases saved under `saved` put back before each run, and starts the
+// program: a restore stopped before its copies were complete is undone, one
+// stopped later is finished, and nothing of it is left. `expectRestored`
+// checks the data of a finished restore; an undone one leaves the current
+// data ("Beta Stores", "current picture").
+void stopRestoreAtEachStep(const QString& prog, const QString& saved,
+                           const std::function<backup::Outcome()>& restore,
+                           const std::function<void()>& expectRestored)
 {
-    startup::setEndProgramHandler([] {});
-    openWith("Alpha Traders", "backed-up picture");
-    runBackup(backupDir);
-    openWith("Beta Stores", "current picture");
-    db::mainCon().close();
-    db::imgCon().close();
-    const QString saved = QDir(pvtest::tempDir()).filePath("current");
-    ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", saved + "-Quelvar.mdb", nullptr));
-    ASSERT_TRUE(backup::copyDatabase(prog + "/imData.mdb", saved + "-imData.mdb", nullptr));
-
     struct Case {
         const char* step;
         int occurrence;     // the n-th time the restore reaches the step
@@ -729,11 +729,11 @@ TEST_F(Backup, ARestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNextStart)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.step << " #" << k.occurrence);
-        ASSERT_TRUE(backup::copyDatabase(saved + "-Quelvar.mdb", prog + "/Quelvar.mdb", nullptr));
-        ASSERT_TRUE(backup::copyDatabase(saved + "-imData.mdb", prog + "/imData.mdb", nullptr));
+        for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+            ASSERT_TRUE(backup::copyDatabase(saved + name, prog + "/" + name, nullptr));
         int seen = 0;
         backup::setInterruptionHook([&](const QString& step) { return step == k.step && ++seen == k.occurrence; });
-        EXPECT_FALSE(backup::restoreFrom(backupDir + "/Quelvar.mdb").ok);
+        EXPECT_FALSE(restore().ok);
         backup::setInterruptionHook({});
         ASSERT_EQ(seen, k.occurrence) << "the step was reached";
 
@@ -747,13 +747,34 @@ TEST_F(Backup, ARestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNextStart)
             << dialogs().lastText().toStdString();
         ASSERT_TRUE(db::mainCon().isOpen());
         openImageDb();
-        EXPECT_EQ(payees(), QStringList{k.restored ? "Alpha Traders" : "Beta Stores"});
-        EXPECT_EQ(picture(), k.restored ? "backed-up picture" : "current picture");
+        if (k.restored) {
+            expectRestored();
+        } else {
+            EXPECT_EQ(payees(), QStringList{"Beta Stores"});
+            EXPECT_EQ(picture(), "current picture");
+        }
         EXPECT_EQ(strays(prog), QStringList()) << "nothing of the restore is left";
         db::mainCon().close();
         db::imgCon().close();
         Forms::unload<frmLogin>();
     }
+}
+
+TEST_F(Backup, ARestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNextStart)
+{
+    startup::setEndProgramHandler([] {});
+    openWith("Alpha Traders", "backed-up picture");
+    runBackup(backupDir);
+    openWith("Beta Stores", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString saved = QDir(pvtest::tempDir()).filePath("current-");
+    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+        ASSERT_TRUE(backup::copyDatabase(prog + "/" + name, saved + name, nullptr));
+    stopRestoreAtEachStep(prog, saved, [&] { return backup::restoreFrom(backupDir + "/Quelvar.mdb"); }, [] {
+        EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+        EXPECT_EQ(picture(), "backed-up picture");
+    });
     startup::setEndProgramHandler({});
 }
 
@@ -768,47 +789,11 @@ TEST_F(Backup, AnEarlierBackupsRestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNex
     const QString saved = QDir(pvtest::tempDir()).filePath("current-");
     for (const char* name : {"Quelvar.mdb", "imData.mdb"})
         ASSERT_TRUE(backup::copyDatabase(prog + "/" + name, saved + name, nullptr));
-    struct Case {
-        const char* step;
-        int occurrence;
-        bool restored;
-    };
-    const Case cases[] = {
-        {"copied", 1, false},           {"copied", 2, false},       {"copies complete", 1, true},
-        {"set aside", 1, true},         {"put in place", 1, true},  {"set aside", 2, true},
-        {"put in place", 2, true},      {"previous files removed", 1, true},
-    };
     for (const EarlierBackup& b : earlierBackups) {
+        SCOPED_TRACE(b.folder);
         const QString chosen = copyOfEarlierBackup(b, QString("stopped-%1").arg(b.folder));
-        for (const Case& k : cases) {
-            SCOPED_TRACE(testing::Message() << b.folder << ", " << k.step << " #" << k.occurrence);
-            for (const char* name : {"Quelvar.mdb", "imData.mdb"})
-                ASSERT_TRUE(backup::copyDatabase(saved + name, prog + "/" + name, nullptr));
-            int seen = 0;
-            backup::setInterruptionHook([&](const QString& step) { return step == k.step && ++seen == k.occurrence; });
-            EXPECT_FALSE(backup::restoreFrom(chosen, [] { return true; }).ok);
-            backup::setInterruptionHook({});
-            ASSERT_EQ(seen, k.occurrence) << "the step was reached";
-            for (const char* name : {"/Quelvar.mdb.restoring-journal", "/imData.mdb.restoring-journal"})
-                coretest::writeFile(prog + name, QByteArray(512, '\0'));
-            dialogs().clear();
-            startup::Main();
-            ASSERT_EQ(dialogs().messages.size(), 1);
-            EXPECT_TRUE(dialogs().lastText().contains(k.restored ? "has now been finished" : "has been undone"))
-                << dialogs().lastText().toStdString();
-            ASSERT_TRUE(db::mainCon().isOpen());
-            openImageDb();
-            if (k.restored) {
-                expectEarlierData();
-            } else {
-                EXPECT_EQ(payees(), QStringList{"Beta Stores"});
-                EXPECT_EQ(picture(), "current picture");
-            }
-            EXPECT_EQ(strays(prog), QStringList()) << "nothing of the restore is left";
-            db::mainCon().close();
-            db::imgCon().close();
-            Forms::unload<frmLogin>();
-        }
+        stopRestoreAtEachStep(prog, saved, [&] { return backup::restoreFrom(chosen, [] { return true; }); },
+                              expectEarlierData);
     }
     startup::setEndProgramHandler({});
 }
