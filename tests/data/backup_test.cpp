@@ -102,6 +102,18 @@ protected:
         ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", saved, nullptr));
     }
 
+    // Both connections closed and both files in use copied aside; the
+    // prefix of the copies' names ("<prefix>Quelvar.mdb").
+    QString setFilesAside()
+    {
+        db::mainCon().close();
+        db::imgCon().close();
+        const QString saved = QDir(pvtest::tempDir()).filePath("current-");
+        for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+            EXPECT_TRUE(backup::copyDatabase(prog + "/" + name, saved + name, nullptr));
+        return saved;
+    }
+
     void closeDialog()
     {
         QTest::mouseClick(form<frmBackup>().Command1, Qt::LeftButton);
@@ -533,11 +545,8 @@ QStringList schemaOf(const QString& path)
 TEST_F(Backup, BackupsOfEarlierVersionsAreCheckedAgainstTheirOwnVersionRestoredAndUpgraded)
 {
     openWith("Current Payee", "current picture");
-    db::mainCon().close();
-    db::imgCon().close();
-    const QString saved = QDir(pvtest::tempDir()).filePath("current-");
-    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
-        ASSERT_TRUE(backup::copyDatabase(prog + "/" + name, saved + name, nullptr));
+    const QString saved = setFilesAside();
+    ASSERT_FALSE(HasFailure());
     struct Case {
         const char* name;
         const EarlierBackup& backup;
@@ -766,11 +775,8 @@ TEST_F(Backup, ARestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNextStart)
     openWith("Alpha Traders", "backed-up picture");
     runBackup(backupDir);
     openWith("Beta Stores", "current picture");
-    db::mainCon().close();
-    db::imgCon().close();
-    const QString saved = QDir(pvtest::tempDir()).filePath("current-");
-    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
-        ASSERT_TRUE(backup::copyDatabase(prog + "/" + name, saved + name, nullptr));
+    const QString saved = setFilesAside();
+    ASSERT_FALSE(HasFailure());
     stopRestoreAtEachStep(prog, saved, [&] { return backup::restoreFrom(backupDir + "/Quelvar.mdb"); }, [] {
         EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
         EXPECT_EQ(picture(), "backed-up picture");
@@ -784,11 +790,8 @@ TEST_F(Backup, AnEarlierBackupsRestoreStoppedAtAnyStepIsFinishedOrUndoneAtTheNex
 {
     startup::setEndProgramHandler([] {});
     openWith("Beta Stores", "current picture");
-    db::mainCon().close();
-    db::imgCon().close();
-    const QString saved = QDir(pvtest::tempDir()).filePath("current-");
-    for (const char* name : {"Quelvar.mdb", "imData.mdb"})
-        ASSERT_TRUE(backup::copyDatabase(prog + "/" + name, saved + name, nullptr));
+    const QString saved = setFilesAside();
+    ASSERT_FALSE(HasFailure());
     for (const EarlierBackup& b : earlierBackups) {
         SCOPED_TRACE(b.folder);
         const QString chosen = copyOfEarlierBackup(b, QString("stopped-%1").arg(b.folder));
