@@ -93,19 +93,7 @@ TEST_F(KeptOpeningTest, EachOpeningListsWhatANewConnectionListsWithAChequeWritte
     }
 }
 
-class KeptRefusedTest : public KeptOpeningTest {
-public:
-    // path.txt names this database, as the connection settings window
-    // writes it.
-    static void nameDatabase(const QString& line)
-    {
-        QFile path(QDir(programFolder()).filePath("path.txt"));
-        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
-        path.write(line.toUtf8() + "\r\n");
-        path.close();
-        ASSERT_TRUE(readPathFile());
-    }
-};
+class KeptRefusedTest : public KeptOpeningTest {};
 
 struct Change {
     const char* what;

@@ -3,10 +3,13 @@
 // a user, one account, six cheques of this week split between the two and
 // one brought forward from yesterday; the administrator logged in.
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "core/config.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "data/chequestore.h"
@@ -45,6 +48,16 @@ public:
     static qint64 insert(const QString& table, const pv::db::Values& values, const QString& key)
     {
         return pv::db::insert(pv::db::mainCon(), table, values, key).toLongLong();
+    }
+    // path.txt names this database, as the connection settings window
+    // writes it.
+    static void nameDatabase(const QString& line)
+    {
+        QFile path(QDir(pv::programFolder()).filePath("path.txt"));
+        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
+        path.write(line.toUtf8() + "\r\n");
+        path.close();
+        ASSERT_TRUE(pv::readPathFile());
     }
     // A printed cheque on `con`; its number, or 0 when it was not written.
     qint64 chequeOn(pv::db::Connection& con, qint64 userKey, QDate day, qint64 cno) const

@@ -116,16 +116,6 @@ TEST_F(SpareOpeningTest, TheLoginsHandOverPreparesTheRegistersOpening)
 
 class SpareRefusedTest : public SpareOpeningTest {
 public:
-    // path.txt names this database, as the connection settings window
-    // writes it.
-    static void nameDatabase(const QString& line)
-    {
-        QFile path(QDir(programFolder()).filePath("path.txt"));
-        ASSERT_TRUE(path.open(QIODevice::WriteOnly));
-        path.write(line.toUtf8() + "\r\n");
-        path.close();
-        ASSERT_TRUE(readPathFile());
-    }
     static qint64 chequeIn(const db::ConnectionInfo& where, qint64 comp, qint64 nbk, qint64 cno)
     {
         db::Connection con(QStringLiteral("elsewhere"));
