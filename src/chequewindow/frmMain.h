@@ -269,7 +269,7 @@ public:
 
     // ---- Print hand-off (frmMain_print.cpp)
     void Command2_Click();
-    void copyToPreview();
+    void copyToPreview(bool byRequest = false);
 
     // ---- Print requests of other windows (frmMain_request.cpp)
     bool inDesignMode() const override;

@@ -76,7 +76,7 @@ void frmMain::Command2_Click()
     copyToPreview();
 }
 
-void frmMain::copyToPreview()
+void frmMain::copyToPreview(bool byRequest)
 {
     pv::printing::ChequeFields c;
     c.width = mWidth;
@@ -104,6 +104,7 @@ void frmMain::copyToPreview()
     c.chequeNo = txtCno->text();
     c.numberReuseAgreed = numberConfirmed_
         == std::pair{MBankauto, pv::cheque::chequeNumberOf(txtCno->text()).value_or(GCno)};
+    c.byRequest = byRequest;
 
     frmPrevew& preview = pv::form<frmPrevew>();
     preview.fill(c);

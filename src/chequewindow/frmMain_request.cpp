@@ -136,13 +136,18 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
     }
 
     using Record = pv::printing::CopyRequest::Record;
-    copyToPreview();
+    copyToPreview(true);
     const pv::PrintResult printed = pv::form<frmPrevew>().startPrint({.record = request.record ? Record::Yes : Record::No,
                                                                       .lastCopy = false,
                                                                       .reprint = request.reprint,
                                                                       .unloadAfter = request.unloadPreview,
                                                                       .hold = dynamic_cast<pv::printing::HeldCopies*>(request.hold),
                                                                       .preparedRow = request.preparedRow});
+    // A request is printed at once: outside a run nothing is left on the
+    // screen that Enter would print again (a run closes the preview when it
+    // ends, and Enter prints nothing that a request put there).
+    if (!pv::printing::PrintRun::active() && pv::Forms::isLoaded<frmPrevew>())
+        pv::Forms::unload<frmPrevew>();
     // The entry is cleared for the next cheque, which is not this one: the
     // number box proposes the account's next number, not the one printed.
     // A held cheque's number is not in the register yet: the next number is

@@ -47,7 +47,10 @@ struct ChequeFields {
     QString account;        // Label6: the account's AccBank
     QString chequeNo;       // txtCno
     bool numberReuseAgreed = false;   // the user answered Yes to the taken-number question
-
+    // Put there by another window's print request, which prints it at once
+    // and records it only as it asked: Enter in the preview never prints
+    // it again (nor asks to record it).
+    bool byRequest = false;
 };
 
 } // namespace pv::printing

@@ -672,6 +672,10 @@ void frmPrevew::Form_KeyDown(int keyCode, Qt::KeyboardModifiers)
         if (pv::printing::ChequeWindowLink* link = pv::printing::chequeWindowLink())
             link->clearSecondPayeeLine();
     } else if (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) {
+        // Another window's request was printed (or refused) when it came,
+        // and recorded only as that window asked.
+        if (cheque_.byRequest)
+            return;
         pv::printing::PrintRun run;
         const int copies = pv::session().printCopies;
         for (int n = 1; n <= copies; ++n)

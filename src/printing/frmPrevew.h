@@ -2,7 +2,9 @@
 // The print preview: the last screen of a cheque. The cheque window fills it
 // (fill) and shows it; Enter prints printCopies copies, Esc goes back, a
 // right click opens the cheque window's command menu. startPrint is the
-// print of one copy, also called by the cheque window for a print request.
+// print of one copy, also called by the cheque window for a print request;
+// a cheque a request put there is never printed again by Enter, and the
+// cheque window closes the preview after a request outside a run.
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
