@@ -534,6 +534,7 @@ void frmRep::runRefresh(Tab tab)
 
 void frmRep::setfg()
 {
+    listedIssued_.clear();
     FG->clear();
     FG->setCols(columnCount);
     FG->setRows(2);
@@ -651,6 +652,9 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
                 FG->setTextMatrixView(r, colNumber, text.number(c.cno, 6));
                 FG->setTextMatrixView(r, colReceived, text.amount(c.amtRec, regDec));
                 FG->setTextMatrixView(r, colIssued, text.amount(c.amt, regDec));
+                if (r >= listedIssued_.size())
+                    listedIssued_.resize(FG->rows());
+                listedIssued_[r] = c.amt;
                 FG->setTextMatrix(r, colRef, c.ref);
                 FG->setTextMatrix(r, colUser, c.user);
                 FG->setTextMatrix(r, colStatus, c.status);
@@ -661,6 +665,7 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
     if (!error.isEmpty())
         r = 2;
     FG->setRows(r);
+    listedIssued_.resize(std::min<qsizetype>(listedIssued_.size(), r));
     doCal();
     // Sized while the grid is not drawn: it paints once, at its final size.
     if (layout)

@@ -187,6 +187,10 @@ private:
     // print named, with what kept the run's last pages from the output.
     void reprintDone(const QString& outputError);
 
+    // The issued amount of each listed row (by grid row) as the list read
+    // it, at every place it is stored: the grid shows it at the places of
+    // the account last chosen, which may hide a change a reprint must see.
+    QVector<pv::Currency> listedIssued_;
     std::unique_ptr<pv::TimedPrintRun> printRun_;
     QStringList notPrinted_;
     bool loading_ = false;

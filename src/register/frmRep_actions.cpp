@@ -160,8 +160,16 @@ bool frmRep::Timer2_Timer()
     shown.bank = bank;
     shown.compAutokey = pv::session().curCompAutokey;
     shown.cno = pv::store::readChequeNumber(FG->textMatrix(row, colNumber)).value_or(-1);
-    shown.amt = cellValue(amountCell);
-    shown.decimals = pv::reg::placesShown(amountCell);
+    // The amount as the list read it, every place: the cell shows the places
+    // of the account chosen last, and a change at a place it hides is still
+    // a change of the leaf.
+    if (row < listedIssued_.size()) {
+        shown.amt = listedIssued_[row];
+        shown.decimals = 4;
+    } else {
+        shown.amt = cellValue(amountCell);
+        shown.decimals = pv::reg::placesShown(amountCell);
+    }
     shown.party = FG->textMatrix(row, colParty);
     shown.cdate = QDate::fromString(FG->textMatrix(row, colChequeDate), QStringLiteral("dd-MM-yyyy"));
     shown.status = FG->textMatrix(row, colStatus);
@@ -189,12 +197,16 @@ bool frmRep::Timer2_Timer()
     // The row as stored under the claim: its payee, date and amount are
     // those listed; its account (a label changed since the cheque was
     // stored names no account any more) and reference are read with it.
+    // The amount is the row's own at its account's places, as the issued
+    // cheque window shows and prints it, not the list's text.
     const qint64 account = claim.row.accAutokey != 0 ? claim.row.accAutokey : pv::getAccAutokey(bank);
     pv::ChequeEntry entry;
     entry.payee = claim.row.party;
     entry.date = claim.row.cdate;
-    if (!shown.amt.isZero())
-        entry.amount = amountCell;
+    if (!claim.row.amt.isZero()) {
+        const int places = pv::reg::subUnitsOfAccount(account) == 1000 ? 3 : 2;
+        entry.amount = claim.row.amt.rounded(places).toString(places);
+    }
     entry.reference = claim.row.ref;
     const auto release = [&] { return pv::printing::releasePreparedRow(pv::db::mainCon(), cheque, claim.token); };
     const pv::PrintResult r = pv::printCheque(printer, account, entry, {.account = account, .reprint = true});

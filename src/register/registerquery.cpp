@@ -387,7 +387,11 @@ int subUnitsOf(const QString& accountText)
 {
     if (accountText == allText())
         return 100;
-    const qint64 key = getAccAutokey(accountText);
+    return subUnitsOfAccount(getAccAutokey(accountText));
+}
+
+int subUnitsOfAccount(qint64 key)
+{
     const QVariant ar = db::scalar(db::mainCon(), QStringLiteral("SELECT ar FROM tblBankSettings WHERE AccAutokey = ?"),
                                    {key});
     return ar.isValid() && !ar.isNull() && ar.toString().trimmed() == QLatin1String("1000") ? 1000 : 100;

@@ -127,6 +127,9 @@ std::optional<qint64> chequeNumberOf(const QString& text);
 // amounts (100 or 1000): 100 for "All"; the default settings row when the
 // label names no account; 100 when there is no row either.
 int subUnitsOf(const QString& accountText);
+// The same for an account by its key (a cheque's own account, whatever its
+// label is now).
+int subUnitsOfAccount(qint64 accAutokey);
 
 // An amount cell: plain, "0.000" for sub-units 1000, else "0.00".
 QString amountText(Currency c, int subUnits);

@@ -935,7 +935,8 @@ TEST_F(RegisterTest, PrintSelectedReprintsTheMarkedRowsAndSetsOnlyThePrintedOnes
             EXPECT_TRUE(p.inRun);
             EXPECT_EQ(p.entry.payee, isC3 ? "Alpha" : "Gamma");
             EXPECT_EQ(p.entry.date, D);
-            EXPECT_EQ(p.entry.amount, isC3 ? "250.50" : "75.00");
+            // at each cheque's own account's places, whatever the list shows
+            EXPECT_EQ(p.entry.amount, isC3 ? "250.50" : "75.000");
             EXPECT_EQ(p.entry.reference, isC3 ? "Rent March" : "");
             EXPECT_FALSE(p.entry.number.has_value());
         }
