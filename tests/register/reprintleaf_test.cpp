@@ -1,0 +1,272 @@
+// Reprints of stored cheques through the real cheque window, its preview
+// and the PDF printer: the issued cheque window's Print Cheque and the
+// register's Print Selected put out one leaf of the row as it is stored, at
+// its own account's places, and leave nothing behind that prints or records
+// it again.
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../chequewindow/fixtures.h"
+#include "chequewindow/accountsettings.h"
+#include "chequewindow/frmMain.h"
+#include "chequewindow/mainwindows.h"
+#include "core/session.h"
+#include "data/chequestore.h"
+#include "pdfcheck.h"
+#include "platform/printing.h"
+#include "platform/settings.h"
+#include "printing/frmPrevew.h"
+#include "programdb.h"
+#include "qstringprint.h"
+#include "register/chequeentry.h"
+#include "register/frmRep.h"
+#include "scripted_dialogs.h"
+#include "testenv.h"
+#include "userinput.h"
+
+using namespace pv;
+
+namespace {
+
+const QDate D(2026, 3, 10);
+
+class ReprintLeaf : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setProgramFolder(pvtest::dataDir());
+        comp = cwtest::openSession(tdb);
+        ASSERT_NE(comp, 0);
+        SessionState& s = session();
+        s.languageFiles = {{"", "English_lng.ini"}};
+        s.uiLanguageIndex = 0;
+        s.printCopies = 1;
+        s.curUserAutokey = db::scalar(con(), "SELECT MIN(UserAutokey) FROM tblLogin").toLongLong();
+        s.curUserName = "Admin";
+        frmMain::setPopupDriver([](QMenu*) {});
+        // The list's first account keeps two places, the other three.
+        twoPlaces = account("NBD-1001", "100");
+        threePlaces = account("KFH-2002", "1000");
+        pdf = QDir(pvtest::tempDir()).filePath("reprint.pdf");
+        settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+        settings::saveSetting("Quelvar", "Settings", "Printer", print::pdfPrinterName());
+        settings::saveSetting("Quelvar", "Settings", "Orintation", "Landscape");
+        cheque::installChequeWindow();
+        form<frmMain>().Show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        for (auto unload : {&Forms::unload<frmAdj>, &Forms::unload<frmRep>, &Forms::unload<frmPrevew>,
+                            &Forms::unload<frmMain>})
+            unload();
+        frmMain::setPopupDriver({});
+        setProgramFolder({});
+    }
+
+    static db::Connection& con() { return db::mainCon(); }
+
+    qint64 account(const QString& label, const char* subUnits)
+    {
+        const qint64 acc = cwtest::addAccount(con(), comp, label, "Bank");
+        EXPECT_TRUE(cheque::insertDesign(con(), acc, cwtest::chequeLayout()));
+        EXPECT_EQ(cheque::createAccountSettings(con(), acc), cheque::NewSettingsRow::Created);
+        EXPECT_TRUE(db::exec(con(), "UPDATE tblBankSettings SET ar = ? WHERE AccAutokey = ?",
+                             {QString::fromLatin1(subUnits), acc}));
+        return acc;
+    }
+    qint64 prepared(qint64 acc, const QString& label, const char* amt, qint64 cno)
+    {
+        store::ChequeRow r;
+        r.accAutokey = acc;
+        r.compAutokey = comp;
+        r.party = "Alpha Trading";
+        r.odate = D;
+        r.cdate = D;
+        r.amt = *Currency::parse(QString::fromLatin1(amt));
+        r.bank = label;
+        r.cno = cno;
+        r.userAutokey = session().curUserAutokey;
+        r.status = "Prepared";
+        r.sec = "0";
+        QString error;
+        const auto key = store::insertRow(con(), r, &error);
+        EXPECT_TRUE(key) << error.toStdString();
+        return key.value_or(0);
+    }
+
+    int rowsNumbered(qint64 acc, qint64 cno) const
+    {
+        return db::scalar(con(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?", {acc, cno})
+            .toInt();
+    }
+    static QString statusOf(qint64 key)
+    {
+        return db::scalar(con(), "SELECT status FROM tblChequeDet WHERE CAutokey = ?", {key}).toString();
+    }
+    // Every word of every page printed, one string a page.
+    QStringList pageTexts() const
+    {
+        QStringList out;
+        for (const pvtest::PdfPage& page : pvtest::printedPages(pdf)) {
+            QStringList words;
+            for (const pvtest::PdfWord& w : page.words)
+                words << w.text;
+            out << words.join(' ');
+        }
+        return out;
+    }
+
+    // The register on its Prepared tab of D, every account and status: the
+    // amounts listed at the places of "All" (two).
+    frmRep& preparedList()
+    {
+        frmRep& w = form<frmRep>();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.FrameTab1->tabBar(), Qt::LeftButton, {}, w.FrameTab1->tabBar()->tabRect(2).center());
+        w.PDt->setDate(D);
+        pvtest::typeInto(w.pcmbBank, "All");
+        pvtest::typeInto(w.cmbStat, "All");
+        QTest::mouseClick(w.cmd11, Qt::LeftButton);
+        return w;
+    }
+    static int gridRowOf(const frmRep& w, qint64 key)
+    {
+        for (int r = 2; r < w.FG->rows(); ++r)
+            if (w.FG->textMatrix(r, 0) == QString::number(key))
+                return r;
+        return -1;
+    }
+    // Marks the rows and presses Print Selected, answering Yes to it.
+    void printSelected(frmRep& w, std::initializer_list<qint64> keys)
+    {
+        for (qint64 key : keys) {
+            const int r = gridRowOf(w, key);
+            ASSERT_GT(r, 0) << key;
+            pvtest::clickCell(w.FG, r, 3);
+            ASSERT_TRUE(w.isMarked(r));
+        }
+        w.Timer2->setInterval(0);
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs));
+        QTest::qWait(0);
+    }
+
+    pvtest::TempDatabase tdb;
+    qint64 comp = 0, twoPlaces = 0, threePlaces = 0;
+    QString pdf;
+};
+
+} // namespace
+
+TEST_F(ReprintLeaf, PrintChequeOfTheEditWindowLeavesNothingThatPrintsOrRecordsItAgain)
+{
+    const qint64 key = prepared(twoPlaces, "NBD-1001", "250.5", 52);
+    frmAdj& a = form<frmAdj>();
+    a.edit(QString::number(key), &form<frmMain>());
+    ASSERT_EQ(a.TxtCno->text(), "000052");
+    pvtest::dialogs().clear();
+    // Whatever is asked afterwards is answered Yes, as a hurried user would.
+    pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes, dlg::Answer::Yes, dlg::Answer::Yes};
+    QTest::mouseClick(a.Command4, Qt::LeftButton);
+    QTest::qWait(0);
+
+    // Enter in whatever the print left on the screen.
+    EXPECT_FALSE(Forms::isLoaded<frmPrevew>()) << "no preview is left holding the reprinted cheque";
+    if (Forms::isLoaded<frmPrevew>()) {
+        frmPrevew& p = form<frmPrevew>();
+        QTest::keyClick(&p, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(pvtest::printedPages(pdf).size(), 1);
+    EXPECT_EQ(rowsNumbered(twoPlaces, 52), 1);
+    EXPECT_EQ(statusOf(key), "Prepared");
+    EXPECT_TRUE(pvtest::dialogs().texts().filter("taken by another desktop").isEmpty()) << pvtest::dialogs().texts().join(" | ").toStdString();
+    EXPECT_TRUE(pvtest::dialogs().texts().filter("Record this Details").isEmpty()) << pvtest::dialogs().texts().join(" | ").toStdString();
+}
+
+TEST_F(ReprintLeaf, APreviewAnotherWindowFilledIsNeverPrintedAgainByEnter)
+{
+    // A run's preview stays up between its cheques: Enter there prints and
+    // records nothing of the cheque last printed.
+    const qint64 key = prepared(twoPlaces, "NBD-1001", "75", 60);
+    {
+        ChequePrintRun run(chequePrinter());
+        ASSERT_TRUE(printCheque(chequePrinter(), twoPlaces,
+                                {.payee = "Alpha Trading", .date = D, .amount = "75.00", .reference = {}, .number = 60},
+                                {.account = twoPlaces, .reprint = true})
+                        .printed());
+        ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
+        QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join(" | ").toStdString();
+        QString error;
+        ASSERT_TRUE(run.finish(&error)) << error.toStdString();
+    }
+    EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
+    EXPECT_EQ(pvtest::printedPages(pdf).size(), 1);
+    EXPECT_EQ(rowsNumbered(twoPlaces, 60), 1);
+    EXPECT_EQ(statusOf(key), "Prepared");
+}
+
+TEST_F(ReprintLeaf, PrintSelectedPrintsEachRowsOwnAmountAtItsAccountsPlaces)
+{
+    const qint64 big = prepared(threePlaces, "KFH-2002", "1234.567", 70);
+    const qint64 small = prepared(threePlaces, "KFH-2002", "10.005", 71);
+    const qint64 plain = prepared(twoPlaces, "NBD-1001", "99.5", 72);
+    frmRep& w = preparedList();
+    // Listed at the places of "All".
+    ASSERT_EQ(w.FG->textMatrix(gridRowOf(w, big), 8), "1234.57");
+    printSelected(w, {big, small, plain});
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to print the selected "});
+
+    const QStringList pages = pageTexts();
+    ASSERT_EQ(pages.size(), 3) << pages.join(" | ").toStdString();
+    const struct {
+        qint64 key;
+        const char* figures;
+        const char* words;
+        const char* notThere;
+    } leaves[] = {{big, "1,234.567", "Five Hundred Sixty Seven", "1,234.570"},
+                  {small, "10.005", "Five", "10.010"},
+                  {plain, "99.50", "Fifty", "99.500"}};
+    for (const auto& leaf : leaves) {
+        SCOPED_TRACE(leaf.figures);
+        const QStringList on = pages.filter(QString::fromLatin1(leaf.figures));
+        ASSERT_EQ(on.size(), 1) << pages.join(" | ").toStdString();
+        EXPECT_TRUE(on[0].contains(QString::fromLatin1(leaf.words))) << on[0].toStdString();
+        EXPECT_FALSE(on[0].contains(QString::fromLatin1(leaf.notThere))) << on[0].toStdString();
+        EXPECT_EQ(statusOf(leaf.key), "Printed");
+    }
+}
+
+TEST_F(ReprintLeaf, PrintSelectedRefusesARowChangedAtAPlaceTheListDoesNotShow)
+{
+    const qint64 key = prepared(threePlaces, "KFH-2002", "1234.567", 80);
+    frmRep& w = preparedList();
+    ASSERT_EQ(w.FG->textMatrix(gridRowOf(w, key), 8), "1234.57");
+    // Another desktop changes the amount at its third place after the list
+    // was read.
+    {
+        db::Connection other("other-desktop");
+        ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+        ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET amt = ? WHERE CAutokey = ?",
+                             {db::moneyValue(other, *Currency::parse("1234.568")), key}));
+    }
+    const QString number = w.FG->textMatrix(gridRowOf(w, key), 6);
+    printSelected(w, {key});
+
+    EXPECT_TRUE(pvtest::printedPages(pdf).isEmpty()) << pageTexts().join(" | ").toStdString();
+    EXPECT_EQ(statusOf(key), "Prepared");
+    const QString said = pvtest::dialogs().lastText();
+    EXPECT_TRUE(said.startsWith("These cheques were not printed:\n")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("The cheque %1 was changed on another desktop").arg(number))) << said.toStdString();
+}
