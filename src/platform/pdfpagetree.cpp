@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pv::print {
@@ -303,6 +304,33 @@ bool GrowingPdf::begin(QString* error)
     return !file_.isEmpty();
 }
 
+void GrowingPdf::remember(const QByteArray& piece)
+{
+    tail_ = (tail_ + piece).right(64);
+    struct stat st {};
+    if (::stat(QFile::encodeName(file_).constData(), &st) == 0) {
+        device_ = quint64(st.st_dev);
+        inode_ = quint64(st.st_ino);
+    }
+}
+
+bool GrowingPdf::asWritten() const
+{
+    struct stat st {};
+    if (file_.isEmpty() || ::stat(QFile::encodeName(file_).constData(), &st) != 0)
+        return false;
+    if (inode_ != 0 && (quint64(st.st_dev) != device_ || quint64(st.st_ino) != inode_))
+        return false;
+    if (st.st_size != size_)
+        return false;
+    if (tail_.isEmpty())
+        return true;
+    QFile f(file_);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(size_ - tail_.size()))
+        return false;
+    return f.read(tail_.size()) == tail_;
+}
+
 void GrowingPdf::dropIfEmpty()
 {
     if (count_ > 0 || file_.isEmpty())
@@ -365,7 +393,7 @@ bool GrowingPdf::write(const QByteArray& bytes, QString* error)
     // A file that is gone is not made again.
     if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
         return failed(f.errorString());
-    if (f.size() != size_)
+    if (!asWritten())
         return failed(QStringLiteral("the file was changed by another program"));
     errno = 0;
     if (f.seek(size_) && f.write(bytes) == bytes.size() && f.flush())
@@ -530,6 +558,7 @@ bool GrowingPdf::append(const QByteArray& bytes, QString* error, int skip)
         return false;
     }
     size_ += update.size();
+    remember(update);
     xref_ = xref;
     next_ = next;
     root_ = root;

@@ -65,6 +65,9 @@ public:
     const QString& fileName() const { return file_; }
     // The pages in the file.
     int pages() const { return count_; }
+    // The file at its name is still the one this job wrote, as it left it:
+    // not replaced, cut, grown or rewritten at its end by another program.
+    bool asWritten() const;
 
     // A node of the page tree.
     struct Node {
@@ -78,6 +81,8 @@ public:
 private:
     bool write(const QByteArray& bytes, QString* error);
     bool writeUnnamed(const QByteArray& bytes, QString* error);
+    // Notes the file as a piece left it (its identity and its last bytes).
+    void remember(const QByteArray& piece);
 
     QString base_;
     QString file_;
@@ -93,6 +98,9 @@ private:
     std::vector<Node> edge_;      // the tree's last edge, from its root down
     QHash<QByteArray, qint64> written_;   // objects in the file, by their digest
     int count_ = 0;
+    quint64 device_ = 0;          // the file's identity after the last piece
+    quint64 inode_ = 0;           // (0: not known yet)
+    QByteArray tail_;             // and the bytes it ended with
 };
 
 } // namespace pv::print

@@ -489,7 +489,8 @@ QString pagesText(size_t n)
 }
 
 // What a failed piece left: the pages of the piece did not reach the file,
-// those of the pieces before it are there and can be read.
+// those of the pieces before it are there and can be read, unless the file
+// went or was changed by another program.
 QString pieceError(const GrowingPdf& file, size_t lost, const QString& why)
 {
     const QString name = QDir::toNativeSeparators(file.fileName());
@@ -501,6 +502,12 @@ QString pieceError(const GrowingPdf& file, size_t lost, const QString& why)
     if (!QFileInfo::exists(file.fileName()))
         return QStringLiteral("The PDF file \"%1\" could not be written to its end (%2). The %3 added last did not reach "
                               "it, and the file, with the %4 written before, is no longer there.")
+            .arg(name, why, pagesText(lost), pagesText(size_t(file.pages())));
+    // Another program replaced or changed it: what it holds is not known.
+    if (!file.asWritten())
+        return QStringLiteral("The PDF file \"%1\" could not be written to its end (%2). The %3 added last did not reach "
+                              "it, and the file is no longer as this job left it: it cannot be trusted to hold the %4 "
+                              "written before.")
             .arg(name, why, pagesText(lost), pagesText(size_t(file.pages())));
     return QStringLiteral("The PDF file \"%1\" could not be written to its end (%2). The %3 added last did not reach it; "
                           "what was written before (%4) is in it and can be read.")

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QProcess>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "filesizelimit.h"
@@ -734,6 +736,68 @@ TEST_F(PdfPrinterTest, AFolderRemovedMidRunIsToldAsGoneWithItsPages)
         << error.toStdString();
     EXPECT_FALSE(error.contains("can be read")) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is made again where the folder was";
+}
+
+TEST_F(PdfPrinterTest, AFileAnotherProgramChangedMidRunIsNeitherWrittenNorSaidReadable)
+{
+    // Another program replaces the job's file, rewrites its end in place or
+    // adds to it between two pieces: what the file holds is no longer what
+    // the job wrote, so the job writes nothing into it and never says its
+    // pages can be read there.
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+    } cases[] = {
+        {"replaced by another file",
+         [](const QString& file) {
+             const QString other = file + ".other";
+             QFile f(other);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(1000, 'x'));
+             f.close();
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+         }},
+        {"its end rewritten in place",
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(f.size() - 10));
+             f.write(QByteArray(10, ' '));
+         }},
+        {"grown",
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("% another program's line\n");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& p = pv::print::printer();
+        pv::print::DocumentGroup g;
+        p.print("first");
+        ASSERT_TRUE(p.endDoc());
+        QString error;
+        ASSERT_TRUE(pv::print::finishDocuments(&error)) << error.toStdString();
+        const QString file = job();
+        ASSERT_FALSE(file.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(c.change(file));
+        const QByteArray left = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        p.print("second");
+        ASSERT_TRUE(p.endDoc());
+        EXPECT_FALSE(pv::print::finishDocuments(&error));
+        EXPECT_TRUE(error.contains("(the file was changed by another program). The 1 page added last did not reach it, "
+                                   "and the file is no longer as this job left it: it cannot be trusted to hold the 1 "
+                                   "page written before."))
+            << error.toStdString();
+        EXPECT_FALSE(error.contains("can be read")) << error.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), left) << "nothing is written into another program's file";
+    }
 }
 
 TEST_F(PdfPrinterTest, AGroupsFileGrowsByWhatEachPieceAddsNotByWhatItHolds)
