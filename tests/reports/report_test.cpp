@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/session.h"
+#include "data/readonlyconnection.h"
 #include "data/schema.h"
 #include "reports/frmReport.h"
 #include "reports/reporthost.h"
@@ -601,6 +602,81 @@ TEST_F(ReportTest, ARunawayQueryIsStoppedWithAMessageNamingTheLayout)
     auto report = report::openReport(listLayoutFile(), {}, {1, "Heading"});
     ASSERT_TRUE(report);
     EXPECT_TRUE(report::runReport(*report)) << pvtest::dialogs().lastText().toStdString();
+}
+
+// On SQLite the report's connection holds printf() and format() to a value's
+// share of the bound: within it they give what the engine's own give, NULL
+// for a format that makes no text included, and a text of the share itself
+// whole; only a text beyond the share is refused.
+TEST_F(ReportTest, PrintfOnTheReportsConnectionGivesWhatTheEngineGives)
+{
+    if (db::mainCon().engine() != db::Engine::Sqlite)
+        GTEST_SKIP() << "the server's own printf-like functions are not bounded by the program";
+    ASSERT_TRUE(db::exec(db::mainCon(), "CREATE TABLE pv_printf (e TEXT, b BLOB, n TEXT, i INTEGER, r REAL, q TEXT, "
+                                        "h BLOB, u TEXT)"));
+    ASSERT_TRUE(db::exec(db::mainCon(), "INSERT INTO pv_printf VALUES ('', x'', NULL, 42, 2.5, 'it''s', x'41', 'жук')"));
+    const char* expressions[] = {
+        // Empty formats and values.
+        "printf('')", "format('')", "printf(x'')", "format(x'')", "printf(e)", "format(e)", "printf(b)",
+        "printf(char(0))", "printf('%s', '')", "printf('%s', e)", "printf('%s%s', e, e)", "printf('%s', b)",
+        "printf('%s', zeroblob(0))", "printf('%.0s', 'abc')", "printf('%5s|', e)", "printf('%c', e)",
+        "printf('%q', e)", "printf('%Q', e)",
+        // NULL and missing arguments.
+        "printf()", "printf(NULL)", "printf(n)", "format(n, 1)", "printf('%s', n)", "printf('%d', n)",
+        "printf('%Q', n)", "printf('%s %s', 'a')", "printf('%d')", "printf('%s', 'a', 'b')",
+        // A format of another type.
+        "printf('abc')", "printf(i)", "printf(r)", "printf(h)", "printf(u)",
+        // Numbers and widths.
+        "printf('%d', i)", "printf('%5d|', i)", "printf('%-5d|', i)", "printf('%05d', -i)", "printf('%+d', i)",
+        "printf('%,d', 1234567)", "printf('%x %X %o', 255, 255, 8)", "printf('%d', '12abc')", "printf('%d', r)",
+        "printf('%i', 7)", "printf('%u', -1)", "printf('%f', r)", "printf('%.2f', 0.1 + 0.2)",
+        "printf('%e', 12345.678)", "printf('%g', 0.0001)", "printf('%10.3f|', -r)", "printf('%!.20g', 0.1)",
+        "printf('%*d', 5, i)", "printf('%.*f', 2, 3.14159)", "format('%d items', 3)", "format('%.2f', r)",
+        // Texts, quoting and the rest.
+        "printf('%s|%10s|%-10s|', q, q, q)", "printf('%.2s', u)", "printf('%!.2s', u)", "printf('%.3c', 'x')",
+        "printf('%c', u)", "printf('%q', q)", "printf('%Q', q)", "printf('%w', 'a\"b')", "printf('%z', q)",
+        "printf('%%')", "printf('%n', 1)", "printf('%p', 255)", "printf('%', 1)", "format('%s-%s', q, i)",
+    };
+    pv::ReadOnlyConnection reader(db::mainCon(), 30'000, qint64(1) << 20);
+    ASSERT_TRUE(reader.ok()) << reader.error().toStdString();
+    for (const char* expression : expressions) {
+        SCOPED_TRACE(expression);
+        const QString sql = QString("SELECT typeof(%1) || ' ' || quote(%1) FROM pv_printf").arg(expression);
+        const QVariant engine = db::scalar(db::mainCon(), sql);
+        ASSERT_TRUE(engine.isValid()) << db::mainCon().lastError().toStdString();
+        const QVariant bounded = db::scalar(reader.connection(), sql);
+        EXPECT_EQ(bounded.toString().toStdString(), engine.toString().toStdString())
+            << reader.connection().lastError().toStdString();
+    }
+    // A text of the share itself is whole; a byte more is refused.
+    reader.limitValueBytes(1000);
+    for (const char* expression : {"printf('%.*c', 1000, 'x')", "format('%s', printf('%.*c', 999, 'y') || 'z')"}) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(db::scalar(reader.connection(), QString("SELECT length(%1)").arg(expression)).toInt(), 1000)
+            << reader.connection().lastError().toStdString();
+    }
+    for (const char* expression : {"printf('%.*c', 1001, 'x')", "format('%s', printf('%.*c', 1000, 'y') || 'z')"}) {
+        SCOPED_TRACE(expression);
+        EXPECT_FALSE(db::scalar(reader.connection(), QString("SELECT length(%1)").arg(expression)).isValid());
+        EXPECT_TRUE(reader.valueTooLong());
+    }
+
+    // A layout whose values printf or format leave empty is shown.
+    const QString file = writeLayout(
+        "empty.pvl", QString::fromUtf8(listLayout).arg("").replace(
+                         QRegularExpression("SELECT[^\\[]*"),
+                         "SELECT 7 AS pvno, printf(e) AS party, format('') AS amount, printf('%s', e) AS vdate\n"
+                         "FROM pv_printf\n\n"));
+    auto report = report::openReport(file, {}, {1, "Heading"});
+    ASSERT_TRUE(report);
+    const auto doc = report->run(db::mainCon());
+    ASSERT_TRUE(doc) << report->error().toStdString();
+    QStringList shown;
+    for (const report::Page& page : doc->pages)
+        for (const report::PageItem& item : page)
+            if (item.kind == report::PageItem::Kind::Text)
+                shown << item.text;
+    EXPECT_TRUE(shown.contains("00007")) << shown.join('|').toStdString();
 }
 
 // The server measures each row before handing it over: each value of the
