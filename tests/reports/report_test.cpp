@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include "data/schema.h"
 #include "reports/frmReport.h"
 #include "reports/reporthost.h"
+#include "reports/reportquery.h"
 #include "languagecheck.h"
 #include "pdfcheck.h"
 #include "platform/printing.h"
@@ -822,6 +825,85 @@ TEST_F(ReportTest, TextsOfManyBytesACharacterAreCountedAsTheProgramHoldsThem)
             EXPECT_EQ(report->error().toStdString(),
                       "The query of the report layout letters.pvl was stopped: its values come to more than 8 MB.");
         }
+    }
+    report::setQueryLimits(kept);
+}
+
+// The server measures each value as it sends it, which a cast to text does
+// not always give: a char(n) is sent with its blanks (over a domain too, in
+// an array or a row), and a type is sent as the text it shows itself by. A
+// row is beyond the bound by exactly what the program would hold of it.
+TEST_F(ReportTest, TheServerMeasuresEachValueAsItSendsIt)
+{
+    if (db::mainCon().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "SQLite holds each value to its share of the bound as it computes it";
+    ASSERT_TRUE(db::exec(db::mainCon(), "CREATE DOMAIN pv_padded AS char(3000)"));
+    const struct {
+        const char* name;
+        const char* values;
+    } cases[] = {
+        {"char(n) with its blanks", "'x'::char(3000) AS a, 'y'::char(10) AS b"},
+        {"char(n) of two bytes a letter, counted by its characters", "repeat('ж', 1000)::char(3000) AS a, 'ж'::char(2000) AS b"},
+        {"char(n) blank or NULL, beside a text", "''::char(3000) AS a, NULL::char(5) AS b, 'x'::text AS c"},
+        {"a domain over char(n)", "'x'::pv_padded AS a"},
+        {"char(n) in an array and in a row", "ARRAY['x'::char(1000), NULL] AS a, ROW('x'::char(1000), 2) AS b"},
+        {"an address and a document shown otherwise than cast", "'10.0.0.1'::inet AS a, '<?xml version=\"1.0\"?><a>ж</a>'::xml AS b"},
+        {"texts", "repeat('ж', 700)::varchar AS a, 'abc'::text AS b"},
+    };
+    pv::ReadOnlyConnection reader(db::mainCon(), 30'000, qint64(1) << 30);
+    ASSERT_TRUE(reader.ok()) << reader.error().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.values));
+        // What the program holds of the row: two bytes a character.
+        qint64 held = 0;
+        int width = 0;
+        ASSERT_TRUE(db::forEachRow(reader.connection(), sql, {}, [&](const QSqlQuery& q) {
+            width = q.record().count();
+            for (int i = 0; i < width; ++i) {
+                EXPECT_EQ(q.value(i).typeId(), QMetaType::QString) << i;
+                held += 2 * q.value(i).toString().size();
+            }
+        })) << reader.connection().lastError().toStdString();
+        QString why;
+        const auto columns = reader.columns(sql, false, &why);
+        ASSERT_TRUE(columns) << why.toStdString();
+        for (const qint64 bound : {held - 1, held}) {
+            bool beyond = false;
+            ASSERT_TRUE(db::forEachRow(reader.connection(), report::sizedQuery(sql, *columns, bound), {},
+                                       [&](const QSqlQuery& q) { beyond = q.value(width).toBool(); }))
+                << reader.connection().lastError().toStdString();
+            EXPECT_EQ(beyond, bound < held) << "a bound of " << bound << " bytes, " << held << " held";
+        }
+    }
+}
+
+// Twenty char(n) values of two million characters each, which a cast to
+// text makes one character each: the server refuses the row before any of
+// it reaches the program.
+TEST_F(ReportTest, PaddedTextsBeyondTheBoundAreRefusedBeforeTheyAreHeld)
+{
+    if (db::mainCon().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "SQLite holds each value to its share of the bound as it computes it";
+    ASSERT_TRUE(db::exec(db::mainCon(), "CREATE DOMAIN pv_wide AS char(2000000)"));
+    const report::QueryLimits kept = report::setQueryLimits({30'000, 5000, qint64(8) << 20});
+    for (const char* value : {"'x'::char(2000000)", "'x'::pv_wide"}) {
+        SCOPED_TRACE(value);
+        QStringList columns;
+        for (int i = 0; i < 20; ++i)
+            columns << QStringLiteral("%1 AS c%2").arg(QString::fromUtf8(value)).arg(i);
+        pvtest::dialogs().clear();
+        const QString file = writeLayout(
+            "padded.pvl", QString::fromUtf8(listLayout).arg("").replace(
+                              QRegularExpression("SELECT[^\\[]*"), "SELECT 1 AS pvno, " + columns.join(", ") + "\n\n"));
+        auto report = report::openReport(file, {}, {1, "Heading"});
+        ASSERT_TRUE(report);
+        resetPeak();
+        const double before = residentMb("VmRSS:");
+        EXPECT_FALSE(report::showReport(*report));
+        EXPECT_LT(residentMb("VmHWM:") - before, 8 + 8 + 24) << "the bound, one row within it, and a margin";
+        EXPECT_EQ(pvtest::dialogs().texts().join('|').toStdString(),
+                  "The query of the report layout padded.pvl was stopped: its values come to more than 8 MB.");
     }
     report::setQueryLimits(kept);
 }
