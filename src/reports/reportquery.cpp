@@ -230,7 +230,8 @@ QString sizedQuery(const QString& sql, const std::vector<ReadOnlyConnection::Col
             // Sent with its blanks, which char_length and a cast to text
             // leave out: one byte and one character each.
             textOctets << QStringLiteral("coalesce(octet_length(%1), 0)").arg(c);
-            characters << QStringLiteral("coalesce(char_length(%1) + octet_length(%1) - octet_length(%1::text), 0)").arg(c);
+            characters << QStringLiteral("coalesce(char_length(%1) + octet_length(%1) - octet_length(%1::text), 0)")
+                              .arg(c);
             break;
         case Form::Shown:
             // format's %s gives the very text the type sends.

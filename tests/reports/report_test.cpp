@@ -617,7 +617,8 @@ TEST_F(ReportTest, PrintfOnTheReportsConnectionGivesWhatTheEngineGives)
         GTEST_SKIP() << "the server's own printf-like functions are not bounded by the program";
     ASSERT_TRUE(db::exec(db::mainCon(), "CREATE TABLE pv_printf (e TEXT, b BLOB, n TEXT, i INTEGER, r REAL, q TEXT, "
                                         "h BLOB, u TEXT)"));
-    ASSERT_TRUE(db::exec(db::mainCon(), "INSERT INTO pv_printf VALUES ('', x'', NULL, 42, 2.5, 'it''s', x'41', 'жук')"));
+    ASSERT_TRUE(
+        db::exec(db::mainCon(), "INSERT INTO pv_printf VALUES ('', x'', NULL, 42, 2.5, 'it''s', x'41', 'жук')"));
     const char* expressions[] = {
         // Empty formats and values.
         "printf('')", "format('')", "printf(x'')", "format(x'')", "printf(e)", "format(e)", "printf(b)",
@@ -843,11 +844,13 @@ TEST_F(ReportTest, TheServerMeasuresEachValueAsItSendsIt)
         const char* values;
     } cases[] = {
         {"char(n) with its blanks", "'x'::char(3000) AS a, 'y'::char(10) AS b"},
-        {"char(n) of two bytes a letter, counted by its characters", "repeat('ж', 1000)::char(3000) AS a, 'ж'::char(2000) AS b"},
+        {"char(n) of two bytes a letter, counted by its characters",
+         "repeat('ж', 1000)::char(3000) AS a, 'ж'::char(2000) AS b"},
         {"char(n) blank or NULL, beside a text", "''::char(3000) AS a, NULL::char(5) AS b, 'x'::text AS c"},
         {"a domain over char(n)", "'x'::pv_padded AS a"},
         {"char(n) in an array and in a row", "ARRAY['x'::char(1000), NULL] AS a, ROW('x'::char(1000), 2) AS b"},
-        {"an address and a document shown otherwise than cast", "'10.0.0.1'::inet AS a, '<?xml version=\"1.0\"?><a>ж</a>'::xml AS b"},
+        {"an address and a document shown otherwise than cast",
+         "'10.0.0.1'::inet AS a, '<?xml version=\"1.0\"?><a>ж</a>'::xml AS b"},
         {"texts", "repeat('ж', 700)::varchar AS a, 'abc'::text AS b"},
     };
     pv::ReadOnlyConnection reader(db::mainCon(), 30'000, qint64(1) << 30);
