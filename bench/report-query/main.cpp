@@ -66,12 +66,16 @@ struct Processor {
     }
 };
 
-void compare(db::Connection& con, const Processor& cpu, const char* kind, const QString& bare, int columns, qint64 rows)
+using Form = pv::ReadOnlyConnection::Column::Form;
+
+// Every column after the first holds text.
+void compare(db::Connection& con, const Processor& cpu, const char* kind, const QString& bare, int columns, qint64 rows,
+             Form first)
 {
-    QStringList names;
+    std::vector<pv::ReadOnlyConnection::Column> described;
     for (int i = 1; i <= columns; ++i)
-        names << QStringLiteral("c%1").arg(i);
-    const QString sized = pv::report::sizedQuery(bare, names, std::vector<bool>(size_t(columns), false), qint64(32) << 20);
+        described.push_back({QStringLiteral("c%1").arg(i), i == 1 ? first : Form::Text});
+    const QString sized = pv::report::sizedQuery(bare, described, qint64(32) << 20);
     std::vector<double> clock[2], processor[2];
     for (int r = 0; r < 11; ++r) {
         for (int side = 0; side < 2; ++side) {
@@ -153,13 +157,14 @@ int main(int argc, char** argv)
     std::printf("%-10s %8s %10s %10s %8s %10s %10s %8s\n", "values", "columns", "bare", "measured", "ratio", "cpu bare",
                 "measured", "ratio");
     for (int n : {3, 8, 13, 20})
-        compare(con, cpu, "stored", QStringLiteral("SELECT %1 FROM rows_").arg(columnsOf(n, "t%1 AS c%1")), n, rows);
+        compare(con, cpu, "stored", QStringLiteral("SELECT %1 FROM rows_").arg(columnsOf(n, "t%1 AS c%1")), n, rows,
+                Form::Text);
     // Each computed value and a correlated sub-select, as a voucher layout has.
     for (int n : {3, 8, 13, 20})
         compare(con, cpu, "computed",
                 QStringLiteral("SELECT (SELECT count(*) FROM rows_ AS b WHERE b.k = a.k) AS c1%1 FROM rows_ AS a")
                     .arg(QStringLiteral(", ") + columnsOf(n - 1, "upper(t%1) || length(t%1) AS d%1")),
-                n, rows);
+                n, rows, Form::Shown);
     std::printf("\nrun as a report (30 s, 32 MB):\n");
     refused(con, dir, "40 columns of stored 1-million-character texts",
             QStringLiteral("SELECT %1 FROM wide").arg(columnsOf(40, "v AS c%1")));

@@ -177,9 +177,18 @@ std::optional<std::vector<ReadOnlyConnection::Column>> ReadOnlyConnection::colum
         r = PQdescribePrepared(pg, "");
         const bool described = PQresultStatus(r) == PGRES_COMMAND_OK;
         if (described) {
-            constexpr Oid byteaOid = 17;
+            // The server names a domain's column by the type it is over.
+            const auto form = [](Oid type) {
+                switch (type) {
+                case 17: return Column::Form::Bytes;      // bytea
+                case 25:                                  // text
+                case 1043: return Column::Form::Text;     // varchar
+                case 1042: return Column::Form::Padded;   // char(n)
+                default: return Column::Form::Shown;
+                }
+            };
             for (int i = 0; i < PQnfields(r); ++i)
-                found.push_back({QString::fromUtf8(PQfname(r, i)), PQftype(r, i) == byteaOid});
+                found.push_back({QString::fromUtf8(PQfname(r, i)), form(PQftype(r, i))});
         } else {
             *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
         }
@@ -201,7 +210,7 @@ std::optional<std::vector<ReadOnlyConnection::Column>> ReadOnlyConnection::colum
         return std::nullopt;
     }
     for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-        found.push_back({QString::fromUtf8(sqlite3_column_name(stmt, i)), false});
+        found.push_back({QString::fromUtf8(sqlite3_column_name(stmt, i)), Column::Form::Text});
     sqlite3_finalize(stmt);
     return found;
 }

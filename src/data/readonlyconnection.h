@@ -43,11 +43,17 @@ public:
 
     // The columns the statement gives (with ? for `bound` values), parsed
     // and not run: each one's name and, where the engine tells it before
-    // the statement runs (PostgreSQL), whether it holds bytes rather than
-    // text. Nothing with the reason.
+    // the statement runs (PostgreSQL), the form its values are sent in.
+    // Nothing with the reason.
     struct Column {
+        enum class Form {
+            Text,     // text as it is held (text, varchar; every value on SQLite)
+            Bytes,    // bytes (bytea)
+            Padded,   // text padded with blanks to its length (char(n)), which a cast to text drops
+            Shown,    // any other type: the text the type shows it by, which a cast to text may not give
+        };
         QString name;
-        bool bytes = false;
+        Form form = Form::Text;
     };
     std::optional<std::vector<Column>> columns(const QString& sql, bool bound, QString* error);
 

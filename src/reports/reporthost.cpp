@@ -162,13 +162,10 @@ std::optional<Document> Report::run(db::Connection& con)
             return std::nullopt;
         }
         QStringList names;
-        std::vector<bool> binary;
-        for (const auto& c : *described) {
+        for (const auto& c : *described)
             names << c.name;
-            binary.push_back(c.bytes);
-        }
         const bool measured = con.engine() == db::Engine::Postgres;
-        const QString sql = measured ? sizedQuery(bound->sql, names, binary, limits.bytes) : bound->sql;
+        const QString sql = measured ? sizedQuery(bound->sql, *described, limits.bytes) : bound->sql;
         // Text arrives as two bytes a character.
         const qint64 share = qMax<qint64>(1, limits.bytes / 2 / qMax<qsizetype>(1, names.size()));
         reader.limitValueBytes(share);

@@ -210,20 +210,36 @@ std::optional<BoundQuery> bindQuery(const Layout& layout, const QString& selecti
     return bound;
 }
 
-QString sizedQuery(const QString& sql, const QStringList& names, const std::vector<bool>& bytes, qint64 rowBytes)
+QString sizedQuery(const QString& sql, const std::vector<ReadOnlyConnection::Column>& columns, qint64 rowBytes)
 {
+    using Form = ReadOnlyConnection::Column::Form;
     QStringList inner, textOctets, binaryOctets, characters, values;
-    for (qsizetype i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < columns.size(); ++i) {
         const QString c = QStringLiteral("pv_c%1").arg(i + 1);
         inner << c;
-        // Any other value is measured as its text; a NULL as nothing.
-        if (bytes[size_t(i)]) {
+        // Each value is measured as the server sends it; a NULL as nothing.
+        switch (columns[i].form) {
+        case Form::Bytes:
             binaryOctets << QStringLiteral("coalesce(octet_length(%1), 0)").arg(c);
-        } else {
+            break;
+        case Form::Text:
             textOctets << QStringLiteral("coalesce(octet_length(%1::text), 0)").arg(c);
             characters << QStringLiteral("coalesce(char_length(%1::text), 0)").arg(c);
+            break;
+        case Form::Padded:
+            // Sent with its blanks, which char_length and a cast to text
+            // leave out: one byte and one character each.
+            textOctets << QStringLiteral("coalesce(octet_length(%1), 0)").arg(c);
+            characters << QStringLiteral("coalesce(char_length(%1) + octet_length(%1) - octet_length(%1::text), 0)")
+                              .arg(c);
+            break;
+        case Form::Shown:
+            // format's %s gives the very text the type sends.
+            textOctets << QStringLiteral("coalesce(octet_length(format('%s', %1)), 0)").arg(c);
+            characters << QStringLiteral("coalesce(char_length(format('%s', %1)), 0)").arg(c);
+            break;
         }
-        QString name = names[i];
+        QString name = columns[i].name;
         values << QStringLiteral("CASE WHEN pv_beyond THEN NULL ELSE %1 END AS \"%2\"")
                       .arg(c, name.replace(QLatin1Char('"'), QLatin1String("\"\"")));
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/readonlyconnection.h"
 #include "platform/db.h"
 
 namespace pv::report {
@@ -35,12 +36,13 @@ std::optional<BoundQuery> bindQuery(const Layout& layout, const QString& selecti
                                     db::Engine engine, QString* error);
 
 // The statement that runs on PostgreSQL in place of `sql`, whose columns
-// are `names` (`bytes`: those that hold bytes): its rows as they are, but
-// every value NULL in a row whose values come to more than `rowBytes` as
-// the program counts them (two bytes a character of text), and after its
-// columns one more, true for such a row. The server hands a row over
+// are `columns`: its rows as they are, but every value NULL in a row whose
+// values, each measured as the server sends it (a char(n) with its
+// blanks), come to more than `rowBytes` as the program counts them (two
+// bytes a character of text), and after its columns one more, true for
+// such a row. The server hands a row over
 // whole: so it measures each row first, and no row larger than the bound
 // reaches the program, which counts the rows it takes against the bound.
-QString sizedQuery(const QString& sql, const QStringList& names, const std::vector<bool>& bytes, qint64 rowBytes);
+QString sizedQuery(const QString& sql, const std::vector<ReadOnlyConnection::Column>& columns, qint64 rowBytes);
 
 } // namespace pv::report

@@ -1,12 +1,16 @@
 #include <QApplication>
 #include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "core/session.h"
+#include "data/readonlyconnection.h"
 #include "data/schema.h"
 #include "reports/frmReport.h"
 #include "reports/reporthost.h"
+#include "reports/reportquery.h"
 #include "languagecheck.h"
 #include "pdfcheck.h"
 #include "platform/printing.h"
@@ -603,6 +607,82 @@ TEST_F(ReportTest, ARunawayQueryIsStoppedWithAMessageNamingTheLayout)
     EXPECT_TRUE(report::runReport(*report)) << pvtest::dialogs().lastText().toStdString();
 }
 
+// On SQLite the report's connection holds printf() and format() to a value's
+// share of the bound: within it they give what the engine's own give, NULL
+// for a format that makes no text included, and a text of the share itself
+// whole; only a text beyond the share is refused.
+TEST_F(ReportTest, PrintfOnTheReportsConnectionGivesWhatTheEngineGives)
+{
+    if (db::mainCon().engine() != db::Engine::Sqlite)
+        GTEST_SKIP() << "the server's own printf-like functions are not bounded by the program";
+    ASSERT_TRUE(db::exec(db::mainCon(), "CREATE TABLE pv_printf (e TEXT, b BLOB, n TEXT, i INTEGER, r REAL, q TEXT, "
+                                        "h BLOB, u TEXT)"));
+    ASSERT_TRUE(
+        db::exec(db::mainCon(), "INSERT INTO pv_printf VALUES ('', x'', NULL, 42, 2.5, 'it''s', x'41', 'жук')"));
+    const char* expressions[] = {
+        // Empty formats and values.
+        "printf('')", "format('')", "printf(x'')", "format(x'')", "printf(e)", "format(e)", "printf(b)",
+        "printf(char(0))", "printf('%s', '')", "printf('%s', e)", "printf('%s%s', e, e)", "printf('%s', b)",
+        "printf('%s', zeroblob(0))", "printf('%.0s', 'abc')", "printf('%5s|', e)", "printf('%c', e)",
+        "printf('%q', e)", "printf('%Q', e)",
+        // NULL and missing arguments.
+        "printf()", "printf(NULL)", "printf(n)", "format(n, 1)", "printf('%s', n)", "printf('%d', n)",
+        "printf('%Q', n)", "printf('%s %s', 'a')", "printf('%d')", "printf('%s', 'a', 'b')",
+        // A format of another type.
+        "printf('abc')", "printf(i)", "printf(r)", "printf(h)", "printf(u)",
+        // Numbers and widths.
+        "printf('%d', i)", "printf('%5d|', i)", "printf('%-5d|', i)", "printf('%05d', -i)", "printf('%+d', i)",
+        "printf('%,d', 1234567)", "printf('%x %X %o', 255, 255, 8)", "printf('%d', '12abc')", "printf('%d', r)",
+        "printf('%i', 7)", "printf('%u', -1)", "printf('%f', r)", "printf('%.2f', 0.1 + 0.2)",
+        "printf('%e', 12345.678)", "printf('%g', 0.0001)", "printf('%10.3f|', -r)", "printf('%!.20g', 0.1)",
+        "printf('%*d', 5, i)", "printf('%.*f', 2, 3.14159)", "format('%d items', 3)", "format('%.2f', r)",
+        // Texts, quoting and the rest.
+        "printf('%s|%10s|%-10s|', q, q, q)", "printf('%.2s', u)", "printf('%!.2s', u)", "printf('%.3c', 'x')",
+        "printf('%c', u)", "printf('%q', q)", "printf('%Q', q)", "printf('%w', 'a\"b')", "printf('%z', q)",
+        "printf('%%')", "printf('%n', 1)", "printf('%p', 255)", "printf('%', 1)", "format('%s-%s', q, i)",
+    };
+    pv::ReadOnlyConnection reader(db::mainCon(), 30'000, qint64(1) << 20);
+    ASSERT_TRUE(reader.ok()) << reader.error().toStdString();
+    for (const char* expression : expressions) {
+        SCOPED_TRACE(expression);
+        const QString sql = QString("SELECT typeof(%1) || ' ' || quote(%1) FROM pv_printf").arg(expression);
+        const QVariant engine = db::scalar(db::mainCon(), sql);
+        ASSERT_TRUE(engine.isValid()) << db::mainCon().lastError().toStdString();
+        const QVariant bounded = db::scalar(reader.connection(), sql);
+        EXPECT_EQ(bounded.toString().toStdString(), engine.toString().toStdString())
+            << reader.connection().lastError().toStdString();
+    }
+    // A text of the share itself is whole; a byte more is refused.
+    reader.limitValueBytes(1000);
+    for (const char* expression : {"printf('%.*c', 1000, 'x')", "format('%s', printf('%.*c', 999, 'y') || 'z')"}) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(db::scalar(reader.connection(), QString("SELECT length(%1)").arg(expression)).toInt(), 1000)
+            << reader.connection().lastError().toStdString();
+    }
+    for (const char* expression : {"printf('%.*c', 1001, 'x')", "format('%s', printf('%.*c', 1000, 'y') || 'z')"}) {
+        SCOPED_TRACE(expression);
+        EXPECT_FALSE(db::scalar(reader.connection(), QString("SELECT length(%1)").arg(expression)).isValid());
+        EXPECT_TRUE(reader.valueTooLong());
+    }
+
+    // A layout whose values printf or format leave empty is shown.
+    const QString file = writeLayout(
+        "empty.pvl", QString::fromUtf8(listLayout).arg("").replace(
+                         QRegularExpression("SELECT[^\\[]*"),
+                         "SELECT 7 AS pvno, printf(e) AS party, format('') AS amount, printf('%s', e) AS vdate\n"
+                         "FROM pv_printf\n\n"));
+    auto report = report::openReport(file, {}, {1, "Heading"});
+    ASSERT_TRUE(report);
+    const auto doc = report->run(db::mainCon());
+    ASSERT_TRUE(doc) << report->error().toStdString();
+    QStringList shown;
+    for (const report::Page& page : doc->pages)
+        for (const report::PageItem& item : page)
+            if (item.kind == report::PageItem::Kind::Text)
+                shown << item.text;
+    EXPECT_TRUE(shown.contains("00007")) << shown.join('|').toStdString();
+}
+
 // The server measures each row before handing it over: each value of the
 // layout's query is still computed once a row, however many columns the
 // row has. A function that counts its calls stands in for a costly value.
@@ -746,6 +826,87 @@ TEST_F(ReportTest, TextsOfManyBytesACharacterAreCountedAsTheProgramHoldsThem)
             EXPECT_EQ(report->error().toStdString(),
                       "The query of the report layout letters.pvl was stopped: its values come to more than 8 MB.");
         }
+    }
+    report::setQueryLimits(kept);
+}
+
+// The server measures each value as it sends it, which a cast to text does
+// not always give: a char(n) is sent with its blanks (over a domain too, in
+// an array or a row), and a type is sent as the text it shows itself by. A
+// row is beyond the bound by exactly what the program would hold of it.
+TEST_F(ReportTest, TheServerMeasuresEachValueAsItSendsIt)
+{
+    if (db::mainCon().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "SQLite holds each value to its share of the bound as it computes it";
+    ASSERT_TRUE(db::exec(db::mainCon(), "CREATE DOMAIN pv_padded AS char(3000)"));
+    const struct {
+        const char* name;
+        const char* values;
+    } cases[] = {
+        {"char(n) with its blanks", "'x'::char(3000) AS a, 'y'::char(10) AS b"},
+        {"char(n) of two bytes a letter, counted by its characters",
+         "repeat('ж', 1000)::char(3000) AS a, 'ж'::char(2000) AS b"},
+        {"char(n) blank or NULL, beside a text", "''::char(3000) AS a, NULL::char(5) AS b, 'x'::text AS c"},
+        {"a domain over char(n)", "'x'::pv_padded AS a"},
+        {"char(n) in an array and in a row", "ARRAY['x'::char(1000), NULL] AS a, ROW('x'::char(1000), 2) AS b"},
+        {"an address and a document shown otherwise than cast",
+         "'10.0.0.1'::inet AS a, '<?xml version=\"1.0\"?><a>ж</a>'::xml AS b"},
+        {"texts", "repeat('ж', 700)::varchar AS a, 'abc'::text AS b"},
+    };
+    pv::ReadOnlyConnection reader(db::mainCon(), 30'000, qint64(1) << 30);
+    ASSERT_TRUE(reader.ok()) << reader.error().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QStringLiteral("SELECT %1").arg(QString::fromUtf8(c.values));
+        // What the program holds of the row: two bytes a character.
+        qint64 held = 0;
+        int width = 0;
+        ASSERT_TRUE(db::forEachRow(reader.connection(), sql, {}, [&](const QSqlQuery& q) {
+            width = q.record().count();
+            for (int i = 0; i < width; ++i) {
+                EXPECT_EQ(q.value(i).typeId(), QMetaType::QString) << i;
+                held += 2 * q.value(i).toString().size();
+            }
+        })) << reader.connection().lastError().toStdString();
+        QString why;
+        const auto columns = reader.columns(sql, false, &why);
+        ASSERT_TRUE(columns) << why.toStdString();
+        for (const qint64 bound : {held - 1, held}) {
+            bool beyond = false;
+            ASSERT_TRUE(db::forEachRow(reader.connection(), report::sizedQuery(sql, *columns, bound), {},
+                                       [&](const QSqlQuery& q) { beyond = q.value(width).toBool(); }))
+                << reader.connection().lastError().toStdString();
+            EXPECT_EQ(beyond, bound < held) << "a bound of " << bound << " bytes, " << held << " held";
+        }
+    }
+}
+
+// Twenty char(n) values of two million characters each, which a cast to
+// text makes one character each: the server refuses the row before any of
+// it reaches the program.
+TEST_F(ReportTest, PaddedTextsBeyondTheBoundAreRefusedBeforeTheyAreHeld)
+{
+    if (db::mainCon().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "SQLite holds each value to its share of the bound as it computes it";
+    ASSERT_TRUE(db::exec(db::mainCon(), "CREATE DOMAIN pv_wide AS char(2000000)"));
+    const report::QueryLimits kept = report::setQueryLimits({30'000, 5000, qint64(8) << 20});
+    for (const char* value : {"'x'::char(2000000)", "'x'::pv_wide"}) {
+        SCOPED_TRACE(value);
+        QStringList columns;
+        for (int i = 0; i < 20; ++i)
+            columns << QStringLiteral("%1 AS c%2").arg(QString::fromUtf8(value)).arg(i);
+        pvtest::dialogs().clear();
+        const QString file = writeLayout(
+            "padded.pvl", QString::fromUtf8(listLayout).arg("").replace(
+                              QRegularExpression("SELECT[^\\[]*"), "SELECT 1 AS pvno, " + columns.join(", ") + "\n\n"));
+        auto report = report::openReport(file, {}, {1, "Heading"});
+        ASSERT_TRUE(report);
+        resetPeak();
+        const double before = residentMb("VmRSS:");
+        EXPECT_FALSE(report::showReport(*report));
+        EXPECT_LT(residentMb("VmHWM:") - before, 8 + 8 + 24) << "the bound, one row within it, and a margin";
+        EXPECT_EQ(pvtest::dialogs().texts().join('|').toStdString(),
+                  "The query of the report layout padded.pvl was stopped: its values come to more than 8 MB.");
     }
     report::setQueryLimits(kept);
 }
