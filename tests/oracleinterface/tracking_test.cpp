@@ -66,6 +66,16 @@ struct Reviewed {
     QDate finDate;
 };
 
+// The check of a claim held on this thread's connection, as a posting's
+// finance writes make it.
+fi::ClaimCheck renewedOn(pv::db::Connection& local, fi::PostPlan& plan)
+{
+    return [&local, &plan](fi::FinanceTask&, QString& error) { return fi::renewClaim(local, plan, &error); };
+}
+
+// The check for a plan made by hand, without a claim.
+const fi::ClaimCheck unclaimed = [](fi::FinanceTask&, QString&) { return fi::Renewal::Renewed; };
+
 } // namespace
 
 class TrackingTest : public FinanceTest {
@@ -924,7 +934,7 @@ TEST_F(TrackingTest, AFinanceTableThatFailsHalfwayThroughItsReadingStopsThePosti
     plan.registration = 6001;
     plan.rows = {{"1", "000101", "Bank A", "Y", "Desk 1"}, {"2", "000102", "Bank A", "Y", "Desk 1"}};
     fi::FinanceTask task;
-    const fi::PostResult r = fi::writeToFinance(f, plan, task);
+    const fi::PostResult r = fi::writeToFinance(f, plan, task, unclaimed);
     EXPECT_EQ(r.outcome, fi::PostResult::Outcome::Failed);
     EXPECT_TRUE(r.posted.isEmpty());
     // PostgreSQL fails the statement at once, SQLite at the fifth row; either
@@ -1084,7 +1094,7 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
             pv::db::Connection f("other_desktop_finance");
             ASSERT_FALSE(fi::openFinance(f, path).has_value());
             fi::FinanceTask task;
-            fi::PostResult r = fi::writeToFinance(f, plan, task);
+            fi::PostResult r = fi::writeToFinance(f, plan, task, renewedOn(c, plan));
             fi::finishPosting(c, plan, r);
             other = r.outcome;
             otherError = r.error;
@@ -1246,7 +1256,7 @@ TEST_F(TrackingTest, AClaimThatLooksOldHoldsWhileItsPostingRenewsItAndLapsesOnce
         restamp(posting, behind + 30);
         EXPECT_EQ(fi::planPosting(*other, 6001, taken, nullptr), fi::PostResult::Outcome::BeingPosted);
     }
-    ASSERT_TRUE(fi::renewClaim(con(), posting));
+    ASSERT_EQ(fi::renewClaim(con(), posting), fi::Renewal::Renewed);
     EXPECT_EQ(fi::planPosting(*other, 6001, taken, nullptr), fi::PostResult::Outcome::BeingPosted);
     EXPECT_TRUE(taken.rows.isEmpty());
 
@@ -1255,7 +1265,7 @@ TEST_F(TrackingTest, AClaimThatLooksOldHoldsWhileItsPostingRenewsItAndLapsesOnce
     pv::db::Connection f("finance_posting");
     ASSERT_FALSE(fi::openFinance(f, fi::oraPath()).has_value());
     fi::FinanceTask task;
-    fi::PostResult r = fi::writeToFinance(f, posting, task);
+    fi::PostResult r = fi::writeToFinance(f, posting, task, renewedOn(con(), posting));
     fi::finishPosting(con(), posting, r);
     EXPECT_EQ(r.outcome, fi::PostResult::Outcome::Posted) << r.error.toStdString();
     expectPosted();
@@ -1283,7 +1293,7 @@ TEST_F(TrackingTest, MarksThatDoNotAllLandAreSaidAndTheNextPostingMendsThemWitho
     ASSERT_TRUE(fi::readOraPathFile());
     ASSERT_FALSE(fi::openFinance(f, fi::oraPath()).has_value());
     fi::FinanceTask task;
-    fi::PostResult r = fi::writeToFinance(f, plan, task);
+    fi::PostResult r = fi::writeToFinance(f, plan, task, renewedOn(con(), plan));
     ASSERT_EQ(r.outcome, fi::PostResult::Outcome::Posted);
     // Meanwhile instalments 2 and 3 were taken by another desktop's posting.
     ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = ? WHERE REGISTRATION_NO = 6001 AND "
@@ -1502,7 +1512,7 @@ TEST(FinanceExitChild, DISABLED_PostsIsCancelledAndEndsTheProgram)
             if (find)
                 fi::financeRows(finance, "6001", &task);
             else
-                fi::writeToFinance(finance, *plan, task);
+                fi::writeToFinance(finance, *plan, task, unclaimed);
         },
         0);
     probe.stop();
