@@ -41,6 +41,12 @@ QString financeFailure(const QString& step)
 QString localFailure(db::Connection& local, const QString& step)
 {
     const QString words = local.lastErrorInWords();
+    // The posting's connection is its own, opened anew at each posting:
+    // posting again is what a lost session asks, not a new start.
+    if (local.engine() == db::Engine::Postgres && words == local.lostServerText())
+        return QStringLiteral("the local copy %1: the connection to its database server was lost (the server stopped, "
+                              "or ended the posting's session).")
+            .arg(step);
     for (const char* actionable : {"The database file", "The database server", "The connection to the database server"})
         if (words.startsWith(QLatin1String(actionable)))
             return QStringLiteral("the local copy %1: %2").arg(step, words);
