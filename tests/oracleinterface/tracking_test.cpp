@@ -1969,3 +1969,56 @@ TEST_F(TrackingTest, ALocalCopyTakenWhileAPostingMarksItsRowsIsSaidInWordsAndThe
     EXPECT_EQ(financeWrites(), QStringList({"1", "2", "3"})) << "what the finance table holds is not written again";
     expectPosted();
 }
+
+// While a posting waits to read the finance table, its claim stops being
+// its own (another desktop took the rows once it looked lapsed), or the
+// local copy refuses to renew it: the posting writes nothing and says why.
+TEST_F(TrackingTest, APostingWhoseClaimIsNoLongerItsOwnOrCannotBeRenewedWritesNothingAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        QStringList meanwhile;   // on the local copy, while the posting waits
+        QStringList after;
+        QString said;
+    };
+    const QVector<Case> cases{
+        {"taken over by another desktop",
+         {"UPDATE XX_CHEQUE_INTERFACE SET postClaim = postClaim + 1000 WHERE REGISTRATION_NO = 6001 AND postClaim <> 0"},
+         {"UPDATE XX_CHEQUE_INTERFACE SET postClaim = 0"},
+         "Registration 6001 was taken over by another desktop while this desktop waited; nothing was written."},
+        {"a renewal the local copy refuses",
+         pvtest::onPostgres()
+             ? QStringList{"CREATE FUNCTION refuse_renewal() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'renewal "
+                           "refused'; END $$ LANGUAGE plpgsql",
+                           "CREATE TRIGGER refuse_renewal BEFORE UPDATE ON XX_CHEQUE_INTERFACE FOR EACH ROW WHEN "
+                           "(OLD.postClaim <> 0 AND NEW.postClaim <> 0) EXECUTE FUNCTION refuse_renewal()"}
+             : QStringList{"CREATE TRIGGER refuse_renewal BEFORE UPDATE OF postClaim ON XX_CHEQUE_INTERFACE WHEN "
+                           "OLD.postClaim <> 0 AND NEW.postClaim <> 0 BEGIN SELECT RAISE(ABORT, 'renewal refused'); END"},
+         {pvtest::onPostgres() ? "DROP TRIGGER refuse_renewal ON XX_CHEQUE_INTERFACE" : "DROP TRIGGER refuse_renewal"},
+         "Nothing was posted: the local copy could not keep the instalments of registration 6001 taken for this "
+         "posting: the database refused it or did not answer."},
+    };
+    // The reading waits as long as the table is held (the SQLite stand-in as
+    // long as its data source says).
+    if (!pvtest::onPostgres())
+        writeOrPath(QStringLiteral("%1;%2;Zq9={x}pw\r\n").arg(addPatientSqliteSource(), financeUser()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T& w = reviewedAndConfirmed();
+        const QStringList before = financeTable();
+        std::unique_ptr<pv::db::Connection> held = holdFinanceTable();
+        postWhile(w, [&](QProgressDialog*) {
+            const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+            for (const QString& sql : c.meanwhile)
+                ASSERT_TRUE(pv::db::exec(*other, sql)) << other->lastError().toStdString();
+            held.reset();
+        });
+        EXPECT_EQ(dialogs().texts(), QStringList{c.said});
+        EXPECT_EQ(financeTable(), before);
+        expectUnposted();
+        for (const QString& sql : c.after)
+            ASSERT_TRUE(pv::db::exec(con(), sql)) << con().lastError().toStdString();
+        pv::Forms::unloadAll();
+        flushDeletes();
+    }
+}
