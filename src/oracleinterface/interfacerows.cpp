@@ -605,7 +605,11 @@ SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& ro
             result.beingPosted << r.instalment;
             continue;
         }
-        if (!db::update(local, table, rowValues(local, r, r.key, status, user, today), QStringLiteral("ID = ?"), {r.key}))
+        // A claim left by a posting that stopped is ended on the rows
+        // written: that posting, should it go on, finds them taken.
+        db::Values values = rowValues(local, r, r.key, status, user, today);
+        values.push_back({QStringLiteral("postClaim"), 0});
+        if (!db::update(local, table, values, QStringLiteral("ID = ?"), {r.key}))
             return saveFailed(local.lastErrorInWords());
         ++result.saved;
     }

@@ -136,7 +136,7 @@ PostResult::Outcome planPosting(db::Connection& local, qint64 registration, Post
     plan.claim = std::max<qint64>(*now, 1);
     if (!db::update(local, table, {{QStringLiteral("postClaim"), plan.claim}},
                     QStringLiteral("REGISTRATION_NO = ? AND STATUS = ? AND INTERFACE_FLAG = ?"),
-                    {registration, int(Confirmed), 0})
+                    {registration, int(Confirmed), 0}, &plan.claimedRows)
         || !tx.commit()) {
         plan.claim = 0;
         return failed(QStringLiteral("could not be taken for the posting"));
@@ -160,10 +160,10 @@ Renewal renewClaim(db::Connection& local, PostPlan& plan, QString* error)
     if (!now)
         return refused();
     // Always a new stamp, also on a clock set back: a desktop that watches
-    // the claim sees it change. Rows that no longer carry the claim were
-    // taken since it lapsed (by another posting, a save, a clearing): one
-    // statement finds that and renews the rest, so no other desktop takes
-    // them between the two.
+    // the claim sees it change. A claimed row that no longer carries the
+    // claim was taken since it lapsed (by another posting, a save, a
+    // clearing): one statement finds that and renews the rest, so no other
+    // desktop takes them between the two.
     const qint64 stamp = std::max(*now, plan.claim + 1);
     int touched = 0;
     if (!db::update(local, table, {{QStringLiteral("postClaim"), stamp}},
@@ -171,8 +171,9 @@ Renewal renewClaim(db::Connection& local, PostPlan& plan, QString* error)
         return refused();
     if (touched == 0)
         return Renewal::TakenOver;
+    // The rest are released with the new stamp.
     plan.claim = stamp;
-    return Renewal::Renewed;
+    return touched < plan.claimedRows ? Renewal::TakenOver : Renewal::Renewed;
 }
 
 PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task, const ClaimCheck& check)

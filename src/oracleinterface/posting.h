@@ -63,6 +63,7 @@ struct PostPlan {
     QVector<ToPost> rows;
     QSet<QString> postedBefore;   // instalments posted earlier keep what that wrote
     qint64 claim = 0;             // the claim the planned rows carry (renewed while the posting lives)
+    int claimedRows = 0;          // the rows the claim was written into
 };
 
 // Reads the plan and claims the planned rows, in one short transaction on
@@ -75,7 +76,7 @@ PostResult::Outcome planPosting(db::Connection& local, qint64 registration, Post
 // What renewing a posting's claim found.
 enum class Renewal {
     Renewed,     // the rows carry the claim with its new stamp
-    TakenOver,   // no row carries the claim any more: another desktop took or changed them
+    TakenOver,   // not every claimed row carries the claim any more: another desktop took or changed them
     Refused,     // the local copy did not take the renewal (busy, gone): whether it holds is not known
 };
 

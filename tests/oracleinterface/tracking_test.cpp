@@ -1971,29 +1971,42 @@ TEST_F(TrackingTest, ALocalCopyTakenWhileAPostingMarksItsRowsIsSaidInWordsAndThe
 }
 
 // While a posting waits to read the finance table, its claim stops being
-// its own (another desktop took the rows once it looked lapsed), or the
-// local copy refuses to renew it: the posting writes nothing and says why.
+// its own (once it looked lapsed, another desktop's posting took the rows),
+// or the local copy refuses to renew it: the posting writes nothing and
+// says why.
 TEST_F(TrackingTest, APostingWhoseClaimIsNoLongerItsOwnOrCannotBeRenewedWritesNothingAndSaysWhy)
 {
+    const QString takenOver = "Registration 6001 was taken over by another desktop while this desktop waited; nothing "
+                              "was written.";
+    const auto run = [](pv::db::Connection& other, const QStringList& sql) {
+        for (const QString& s : sql)
+            ASSERT_TRUE(pv::db::exec(other, s)) << other.lastError().toStdString();
+    };
     struct Case {
         const char* name;
-        QStringList meanwhile;   // on the local copy, while the posting waits
+        std::function<void(pv::db::Connection& other)> meanwhile;
         QStringList after;
         QString said;
     };
     const QVector<Case> cases{
-        {"taken over by another desktop",
-         {"UPDATE XX_CHEQUE_INTERFACE SET postClaim = postClaim + 1000 WHERE REGISTRATION_NO = 6001 AND postClaim <> 0"},
-         {"UPDATE XX_CHEQUE_INTERFACE SET postClaim = 0"},
-         "Registration 6001 was taken over by another desktop while this desktop waited; nothing was written."},
-        {"a renewal the local copy refuses",
-         pvtest::onPostgres()
-             ? QStringList{"CREATE FUNCTION refuse_renewal() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'renewal "
-                           "refused'; END $$ LANGUAGE plpgsql",
-                           "CREATE TRIGGER refuse_renewal BEFORE UPDATE ON XX_CHEQUE_INTERFACE FOR EACH ROW WHEN "
-                           "(OLD.postClaim <> 0 AND NEW.postClaim <> 0) EXECUTE FUNCTION refuse_renewal()"}
-             : QStringList{"CREATE TRIGGER refuse_renewal BEFORE UPDATE OF postClaim ON XX_CHEQUE_INTERFACE WHEN "
-                           "OLD.postClaim <> 0 AND NEW.postClaim <> 0 BEGIN SELECT RAISE(ABORT, 'renewal refused'); END"},
+        {"another desktop's posting took the rows",
+         [&](pv::db::Connection& other) {
+             run(other, {"UPDATE XX_CHEQUE_INTERFACE SET postClaim = postClaim + 1000 WHERE REGISTRATION_NO = 6001 AND "
+                         "postClaim <> 0"});
+         },
+         {"UPDATE XX_CHEQUE_INTERFACE SET postClaim = 0"}, takenOver},
+        {"the local copy refuses the renewal",
+         [&](pv::db::Connection& other) {
+             run(other, pvtest::onPostgres()
+                            ? QStringList{"CREATE FUNCTION refuse_renewal() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                          "'renewal refused'; END $$ LANGUAGE plpgsql",
+                                          "CREATE TRIGGER refuse_renewal BEFORE UPDATE ON XX_CHEQUE_INTERFACE FOR EACH "
+                                          "ROW WHEN (OLD.postClaim <> 0 AND NEW.postClaim <> 0) EXECUTE FUNCTION "
+                                          "refuse_renewal()"}
+                            : QStringList{"CREATE TRIGGER refuse_renewal BEFORE UPDATE OF postClaim ON "
+                                          "XX_CHEQUE_INTERFACE WHEN OLD.postClaim <> 0 AND NEW.postClaim <> 0 BEGIN "
+                                          "SELECT RAISE(ABORT, 'renewal refused'); END"});
+         },
          {pvtest::onPostgres() ? "DROP TRIGGER refuse_renewal ON XX_CHEQUE_INTERFACE" : "DROP TRIGGER refuse_renewal"},
          "Nothing was posted: the local copy could not keep the instalments of registration 6001 taken for this "
          "posting: the database refused it or did not answer."},
@@ -2009,8 +2022,7 @@ TEST_F(TrackingTest, APostingWhoseClaimIsNoLongerItsOwnOrCannotBeRenewedWritesNo
         std::unique_ptr<pv::db::Connection> held = holdFinanceTable();
         postWhile(w, [&](QProgressDialog*) {
             const std::unique_ptr<pv::db::Connection> other = otherDesktop();
-            for (const QString& sql : c.meanwhile)
-                ASSERT_TRUE(pv::db::exec(*other, sql)) << other->lastError().toStdString();
+            c.meanwhile(*other);
             held.reset();
         });
         EXPECT_EQ(dialogs().texts(), QStringList{c.said});
@@ -2021,4 +2033,55 @@ TEST_F(TrackingTest, APostingWhoseClaimIsNoLongerItsOwnOrCannotBeRenewedWritesNo
         pv::Forms::unloadAll();
         flushDeletes();
     }
+}
+
+// A posting's desktop slept past the claim's lapse, and meanwhile a finance
+// user at another desktop saved a new review of instalment 1: the save ends
+// the claim on that row, so the posting, going on, writes nothing from its
+// old plan; the next posting sends the review as saved.
+TEST_F(TrackingTest, AReviewSavedElsewhereOnceAClaimLapsedEndsItAndThePostingWritesNothingFromItsOldPlan)
+{
+    T& w = reviewedAndConfirmed();
+    logFinanceWrites();
+    const QStringList before = financeTable();
+    fi::PostPlan plan;
+    ASSERT_EQ(fi::planPosting(con(), 6001, plan, nullptr), fi::PostResult::Outcome::Posted);
+    const qint64 lapsed = plan.claim - (fi::stalePostClaimSeconds + 60);
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = ? WHERE postClaim = ?", {lapsed, plan.claim}));
+    plan.claim = lapsed;
+
+    const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+    // On SQLite a claim lapses once this desktop has also seen it unchanged
+    // long enough (here: seen twice).
+    fi::postClaimTimes().silentSeconds = 0;
+    fi::claimHolds(*other, 6001, lapsed, *fi::claimClock(*other));
+    const fi::TrackListing listing = fi::trackingListing(*other, "6001", fi::TrackView::Confirmed);
+    ASSERT_FALSE(listing.rows.isEmpty());
+    const fi::TrackedRow& one = listing.rows.front();
+    ASSERT_EQ(one.instalment, "1");
+    const fi::SaveResult saved = fi::storeReviews(
+        *other, {{one.registrationId, "1", "000777", one.bank, one.printedFlag, "Confirmed", one.stamp}}, earlierFinUser,
+        QDate::currentDate());
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    ASSERT_EQ(saved.saved, 1);
+
+    ASSERT_TRUE(fi::readOraPathFile());
+    pv::db::Connection f("finance_posting");
+    ASSERT_FALSE(fi::openFinance(f, fi::oraPath()).has_value());
+    fi::FinanceTask task;
+    fi::PostResult r = fi::writeToFinance(f, plan, task, renewedOn(con(), plan));
+    fi::finishPosting(con(), plan, r);
+    EXPECT_EQ(r.outcome, fi::PostResult::Outcome::TakenOver);
+    EXPECT_EQ(financeTable(), before);
+    expectUnposted();
+    EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim <> 0").toInt(), 0)
+        << "the rest of the claim released";
+
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
+                                             "Not in the finance system, left unposted: instalment 9"});
+    EXPECT_EQ(financeRow(6001, "1"), "Y|000777|Bank A|Desk 1");
+    EXPECT_EQ(financeWrites(), QStringList({"1", "2", "3"}));
+    expectPosted();
 }
