@@ -75,6 +75,36 @@ void FinanceTask::cancel()
 {
     std::lock_guard lock(m_);
     cancel_ = true;
+    windowAnswered_.notify_all();
+}
+
+void FinanceTask::setWindowSide(QObject* side)
+{
+    std::lock_guard lock(m_);
+    windowSide_ = side;
+    windowAnswered_.notify_all();
+}
+
+bool FinanceTask::onWindowThread(std::function<void()> step)
+{
+    // Guarded by m_; shared, since the step may end after this wait has.
+    const auto ended = std::make_shared<bool>(false);
+    std::unique_lock lock(m_);
+    if (cancel_ || !windowSide_)
+        return false;
+    // The window-side object lives, and the task with it, as long as the
+    // window waits; a step still queued when it goes is dropped with it.
+    QMetaObject::invokeMethod(
+        windowSide_,
+        [this, step = std::move(step), ended] {
+            step();
+            std::lock_guard done(m_);
+            *ended = true;
+            windowAnswered_.notify_all();
+        },
+        Qt::QueuedConnection);
+    windowAnswered_.wait(lock, [&] { return *ended || cancel_ || !windowSide_; });
+    return *ended && !cancel_;
 }
 
 void FinanceTask::cancelStatement()
@@ -161,6 +191,9 @@ CallResult runOnFinance(QWidget* window, const QString& what,
         std::lock_guard lock(live().m);
         live().calls.insert(call);
     }
+    // Where the work's steps on this thread run (FinanceTask::onWindowThread).
+    QObject windowSide;
+    call->task.setWindowSide(&windowSide);
     QThread* thread = QThread::create([call, name, path] {
         {
             // The thread's own connection, closed here by the thread that
@@ -218,6 +251,8 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     tick.start(100);
     loop.exec();
     tick.stop();
+    // A step the work asks of this thread from now on is refused.
+    call->task.setWindowSide(nullptr);
     running = false;
     if (finished)
         return call->result;

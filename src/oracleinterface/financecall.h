@@ -15,6 +15,7 @@
 
 #include "platform/db.h"
 
+class QObject;
 class QSqlQuery;
 class QWidget;
 
@@ -51,10 +52,21 @@ public:
     // whether the commit took place is known only to the work.
     bool beginCommit();
     bool committing() const { return committing_; }
+    // Runs `step` on the thread that started the call (the window's, where
+    // the program's other connections live) and waits for it to end; false
+    // once Cancel has been asked or the window no longer waits for the call,
+    // without waiting for `step` (which may then still run, or never: it
+    // owns or shares whatever it uses and hands its answer back that way).
+    bool onWindowThread(std::function<void()> step);
+    // The call's window-side object, which runs the steps of
+    // onWindowThread; nothing once the window no longer waits.
+    void setWindowSide(QObject* side);
 
 private:
     std::mutex m_;
     std::condition_variable cancelReturned_;
+    std::condition_variable windowAnswered_;
+    QObject* windowSide_ = nullptr;
     void* statement_ = nullptr;   // the running statement's driver handle
     int cancelling_ = 0;          // driver cancels of it still under way
     std::atomic<bool> cancel_{false};

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "core/cancelbutton.h"
 #include "core/lang.h"
@@ -50,6 +52,17 @@ QString instalments(const QStringList& list)
 {
     return fi::instalmentList(list);
 }
+
+// What a posting's renewals of its claim, on the window's thread, and its
+// finance work share.
+struct ClaimKeeping {
+    // The first renewal that failed, and why (window's thread only).
+    fi::Renewal lost = fi::Renewal::Renewed;
+    QString error;
+    // The finance work's task while it runs, for a failed renewal to stop it.
+    std::mutex m;
+    fi::FinanceTask* task = nullptr;
+};
 
 } // namespace
 
@@ -382,17 +395,49 @@ void frmVelmorTrack::oraclePost()
         // Shared with the call's thread, which may outlast a cancelled wait.
         const auto plan = std::make_shared<fi::PostPlan>();
         const auto written = std::make_shared<fi::PostResult>();
+        const auto keeping = std::make_shared<ClaimKeeping>();
         r.outcome = fi::planPosting(local, listedRegistration_, *plan, &r.error);
         if (r.outcome == O::Posted) {
+            // Renewed here only, on the posting's own connection: each
+            // renewal finds whether the claim is still this posting's.
+            const auto renew = [&local, plan, keeping] {
+                if (keeping->lost == fi::Renewal::Renewed)
+                    keeping->lost = fi::renewClaim(local, *plan, &keeping->error);
+            };
             // The claim is renewed while the finance system answers, so that
-            // no other desktop takes it for one left by a stopped posting.
+            // no other desktop takes it for one left by a stopped posting; a
+            // renewal that fails stops the posting.
             QTimer beat;
-            connect(&beat, &QTimer::timeout, this, [&local, plan] { fi::renewClaim(local, *plan); });
+            connect(&beat, &QTimer::timeout, this, [renew, keeping] {
+                renew();
+                if (keeping->lost == fi::Renewal::Renewed)
+                    return;
+                std::lock_guard lock(keeping->m);
+                if (keeping->task)
+                    keeping->task->cancel();
+            });
             beat.start(fi::postClaimTimes().beatSeconds * 1000);
+            // The finance work's checks of the claim are renewals run here.
+            const fi::ClaimCheck check = [renew, keeping](fi::FinanceTask& task, QString& error) {
+                const auto answer = std::make_shared<std::pair<fi::Renewal, QString>>(fi::Renewal::Refused, QString());
+                if (!task.onWindowThread([renew, keeping, answer] {
+                        renew();
+                        *answer = {keeping->lost, keeping->error};
+                    }))
+                    return fi::Renewal::Refused;
+                error = answer->second;
+                return answer->first;
+            };
             const fi::CallResult call = fi::runOnFinance(
                 this, QStringLiteral("Posting registration %1 to the finance system...").arg(listedRegistration_),
-                [plan, written](pv::db::Connection& finance, fi::FinanceTask& task) {
-                    *written = fi::writeToFinance(finance, *plan, task);
+                [plan, written, keeping, check](pv::db::Connection& finance, fi::FinanceTask& task) {
+                    {
+                        std::lock_guard lock(keeping->m);
+                        keeping->task = &task;
+                    }
+                    *written = fi::writeToFinance(finance, *plan, task, check);
+                    std::lock_guard lock(keeping->m);
+                    keeping->task = nullptr;
                 },
                 0);
             beat.stop();
@@ -402,6 +447,15 @@ void frmVelmorTrack::oraclePost()
                 r = {};
                 r.outcome = call.end != fi::CallEnd::Cancelled ? O::Failed : call.commitUnknown ? O::Unknown : O::Cancelled;
                 r.error = call.error;
+            }
+            // A posting stopped by a renewal that failed says why.
+            if (r.outcome == O::Cancelled && keeping->lost == fi::Renewal::TakenOver) {
+                r = {};
+                r.outcome = O::TakenOver;
+            } else if (r.outcome == O::Cancelled && keeping->lost == fi::Renewal::Refused) {
+                r = {};
+                r.outcome = O::Failed;
+                r.error = keeping->error;
             }
             fi::finishPosting(local, *plan, r);
             // A file that could not be read has said so: one message is
@@ -439,6 +493,11 @@ void frmVelmorTrack::oraclePost()
     case O::BeingPosted:
         pv::dlg::msgBox(QStringLiteral("Nothing was posted: registration %1 is being posted to the finance system at "
                                        "another desktop.")
+                            .arg(listedRegistration_));
+        break;
+    case O::TakenOver:
+        pv::dlg::msgBox(QStringLiteral("Registration %1 was taken over by another desktop while this desktop waited; "
+                                       "nothing was written.")
                             .arg(listedRegistration_));
         break;
     case O::Unknown:

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -200,10 +201,55 @@ PostClaimTimes& postClaimTimes()
     return t;
 }
 
+namespace {
+
+// The claims this program's postings left on the rows, by database and
+// registration; few, and gone with the program (then they lapse).
+struct LeftClaims {
+    std::mutex m;
+    QHash<QString, QSet<qint64>> claims;
+};
+
+LeftClaims& leftClaims()
+{
+    static LeftClaims l;
+    return l;
+}
+
+QString databaseKey(const db::Connection& local, qint64 registration)
+{
+    const db::ConnectionInfo& c = local.connInfo();
+    return QStringLiteral("%1|%2|%3|%4").arg(c.host).arg(c.port).arg(c.database).arg(registration);
+}
+
+} // namespace
+
+void leaveClaim(const db::Connection& local, qint64 registration, qint64 claim)
+{
+    if (claim == 0)
+        return;
+    LeftClaims& l = leftClaims();
+    std::lock_guard lock(l.m);
+    l.claims[databaseKey(local, registration)].insert(claim);
+}
+
+void forgetLeftClaims(const db::Connection& local, qint64 registration)
+{
+    LeftClaims& l = leftClaims();
+    std::lock_guard lock(l.m);
+    l.claims.remove(databaseKey(local, registration));
+}
+
 bool claimHolds(const db::Connection& local, qint64 registration, qint64 claim, qint64 now)
 {
     if (claim == 0)
         return false;
+    {
+        LeftClaims& l = leftClaims();
+        std::lock_guard lock(l.m);
+        if (l.claims.value(databaseKey(local, registration)).contains(claim))
+            return false;
+    }
     if (std::abs(now - claim) < stalePostClaimSeconds)
         return true;
     if (local.engine() == db::Engine::Postgres)
@@ -559,7 +605,11 @@ SaveResult rewriteLocalRows(db::Connection& local, const QVector<Instalment>& ro
             result.beingPosted << r.instalment;
             continue;
         }
-        if (!db::update(local, table, rowValues(local, r, r.key, status, user, today), QStringLiteral("ID = ?"), {r.key}))
+        // A claim left by a posting that stopped is ended on the rows
+        // written: that posting, should it go on, finds them taken.
+        db::Values values = rowValues(local, r, r.key, status, user, today);
+        values.push_back({QStringLiteral("postClaim"), 0});
+        if (!db::update(local, table, values, QStringLiteral("ID = ?"), {r.key}))
             return saveFailed(local.lastErrorInWords());
         ++result.saved;
     }

@@ -130,8 +130,16 @@ PostClaimTimes& postClaimTimes();
 using store::claimClock;
 // A claim read from a row of `local` holds at `now` (either way round: a
 // clock set back must not make a live claim stale). Each call is a sighting
-// of the claim on the registration's rows by this desktop.
+// of the claim on the registration's rows by this desktop. A claim this
+// program left (leaveClaim) never holds here.
 bool claimHolds(const db::Connection& local, qint64 registration, qint64 claim, qint64 now);
+// A posting of this program ended without releasing its claim (the local
+// copy refused): the claim is this program's own, which its next posting or
+// save takes at once, while other desktops wait for it to lapse.
+void leaveClaim(const db::Connection& local, qint64 registration, qint64 claim);
+// The registration's rows carry a claim of this program's from now on: the
+// claims it left on them are gone.
+void forgetLeftClaims(const db::Connection& local, qint64 registration);
 
 // The stored state of the local row at the record set's current row, as a
 // listing reads it: a save from the listing writes a row only while it still

@@ -34,13 +34,22 @@ QString financeFailure(const QString& step)
         .arg(financeTimeouts().statementSeconds);
 }
 
-// A local step that failed, in words; the busy file is said as the
-// connection says it.
+// A local step that failed, in words, never the driver's text or the
+// statement: what the user can act on (a busy, full, damaged or replaced
+// file, a server gone) as the connection says it in words, anything else
+// as a refusal.
 QString localFailure(db::Connection& local, const QString& step)
 {
-    const QString why = local.lastError();
-    if (why.startsWith(QStringLiteral("The database file")))
-        return why;
+    const QString words = local.lastErrorInWords();
+    // The posting's connection is its own, opened anew at each posting:
+    // posting again is what a lost session asks, not a new start.
+    if (local.engine() == db::Engine::Postgres && words == local.lostServerText())
+        return QStringLiteral("the local copy %1: the connection to its database server was lost (the server stopped, "
+                              "or ended the posting's session).")
+            .arg(step);
+    for (const char* actionable : {"The database file", "The database server", "The connection to the database server"})
+        if (words.startsWith(QLatin1String(actionable)))
+            return QStringLiteral("the local copy %1: %2").arg(step, words);
     return QStringLiteral("the local copy %1: the database refused it or did not answer.").arg(step);
 }
 
@@ -127,34 +136,47 @@ PostResult::Outcome planPosting(db::Connection& local, qint64 registration, Post
     plan.claim = std::max<qint64>(*now, 1);
     if (!db::update(local, table, {{QStringLiteral("postClaim"), plan.claim}},
                     QStringLiteral("REGISTRATION_NO = ? AND STATUS = ? AND INTERFACE_FLAG = ?"),
-                    {registration, int(Confirmed), 0})
+                    {registration, int(Confirmed), 0}, &plan.claimedRows)
         || !tx.commit()) {
         plan.claim = 0;
         return failed(QStringLiteral("could not be taken for the posting"));
     }
+    forgetLeftClaims(local, registration);
     return PostResult::Outcome::Posted;
 }
 
-bool renewClaim(db::Connection& local, PostPlan& plan)
+Renewal renewClaim(db::Connection& local, PostPlan& plan, QString* error)
 {
+    const auto refused = [&]() {
+        if (error)
+            *error = localFailure(local, QStringLiteral("could not keep the instalments of registration %1 taken for "
+                                                        "this posting")
+                                             .arg(plan.registration));
+        return Renewal::Refused;
+    };
     if (plan.claim == 0)
-        return false;
+        return Renewal::TakenOver;
     const std::optional<qint64> now = claimClock(local);
     if (!now)
-        return false;
+        return refused();
     // Always a new stamp, also on a clock set back: a desktop that watches
-    // the claim sees it change.
+    // the claim sees it change. A claimed row that no longer carries the
+    // claim was taken since it lapsed (by another posting, a save, a
+    // clearing): one statement finds that and renews the rest, so no other
+    // desktop takes them between the two.
     const qint64 stamp = std::max(*now, plan.claim + 1);
     int touched = 0;
     if (!db::update(local, table, {{QStringLiteral("postClaim"), stamp}},
-                    QStringLiteral("REGISTRATION_NO = ? AND postClaim = ?"), {plan.registration, plan.claim}, &touched)
-        || touched == 0)
-        return false;
+                    QStringLiteral("REGISTRATION_NO = ? AND postClaim = ?"), {plan.registration, plan.claim}, &touched))
+        return refused();
+    if (touched == 0)
+        return Renewal::TakenOver;
+    // The rest are released with the new stamp.
     plan.claim = stamp;
-    return true;
+    return touched < plan.claimedRows ? Renewal::TakenOver : Renewal::Renewed;
 }
 
-PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task)
+PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task, const ClaimCheck& check)
 {
     QHash<QString, int> byInstalment;
     for (int i = 0; i < plan.rows.size(); ++i)
@@ -168,6 +190,19 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
     const auto stopped = [&]() {
         return task.cancelled() ? failure(PostResult::Outcome::Cancelled, {})
                                 : failure(PostResult::Outcome::Failed, error);
+    };
+    // The claim may have lapsed while this desktop slept, and another desktop
+    // taken the rows and posted them: nothing is written then. Rolled back
+    // with the transaction.
+    const auto claimLost = [&]() -> std::optional<PostResult> {
+        QString why;
+        const Renewal found = check(task, why);
+        if (found == Renewal::Renewed)
+            return std::nullopt;
+        if (task.cancelled() && found == Renewal::Refused)
+            return failure(PostResult::Outcome::Cancelled, {});
+        return found == Renewal::TakenOver ? failure(PostResult::Outcome::TakenOver, {})
+                                           : failure(PostResult::Outcome::Failed, why);
     };
     db::Transaction tx(finance);
     if (!tx.ok())
@@ -223,6 +258,8 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
         result.outcome = PostResult::Outcome::NothingFound;
         return result;
     }
+    if (std::optional<PostResult> lost = claimLost())
+        return *lost;
     const int steps = int(withdraw.size() + plan.rows.size());
     int done = 0;
     const auto step = [&]() {
@@ -267,6 +304,8 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
         result.outcome = PostResult::Outcome::NothingFound;
         return result;
     }
+    if (std::optional<PostResult> lost = claimLost())
+        return *lost;
     if (!task.beginCommit())
         return failure(PostResult::Outcome::Cancelled, {});
     if (!tx.commit()) {
@@ -316,9 +355,12 @@ void finishPosting(db::Connection& local, const PostPlan& plan, PostResult& resu
     if (db::update(local, table, {{QStringLiteral("postClaim"), 0}}, QStringLiteral("REGISTRATION_NO = ? AND postClaim = ?"),
                    {plan.registration, plan.claim}))
         return;
-    // Nothing is lost: the claim lapses by itself.
+    // Nothing is lost: the claim lapses by itself, and this program's next
+    // posting takes it as its own.
+    leaveClaim(local, plan.registration, plan.claim);
     result.error += (result.error.isEmpty() ? QString() : QStringLiteral("\n"))
-        + QStringLiteral("The instalments stay taken for posting by this desktop for %1 minutes: %2")
+        + QStringLiteral("The instalments stay taken for posting by this desktop for %1 minutes (posting again here "
+                         "takes them at once): %2")
               .arg(stalePostClaimSeconds / 60)
               .arg(localFailure(local, QStringLiteral("could not release them")));
 }

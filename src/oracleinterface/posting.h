@@ -10,13 +10,17 @@
 // transaction, renews it while the finance system answers (renewClaim), and
 // the marks release it in another, so no local transaction is open
 // meanwhile: other desktops' writes go on, and a save or posting of the
-// claimed rows is refused with its reason. What the finance table holds
-// already, as planned, is not written again: a posting whose marks did not
-// all land is mended by the next one without writing twice.
+// claimed rows is refused with its reason. The finance writes begin, and are
+// committed, only while the claim is still the posting's: a desktop that
+// slept past the claim's lapse while another took the registration over
+// writes nothing. What the finance table holds already, as planned, is not
+// written again: a posting whose marks did not all land is mended by the
+// next one without writing twice.
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 #include "platform/db.h"
 
@@ -35,6 +39,7 @@ struct PostResult {
         Cancelled,     // stopped on Cancel before the finance table was committed: nothing written
         Unknown,       // the commit's answer never came: written or not, nobody knows
         BeingPosted,   // a posting at another desktop holds the registration's rows: nothing written
+        TakenOver,     // the claim lapsed and another desktop took the rows meanwhile: nothing written
     };
     Outcome outcome = Outcome::Failed;
     QStringList posted;     // the finance table holds them as planned
@@ -58,6 +63,7 @@ struct PostPlan {
     QVector<ToPost> rows;
     QSet<QString> postedBefore;   // instalments posted earlier keep what that wrote
     qint64 claim = 0;             // the claim the planned rows carry (renewed while the posting lives)
+    int claimedRows = 0;          // the rows the claim was written into
 };
 
 // Reads the plan and claims the planned rows, in one short transaction on
@@ -67,18 +73,36 @@ struct PostPlan {
 // BeingPosted. Failures are said in words in `error`.
 PostResult::Outcome planPosting(db::Connection& local, qint64 registration, PostPlan& plan, QString* error);
 
+// What renewing a posting's claim found.
+enum class Renewal {
+    Renewed,     // the rows carry the claim with its new stamp
+    TakenOver,   // not every claimed row carries the claim any more: another desktop took or changed them
+    Refused,     // the local copy did not take the renewal (busy, gone): whether it holds is not known
+};
+
 // Renews the plan's claim with a later stamp (postClaimTimes().beatSeconds
-// apart), on the rows that still carry it; false when none does any more or
-// the local copy refused it. Run on `local`'s thread while the finance
-// system answers.
-bool renewClaim(db::Connection& local, PostPlan& plan);
+// apart), on the rows that still carry it; the failure in words in `error`
+// when Refused. Run on `local`'s thread while the finance system answers.
+// A renewal is also the check that the claim is still the posting's: from a
+// renewal on, no other desktop takes the rows for a whole lapse.
+Renewal renewClaim(db::Connection& local, PostPlan& plan, QString* error = nullptr);
+
+// The check of the posting's claim that writeToFinance makes when its
+// reading has ended and again just before it commits, run where the claim's
+// connection lives (through `task` when that is another thread): Renewed to
+// go on, else the posting stops, with the reason in words in `error` when
+// Refused.
+using ClaimCheck = std::function<Renewal(FinanceTask& task, QString& error)>;
 
 // Writes the plan into the finance table in one transaction, reporting
 // progress to `task`, running each statement where its Cancel reaches it and
-// stopping (rolled back) on it. An instalment counts as posted only when its
-// row was written, or already holds what the plan writes (it is then not
-// written again); a commit that fails is an Unknown outcome.
-PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task);
+// stopping (rolled back) on it. The first write and the commit each come
+// only after `check` has found the claim still the posting's (otherwise the
+// outcome is TakenOver, or Failed, rolled back). An instalment counts as
+// posted only when its row was written, or already holds what the plan
+// writes (it is then not written again); a commit that fails is an Unknown
+// outcome.
+PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, FinanceTask& task, const ClaimCheck& check);
 
 // Marks the posted instalments in the local copy (when the result is Posted)
 // and releases the plan's claim, in one short transaction. Each mark must
@@ -86,8 +110,9 @@ PostResult writeToFinance(db::Connection& finance, const PostPlan& plan, Finance
 // or marks refused, make the outcome LocalFailed, naming in `unmarked` what
 // the finance table holds and the local copy does not mark, with the reason
 // in `error`; those rows stay unposted, for the next posting to mark. A
-// claim that cannot be released lapses (stalePostClaimSeconds);
-// `result.error` then says so.
+// claim that cannot be released lapses for other desktops
+// (stalePostClaimSeconds) and is this program's own at its next posting
+// (leaveClaim); `result.error` then says so.
 void finishPosting(db::Connection& local, const PostPlan& plan, PostResult& result);
 
 } // namespace pv::finance

@@ -70,7 +70,11 @@ SaveResult storeReviews(db::Connection& local, const QVector<Review>& reviews, q
                           {QStringLiteral("CUSTOMER_BANK"), textOrNull(r.bank)},
                           {QStringLiteral("CHQ_PRINTED_FLAG"), textOrNull(r.printedFlag)},
                           {QStringLiteral("finID"), user},
-                          {QStringLiteral("finDate"), today}};
+                          {QStringLiteral("finDate"), today},
+                          // A claim left by a posting that stopped is ended on
+                          // the rows written: that posting, should it go on,
+                          // finds them taken.
+                          {QStringLiteral("postClaim"), 0}};
         if (r.statusText == QLatin1String("Rejected"))
             values.push_back({QStringLiteral("STATUS"), int(Rejected)});
         else if (r.statusText == QLatin1String("Confirmed"))

@@ -9,6 +9,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -65,6 +67,32 @@ struct Reviewed {
     qint64 finId;
     QDate finDate;
 };
+
+// The check of a claim held on this thread's connection, as a posting's
+// finance writes make it.
+fi::ClaimCheck renewedOn(pv::db::Connection& local, fi::PostPlan& plan)
+{
+    return [&local, &plan](fi::FinanceTask&, QString& error) { return fi::renewClaim(local, plan, &error); };
+}
+
+// Picks an entry of a list box as a user does: the box has the focus,
+// the arrow keys walk to the entry.
+void pickEntry(QComboBox* box, const QString& text)
+{
+    const int target = box->findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    QApplication::setActiveWindow(box->window());
+    box->setFocus();
+    QWidget* focused = QApplication::focusWidget();
+    while (box->currentIndex() != target) {
+        const int was = box->currentIndex();
+        QTest::keyClick(focused, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(box->currentIndex(), was) << "the keys do not move the box";
+    }
+}
+
+// The check for a plan made by hand, without a claim.
+const fi::ClaimCheck unclaimed = [](fi::FinanceTask&, QString&) { return fi::Renewal::Renewed; };
 
 } // namespace
 
@@ -225,21 +253,7 @@ protected:
         return w;
     }
 
-    // Picks an entry of a list box as a user does: the box has the focus,
-    // the arrow keys walk to the entry.
-    static void pick(QComboBox* box, const QString& text)
-    {
-        const int target = box->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        QApplication::setActiveWindow(box->window());
-        box->setFocus();
-        QWidget* focused = QApplication::focusWidget();
-        while (box->currentIndex() != target) {
-            const int was = box->currentIndex();
-            QTest::keyClick(focused, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-            ASSERT_NE(box->currentIndex(), was) << "the keys do not move the box";
-        }
-    }
+    static void pick(QComboBox* box, const QString& text) { pickEntry(box, text); }
 
     static void chooseView(T& w, const QString& view) { pick(w.cmbStatus, view); }
 
@@ -924,7 +938,7 @@ TEST_F(TrackingTest, AFinanceTableThatFailsHalfwayThroughItsReadingStopsThePosti
     plan.registration = 6001;
     plan.rows = {{"1", "000101", "Bank A", "Y", "Desk 1"}, {"2", "000102", "Bank A", "Y", "Desk 1"}};
     fi::FinanceTask task;
-    const fi::PostResult r = fi::writeToFinance(f, plan, task);
+    const fi::PostResult r = fi::writeToFinance(f, plan, task, unclaimed);
     EXPECT_EQ(r.outcome, fi::PostResult::Outcome::Failed);
     EXPECT_TRUE(r.posted.isEmpty());
     // PostgreSQL fails the statement at once, SQLite at the fifth row; either
@@ -1084,7 +1098,7 @@ TEST_F(TrackingTest, TwoDesktopsPostingOneRegistrationWriteEachInstalmentOnce)
             pv::db::Connection f("other_desktop_finance");
             ASSERT_FALSE(fi::openFinance(f, path).has_value());
             fi::FinanceTask task;
-            fi::PostResult r = fi::writeToFinance(f, plan, task);
+            fi::PostResult r = fi::writeToFinance(f, plan, task, renewedOn(c, plan));
             fi::finishPosting(c, plan, r);
             other = r.outcome;
             otherError = r.error;
@@ -1246,7 +1260,7 @@ TEST_F(TrackingTest, AClaimThatLooksOldHoldsWhileItsPostingRenewsItAndLapsesOnce
         restamp(posting, behind + 30);
         EXPECT_EQ(fi::planPosting(*other, 6001, taken, nullptr), fi::PostResult::Outcome::BeingPosted);
     }
-    ASSERT_TRUE(fi::renewClaim(con(), posting));
+    ASSERT_EQ(fi::renewClaim(con(), posting), fi::Renewal::Renewed);
     EXPECT_EQ(fi::planPosting(*other, 6001, taken, nullptr), fi::PostResult::Outcome::BeingPosted);
     EXPECT_TRUE(taken.rows.isEmpty());
 
@@ -1255,7 +1269,7 @@ TEST_F(TrackingTest, AClaimThatLooksOldHoldsWhileItsPostingRenewsItAndLapsesOnce
     pv::db::Connection f("finance_posting");
     ASSERT_FALSE(fi::openFinance(f, fi::oraPath()).has_value());
     fi::FinanceTask task;
-    fi::PostResult r = fi::writeToFinance(f, posting, task);
+    fi::PostResult r = fi::writeToFinance(f, posting, task, renewedOn(con(), posting));
     fi::finishPosting(con(), posting, r);
     EXPECT_EQ(r.outcome, fi::PostResult::Outcome::Posted) << r.error.toStdString();
     expectPosted();
@@ -1283,7 +1297,7 @@ TEST_F(TrackingTest, MarksThatDoNotAllLandAreSaidAndTheNextPostingMendsThemWitho
     ASSERT_TRUE(fi::readOraPathFile());
     ASSERT_FALSE(fi::openFinance(f, fi::oraPath()).has_value());
     fi::FinanceTask task;
-    fi::PostResult r = fi::writeToFinance(f, plan, task);
+    fi::PostResult r = fi::writeToFinance(f, plan, task, renewedOn(con(), plan));
     ASSERT_EQ(r.outcome, fi::PostResult::Outcome::Posted);
     // Meanwhile instalments 2 and 3 were taken by another desktop's posting.
     ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = ? WHERE REGISTRATION_NO = 6001 AND "
@@ -1502,7 +1516,7 @@ TEST(FinanceExitChild, DISABLED_PostsIsCancelledAndEndsTheProgram)
             if (find)
                 fi::financeRows(finance, "6001", &task);
             else
-                fi::writeToFinance(finance, *plan, task);
+                fi::writeToFinance(finance, *plan, task, unclaimed);
         },
         0);
     probe.stop();
@@ -1624,4 +1638,450 @@ TEST_F(TrackingTest, EndingTheProgramWhileAFinanceCallWaitsNeitherCrashesNorHang
         // What the ended program had not committed is not there.
         EXPECT_EQ(financeTable(), before);
     }
+}
+
+// ---- Desktops in processes of their own: a posting that sleeps past its
+// claim's lapse while another desktop takes the registration over, and a
+// local copy another program holds while a posting marks its rows.
+
+namespace {
+
+// The program folder whose path.txt and orpath.txt the child desktop reads.
+const char* const childProgram = "PV_POSTING_CHILD_PROGRAM";
+// The local database file the child holds.
+const char* const childDatabase = "PV_POSTING_CHILD_DATABASE";
+// A file: once it is there, the child lets go.
+const char* const childRelease = "PV_POSTING_CHILD_RELEASE";
+
+// A child process of this test program running one of the disabled tests
+// below; ended, and woken first, if the test leaves it running.
+class ChildDesktop {
+public:
+    ChildDesktop(const QString& test, const QProcessEnvironment& env)
+    {
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_also_run_disabled_tests", "--gtest_filter=PostingChild." + test});
+        process.waitForStarted();
+    }
+    ~ChildDesktop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        wake();
+        process.kill();
+        process.waitForFinished(pvtest::patienceMs);
+    }
+    // Waits until the child has printed `line`; false when it ended first.
+    // Bounded only so that a child that never gets there ends the test.
+    bool waitFor(const QByteArray& line)
+    {
+        for (QDeadlineTimer patience(pvtest::patienceMs);
+             !patience.hasExpired() && !output.contains(line) && process.state() != QProcess::NotRunning;) {
+            process.waitForReadyRead(100);
+            output += process.readAll();
+        }
+        output += process.readAll();
+        return output.contains(line);
+    }
+    // True when the child ended by itself, normally and with success.
+    bool finish()
+    {
+        const bool ended = process.waitForFinished(pvtest::patienceMs);
+        output += process.readAll();
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+    // SIGSTOP: a laptop shut, a desktop hung.
+    bool sleep()
+    {
+        asleep_ = ::kill(pid_t(process.processId()), SIGSTOP) == 0;
+        return asleep_;
+    }
+    void wake()
+    {
+        if (asleep_)
+            ::kill(pid_t(process.processId()), SIGCONT);
+        asleep_ = false;
+    }
+    std::string said() const { return output.toStdString(); }
+
+    QProcess process;
+    QByteArray output;
+
+private:
+    bool asleep_ = false;
+};
+
+// The backends of the local database (PostgreSQL) other than `con`'s own.
+QSet<int> localBackends(pv::db::Connection& con)
+{
+    pv::db::RecordSet rs(con);
+    EXPECT_TRUE(rs.open("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    QSet<int> pids;
+    for (; !rs.eof(); rs.moveNext())
+        pids.insert(int(rs.integer(0)));
+    return pids;
+}
+
+} // namespace
+
+// Run only as the child of the tests below: a finance user's desktop lists
+// registration 6001's confirmed rows, reviewed already, and posts them; it
+// prints "posting" once the posting waits on the finance system, and then
+// every message it showed.
+TEST(PostingChild, DISABLED_PostsRegistration6001)
+{
+    pv::setProgramFolder(qEnvironmentVariable(childProgram));
+    ASSERT_TRUE(pv::readPathFile());
+    pv::getDbPath();
+    ASSERT_TRUE(pv::openMainConnection()) << pv::db::mainCon().lastError().toStdString();
+    pv::session().curCompAutokey = 1;
+    pv::session().curUserType = "Finance";
+    // Its reading waits for a held finance table as long as it is held.
+    fi::financeTimeouts().statementSeconds = 600;
+    T& w = pv::form<T>();
+    w.showModeless();
+    typeInto(w.Text1, "6001");
+    pickEntry(w.cmbStatus, "Confirmed");
+    ASSERT_EQ(w.FG->rows(), 5);
+    click(w.Check1);
+    bool said = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* box = w.findChild<QProgressDialog*>("financeProgress");
+        if (said || !box || !box->isVisible())
+            return;
+        said = true;
+        std::printf("posting\n");
+        std::fflush(stdout);
+    });
+    probe.start(20);
+    pvtest::dialogs().clear();
+    click(w.Command4);
+    probe.stop();
+    EXPECT_TRUE(said);
+    for (const QString& text : pvtest::dialogs().texts())
+        std::printf("said: %s\n", qPrintable(text));
+    std::fflush(stdout);
+    pv::Forms::unloadAll();
+    flushDeletes();
+    pv::setProgramFolder({});
+}
+
+// Run only as the child of the tests below: another program holds the
+// write lock of the local database file until told to let go.
+TEST(PostingChild, DISABLED_HoldsTheLocalFile)
+{
+    pv::db::ConnectionInfo info;
+    info.engine = pv::db::Engine::Sqlite;
+    info.database = qEnvironmentVariable(childDatabase);
+    pv::db::Connection holder("local_holder");
+    ASSERT_TRUE(holder.open(info)) << holder.lastError().toStdString();
+    ASSERT_TRUE(pv::db::exec(holder, "BEGIN IMMEDIATE")) << holder.lastError().toStdString();
+    std::printf("holding\n");
+    std::fflush(stdout);
+    const QString release = qEnvironmentVariable(childRelease);
+    for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && !QFile::exists(release);)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(release));
+    pv::db::exec(holder, "ROLLBACK");
+}
+
+// A desktop falls asleep while its posting waits to read the finance table
+// and sleeps past its claim's lapse; meanwhile a finance user here reviews
+// instalment 1 anew and posts the registration. The desktop that wakes
+// writes nothing: the finance table holds what the local copy holds, each
+// instalment written once.
+TEST_F(TrackingTest, APostingAsleepPastItsClaimsLapseWritesNothingOverTheDesktopThatTookItOver)
+{
+    // The sleeping desktop's reading waits as long as the table is held (the
+    // SQLite stand-in as long as its data source says).
+    if (!pvtest::onPostgres())
+        writeOrPath(QStringLiteral("%1;%2;Zq9={x}pw\r\n").arg(addPatientSqliteSource(), financeUser()));
+    T& w = reviewedAndConfirmed();
+    logFinanceWrites();
+    std::unique_ptr<pv::db::Connection> held = holdFinanceTable();
+    const int heldPid = pvtest::onPostgres() ? pv::db::scalar(*held, "SELECT pg_backend_pid()").toInt() : 0;
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(childProgram, prog);
+    ChildDesktop desk("DISABLED_PostsRegistration6001", env);
+    ASSERT_TRUE(desk.waitFor("posting\n")) << desk.said();
+    if (pvtest::onPostgres()) {
+        // Its reading waits for the table.
+        pv::db::Connection watch("finance_watch");
+        ASSERT_TRUE(watch.open(finance.connInfo()));
+        int waiting = 0;
+        for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && waiting == 0;) {
+            waiting = pv::db::scalar(watch, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                            "AND pid NOT IN (?, pg_backend_pid()) AND wait_event_type = 'Lock'",
+                                     {heldPid})
+                          .toInt();
+            if (waiting == 0)
+                QTest::qWait(20);
+        }
+        ASSERT_GT(waiting, 0) << desk.said();
+    }
+    // Asleep before its reading has ended, it holds no lock of the finance
+    // system; its claim lapses.
+    ASSERT_TRUE(desk.sleep());
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = postClaim - ? WHERE REGISTRATION_NO = 6001 "
+                                    "AND postClaim <> 0",
+                             {fi::stalePostClaimSeconds + 60}));
+    const qint64 lapsed =
+        pv::db::scalar(con(), "SELECT max(postClaim) FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO = 6001").toLongLong();
+    ASSERT_NE(lapsed, 0) << "the sleeping desktop took its claim";
+    held.reset();
+    // On SQLite a claim lapses once this desktop has also seen it unchanged
+    // long enough (here: seen twice).
+    fi::postClaimTimes().silentSeconds = 0;
+    fi::claimHolds(con(), 6001, lapsed, *fi::claimClock(con()));
+
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    frmDEdit1& e = edit(w, 1);
+    typeInto(e.Text1, "000777");
+    click(e.Command1);
+    flushDeletes();
+    save(w);
+    ASSERT_EQ(reviewOf(6001, "1").chequeNo, "000777");
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
+                                             "Not in the finance system, left unposted: instalment 9"});
+
+    desk.wake();
+    EXPECT_TRUE(desk.finish()) << desk.said();
+    EXPECT_TRUE(desk.output.contains("said: Registration 6001 was taken over by another desktop while this desktop "
+                                     "waited; nothing was written.\n"))
+        << desk.said();
+    EXPECT_EQ(financeWrites(), QStringList({"1", "2", "3"})) << "no instalment written twice";
+    EXPECT_EQ(financeRow(6001, "1"), "Y|000777|Bank A|Desk 1");
+    EXPECT_EQ(financeRow(6001, "2"), "Y|000102|Bank A|Desk 2");
+    EXPECT_EQ(financeRow(6001, "3"), "N|000103|Bank A|Desk 3");
+    EXPECT_EQ(reviewOf(6001, "1").chequeNo, "000777");
+    expectPosted();
+}
+
+// The finance table has taken a posting when another program takes the
+// local copy (SQLite: holds the file's write lock; PostgreSQL: the server
+// ends the posting's session), so that its marks fail: the message says so
+// in words only, and the next Post at this desktop takes its own claim at
+// once and marks the rows, writing nothing twice.
+TEST_F(TrackingTest, ALocalCopyTakenWhileAPostingMarksItsRowsIsSaidInWordsAndTheNextPostHereMarksThem)
+{
+    // This desktop waits 2 seconds for a busy file.
+    pv::db::ConnectionInfo local = con().connInfo();
+    local.connectTimeoutSeconds = 2;
+    ASSERT_TRUE(con().open(local)) << con().lastError().toStdString();
+    if (!pvtest::onPostgres())
+        writeOrPath(QStringLiteral("%1;%2;Zq9={x}pw\r\n").arg(addPatientSqliteSource(), financeUser()));
+    T& w = reviewedAndConfirmed();
+    logFinanceWrites();
+
+    // The finance commit waits until let go, so that the local copy is taken
+    // after the posting's last check of its claim: on PostgreSQL a deferred
+    // trigger waits for a lock this test holds, on SQLite another user of the
+    // finance file reads.
+    pv::db::Connection blocker("finance_blocker");
+    ASSERT_TRUE(blocker.open(finance.connInfo()));
+    std::optional<pv::db::Transaction> reading;
+    if (pvtest::onPostgres()) {
+        for (const char* sql : {"CREATE FUNCTION wait_commit() RETURNS trigger AS $$ BEGIN "
+                                "PERFORM pg_advisory_xact_lock(7474); RETURN NULL; END $$ LANGUAGE plpgsql",
+                                "CREATE CONSTRAINT TRIGGER wait_commit AFTER UPDATE ON XX_CHEQUE_INTERFACE "
+                                "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION wait_commit()",
+                                "SELECT pg_advisory_lock(7474)"})
+            ASSERT_TRUE(pv::db::exec(blocker, sql)) << blocker.lastError().toStdString();
+    } else {
+        reading.emplace(blocker);
+        pv::db::RecordSet rs(blocker);
+        ASSERT_TRUE(rs.open("SELECT count(*) FROM XX_CHEQUE_INTERFACE"));
+    }
+    const QSet<int> before = pvtest::onPostgres() ? localBackends(con()) : QSet<int>();
+
+    std::optional<ChildDesktop> holder;
+    const QString release = QDir(prog).filePath("release-now");
+    postWhile(w, [&](QProgressDialog*) {
+        // The posting commits on the finance side: PostgreSQL shows it
+        // waiting for the lock; on SQLite it holds the lock that lets no new
+        // reader in.
+        pv::db::ConnectionInfo probeInfo = finance.connInfo();
+        probeInfo.connectTimeoutSeconds = 0;
+        pv::db::Connection probe("finance_probe");
+        ASSERT_TRUE(probe.open(probeInfo));
+        bool committing = false;
+        for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && !committing;) {
+            pv::db::RecordSet rs(probe);
+            committing = pvtest::onPostgres()
+                ? pv::db::scalar(probe, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                        "AND wait_event_type = 'Lock' AND wait_event = 'advisory'")
+                          .toInt()
+                      > 0
+                : !rs.open("SELECT count(*) FROM XX_CHEQUE_INTERFACE");
+            if (!committing)
+                QTest::qWait(20);
+        }
+        ASSERT_TRUE(committing);
+        if (pvtest::onPostgres()) {
+            const QSet<int> posting = localBackends(con()) - before;
+            ASSERT_EQ(posting.size(), 1) << "the posting's own connection to the local copy";
+            ASSERT_TRUE(pv::db::scalar(con(), "SELECT pg_terminate_backend(?)", {*posting.begin()}).toBool());
+        } else {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(childDatabase, con().connInfo().database);
+            env.insert(childRelease, release);
+            holder.emplace("DISABLED_HoldsTheLocalFile", env);
+            ASSERT_TRUE(holder->waitFor("holding\n")) << holder->said();
+        }
+        // The finance commit goes on.
+        if (pvtest::onPostgres())
+            ASSERT_TRUE(pv::db::scalar(blocker, "SELECT pg_advisory_unlock(7474)").toBool());
+        else
+            reading.reset();
+    });
+    ASSERT_EQ(dialogs().messages.size(), 1) << dialogs().texts().join("\n").toStdString();
+    const QString said = dialogs().lastText();
+    EXPECT_TRUE(said.startsWith("The finance system holds instalments 1, 2, 3 of registration 6001 as posted, but the "
+                                "local copy does not mark instalments 1, 2, 3 as posted: the local copy could not be "
+                                "marked: "))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(pvtest::onPostgres()
+                                  ? QString("the local copy could not be marked: the connection to its database server "
+                                            "was lost (the server stopped, or ended the posting's session).")
+                                  : QString("the local copy could not be marked: The database file %1 is busy: another "
+                                            "desktop or program kept it locked for the 2 seconds this program waits")
+                                        .arg(local.database)))
+        << said.toStdString();
+    // In words only: neither the driver's text nor a statement.
+    for (const char* driver : {"[", "BEGIN", "UPDATE", "postClaim", "Unable to", "locked Unable", "database is locked",
+                               "terminating", "server closed", "FATAL", "ERROR"})
+        EXPECT_FALSE(said.contains(driver)) << driver << "\n" << said.toStdString();
+    EXPECT_EQ(financeWrites(), QStringList({"1", "2", "3"}));
+    expectUnposted();
+
+    if (holder) {
+        QFile(release).open(QIODevice::WriteOnly);
+        EXPECT_TRUE(holder->finish()) << holder->said();
+    }
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
+                                             "Not in the finance system, left unposted: instalment 9"});
+    EXPECT_EQ(financeWrites(), QStringList({"1", "2", "3"})) << "what the finance table holds is not written again";
+    expectPosted();
+}
+
+// While a posting waits to read the finance table, its claim stops being
+// its own (once it looked lapsed, another desktop's posting took the rows),
+// or the local copy refuses to renew it: the posting writes nothing and
+// says why.
+TEST_F(TrackingTest, APostingWhoseClaimIsNoLongerItsOwnOrCannotBeRenewedWritesNothingAndSaysWhy)
+{
+    const QString takenOver = "Registration 6001 was taken over by another desktop while this desktop waited; nothing "
+                              "was written.";
+    const auto run = [](pv::db::Connection& other, const QStringList& sql) {
+        for (const QString& s : sql)
+            ASSERT_TRUE(pv::db::exec(other, s)) << other.lastError().toStdString();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(pv::db::Connection& other)> meanwhile;
+        QStringList after;
+        QString said;
+    };
+    const QVector<Case> cases{
+        {"another desktop's posting took the rows",
+         [&](pv::db::Connection& other) {
+             run(other, {"UPDATE XX_CHEQUE_INTERFACE SET postClaim = postClaim + 1000 WHERE REGISTRATION_NO = 6001 AND "
+                         "postClaim <> 0"});
+         },
+         {"UPDATE XX_CHEQUE_INTERFACE SET postClaim = 0"}, takenOver},
+        {"the local copy refuses the renewal",
+         [&](pv::db::Connection& other) {
+             run(other, pvtest::onPostgres()
+                            ? QStringList{"CREATE FUNCTION refuse_renewal() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                          "'renewal refused'; END $$ LANGUAGE plpgsql",
+                                          "CREATE TRIGGER refuse_renewal BEFORE UPDATE ON XX_CHEQUE_INTERFACE FOR EACH "
+                                          "ROW WHEN (OLD.postClaim <> 0 AND NEW.postClaim <> 0) EXECUTE FUNCTION "
+                                          "refuse_renewal()"}
+                            : QStringList{"CREATE TRIGGER refuse_renewal BEFORE UPDATE OF postClaim ON "
+                                          "XX_CHEQUE_INTERFACE WHEN OLD.postClaim <> 0 AND NEW.postClaim <> 0 BEGIN "
+                                          "SELECT RAISE(ABORT, 'renewal refused'); END"});
+         },
+         {pvtest::onPostgres() ? "DROP TRIGGER refuse_renewal ON XX_CHEQUE_INTERFACE" : "DROP TRIGGER refuse_renewal"},
+         "Nothing was posted: the local copy could not keep the instalments of registration 6001 taken for this "
+         "posting: the database refused it or did not answer."},
+    };
+    // The reading waits as long as the table is held (the SQLite stand-in as
+    // long as its data source says).
+    if (!pvtest::onPostgres())
+        writeOrPath(QStringLiteral("%1;%2;Zq9={x}pw\r\n").arg(addPatientSqliteSource(), financeUser()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        T& w = reviewedAndConfirmed();
+        const QStringList before = financeTable();
+        std::unique_ptr<pv::db::Connection> held = holdFinanceTable();
+        postWhile(w, [&](QProgressDialog*) {
+            const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+            c.meanwhile(*other);
+            held.reset();
+        });
+        EXPECT_EQ(dialogs().texts(), QStringList{c.said});
+        EXPECT_EQ(financeTable(), before);
+        expectUnposted();
+        for (const QString& sql : c.after)
+            ASSERT_TRUE(pv::db::exec(con(), sql)) << con().lastError().toStdString();
+        pv::Forms::unloadAll();
+        flushDeletes();
+    }
+}
+
+// A posting's desktop slept past the claim's lapse, and meanwhile a finance
+// user at another desktop saved a new review of instalment 1: the save ends
+// the claim on that row, so the posting, going on, writes nothing from its
+// old plan; the next posting sends the review as saved.
+TEST_F(TrackingTest, AReviewSavedElsewhereOnceAClaimLapsedEndsItAndThePostingWritesNothingFromItsOldPlan)
+{
+    T& w = reviewedAndConfirmed();
+    logFinanceWrites();
+    const QStringList before = financeTable();
+    fi::PostPlan plan;
+    ASSERT_EQ(fi::planPosting(con(), 6001, plan, nullptr), fi::PostResult::Outcome::Posted);
+    const qint64 lapsed = plan.claim - (fi::stalePostClaimSeconds + 60);
+    ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = ? WHERE postClaim = ?", {lapsed, plan.claim}));
+    plan.claim = lapsed;
+
+    const std::unique_ptr<pv::db::Connection> other = otherDesktop();
+    // On SQLite a claim lapses once this desktop has also seen it unchanged
+    // long enough (here: seen twice).
+    fi::postClaimTimes().silentSeconds = 0;
+    fi::claimHolds(*other, 6001, lapsed, *fi::claimClock(*other));
+    const fi::TrackListing listing = fi::trackingListing(*other, "6001", fi::TrackView::Confirmed);
+    ASSERT_FALSE(listing.rows.isEmpty());
+    const fi::TrackedRow& one = listing.rows.front();
+    ASSERT_EQ(one.instalment, "1");
+    const fi::SaveResult saved = fi::storeReviews(
+        *other, {{one.registrationId, "1", "000777", one.bank, one.printedFlag, "Confirmed", one.stamp}}, earlierFinUser,
+        QDate::currentDate());
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    ASSERT_EQ(saved.saved, 1);
+
+    ASSERT_TRUE(fi::readOraPathFile());
+    pv::db::Connection f("finance_posting");
+    ASSERT_FALSE(fi::openFinance(f, fi::oraPath()).has_value());
+    fi::FinanceTask task;
+    fi::PostResult r = fi::writeToFinance(f, plan, task, renewedOn(con(), plan));
+    fi::finishPosting(con(), plan, r);
+    EXPECT_EQ(r.outcome, fi::PostResult::Outcome::TakenOver);
+    EXPECT_EQ(financeTable(), before);
+    expectUnposted();
+    EXPECT_EQ(pv::db::scalar(con(), "SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim <> 0").toInt(), 0)
+        << "the rest of the claim released";
+
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    post(w);
+    EXPECT_EQ(dialogs().texts(), QStringList{"Posted to oracle successfully\nPosted: instalments 1, 2, 3\n"
+                                             "Not in the finance system, left unposted: instalment 9"});
+    EXPECT_EQ(financeRow(6001, "1"), "Y|000777|Bank A|Desk 1");
+    EXPECT_EQ(financeWrites(), QStringList({"1", "2", "3"}));
+    expectPosted();
 }
