@@ -100,11 +100,19 @@ TEST_F(ManualTest, ANewRowStartsWithItsNumberDateAndBank)
     typeCell(w, 1, colAmount, "12.5");
     EXPECT_EQ(w.fg->textMatrix(1, colNumber), "000045");
     EXPECT_EQ(w.fg->textMatrix(1, colAmount), "12.50");
-    // The limits of the number columns: a seventh digit and an eighth do not go in.
+    // The limits of the number columns: a seventh digit and an eighth stay
+    // as typed, and the cell left says why it cannot hold them.
     typeCell(w, 1, colNumber, "1234567");
-    EXPECT_EQ(w.fg->textMatrix(1, colNumber), "123456");
+    EXPECT_EQ(w.fg->textMatrix(1, colNumber), "1234567");
+    EXPECT_EQ(pvtest::dialogs().lastText(),
+              "The cheque number of row 1 \"1234567\" is larger than the column takes (999,999).");
     typeCell(w, 1, colAmount, "123456789.555");
-    EXPECT_EQ(w.fg->textMatrix(1, colAmount), "1234567.55");
+    EXPECT_EQ(w.fg->textMatrix(1, colAmount), "123456789.555");
+    EXPECT_EQ(pvtest::dialogs().lastText(),
+              "The amount of row 1 \"123456789.555\" is larger than the column takes (9,999,999).");
+    typeCell(w, 1, colNumber, "45");
+    typeCell(w, 1, colAmount, "12.5");
+    EXPECT_EQ(w.fg->textMatrix(1, colAmount), "12.50");
 
     // The date editor offers today and writes the grid's date format.
     auto* date = qobject_cast<QDateEdit*>(openEditor(w, 1, colChequeDate));
