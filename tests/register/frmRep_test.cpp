@@ -1678,6 +1678,12 @@ TEST_F(RegisterTest, DigitsOfOtherScriptsAreReadAsTheDigitsTheyAre)
          "123.4500"},
         {"digits beyond the first plane", QString::fromUtf16(u"𝟓𝟓𝟓"), QString::fromUtf16(u"𝟙𝟚.𝟝"), "000555",
          "12.50", 555, "12.5000"},
+        // the direction marks text copied from a right-to-left page carries
+        // are nothing, a no-break or thin space between groups a separator
+        {"direction marks and a no-break space", QString::fromUtf16(u"\u200F٣٣٣\u200F"),
+         QString::fromUtf16(u"\u200F١\u00A0٢٣٤٫٥\u200F"), "000333", "1234.50", 333, "1234.5000"},
+        {"a mark between digits and a thin space", QString::fromUtf16(u"4\u200E44"),
+         QString::fromUtf16(u"\u061C12\u2009345.5"), "000444", "12345.50", 444, "12345.5000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

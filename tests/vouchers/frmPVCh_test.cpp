@@ -420,6 +420,8 @@ TEST_F(PVChTest, AmountsTypedInOtherScriptsAreStoredAsTheyRead)
         {"Arabic thousands separator", u"١٬٠٠٠", Currency::fromWhole(1000)},
         {"full-width digits and stop", u"１２３．４５", *Currency::parse("123.45")},
         {"digits beyond the first plane", u"𝟙𝟚", Currency::fromWhole(12)},
+        {"direction marks and a no-break space", u"\u200F١\u00A0٠٠٠٫٥\u200F", *Currency::parse("1000.5")},
+        {"a thin space between groups", u"12\u2009345", Currency::fromWhole(12345)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
