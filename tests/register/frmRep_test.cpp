@@ -1651,6 +1651,14 @@ TEST_F(RegisterTest, DigitsOfOtherScriptsAreReadAsTheDigitsTheyAre)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(pvtest::dialogs().texts(), QStringList({why, why + "\nNothing was saved."}));
         EXPECT_TRUE(Forms::isLoaded<frmAdj>()) << "the edit stays open to be mended";
+        // So is a number written with a no-break space between groups,
+        // never turned into 0.
+        const QString grouped = QString::fromUtf16(u"1\u00A0001");
+        pvtest::dialogs().clear();
+        pvtest::typeInto(e.TxtCno, grouped);
+        QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+        EXPECT_EQ(e.TxtCno->text(), grouped);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{store::chequeNumberRefusal(grouped)});
         Forms::unload<frmAdj>();
         EXPECT_EQ(stored(c3).amt, "250.5000");
     }
