@@ -349,16 +349,17 @@ void BatchWindow::txtAmt_LostFocus()
 
 void BatchWindow::txtNo_LostFocus()
 {
-    const auto count = readWhole(txtNo->text());
-    if (twin_ == Twin::NBatch) {
-        if (!count)
-            txtNo->setText(QStringLiteral("10"));
+    // Letters go back to the default count; a number typed with a separator
+    // where it means nothing, or with a fraction, stays as typed for the
+    // series to refuse, naming the box.
+    const pv::TypedWhole typed = pv::typedGroupedWholeNumber(txtNo->text());
+    if (!typed.value && typed.fault == pv::WholeNumberFault::NoNumber) {
+        txtNo->setText(twin_ == Twin::NBatch ? QStringLiteral("10") : QStringLiteral("1"));
         return;
     }
-    if (!count) {
-        txtNo->setText(QStringLiteral("1"));
+    const std::optional<int> count = readWhole(txtNo->text());
+    if (twin_ == Twin::NBatch || !count)
         return;
-    }
     // A count that divides a year spreads the series over twelve months.
     switch (*count) {
     case 2: txtInt->setText(QStringLiteral("6")); break;
@@ -387,13 +388,25 @@ void BatchWindow::Command3_Click()
     in.ref = txtRef->text();
     in.entered = QDate::currentDate();
     in.first = dt->date();
-    in.count = optBatch->isChecked() ? 0 : readWhole(txtNo->text()).value_or(0);
-    in.interval = readWhole(txtInt->text()).value_or(1);
     in.period = Option1->isChecked() && twin_ == Twin::NBatch ? Period::Days : Period::Months;
     if (const std::optional<QString> why = amountRefusal(QStringLiteral("The amount"), txtAmt->text())) {
         say(*why);
         return;
     }
+    // The count and interval as typed, or refused naming their box: never
+    // another number than the one typed.
+    if (!optBatch->isChecked()) {
+        if (const std::optional<QString> why = countRefusal(Label5->text(), txtNo->text())) {
+            say(*why);
+            return;
+        }
+        in.count = *readWhole(txtNo->text());
+    }
+    if (const std::optional<QString> why = wholeRefusal(Label1[5]->text(), txtInt->text())) {
+        say(*why);
+        return;
+    }
+    in.interval = *readWhole(txtInt->text());
     in.amount = pv::typedAmount(txtAmt->text()).value_or(pv::Currency());
     in.divide = twin_ == Twin::BPrint || (Check2 && Check2->isChecked());
     in.decimals = decimals();

@@ -12,6 +12,7 @@
 #include "batches/batchrun.h"
 #include "batches/series.h"
 #include "platform/dialogs.h"
+#include "platform/typednumber.h"
 #include "platform/window.h"
 
 namespace pv::batches {
@@ -88,7 +89,7 @@ BatchRun* gridRun(QTimer* timer, G* grid, QObject* parent)
 // the account's decimals ("0.00" for anything else, amountBoxText) when it loses the focus,
 // a first number that is no number is proposed again at once (digits beyond
 // the range stay: the series refuses them, saying the range), and an
-// interval that is no number becomes 1.
+// interval emptied or given a key no number has becomes 1.
 inline void amountBoxLostFocus(QLineEdit* amount, int decimals)
 {
     amount->setText(amountBoxText(amount->text(), decimals));
@@ -103,8 +104,10 @@ inline void keepSeriesInputs(QObject* owner, QLineEdit* amount, QLineEdit* start
         if (!readNumber(start->text()) && !onlyDigits(start->text()))
             propose();
     });
+    // A text on its way to a number ("1,", "٢٫") stays: the series refuses
+    // one that ends as no whole number, naming the box.
     QObject::connect(interval, &QLineEdit::textChanged, owner, [interval] {
-        if (!readWhole(interval->text()))
+        if (interval->text().trimmed().isEmpty() || !numberCharactersOnly(interval->text()))
             interval->setText(QStringLiteral("1"));
     });
 }

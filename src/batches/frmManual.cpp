@@ -119,7 +119,7 @@ frmManual::frmManual() : Window(QStringLiteral("frmManual"))
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
     connect(fg, &pv::GridEditor::rowStart, this, [this](int r) { rowStart(r); });
-    connect(fg, &pv::GridEditor::editEnd, this, [this](int r, int) { editEnd(r); });
+    connect(fg, &pv::GridEditor::editEnd, this, [this](int r, int c) { editEnd(r, c); });
     connect(fg, &pv::GridEditor::keyDown, this, [this](int& key, Qt::KeyboardModifiers) { keyDown(key); });
 }
 
@@ -224,14 +224,32 @@ void frmManual::rowStart(int row)
     fg->setTextMatrix(row, colBank, bank());
 }
 
-void frmManual::editEnd(int row)
+std::optional<QString> frmManual::cellFault(int row, int col) const
+{
+    const QString cell = col == colAmount ? QStringLiteral("The amount of row %1").arg(row)
+                                          : QStringLiteral("The cheque number of row %1").arg(row);
+    const pv::GridEditor::Limit limit = fg->numberLimit(col);
+    return cellRefusal(cell, fg->textMatrix(row, col), limit.maximum, limit.decimals);
+}
+
+void frmManual::editEnd(int row, int col)
 {
     if (row < 1 || row >= fg->rows())
         return;
-    if (auto a = amountText(fg->textMatrix(row, colAmount), decimals()))
-        fg->setTextMatrix(row, colAmount, *a);
-    if (auto n = readNumber(fg->textMatrix(row, colNumber)))
-        fg->setTextMatrix(row, colNumber, numberText(*n));
+    // The amount and number are written in the grid's forms; a text the
+    // column cannot take stays as typed, and the cell just left says why.
+    for (const int c : {int(colAmount), int(colNumber)}) {
+        if (const std::optional<QString> why = cellFault(row, c)) {
+            if (c == col)
+                say(*why);
+            continue;
+        }
+        const std::optional<pv::Currency> n = cellNumber(fg->textMatrix(row, c));
+        if (!n)
+            continue;
+        fg->setTextMatrix(row, c, c == colAmount ? n->rounded(decimals()).toString(decimals())
+                                                 : numberText(n->wholePart()));
+    }
 }
 
 void frmManual::keyDown(int& key)
@@ -262,6 +280,10 @@ void frmManual::getSerial()
 
 std::optional<QString> frmManual::rowFault() const
 {
+    for (int r = 1; r < fg->rows(); ++r)
+        for (const int c : {int(colAmount), int(colNumber)})
+            if (std::optional<QString> why = cellFault(r, c))
+                return why;
     if (auto f = firstRowFault(gridRows(), true))
         return f->reason;
     return std::nullopt;
@@ -305,12 +327,16 @@ void frmManual::Command3_Click()
     in.ref = txtRef->text();
     in.entered = QDate::currentDate();
     in.first = dt->date();
-    in.interval = readWhole(txtInt->text()).value_or(1);
     in.period = Option1->isChecked() ? Period::Days : Period::Months;
     if (const std::optional<QString> why = amountRefusal(QStringLiteral("The amount"), txtAmt->text())) {
         say(*why);
         return;
     }
+    if (const std::optional<QString> why = wholeRefusal(Label3->text(), txtInt->text())) {
+        say(*why);
+        return;
+    }
+    in.interval = *readWhole(txtInt->text());
     in.amount = pv::typedAmount(txtAmt->text()).value_or(pv::Currency());
     in.decimals = decimals();
     if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), seriesRows(in))) {

@@ -90,7 +90,10 @@ public:
 
 private:
     void rowStart(int row);
-    void editEnd(int row);
+    // The number cell's text refused, naming the cell; nothing when the
+    // column takes it (or it is empty).
+    std::optional<QString> cellFault(int row, int col) const;
+    void editEnd(int row, int col);
     void keyDown(int& key);
     void say(const QString& text) const;
     bool askYes(const QString& text) const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chequewindow/chequewords.h"
 #include "data/chequestore.h"
 #include "platform/typednumber.h"
 
@@ -88,13 +89,78 @@ std::optional<QString> amountRefusal(const QString& box, const QString& typed)
     return unreadableNumberText(box, typed.trimmed());
 }
 
+namespace {
+
+// The largest count or interval a box reads.
+constexpr qint64 largestWhole = 2'000'000'000;
+
+} // namespace
+
 std::optional<int> readWhole(const QString& text)
 {
-    bool ok = false;
-    const double d = plainNumber(text).value_or(QString()).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d) || std::fabs(d) > 2e9)
+    const std::optional<qint64> n = typedGroupedWholeNumber(text).value;
+    if (!n || *n > largestWhole || *n < -largestWhole)
         return std::nullopt;
-    return int(std::nearbyint(d));   // the default rounding: halves to even
+    return int(*n);
+}
+
+std::optional<QString> wholeRefusal(const QString& box, const QString& text)
+{
+    const TypedWhole n = typedGroupedWholeNumber(text);
+    if (!n.value)
+        return wholeNumberRefusal(box, text.trimmed(), n.fault);
+    if (*n.value > largestWhole || *n.value < -largestWhole)
+        return QStringLiteral("%1 \"%2\" is larger than a count or interval can be.").arg(box, text.trimmed());
+    return std::nullopt;
+}
+
+std::optional<QString> countRefusal(const QString& box, const QString& text)
+{
+    if (std::optional<QString> why = wholeRefusal(box, text))
+        return why;
+    if (*readWhole(text) > maxRows)
+        return QStringLiteral("%1 \"%2\": a batch holds at most %L3 cheques.").arg(box, text.trimmed()).arg(maxRows);
+    return std::nullopt;
+}
+
+std::optional<Currency> cellNumber(const QString& typed)
+{
+    return cheque::figuresAmount(typed, {});
+}
+
+std::optional<QString> cellRefusal(const QString& cell, const QString& typed, qint64 maximum, int decimals)
+{
+    const QString shown = typed.trimmed();
+    if (shown.isEmpty())
+        return std::nullopt;
+    const std::optional<Currency> n = cellNumber(typed);
+    if (!n) {
+        // A ',' that separates no groups is a decimal comma or a slip:
+        // never dropped, as an amount box would drop it.
+        if (typedNumberRefused(typed) || typedAmount(typed))
+            return unreadableNumberText(cell, shown);
+        if (cheque::figuresTooLarge(typed, {}))
+            return QStringLiteral("%1 \"%2\" is larger than the column takes (%L3).").arg(cell, shown).arg(maximum);
+        return QStringLiteral("%1 \"%2\" is not a number.").arg(cell, shown);
+    }
+    if (n->isNegative())
+        return QStringLiteral("%1 \"%2\" is below 0.").arg(cell, shown);
+    if (n->wholePart() > maximum)
+        return QStringLiteral("%1 \"%2\" is larger than the column takes (%L3).").arg(cell, shown).arg(maximum);
+    // The decimals as typed: the amount type keeps four and would round a
+    // fifth away unseen.
+    const QString plain = plainNumber(typed).value_or(QString()).trimmed();
+    if (const qsizetype point = plain.indexOf(QLatin1Char('.')); point >= 0) {
+        QString fraction = plain.mid(point + 1).trimmed();
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        if (fraction.size() > decimals)
+            return decimals == 0 ? QStringLiteral("%1 \"%2\" is not a whole number.").arg(cell, shown)
+                                 : QStringLiteral("%1 \"%2\" has more decimals than the account keeps (%3).")
+                                       .arg(cell, shown)
+                                       .arg(decimals);
+    }
+    return std::nullopt;
 }
 
 QDate seriesDate(const QDate& first, int index, int interval, Period period)

@@ -62,9 +62,29 @@ std::optional<QString> amountText(const QString& typed, int decimals);
 QString amountBoxText(const QString& typed, int decimals);
 std::optional<QString> amountRefusal(const QString& box, const QString& typed);
 
-// A count or interval as typed: a number rounded to the nearest whole one,
-// halves to the even neighbour; nothing for text that is not a number.
+// A count or interval as typed (pv::typedGroupedWholeNumber: digits of
+// every script, thousands separators between groups, so "١٬٢٠٠" is 1200);
+// nothing for a text that is no whole number ("2.5" is none: a count or
+// interval is never rounded to another).
 std::optional<int> readWhole(const QString& text);
+// Why a count or interval box's text gives no whole number, naming the box
+// ("No. of Chqs"); nothing when it gives one.
+std::optional<QString> wholeRefusal(const QString& box, const QString& text);
+// The same for the count of a series, which also refuses more cheques than
+// a batch holds (maxRows).
+std::optional<QString> countRefusal(const QString& box, const QString& text);
+
+// The number a cell of the editable grid names, read as the cheque window
+// reads its figures (cheque::figuresAmount): digits and separators of
+// every script, ',' only between groups of digits, blanks only around;
+// nothing when it names none.
+std::optional<Currency> cellNumber(const QString& typed);
+// Why a number typed into a number cell cannot stand, naming the cell ("The
+// amount of row 2"): a separator where it means nothing (a decimal comma
+// too), no number, a number below 0, above the column's `maximum` or with
+// more decimals than `decimals` (trailing zeros aside). Nothing for a number
+// the cell holds, and for an empty cell, which the row check names.
+std::optional<QString> cellRefusal(const QString& cell, const QString& typed, qint64 maximum, int decimals);
 
 enum class Period { Days, Months };
 

@@ -10,7 +10,7 @@ std::optional<QStringList> bankMenuAccounts(db::Connection& con, qint64 compAuto
                                 "WHERE a.compAutokey = ? AND a.active = '1' ORDER BY a.AccBank"),
                  {compAutokey})) {
         if (error)
-            *error = rs.lastError();
+            *error = con.lastErrorInWords();
         return std::nullopt;
     }
     QStringList labels;

@@ -311,9 +311,11 @@ void frmMain::Form_Load()
     if (QSystemTrayIcon::isSystemTrayAvailable())
         Tray->show();
 
-    adcmb();
+    // A database that cannot be read is said once, by the payee list; the
+    // bank menu then stays empty without a second word.
+    const bool payeesRead = adcmb();
     initHandles();
-    admenu();
+    admenu(payeesRead);
     // The captions stand beside their fields even when no account is
     // selected; selecting one places them again by its design.
     setpos();

@@ -214,7 +214,9 @@ public:
     void SetComboBoxHeight(QComboBox* combo, int heightPx);
 
     // ---- Account selection, bank menu, picture, header strip
-    void admenu();
+    // The bank menu's accounts; a list that cannot be read is said unless
+    // `sayFailure` is false (the window's load said it already).
+    void admenu(bool sayFailure = true);
     void getBank();
     void bankname_Click(int index);
     void showFoil();
@@ -243,7 +245,8 @@ public:
     void dt_LostFocus();
     void Text1_GotFocus();
     void Text1_KeyPress(int& keyAscii);
-    void adcmb();
+    // The payee box's list; false, said, when it cannot be read.
+    bool adcmb();
     void savePayee();
     void clr1();
     void getgrossTotal();

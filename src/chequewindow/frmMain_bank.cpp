@@ -20,7 +20,7 @@
 
 namespace keys = pv::cheque::keys;
 
-void frmMain::admenu()
+void frmMain::admenu(bool sayFailure)
 {
     for (auto it = bankname.begin(); it != bankname.end();) {
         if (it.key() >= 2) {
@@ -36,7 +36,8 @@ void frmMain::admenu()
     const auto labels = pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey, &error);
     if (!labels) {
         // The window stays usable with an empty bank menu.
-        pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        if (sayFailure)
+            pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
         return;
     }
     int index = 2;

@@ -154,7 +154,7 @@ void frmMain::Text1_KeyPress(int& keyAscii)
 
 // ---------------------------------------------------------------- payees
 
-void frmMain::adcmb()
+bool frmMain::adcmb()
 {
     Combo1->setEditText(QString());
     // A company may have hundreds of thousands of payees: the box takes the
@@ -165,13 +165,14 @@ void frmMain::adcmb()
     if (!payees) {
         payees_.reset();
         pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
-        return;
+        return false;
     }
     if (payees == payees_)
-        return;
+        return true;
     payees_ = payees;
     pv::setComboItems(Combo1, payees->boxNames());
     Combo1->setEditText(QString());
+    return true;
 }
 
 void frmMain::savePayee()

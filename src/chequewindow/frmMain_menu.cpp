@@ -66,10 +66,19 @@ void frmMain::findV_Click()
     const std::optional<QString> answer = pv::dlg::inputBox(QStringLiteral("Enter the voucher Number"), {}, {}, this);
     if (!answer)
         return;
-    // Digits of any script are the number they name (pv::plainNumber).
-    bool isNumber = false;
-    const qint64 number = pv::plainNumber(*answer).value_or(QString()).trimmed().toLongLong(&isNumber);
-    if (!isNumber || number == 0)
+    // Digits and separators of any script are the number they name
+    // (pv::typedGroupedWholeNumber: "١٬٠٠١" is 1001); a number that cannot
+    // be read as a whole one is refused, naming the box, never looked up
+    // as another. Letters, nothing and 0 end the command without a word.
+    const pv::TypedWhole typed = pv::typedGroupedWholeNumber(*answer);
+    if (!typed.value) {
+        if (typed.fault != pv::WholeNumberFault::NoNumber)
+            pv::dlg::msgBox(pv::wholeNumberRefusal(QStringLiteral("The voucher number"), answer->trimmed(), typed.fault),
+                            pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        return;
+    }
+    const qint64 number = *typed.value;
+    if (number == 0)
         return;
     pv::db::RecordSet rs(pv::db::mainCon());
     if (!rs.open(QStringLiteral("SELECT pvno, chkAutokey FROM tblPV WHERE pvno = ? AND compAutokey = ?"),

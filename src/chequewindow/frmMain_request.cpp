@@ -49,7 +49,7 @@ std::optional<pv::Refusal> frmMain::selectAccount(qint64 accAutokey)
     bool ok = true;
     const QString label = accAutokey > 0 ? pv::getAccBank(accAutokey, &ok) : QString();
     if (!ok)
-        return pv::Refusal{pv::db::mainCon().lastError()};
+        return pv::Refusal{pv::db::mainCon().lastErrorInWords()};
     QString error;
     const auto offered = pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey, &error);
     if (!offered)

@@ -6,9 +6,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QRegularExpressionValidator>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QValidator>
 #include <utility>
 
 #include "platform/spreadsheet.h"
@@ -19,27 +19,20 @@ namespace pv {
 
 namespace {
 
-// A number column's pattern held against what was typed as plainNumber
-// reads it: digits and separators of other scripts count as the ones they
-// are, and a separator that means nothing is not taken.
-class TypedNumberValidator : public QValidator {
+// A number column's editor takes the keys a number is typed with (digits,
+// separators and signs of every script, blanks, direction marks) and keeps
+// each of them: a separator where it means nothing, a digit beyond the
+// column's limit or a decimal too many stays for the window to refuse when
+// the edit ends, naming the cell. A key dropped from the middle of a number
+// would run the digits around it together into another number.
+class NumberKeysValidator : public QValidator {
 public:
-    TypedNumberValidator(const QString& pattern, QObject* parent)
-        : QValidator(parent), plain_(QRegularExpression(pattern))
-    {
-    }
+    using QValidator::QValidator;
 
     State validate(QString& input, int&) const override
     {
-        std::optional<QString> plain = plainNumber(input);
-        if (!plain)
-            return Invalid;
-        int at = int(plain->size());
-        return plain_.validate(*plain, at);
+        return numberCharactersOnly(input) ? Acceptable : Invalid;
     }
-
-private:
-    QRegularExpressionValidator plain_;
 };
 
 class CellDelegate : public QStyledItemDelegate {
@@ -71,11 +64,7 @@ public:
         }
         case GridEditor::Kind::Number: {
             auto* e = new QLineEdit(parent);
-            const GridEditor::Limit l = grid_->numberLimit(c);
-            const int digits = int(QString::number(l.maximum).size());
-            const QString pattern = l.decimals > 0 ? QStringLiteral("\\d{0,%1}(\\.\\d{0,%2})?").arg(digits).arg(l.decimals)
-                                                   : QStringLiteral("\\d{0,%1}").arg(digits);
-            e->setValidator(new TypedNumberValidator(pattern, e));
+            e->setValidator(new NumberKeysValidator(e));
             e->setAlignment(Qt::AlignRight);
             return e;
         }

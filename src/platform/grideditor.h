@@ -5,6 +5,12 @@
 // that cannot be edited, and a trailing empty row that becomes a new row
 // once the user starts to fill it.
 //
+// A number cell takes only the keys a number is typed with
+// (pv::numberCharactersOnly) and keeps every one of them: its largest value
+// and decimals are the window's to check when the edit ends (editEnd), so
+// that a separator of another script, a digit too many or a sign is refused
+// naming the cell, never dropped with the digits around it run together.
+//
 // Rows and columns count as in the flex grid: row 0 is the heading row
 // (the column headings), rows 1 and up are data rows; the trailing empty
 // row is no row of the count.
@@ -40,7 +46,8 @@ public:
     Kind columnKind(int c) const;
     void setColumnEditable(int c, bool editable);
     bool columnEditable(int c) const;
-    // A number column: digits up to `maximum`, with up to `decimals` places.
+    // A number column: numbers up to `maximum`, with up to `decimals`
+    // places (the window holds the typed text to these, see above).
     void setNumberLimit(int c, qint64 maximum, int decimals);
     // Date columns write and read dates in this format and offer this date
     // for an empty cell.

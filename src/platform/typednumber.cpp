@@ -1,5 +1,6 @@
 #include "platform/typednumber.h"
 
+#include <QRegularExpression>
 #include <QVarLengthArray>
 
 namespace pv {
@@ -33,6 +34,38 @@ bool separatesGroups(const QString& s, qsizetype at)
     return n == 3 || (n == 2 && another);
 }
 
+// The same, held to groups of three only: one to three digits before the
+// first separator, three between two, and three after the last. A grouping
+// space is read so, and so is every ',' of a text that has one, so that
+// "1 2" or a decimal comma beside such a space ("1 234,56") is refused.
+bool separatesGroupsOfThree(const QString& s, qsizetype at)
+{
+    qsizetype before = 0;
+    while (before < at && isLatinDigit(s[at - 1 - before]))
+        ++before;
+    const bool afterAnother = before < at && s[at - 1 - before] == u',';
+    if (before == 0 || before > 3 || (afterAnother && before != 3))
+        return false;
+    return digitRun(s, at + 1) == 3;
+}
+
+// Marks that set the direction of the text around them (the left-to-right
+// and right-to-left marks, the Arabic letter mark, the embeddings and
+// isolates), which text copied from a right-to-left page carries around its
+// numbers. Nothing a reader sees, nor a part of the number.
+bool isDirectionMark(char32_t cp)
+{
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E)
+        || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// The spaces that separate groups of three digits where a space does: the
+// no-break space, the narrow no-break space and the thin space.
+bool isGroupingSpace(char32_t cp)
+{
+    return cp == 0x00A0 || cp == 0x202F || cp == 0x2009;
+}
+
 } // namespace
 
 std::optional<QString> plainNumber(QStringView typed)
@@ -40,6 +73,7 @@ std::optional<QString> plainNumber(QStringView typed)
     QString out;
     out.reserve(typed.size());
     QVarLengthArray<qsizetype, 8> groupSeparators;
+    QVarLengthArray<qsizetype, 8> groupingSpaces;
     bool foreignPoint = false;
     for (qsizetype i = 0; i < typed.size(); ++i) {
         const QChar c = typed[i];
@@ -49,7 +83,12 @@ std::optional<QString> plainNumber(QStringView typed)
             cp = QChar::surrogateToUcs4(c, typed[i + 1]);
             width = 2;
         }
-        if (cp > 0x7f && QChar::isDigit(cp)) {
+        if (isDirectionMark(cp)) {
+            // read as nothing
+        } else if (isGroupingSpace(cp)) {
+            groupingSpaces.append(out.size());
+            out += u' ';
+        } else if (cp > 0x7f && QChar::isDigit(cp)) {
             out += QChar(char16_t(u'0' + QChar::digitValue(cp)));
         } else if (cp == 0x066B || cp == 0xFF0E) {
             out += u'.';
@@ -68,10 +107,25 @@ std::optional<QString> plainNumber(QStringView typed)
     }
     if (foreignPoint && out.count(u'.') > 1)
         return std::nullopt;
+    // A grouping space before or after the number is a blank around it;
+    // one inside it separates groups of three, or means nothing.
+    const QStringView trimmed = QStringView(out).trimmed();
+    const qsizetype first = trimmed.isEmpty() ? out.size() : trimmed.data() - out.constData();
+    const qsizetype last = first + trimmed.size();
+    bool spaceGroups = false;
+    for (const qsizetype at : groupingSpaces)
+        if (at >= first && at < last) {
+            out[at] = u',';
+            spaceGroups = true;
+        }
     const qsizetype point = out.indexOf(u'.');
     for (const qsizetype at : groupSeparators)
         if ((point >= 0 && at > point) || !separatesGroups(out, at))
             return std::nullopt;
+    if (spaceGroups)
+        for (qsizetype at = 0; at < out.size(); ++at)
+            if (out[at] == u',' && ((point >= 0 && at > point) || !separatesGroupsOfThree(out, at)))
+                return std::nullopt;
     return out;
 }
 
@@ -107,6 +161,63 @@ std::optional<qint64> typedWholeNumber(QStringView typed)
 bool typedNumberRefused(QStringView typed)
 {
     return !plainNumber(typed);
+}
+
+bool numberCharactersOnly(QStringView typed)
+{
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed[i];
+        char32_t cp = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate())
+            cp = QChar::surrogateToUcs4(c, typed[++i]);
+        static constexpr QStringView signsAndSeparators = u".,+-\u066B\u066C\u060C\uFF0C\uFF0E\uFF0D\uFF0B\u2212";
+        const bool numberPart = QChar::isDigit(cp) || QChar::isSpace(cp) || isDirectionMark(cp)
+            || (cp <= 0xFFFF && signsAndSeparators.contains(QChar(char16_t(cp))));
+        if (!numberPart)
+            return false;
+    }
+    return true;
+}
+
+TypedWhole typedGroupedWholeNumber(QStringView typed)
+{
+    const std::optional<QString> plain = plainNumber(typed);
+    if (!plain)
+        return {std::nullopt, WholeNumberFault::Unreadable};
+    const QString t = plain->trimmed();
+    // A sign, digits with ',' between groups of three (or of two before the
+    // last three), and perhaps a point followed by zeros only.
+    static const QRegularExpression form(
+        QStringLiteral("^([+-]?)(\\d{1,3}(?:,\\d{3})+|\\d{1,2}(?:,\\d{2})*,\\d{3}|\\d+)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch()) {
+        // A ',' where it separates no groups is a separator that means
+        // nothing, as one of another script is.
+        static const QRegularExpression commas(QStringLiteral("^[+-]?[\\d,]*\\d[\\d,]*(\\.\\d*)?$"));
+        return {std::nullopt, commas.match(t).hasMatch() ? WholeNumberFault::Unreadable : WholeNumberFault::NoNumber};
+    }
+    if (m.captured(3).contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return {std::nullopt, WholeNumberFault::NotWhole};
+    const QString digits = m.captured(2).remove(u',');
+    qsizetype lead = 0;
+    while (lead + 1 < digits.size() && digits[lead] == u'0')
+        ++lead;
+    if (digits.size() - lead > 18)
+        return {std::nullopt, WholeNumberFault::TooLong};
+    const qint64 n = QStringView(digits).mid(lead).toLongLong();
+    return {m.captured(1) == QLatin1String("-") ? -n : n, WholeNumberFault::NoNumber};
+}
+
+QString wholeNumberRefusal(const QString& box, const QString& typed, WholeNumberFault fault)
+{
+    switch (fault) {
+    case WholeNumberFault::Unreadable: return unreadableNumberText(box, typed);
+    case WholeNumberFault::NotWhole: return QStringLiteral("%1 \"%2\" is not a whole number.").arg(box, typed);
+    case WholeNumberFault::TooLong:
+        return QStringLiteral("%1 \"%2\" has more digits than a number here holds (18).").arg(box, typed);
+    case WholeNumberFault::NoNumber: break;
+    }
+    return QStringLiteral("%1 \"%2\" is not a number.").arg(box, typed);
 }
 
 } // namespace pv

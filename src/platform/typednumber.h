@@ -20,14 +20,22 @@ namespace pv {
 // separators of other scripts (Arabic U+066B, full-width U+FF0E) as '.';
 // their thousands separators (Arabic U+066C, the Arabic comma U+060C,
 // full-width U+FF0C) as ','; the full-width and Unicode minus and plus signs
-// as '-' and '+'. Everything else stays as typed ('.' and ',' too: each box
-// keeps its own rule for those), so letters still read as no number.
+// as '-' and '+'. The marks that set the direction of text (U+200E, U+200F,
+// U+061C and the embeddings and isolates), which text copied from a
+// right-to-left page carries around and between digits, are read as
+// nothing. A no-break, narrow no-break or thin space (U+00A0, U+202F,
+// U+2009) is a blank before or after the number and a thousands separator
+// (',') between a digit and a group of three digits; in a text that has
+// such a space every ',' is held to groups of three, so "1 234,56" (a
+// decimal comma) is refused, never read as 123456. Everything else stays as
+// typed ('.' and ',' too: each box keeps its own rule for those), so
+// letters still read as no number.
 // Nothing when a separator of another script stands where it can mean
 // nothing: a thousands separator not between a digit and a group of three
 // digits (or of two before another separator, as Indian amounts are
-// grouped), or after the decimal point, or a decimal separator in a text
-// that has another one. Such a text is refused, never read with the
-// separator dropped.
+// grouped; a grouping space takes groups of three only), or after the
+// decimal point, or a decimal separator in a text that has another one.
+// Such a text is refused, never read with the separator dropped.
 std::optional<QString> plainNumber(QStringView typed);
 
 // The refusal of such a text, naming the box or cell it was typed into
@@ -43,5 +51,32 @@ std::optional<Currency> typedAmount(QStringView typed);
 std::optional<qint64> typedWholeNumber(QStringView typed);
 // Whether plainNumber refuses the text.
 bool typedNumberRefused(QStringView typed);
+
+// Whether every character of the text can stand in a typed number: digits
+// of every script, blanks, the separators and signs plainNumber reads, and
+// the direction marks. A box that takes only numbers refuses other keys,
+// and one that puts back its default for a text that is no number keeps
+// such a text while it is typed ("1,", "٢٫" on the way to a number).
+bool numberCharactersOnly(QStringView typed);
+
+// A whole number typed into a count or number box, which may be written with
+// thousands separators (1,200, ١٬٢٠٠, １，２００ alike): plainNumber, then a
+// sign and digits with ',' only between groups of three, or of two before
+// the last three (1,23,456 as Indian amounts are written), a point with
+// only zeros after it, blanks around; up to 18 digits. Otherwise nothing,
+// and why.
+enum class WholeNumberFault {
+    NoNumber,     // letters, or nothing typed
+    Unreadable,   // a separator where it means nothing
+    NotWhole,     // a number with a fraction ("2.5", "٢٫٥")
+    TooLong,      // more than 18 digits
+};
+struct TypedWhole {
+    std::optional<qint64> value;
+    WholeNumberFault fault = WholeNumberFault::NoNumber;   // when there is no value
+};
+TypedWhole typedGroupedWholeNumber(QStringView typed);
+// The refusal of a whole-number box's text, naming the box ("No. of Chqs").
+QString wholeNumberRefusal(const QString& box, const QString& typed, WholeNumberFault fault);
 
 } // namespace pv

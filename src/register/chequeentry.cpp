@@ -400,12 +400,13 @@ void ChequeEntryWindow::TxtCno_LostFocus()
         return;
     }
     // A number the register cannot hold (a sign, a fraction, too many
-    // digits) is the cheque's real number mistyped: it stays for the user
+    // digits, thousands separators such as a no-break space between
+    // groups) is the cheque's real number mistyped: it stays for the user
     // to mend, never turned into another number. Anything else is no
     // number at all.
     static const QRegularExpression numeric(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
     const std::optional<QString> plain = pv::plainNumber(TxtCno->text());
-    if (!plain || numeric.match(*plain).hasMatch())
+    if (!plain || numeric.match(*plain).hasMatch() || pv::typedGroupedWholeNumber(TxtCno->text()).value)
         say(pv::store::chequeNumberRefusal(TxtCno->text().trimmed()));
     else
         TxtCno->setText(QStringLiteral("0"));

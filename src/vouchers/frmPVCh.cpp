@@ -149,7 +149,8 @@ void frmPVCh::Form_Load()
 {
     pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
-    pv::openMainConnection();
+    if (!pv::openMainConnection())
+        listsNotRead_ = pv::db::mainCon().lastErrorInWords();
     getVno();
     addParty();
     addBank();
@@ -217,9 +218,12 @@ void frmPVCh::addBank()
 {
     const QSignalBlocker quiet(lblBank);
     lblBank->clear();
+    QString error;
     if (const std::optional<QStringList> labels =
-            pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey))
+            pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey, &error))
         lblBank->addItems(*labels);
+    else if (listsNotRead_.isEmpty())
+        listsNotRead_ = error;
     lblBank->setCurrentIndex(-1);
 }
 
@@ -325,6 +329,12 @@ void frmPVCh::cmd_Click()
     // not that of an empty box.
     if (!notLoaded_.isEmpty()) {
         message(this, QStringLiteral("Nothing was saved.\n") + notLoaded_);
+        return;
+    }
+    // So does a window whose banks could not be listed when it opened (the
+    // server gone): its reason, not that of the empty bank box.
+    if (!listsNotRead_.isEmpty()) {
+        message(this, QStringLiteral("Nothing was saved.\n") + listsNotRead_);
         return;
     }
     QString refusal;
@@ -503,16 +513,19 @@ std::optional<QString> frmPVCh::chequeNotPrintable(pv::vouchers::ChequeRowData& 
 void frmPVCh::printCheque()
 {
     grid_->closeEditor();
-    pv::ChequePrinter& printer = pv::chequePrinter();
-    if (printer.inDesignMode()) {
-        message(this, QStringLiteral("The Form is in Design Mode.Cannot Continue"));
-        return;
-    }
     if (lblRef->text().isEmpty())
         return;
+    // The cheque is read before the cheque window is reached: a database
+    // that cannot be read is said once, here, not again by the cheque
+    // window's own opening.
     ChequeRowData row;
     if (const std::optional<QString> why = chequeNotPrintable(row)) {
         message(this, *why);
+        return;
+    }
+    pv::ChequePrinter& printer = pv::chequePrinter();
+    if (printer.inDesignMode()) {
+        message(this, QStringLiteral("The Form is in Design Mode.Cannot Continue"));
         return;
     }
     // The cheque as the register holds it, on its own account, recorded on

@@ -129,6 +129,9 @@ private:
     void showKeptCheque(const pv::vouchers::ChequePart& kept);
     pv::vouchers::VoucherGrid* grid_;
     QString notLoaded_;   // why the cheque could not be read, when it could not
+    // Why the window's lists could not be read when it opened (the
+    // connection or the banks), when they could not.
+    QString listsNotRead_;
     std::optional<pv::Currency> storedAmount_;
     std::optional<pv::Currency> linesWhenStored_;
     // Set by the first save of a new cheque: the preview of the next cheque

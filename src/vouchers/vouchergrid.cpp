@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "chequewindow/chequewords.h"
 #include "data/chequestore.h"
@@ -113,6 +114,22 @@ std::optional<QString> savedAmountRefusal(Currency amount)
         return QStringLiteral("Cannot Save. Amount should be greater than zero.");
     return std::nullopt;
 }
+
+namespace {
+
+// The editor's text as typed. Its plain text would turn a no-break space
+// into a blank, and an amount grouped by one ("1 000.50") into no number;
+// only the line ends are written as line ends.
+QString typedText(const QPlainTextEdit& editor)
+{
+    QString text = editor.document()->toRawText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            c = u'\n';
+    return text;
+}
+
+} // namespace
 
 VoucherGrid::VoucherGrid(Grid* grid, GridLayout layout, QObject* parent)
     : QObject(parent), grid_(grid), layout_(std::move(layout)), editor_(new QPlainTextEdit(grid->parentWidget()))
@@ -309,7 +326,7 @@ bool VoucherGrid::closeEditor()
     if (!editing() || closing_)
         return false;
     closing_ = true;
-    QString text = editor_->toPlainText();
+    QString text = typedText(*editor_);
     if (editCol_ == ColDate && !readBillDate(text).isValid())
         text = billDateText(QDate::currentDate());
     // A number too large for an amount stays as typed, to be refused with

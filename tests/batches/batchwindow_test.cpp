@@ -136,6 +136,67 @@ TEST_F(BatchWindowTest, RowEditorChangesOneRowAndItsCloseBoxNothing)
     EXPECT_TRUE(w.checkValid());
 }
 
+// The count and interval boxes read what was typed, key by key, through the
+// one reader of typed numbers: digits, separators and direction marks of
+// every script are the number they name ("١٬٢٠٠" is 1200 cheques, never
+// the default 10). What is no whole number stays in its box, and the series
+// refuses it naming the box and makes no rows ("٢٫٥" is never 2).
+TEST_F(BatchWindowTest, CountAndIntervalAreReadAsTypedOrRefusedNamingTheBox)
+{
+    const auto unreadable = [](const char* box, const char16_t* typed) {
+        return QStringLiteral("%1 \"%2\" cannot be read as a number: a separator stands where a number has none.")
+            .arg(QLatin1String(box), QString::fromUtf16(typed));
+    };
+    const struct {
+        const char* name;
+        const char16_t* count;
+        const char16_t* interval;
+        int rows;             // made, when nothing is said
+        const char* second;   // the second cheque's date
+        QString said;
+    } cases[] = {
+        {"Arabic thousands separator", u"١٬٢٠٠", u"1", 1200, "28-02-2026", {}},
+        {"full-width comma", u"１，２００", u"1", 1200, "28-02-2026", {}},
+        {"direction marks around the digits", u"\u200F٣\u200F", u"\u200F٢", 3, "31-03-2026", {}},
+        {"a no-break space between groups", u"1\u00A0000", u"3", 1000, "30-04-2026", {}},
+        {"a fraction of a count", u"٢٫٥", u"1", 0, "", QString::fromUtf16(u"No. of Chqs \"٢٫٥\" is not a whole number.")},
+        {"a Latin fraction", u"2.5", u"1", 0, "", "No. of Chqs \"2.5\" is not a whole number."},
+        {"a separator before two digits", u"1,00", u"1", 0, "", unreadable("No. of Chqs", u"1,00")},
+        {"more than a batch holds", u"40000", u"1", 0, "", "No. of Chqs \"40000\": a batch holds at most 32,767 cheques."},
+        {"a fraction of an interval", u"3", u"٢٫٥", 0, "", QString::fromUtf16(u"Interval \"٢٫٥\" is not a whole number.")},
+        {"a decimal comma in the interval", u"3", u"1,5", 0, "", unreadable("Interval", u"1,5")},
+    };
+    for (const bool importTwin : {false, true}) {
+        BatchWindow& w = importTwin ? static_cast<BatchWindow&>(open<frmBPrint>()) : open<frmNBatch>();
+        SCOPED_TRACE(w.objectName().toStdString());
+        w.cmbBatch->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ACME TRADING"));
+        type(w.txtAmt, "1200");
+        w.dt->setDate(QDate(2026, 1, 31));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString count = QString::fromUtf16(c.count);
+            const QString interval = QString::fromUtf16(c.interval);
+            const QVector<QStringList> before = w.gridRows();
+            type(w.txtNo, count);
+            type(w.txtInt, interval);
+            EXPECT_EQ(w.txtNo->text(), count) << "the count stays as typed";
+            EXPECT_EQ(w.txtInt->text(), interval) << "the interval stays as typed";
+            pvtest::dialogs().clear();
+            click(w.Command3);
+            if (!c.said.isEmpty()) {
+                EXPECT_EQ(pvtest::dialogs().texts(), QStringList{c.said});
+                EXPECT_EQ(w.gridRows(), before) << "no rows made";
+                continue;
+            }
+            EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join("\n").toStdString();
+            ASSERT_EQ(w.FG->rows() - 1, c.rows);
+            EXPECT_EQ(w.FG->textMatrix(2, colChequeDate), c.second);
+        }
+        Forms::unloadAll();
+    }
+}
+
 TEST_F(BatchWindowTest, AClickIntoAnAmountBoxSelectsItsTextSoTheTypedAmountReplacesIt)
 {
     struct Box {

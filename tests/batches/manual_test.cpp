@@ -100,11 +100,19 @@ TEST_F(ManualTest, ANewRowStartsWithItsNumberDateAndBank)
     typeCell(w, 1, colAmount, "12.5");
     EXPECT_EQ(w.fg->textMatrix(1, colNumber), "000045");
     EXPECT_EQ(w.fg->textMatrix(1, colAmount), "12.50");
-    // The limits of the number columns: a seventh digit and an eighth do not go in.
+    // The limits of the number columns: a seventh digit and an eighth stay
+    // as typed, and the cell left says why it cannot hold them.
     typeCell(w, 1, colNumber, "1234567");
-    EXPECT_EQ(w.fg->textMatrix(1, colNumber), "123456");
+    EXPECT_EQ(w.fg->textMatrix(1, colNumber), "1234567");
+    EXPECT_EQ(pvtest::dialogs().lastText(),
+              "The cheque number of row 1 \"1234567\" is larger than the column takes (999,999).");
     typeCell(w, 1, colAmount, "123456789.555");
-    EXPECT_EQ(w.fg->textMatrix(1, colAmount), "1234567.55");
+    EXPECT_EQ(w.fg->textMatrix(1, colAmount), "123456789.555");
+    EXPECT_EQ(pvtest::dialogs().lastText(),
+              "The amount of row 1 \"123456789.555\" is larger than the column takes (9,999,999).");
+    typeCell(w, 1, colNumber, "45");
+    typeCell(w, 1, colAmount, "12.5");
+    EXPECT_EQ(w.fg->textMatrix(1, colAmount), "12.50");
 
     // The date editor offers today and writes the grid's date format.
     auto* date = qobject_cast<QDateEdit*>(openEditor(w, 1, colChequeDate));
@@ -189,6 +197,88 @@ TEST_F(ManualTest, CellsTypedInOtherScriptsHoldTheNumbersTheyName)
     for (; !rs.eof(); rs.moveNext())
         rows << QString::number(rs.integer(0)) + " " + rs.money(1).toString(2);
     EXPECT_EQ(rows, (QStringList{"101 12.50", "102 123.45", "456 12.00"}));
+}
+
+// A number cell keeps every key typed into it: a separator where it means
+// nothing, in any script, a sign or a fraction of a cheque number stays as
+// typed, the cell left says why, naming it, and the batch is neither stored
+// nor printed. Marks of text direction and grouping spaces are read as what
+// they mean. (A key refused mid-number would run the digits around it
+// together: "١٢،٥" stored as 125.00.)
+TEST_F(ManualTest, ANumberCellKeepsWhatWasTypedAndRefusesItNamingTheCell)
+{
+    frmManual& w = seeded();
+    const auto unreadable = [](const char* cell, const QString& typed) {
+        return QStringLiteral("%1 \"%2\" cannot be read as a number: a separator stands where a number has none.")
+            .arg(QLatin1String(cell), typed);
+    };
+    const struct {
+        const char* name;
+        int row;
+        int col;
+        const char16_t* typed;
+        QString said;   // %1: the typed text
+    } refused[] = {
+        {"Arabic comma as a decimal comma", 1, colAmount, u"١٢،٥", unreadable("The amount of row 1", "%1")},
+        {"full-width comma as a decimal comma", 2, colAmount, u"１２，５", unreadable("The amount of row 2", "%1")},
+        {"Arabic thousands separator before two digits", 3, colAmount, u"١٢٬٣٤", unreadable("The amount of row 3", "%1")},
+        {"Latin decimal comma", 1, colAmount, u"12,5", unreadable("The amount of row 1", "%1")},
+        {"a no-break space between single digits", 2, colAmount, u"1\u00A02", unreadable("The amount of row 2", "%1")},
+        {"a sign", 3, colAmount, u"-5", "The amount of row 3 \"%1\" is below 0."},
+        {"a third decimal", 1, colAmount, u"١٢٫٣٤٥", "The amount of row 1 \"%1\" has more decimals than the account keeps (2)."},
+        {"a fraction of a cheque number", 2, colNumber, u"٤٥٫٥", "The cheque number of row 2 \"%1\" is not a whole number."},
+        {"Arabic thousands separator in a cheque number", 3, colNumber, u"٤٬٥", unreadable("The cheque number of row 3", "%1")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const QString typed = QString::fromUtf16(c.typed);
+        const QString kept = w.fg->textMatrix(c.row, c.col == colAmount ? colNumber : colAmount);
+        pvtest::dialogs().clear();
+        typeCell(w, c.row, c.col, typed);
+        EXPECT_EQ(w.fg->textMatrix(c.row, c.col), typed);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{c.said.arg(typed)});
+        EXPECT_EQ(w.fg->textMatrix(c.row, c.col == colAmount ? colNumber : colAmount), kept);
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.Command6), static_cast<QAbstractButton*>(w.Command1)}) {
+            pvtest::dialogs().clear();
+            pvtest::dialogs().answers = {dlg::Answer::Yes};
+            click(b);
+            EXPECT_EQ(pvtest::dialogs().texts(),
+                      QStringList{"Cannot Continue\nCheck Date and the Amount Column\n" + c.said.arg(typed)});
+        }
+        EXPECT_FALSE(w.running());
+        EXPECT_EQ(count(), 0);
+        // Mended, the cell reads again.
+        QTest::mouseClick(w.fg->viewport(), Qt::LeftButton, {}, cell(w, c.row, colRef));
+        typeCell(w, c.row, c.col, c.col == colAmount ? "100" : QString::number(100 + c.row));
+    }
+
+    // Direction marks that text copied from a right-to-left page carries,
+    // and spaces between groups of three, read as what they mean.
+    const struct {
+        int row;
+        const char16_t* typed;
+        const char* shown;
+    } read[] = {
+        {1, u"\u200F١٢٫٥\u200F", "12.50"},
+        {2, u"1\u00A0234.5", "1234.50"},
+        {3, u"\u061C١\u202F٢٣٤\u200E", "1234.00"},
+    };
+    pvtest::dialogs().clear();
+    for (const auto& c : read) {
+        typeCell(w, c.row, colAmount, QString::fromUtf16(c.typed));
+        EXPECT_EQ(w.fg->textMatrix(c.row, colAmount), c.shown);
+    }
+    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join("\n").toStdString();
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Successfully copied ");
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    db::RecordSet rs(*other);
+    ASSERT_TRUE(rs.open("SELECT amt FROM tblChequeDet WHERE AccAutokey = ? ORDER BY cno", {first}));
+    QStringList amounts;
+    for (; !rs.eof(); rs.moveNext())
+        amounts << rs.money(0).toString(2);
+    EXPECT_EQ(amounts, (QStringList{"12.50", "1234.50", "1234.00"}));
 }
 
 TEST_F(ManualTest, StoringIsAllRowsOrNoneWithTheRowNamed)

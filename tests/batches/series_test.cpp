@@ -126,8 +126,10 @@ TEST(BatchSeries, CellsReadInOneFormat)
     EXPECT_EQ(readNumber(QStringLiteral("1000000")), 1000000);
     for (const char* bad : {"", "12a", "-5", "4.5", "1e3"})
         EXPECT_FALSE(readNumber(QString::fromLatin1(bad))) << bad;
-    EXPECT_EQ(readWhole(QStringLiteral("2.5")), 2);
-    EXPECT_EQ(readWhole(QStringLiteral("3.5")), 4);
+    // A count or interval is never rounded to another number.
+    EXPECT_FALSE(readWhole(QStringLiteral("2.5")));
+    EXPECT_FALSE(readWhole(QStringLiteral("3.5")));
+    EXPECT_EQ(readWhole(QStringLiteral("4.0")), 4);
     EXPECT_FALSE(readWhole(QStringLiteral("ten")));
     // Digits of an Arabic keyboard or full-width ones are the digits they are.
     EXPECT_EQ(readWhole(QString::fromUtf8("\u0661\u0662")), 12);

@@ -310,7 +310,15 @@ TEST_F(MenuTest, FindVoucher)
     ASSERT_TRUE(db::insert(db::mainCon(), "tblPV", {{"pvno", 7}, {"chkAutokey", 9}, {"compAutokey", comp}},
                            "PVAutokey")
                     .isValid());
+    ASSERT_TRUE(db::insert(db::mainCon(), "tblPV", {{"pvno", 1001}, {"chkAutokey", 11}, {"compAutokey", comp}},
+                           "PVAutokey")
+                    .isValid());
     frmMain& w = load();
+    const auto unreadable = [](const char16_t* typed) {
+        return QString::fromUtf16(u"The voucher number \"%1\" cannot be read as a number: a separator stands where a "
+                                  u"number has none.")
+            .arg(QString::fromUtf16(typed));
+    };
     const struct {
         std::optional<QString> answer;   // nothing: Cancel
         QStringList messages;
@@ -328,6 +336,16 @@ TEST_F(MenuTest, FindVoucher)
         {QString::fromUtf16(u"𝟕"), {}},
         {QString::fromUtf16(u"٩٩"), {"Voucher not Found"}},
         {QString::fromUtf16(u"１２"), {"Voucher not Found"}},
+        // thousands separators and direction marks of every script read as
+        // what they mean; a number that cannot be read whole is refused,
+        // naming the box, never looked up as another
+        {QString::fromUtf16(u"١٬٠٠١"), {}},
+        {QString::fromUtf16(u"１，００１"), {}},
+        {QString::fromUtf16(u"1\u00A0001"), {}},
+        {QString::fromUtf16(u"\u200F٧\u200F"), {}},
+        {QString::fromUtf16(u"١٬٠٠"), {unreadable(u"١٬٠٠")}},
+        {"1,00", {unreadable(u"1,00")}},
+        {QString::fromUtf16(u"٧٫٥"), {QString::fromUtf16(u"The voucher number \"٧٫٥\" is not a whole number.")}},
     };
     // A found voucher opens the cheque-and-voucher window on its cheque.
     QVector<qint64> opened;
@@ -343,7 +361,7 @@ TEST_F(MenuTest, FindVoucher)
         EXPECT_EQ(pvtest::dialogs().prompts, QStringList{"Enter the voucher Number"});
         EXPECT_EQ(pvtest::dialogs().texts(), c.messages);
     }
-    EXPECT_EQ(opened, (QVector<qint64>{9, 9, 9}));
+    EXPECT_EQ(opened, (QVector<qint64>{9, 9, 9, 11, 11, 11, 9}));
     pv::cheque::setVoucherOpeners({}, {});
     // Ctrl+F runs it from any control.
     pvtest::dialogs().clear();

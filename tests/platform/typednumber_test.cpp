@@ -95,3 +95,97 @@ TEST(TypedNumber, WholeNumbersOfEveryScript)
     for (const Case& c : cases)
         EXPECT_EQ(pv::typedWholeNumber(QString::fromUtf16(c.typed)), c.n) << QString::fromUtf16(c.typed).toStdString();
 }
+
+// Text copied from a right-to-left page carries marks of direction around
+// and between its digits, and many keyboards and pages group digits with a
+// no-break or thin space: the marks are read as nothing, such a space
+// between groups of three as a thousands separator, in every script; a
+// space anywhere else is refused, never dropped and never read as 0.
+TEST(TypedNumber, DirectionMarksAreNothingAndGroupingSpacesSeparateGroupsOfThree)
+{
+    struct Case { const char* name; const char16_t* typed; const char* amount; };
+    const Case read[] = {
+        {"right-to-left marks around Arabic-Indic digits", u"\u200F١٢٫٥\u200F", "12.5000"},
+        {"Arabic letter mark before the digits", u"\u061C١٢٣", "123.0000"},
+        {"left-to-right mark between digits", u"12\u200E34", "1234.0000"},
+        {"a mark beside a separator", u"١\u200F٬٢٣٤", "1234.0000"},
+        {"an isolate around the number", u"\u2067١٫٥\u2069", "1.5000"},
+        {"no-break space between groups", u"1\u00A0234.50", "1234.5000"},
+        {"narrow no-break spaces between groups", u"1\u202F234\u202F567", "1234567.0000"},
+        {"thin space between Arabic-Indic groups", u"١٢\u2009٣٤٥٫٦", "12345.6000"},
+        {"full-width digits grouped by a no-break space", u"１\u00A0２００", "1200.0000"},
+        {"a no-break space around the number", u"\u00A0١٢٣\u00A0", "123.0000"},
+        {"a grouping space and a mark together", u"1\u200F\u00A0000", "1000.0000"},
+        {"minus with a grouping space", u"-1\u00A0000", "-1000.0000"},
+    };
+    for (const Case& c : read) {
+        const QString typed = QString::fromUtf16(c.typed);
+        const std::optional<pv::Currency> a = pv::typedAmount(typed);
+        ASSERT_TRUE(a) << c.name;
+        EXPECT_EQ(a->toString(4), c.amount) << c.name;
+    }
+    struct Refused { const char* name; const char16_t* typed; };
+    const Refused refused[] = {
+        {"a grouping space between two digits", u"1\u00A02"},
+        {"a grouping space before two digits", u"12\u00A034"},
+        {"a grouping space before four digits", u"1\u00A02345"},
+        {"four digits before a grouping space", u"1234\u00A0567"},
+        {"a grouping space after the decimal point", u"0.123\u2009456"},
+        {"a decimal comma beside a grouping space", u"1\u00A0234,56"},
+        {"an Arabic comma as a decimal comma beside a grouping space", u"١\u00A0٢٣٤،٥"},
+        {"Indian grouping by spaces", u"1\u00A023\u00A0456"},
+        {"a grouping space between a word and the number", u"Rs\u00A0100"},
+    };
+    for (const Refused& c : refused) {
+        const QString typed = QString::fromUtf16(c.typed);
+        EXPECT_FALSE(pv::plainNumber(typed)) << c.name;
+        EXPECT_FALSE(pv::typedAmount(typed)) << c.name;
+    }
+}
+
+TEST(TypedNumber, GroupedWholeNumbersOfCountAndNumberBoxes)
+{
+    using F = pv::WholeNumberFault;
+    struct Case { const char16_t* typed; std::optional<qint64> n; F fault; };
+    const Case cases[] = {
+        {u"١٬٢٠٠", 1200, F::NoNumber},
+        {u"１，２００", 1200, F::NoNumber},
+        {u"1,200", 1200, F::NoNumber},
+        {u"١٬٢٣٬٤٥٦", 123456, F::NoNumber},
+        {u"\u200F١٢\u200F", 12, F::NoNumber},
+        {u"1\u00A0001", 1001, F::NoNumber},
+        {u" 12 ", 12, F::NoNumber},
+        {u"4.0", 4, F::NoNumber},
+        {u"-3", -3, F::NoNumber},
+        {u"٩٩٩٩٩٩٩٩٩٩٩٩٩٩٩٩٩٩", 999'999'999'999'999'999, F::NoNumber},
+        {u"٢٫٥", std::nullopt, F::NotWhole},
+        {u"2.5", std::nullopt, F::NotWhole},
+        {u"١٬٠٠", std::nullopt, F::Unreadable},
+        {u"1,00", std::nullopt, F::Unreadable},
+        {u"1,5", std::nullopt, F::Unreadable},
+        {u"1\u00A02", std::nullopt, F::Unreadable},
+        {u"1٬٢٠٠٫٥", std::nullopt, F::NotWhole},
+        {u"1999999999999999999", std::nullopt, F::TooLong},
+        {u"ten", std::nullopt, F::NoNumber},
+        {u"12abc", std::nullopt, F::NoNumber},
+        {u"", std::nullopt, F::NoNumber},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        const pv::TypedWhole w = pv::typedGroupedWholeNumber(typed);
+        EXPECT_EQ(w.value, c.n) << typed.toStdString();
+        if (!c.n) {
+            EXPECT_EQ(int(w.fault), int(c.fault)) << typed.toStdString();
+        }
+    }
+    EXPECT_EQ(pv::wholeNumberRefusal("No. of Chqs", QString::fromUtf16(u"٢٫٥"), F::NotWhole),
+              QString::fromUtf16(u"No. of Chqs \"٢٫٥\" is not a whole number."));
+}
+
+TEST(TypedNumber, TheKeysOfANumber)
+{
+    for (const char16_t* typed : {u"", u"1,", u"٢٫", u"-１２", u"\u200F١\u00A0٢٣٤", u"𝟙𝟚.5", u" 1 "})
+        EXPECT_TRUE(pv::numberCharactersOnly(QString::fromUtf16(typed))) << QString::fromUtf16(typed).toStdString();
+    for (const char16_t* typed : {u"a", u"12a", u"𝐀", u"1e3", u"$5"})
+        EXPECT_FALSE(pv::numberCharactersOnly(QString::fromUtf16(typed))) << QString::fromUtf16(typed).toStdString();
+}

@@ -1652,6 +1652,14 @@ TEST_F(RegisterTest, DigitsOfOtherScriptsAreReadAsTheDigitsTheyAre)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(pvtest::dialogs().texts(), QStringList({why, why + "\nNothing was saved."}));
         EXPECT_TRUE(Forms::isLoaded<frmAdj>()) << "the edit stays open to be mended";
+        // So is a number written with a no-break space between groups,
+        // never turned into 0.
+        const QString grouped = QString::fromUtf16(u"1\u00A0001");
+        pvtest::dialogs().clear();
+        pvtest::typeInto(e.TxtCno, grouped);
+        QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+        EXPECT_EQ(e.TxtCno->text(), grouped);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{store::chequeNumberRefusal(grouped)});
         Forms::unload<frmAdj>();
         EXPECT_EQ(stored(c3).amt, "250.5000");
     }
@@ -1679,6 +1687,12 @@ TEST_F(RegisterTest, DigitsOfOtherScriptsAreReadAsTheDigitsTheyAre)
          "123.4500"},
         {"digits beyond the first plane", QString::fromUtf16(u"𝟓𝟓𝟓"), QString::fromUtf16(u"𝟙𝟚.𝟝"), "000555",
          "12.50", 555, "12.5000"},
+        // the direction marks text copied from a right-to-left page carries
+        // are nothing, a no-break or thin space between groups a separator
+        {"direction marks and a no-break space", QString::fromUtf16(u"\u200F٣٣٣\u200F"),
+         QString::fromUtf16(u"\u200F١\u00A0٢٣٤٫٥\u200F"), "000333", "1234.50", 333, "1234.5000"},
+        {"a mark between digits and a thin space", QString::fromUtf16(u"4\u200E44"),
+         QString::fromUtf16(u"\u061C12\u2009345.5"), "000444", "12345.50", 444, "12345.5000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,7 +16,10 @@
 #include "reports/reportpages.h"
 #include "scripted_dialogs.h"
 #include "userinput.h"
+#include "chequewindow/frmMain.h"
+#include "chequewindow/mainwindows.h"
 #include "chequewindow/voucherwindows.h"
+#include "core/chequeprinter.h"
 #include "platform/settings.h"
 #include "vouchers/frmPVCh.h"
 #include "vouchers/frmRP.h"
@@ -420,6 +423,8 @@ TEST_F(PVChTest, AmountsTypedInOtherScriptsAreStoredAsTheyRead)
         {"Arabic thousands separator", u"١٬٠٠٠", Currency::fromWhole(1000)},
         {"full-width digits and stop", u"１２３．４５", *Currency::parse("123.45")},
         {"digits beyond the first plane", u"𝟙𝟚", Currency::fromWhole(12)},
+        {"direction marks and a no-break space", u"\u200F١\u00A0٠٠٠٫٥\u200F", *Currency::parse("1000.5")},
+        {"a thin space between groups", u"12\u2009345", Currency::fromWhole(12345)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1131,6 +1136,82 @@ TEST_F(PVChTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
 
 // The payee box offers the cheque window's payees, taken from the process's
 // payee list, also after another desktop changed payees.
+// The database server stopped while the window is open: the session ends
+// and no new one is taken. With the cheque window itself printing, each road
+// says so once, in words: never the driver's text or a statement, nor
+// another reason (an empty bank or payee), nor again as the cheque window
+// opens.
+TEST_F(PVChTest, EveryRoadSaysOnceInWordsThatTheServerStopped)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can stop";
+    vouchers::installVoucherWindows();
+    cheque::installChequeWindow();
+    const struct {
+        const char* name;
+        std::function<void(frmPVCh&, const QString&)> road;
+    } cases[] = {
+        {"Print Cheque, the cheque window not open",
+         [](frmPVCh& w, const QString&) {
+             Forms::unload<frmMain>();
+             const pvtest::StoppedServer stopped;
+             QTest::mouseClick(w.Command11, Qt::LeftButton);
+         }},
+        {"Print Cheque, the cheque window open",
+         [](frmPVCh& w, const QString&) {
+             form<frmMain>();
+             const pvtest::StoppedServer stopped;
+             QTest::mouseClick(w.Command11, Qt::LeftButton);
+         }},
+        {"Find Voucher",
+         [](frmPVCh&, const QString& voucher) {
+             form<frmMain>();
+             const pvtest::StoppedServer stopped;
+             pvtest::dialogs().inputs.push_back(voucher);
+             form<frmMain>().findV_Click();
+         }},
+        {"New, then Save",
+         [](frmPVCh& w, const QString&) {
+             const pvtest::StoppedServer stopped;
+             QTest::mouseClick(w.Command13, Qt::LeftButton);
+             frmPVCh& fresh = open();
+             fresh.txtPay->setFocus();
+             type("Payee T");
+             typeInto(fresh, 1, 4, "50");
+             key(Qt::Key_Return);
+             QTest::mouseClick(fresh.cmd, Qt::LeftButton);
+         }},
+        {"the cheque window opened",
+         [](frmPVCh&, const QString&) {
+             Forms::unload<frmMain>();
+             const pvtest::StoppedServer stopped;
+             form<frmMain>();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPVCh& w = typedCheque("HUN-1", "Payee S", "40");
+        QTest::mouseClick(w.cmd, Qt::LeftButton);
+        ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
+        const QString voucher = w.txtNo->text();
+        const int cheques = count("tblChequeDet");
+        const int printed = count("tblChequeDet", "status = 'Printed'");
+        pvtest::dialogs().clear();
+        c.road(w, voucher);
+        const QStringList texts = pvtest::dialogs().texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+        EXPECT_TRUE(texts[0].contains(con().lostServerText())) << texts[0].toStdString();
+        for (const char* raw : {"SELECT", "INSERT", "QPSQL", "FATAL", "not open", "Please select", "Amount is Zero"})
+            EXPECT_FALSE(texts[0].contains(QLatin1String(raw))) << raw << " in: " << texts[0].toStdString();
+        Forms::unloadAll();
+        ASSERT_TRUE(openMainConnection());
+        EXPECT_EQ(count("tblChequeDet"), cheques) << "nothing stored";
+        EXPECT_EQ(count("tblChequeDet", "status = 'Printed'"), printed) << "nothing printed";
+    }
+    setChequePrinterSource({});
+    cheque::setVoucherOpeners({}, {});
+}
+
 TEST_F(PVChTest, ThePayeeBoxOffersTheChequeWindowsPayeesFromTheProcesssList)
 {
     ASSERT_NO_FATAL_FAILURE(pvtest::addMixedPayees(con(), 1));
@@ -1150,3 +1231,4 @@ TEST_F(PVChTest, ThePayeeBoxOffersTheChequeWindowsPayeesFromTheProcesssList)
         pvtest::flushDeletes();
     }
 }
+
