@@ -466,6 +466,20 @@ QString keptSum(Engine engine, const QString& amount)
 }
 
 // Adds (sign "+") or takes away (sign "-") one row's amounts.
+// A kept total changed by one row's amount: `total` op `amount`. From
+// version 17 a SQLite total that has passed the 64-bit range (a binary
+// fraction, see keptSum) is left as it is, for totalsMend to make anew
+// from its cheques: counted on from, it would come back into the range as
+// another whole number (a column of numbers keeps a whole fraction as a
+// whole number), and nothing would show that it was wrong.
+QString keptChange(Engine engine, Kept kept, const QString& total, char op, const QString& amount)
+{
+    const QString plain = QStringLiteral("%1 %2 %3").arg(total, QChar::fromLatin1(op), amount);
+    if (engine == Engine::Postgres || kept != Kept::WithinAnAmount)
+        return plain;
+    return QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN %2 ELSE %1 END").arg(total, plain);
+}
+
 QString totalsAdd(Engine engine, const QString& row, Kept kept)
 {
     return QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, amtRec, n) "
@@ -473,22 +487,26 @@ QString totalsAdd(Engine engine, const QString& row, Kept kept)
                           "k.mon, %5, %6, 1 FROM (SELECT 0 AS byEntry, %2 AS mon "
                           "UNION ALL SELECT 1, %3) k WHERE k.mon IS NOT NULL AND %4 "
                           "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
-                          "amt = tblChequeTotals.amt + excluded.amt, amtRec = tblChequeTotals.amtRec + excluded.amtRec, "
+                          "amt = %7, amtRec = %8, "
                           "n = tblChequeTotals.n + 1")
         .arg(row, totalsMonth(engine, row + QStringLiteral(".cdate")), totalsMonth(engine, row + QStringLiteral(".odate")),
              totalsCounts(row), keptAmount(engine, row + QStringLiteral(".amt"), kept),
-             keptAmount(engine, row + QStringLiteral(".amtRec"), kept));
+             keptAmount(engine, row + QStringLiteral(".amtRec"), kept),
+             keptChange(engine, kept, QStringLiteral("tblChequeTotals.amt"), '+', QStringLiteral("excluded.amt")),
+             keptChange(engine, kept, QStringLiteral("tblChequeTotals.amtRec"), '+', QStringLiteral("excluded.amtRec")));
 }
 
 QString totalsTake(Engine engine, const QString& row, Kept kept)
 {
-    return QStringLiteral("UPDATE tblChequeTotals SET amt = amt - %5, amtRec = amtRec - "
+    return QStringLiteral("UPDATE tblChequeTotals SET amt = %5, amtRec = "
                           "%6, n = n - 1 WHERE %2 AND compAutokey = %1.compAutokey AND AccAutokey = "
                           "COALESCE(%1.AccAutokey, -1) AND userAutokey = COALESCE(%1.userAutokey, -1) AND ((byEntry = 0 "
                           "AND mon = %3) OR (byEntry = 1 AND mon = %4))")
         .arg(row, totalsCounts(row), totalsMonth(engine, row + QStringLiteral(".cdate")),
-             totalsMonth(engine, row + QStringLiteral(".odate")), keptAmount(engine, row + QStringLiteral(".amt"), kept),
-             keptAmount(engine, row + QStringLiteral(".amtRec"), kept));
+             totalsMonth(engine, row + QStringLiteral(".odate")),
+             keptChange(engine, kept, QStringLiteral("amt"), '-', keptAmount(engine, row + QStringLiteral(".amt"), kept)),
+             keptChange(engine, kept, QStringLiteral("amtRec"), '-',
+                        keptAmount(engine, row + QStringLiteral(".amtRec"), kept)));
 }
 
 // The statements that fill an empty tblChequeTotals from the cheques.
@@ -941,10 +959,11 @@ bool keptTotalsReadable(Connection& con, QString& error)
 }
 
 // SQLite: a kept total that has passed the 64-bit range (its +/- went on
-// as a binary fraction) is made anew from its group's cheques whenever a
-// cheque of the group changes, so that it is exact again as soon as the
-// amounts that took it there are put back; until then it is a fraction,
-// which the readers take as a total beyond what an amount holds.
+// as a binary fraction, which keptChange then leaves alone) is made anew
+// from its group's cheques whenever a cheque of the group changes, so that
+// it is exact again as soon as the amounts that took it there are put back;
+// until then it is a fraction, which the readers take as a total beyond
+// what an amount holds.
 QString totalsMend(const QString& row)
 {
     const Engine engine = Engine::Sqlite;
@@ -1243,12 +1262,15 @@ bool addToKeptTotals(Connection& con, const QVector<qint64>& chequeKeys, QString
                                "%7 AS amtRec FROM tblChequeDet c WHERE c.CAutokey IN (%5) AND %3 IS NOT NULL AND %4) d "
                                "WHERE true GROUP BY compAutokey, a, u, m "
                                "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
-                               "amt = tblChequeTotals.amt + excluded.amt, "
-                               "amtRec = tblChequeTotals.amtRec + excluded.amtRec, n = tblChequeTotals.n + excluded.n")
+                               "amt = %10, amtRec = %11, n = tblChequeTotals.n + excluded.n")
                     .arg(byEntry)
                     .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")), marks,
                          keptAmount(engine, QStringLiteral("c.amt")), keptAmount(engine, QStringLiteral("c.amtRec")),
-                         keptSum(engine, QStringLiteral("amt")), keptSum(engine, QStringLiteral("amtRec")));
+                         keptSum(engine, QStringLiteral("amt")), keptSum(engine, QStringLiteral("amtRec")))
+                    .arg(keptChange(engine, Kept::WithinAnAmount, QStringLiteral("tblChequeTotals.amt"), '+',
+                                    QStringLiteral("excluded.amt")),
+                         keptChange(engine, Kept::WithinAnAmount, QStringLiteral("tblChequeTotals.amtRec"), '+',
+                                    QStringLiteral("excluded.amtRec")));
             if (!run(con, sql, params, error))
                 return false;
         }
