@@ -523,6 +523,12 @@ TEST_F(RegisterTotalsTest, TheIndexOfUnreadableRowsHoldsExactlyTheValuesTheReade
                                                {key});
             EXPECT_EQ(date ? bool(store::storedDate(stored)) : bool(store::storedAmount(stored, engine)), c.readable)
                 << read.toStdString() << " read as \"" << stored.toString().toStdString() << "\"";
+            // A refusal says what is stored, or what kind of date it is
+            // when the driver handed it over without its text.
+            if (!c.readable) {
+                const QString said = store::unreadableValueText("P", key, "a cheque date", stored);
+                EXPECT_FALSE(said.contains("(\"\")")) << said.toStdString();
+            }
         }
         ASSERT_TRUE(db::exec(otherProgram, QString("UPDATE tblChequeDet SET %1 = NULL WHERE CAutokey = ?").arg(c.column),
                              {key}));
