@@ -465,7 +465,6 @@ QString keptSum(Engine engine, const QString& amount)
     return QStringLiteral("(SUM((%1) / 4294967296) * 4294967296 + SUM((%1) % 4294967296))").arg(amount);
 }
 
-// Adds (sign "+") or takes away (sign "-") one row's amounts.
 // A kept total changed by one row's amount: `total` op `amount`. From
 // version 17 a SQLite total that has passed the 64-bit range (a binary
 // fraction, see keptSum) is left as it is, for totalsMend to make anew
@@ -480,6 +479,7 @@ QString keptChange(Engine engine, Kept kept, const QString& total, char op, cons
     return QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN %2 ELSE %1 END").arg(total, plain);
 }
 
+// Adds (totalsAdd) or takes away (totalsTake) one row's amounts.
 QString totalsAdd(Engine engine, const QString& row, Kept kept)
 {
     return QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, amtRec, n) "
@@ -898,15 +898,9 @@ bool interfacePostClaim(Connection& con, QString& error)
     return addDeclaredColumns(con, 15, error);
 }
 
-// Migration 16: the kept totals count an amount another program left that
-// cannot be read as 0 (keptAmount), so they never hold NaN or a real's
-// units, and an amount put back mends them; the totals are made anew from
-// the cheques. An index of the rows whose stored values cannot be read
-// (unreadableCheque) lets every list and brought-forward sum find such a row
-// of its company at once, to refuse it by name.
-// The condition of that index as version 16 wrote it: dates only by their
-// shape on SQLite and not at all on PostgreSQL, PostgreSQL amounts beyond
-// 922,337,203,685,477 (migration 17 replaces it).
+// The condition of the index of unreadable rows as version 16 wrote it:
+// dates only by their shape on SQLite and not at all on PostgreSQL,
+// PostgreSQL amounts beyond 922,337,203,685,477 (migration 17 replaces it).
 QString unreadableChequeAsOf16(Engine engine)
 {
     if (engine == Engine::Postgres)
@@ -920,6 +914,12 @@ QString unreadableChequeAsOf16(Engine engine)
         .arg(date.arg(QStringLiteral("cdate")), date.arg(QStringLiteral("odate")));
 }
 
+// Migration 16: the kept totals count an amount another program left that
+// cannot be read as 0 (keptAmount), so they never hold NaN or a real's
+// units, and an amount put back mends them; the totals are made anew from
+// the cheques. An index of the rows whose stored values cannot be read
+// (unreadableCheque) lets every list and brought-forward sum find such a row
+// of its company at once, to refuse it by name.
 bool keptTotalsReadable(Connection& con, QString& error)
 {
     const Engine engine = con.engine();
@@ -988,10 +988,12 @@ QString totalsMend(const QString& row)
 // only a text of another shape) and one the register cannot show (before
 // the year 1 or after 9999: PostgreSQL's infinity among them), so the index
 // of such rows (unreadableCheque) is made anew. PostgreSQL's kept totals
-// count every amount up to the edge of an amount's range (922,337,203,685,477.5807),
-// which the readers read. SQLite's kept totals never keep a binary fraction
-// for good: a group whose sum passed the 64-bit range is made anew from its
-// cheques at its next change (totalsMend). The totals are made anew.
+// count every amount up to the edge of an amount's range
+// (922,337,203,685,477.5807), which the readers read, where version 16
+// counted its last fraction as 0. SQLite's kept totals never keep a binary
+// fraction for good: a group whose sum passed the 64-bit range is made anew
+// from its cheques at its next change (totalsMend). The totals are made
+// anew.
 bool keptTotalsExact(Connection& con, QString& error)
 {
     const Engine engine = con.engine();
