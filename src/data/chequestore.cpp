@@ -364,8 +364,16 @@ std::optional<QDate> storedDate(const QVariant& stored)
 {
     if (stored.isNull() || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
         return QDate();
+    // PostgreSQL's text of a date before the year 1 carries its era after
+    // the digits.
+    if (stored.typeId() == QMetaType::QString && stored.toString().mid(10).contains(QLatin1String("BC")))
+        return std::nullopt;
     const QDate d = db::RecordSet::toDate(stored);
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    // The register shows four-digit years: a date beyond them (PostgreSQL
+    // keeps years to 5874897 and infinity) is none it can show.
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        return std::nullopt;
+    return d;
 }
 
 std::optional<qint64> storedNumber(const QVariant& stored)
@@ -398,10 +406,14 @@ std::optional<qint64> storedNumber(const QVariant& stored)
 
 QString unreadableValueText(const QString& party, qint64 key, const QString& what, const QVariant& stored)
 {
-    return QStringLiteral("the cheque to %1 (row %2 of the register) holds %3 that cannot be read (\"%4\")")
+    // A date the driver could not read arrives without its text.
+    const QString shown = stored.typeId() == QMetaType::QDate && !stored.toDate().isValid()
+                              ? QStringLiteral("one outside the years 1 to 9999")
+                              : QStringLiteral("\"%1\"").arg(stored.toString());
+    return QStringLiteral("the cheque to %1 (row %2 of the register) holds %3 that cannot be read (%4)")
         .arg(party)
         .arg(key)
-        .arg(what, stored.toString());
+        .arg(what, shown);
 }
 
 std::optional<QString> unreadableValue(const db::RecordSet& rs, qint64 key, std::initializer_list<StoredColumn> columns)

@@ -178,7 +178,8 @@ QString numberTakenQuestion();
 // unreadableValueText rather than read it as 0, as another number or as
 // no date. An amount is nothing when it is not a whole number of units on
 // SQLite (a real, a text) or not a number on PostgreSQL (NaN) or beyond a
-// Currency; a date when it is there but is no date; a number when it is no
+// Currency; a date when it is there but is no date or lies outside the
+// years 1 to 9999, which the register shows; a number when it is no
 // whole number or lies outside the cheque numbers' range. A null (or an
 // empty date) reads as 0 or no date.
 std::optional<Currency> storedAmount(const QVariant& stored, db::Engine engine);

@@ -424,26 +424,62 @@ QString totalsMonth(Engine engine, const QString& column)
 }
 
 // A stored amount as the kept totals count it: one that cannot be read (a
-// real or a text on SQLite, NaN or beyond an amount on PostgreSQL: another
-// program's) counts as 0, so a total never holds what no amount can be,
-// and the amount put back later takes away the 0 it added. The readers
-// refuse such a row by name (unreadableCheque). The triggers of the
-// versions before that counted every amount as it stood (AsStored): an
-// older database is built, and its backup checked, with those.
-enum class Kept { AsStored, ReadableOnly };
+// real or a text on SQLite, NaN or beyond what an amount holds on
+// PostgreSQL: another program's) counts as 0, so a total never holds what
+// no amount can be, and the amount put back later takes away the 0 it
+// added. The readers refuse such a row by name (unreadableCheque). The
+// triggers of the versions before 16 counted every amount as it stood
+// (AsStored), those of version 16 took every PostgreSQL amount beyond
+// 922,337,203,685,477 for 0, the last fraction of an amount's range among
+// them (ReadableOnly): an older database is built, and its backup checked,
+// with those.
+enum class Kept { AsStored, ReadableOnly, WithinAnAmount };
 
-QString keptAmount(Engine engine, const QString& amount, Kept kept = Kept::ReadableOnly)
+QString keptAmount(Engine engine, const QString& amount, Kept kept = Kept::WithinAnAmount)
 {
     if (kept == Kept::AsStored)
         return QStringLiteral("COALESCE(%1, 0)").arg(amount);
-    return engine == Engine::Postgres
+    if (engine == Engine::Sqlite)
+        return QStringLiteral("(CASE WHEN typeof(%1) = 'integer' THEN %1 ELSE 0 END)").arg(amount);
+    // (NaN sorts above every number, so it counts as 0 too.)
+    return kept == Kept::ReadableOnly
                ? QStringLiteral("(CASE WHEN %1 > 922337203685477 OR %1 < -922337203685477 THEN 0 ELSE COALESCE(%1, 0) "
                                 "END)")
                      .arg(amount)
-               : QStringLiteral("(CASE WHEN typeof(%1) = 'integer' THEN %1 ELSE 0 END)").arg(amount);
+               : QStringLiteral("(CASE WHEN %1 > 922337203685477.5807 OR %1 < -922337203685477.5807 THEN 0 ELSE "
+                                "COALESCE(%1, 0) END)")
+                     .arg(amount);
 }
 
-// Adds (sign "+") or takes away (sign "-") one row's amounts.
+// The sum of the amounts `amount` of a group of cheques as the kept totals
+// hold it. PostgreSQL's totals have no fixed precision. SQLite's SUM of
+// whole numbers fails beyond 64 bits, and its + and - carry on as a binary
+// fraction there: the sum is taken in two parts that cannot pass the range
+// (the multiples of 2^32 and the rest), so that a group beyond the range
+// gets a fraction rather than stopping the statement, and a group within it
+// its exact sum.
+QString keptSum(Engine engine, const QString& amount)
+{
+    if (engine == Engine::Postgres)
+        return QStringLiteral("SUM(%1)").arg(amount);
+    return QStringLiteral("(SUM((%1) / 4294967296) * 4294967296 + SUM((%1) % 4294967296))").arg(amount);
+}
+
+// A kept total changed by one row's amount: `total` op `amount`. From
+// version 17 a SQLite total that has passed the 64-bit range (a binary
+// fraction, see keptSum) is left as it is, for totalsMend to make anew
+// from its cheques: counted on from, it would come back into the range as
+// another whole number (a column of numbers keeps a whole fraction as a
+// whole number), and nothing would show that it was wrong.
+QString keptChange(Engine engine, Kept kept, const QString& total, char op, const QString& amount)
+{
+    const QString plain = QStringLiteral("%1 %2 %3").arg(total, QChar::fromLatin1(op), amount);
+    if (engine == Engine::Postgres || kept != Kept::WithinAnAmount)
+        return plain;
+    return QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN %2 ELSE %1 END").arg(total, plain);
+}
+
+// Adds (totalsAdd) or takes away (totalsTake) one row's amounts.
 QString totalsAdd(Engine engine, const QString& row, Kept kept)
 {
     return QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, amtRec, n) "
@@ -451,22 +487,26 @@ QString totalsAdd(Engine engine, const QString& row, Kept kept)
                           "k.mon, %5, %6, 1 FROM (SELECT 0 AS byEntry, %2 AS mon "
                           "UNION ALL SELECT 1, %3) k WHERE k.mon IS NOT NULL AND %4 "
                           "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
-                          "amt = tblChequeTotals.amt + excluded.amt, amtRec = tblChequeTotals.amtRec + excluded.amtRec, "
+                          "amt = %7, amtRec = %8, "
                           "n = tblChequeTotals.n + 1")
         .arg(row, totalsMonth(engine, row + QStringLiteral(".cdate")), totalsMonth(engine, row + QStringLiteral(".odate")),
              totalsCounts(row), keptAmount(engine, row + QStringLiteral(".amt"), kept),
-             keptAmount(engine, row + QStringLiteral(".amtRec"), kept));
+             keptAmount(engine, row + QStringLiteral(".amtRec"), kept),
+             keptChange(engine, kept, QStringLiteral("tblChequeTotals.amt"), '+', QStringLiteral("excluded.amt")),
+             keptChange(engine, kept, QStringLiteral("tblChequeTotals.amtRec"), '+', QStringLiteral("excluded.amtRec")));
 }
 
 QString totalsTake(Engine engine, const QString& row, Kept kept)
 {
-    return QStringLiteral("UPDATE tblChequeTotals SET amt = amt - %5, amtRec = amtRec - "
+    return QStringLiteral("UPDATE tblChequeTotals SET amt = %5, amtRec = "
                           "%6, n = n - 1 WHERE %2 AND compAutokey = %1.compAutokey AND AccAutokey = "
                           "COALESCE(%1.AccAutokey, -1) AND userAutokey = COALESCE(%1.userAutokey, -1) AND ((byEntry = 0 "
                           "AND mon = %3) OR (byEntry = 1 AND mon = %4))")
         .arg(row, totalsCounts(row), totalsMonth(engine, row + QStringLiteral(".cdate")),
-             totalsMonth(engine, row + QStringLiteral(".odate")), keptAmount(engine, row + QStringLiteral(".amt"), kept),
-             keptAmount(engine, row + QStringLiteral(".amtRec"), kept));
+             totalsMonth(engine, row + QStringLiteral(".odate")),
+             keptChange(engine, kept, QStringLiteral("amt"), '-', keptAmount(engine, row + QStringLiteral(".amt"), kept)),
+             keptChange(engine, kept, QStringLiteral("amtRec"), '-',
+                        keptAmount(engine, row + QStringLiteral(".amtRec"), kept)));
 }
 
 // The statements that fill an empty tblChequeTotals from the cheques.
@@ -475,13 +515,14 @@ QStringList totalsFill(Engine engine)
     QStringList steps;
     for (const auto& [byEntry, column] : {std::pair{0, QStringLiteral("c.cdate")}, std::pair{1, QStringLiteral("c.odate")}})
         steps << QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
-                                "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), COALESCE(SUM(amtRec), 0), "
+                                "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(%7, 0), COALESCE(%8, 0), "
                                 "COUNT(*) FROM (SELECT c.compAutokey, COALESCE(c.AccAutokey, -1) AS a, "
                                 "COALESCE(c.userAutokey, -1) AS u, %2 AS m, %5 AS amt, %6 AS amtRec FROM tblChequeDet c "
                                 "WHERE %3 IS NOT NULL AND %4) d GROUP BY compAutokey, a, u, m")
                      .arg(byEntry)
                      .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")),
-                          keptAmount(engine, QStringLiteral("c.amt")), keptAmount(engine, QStringLiteral("c.amtRec")));
+                          keptAmount(engine, QStringLiteral("c.amt")), keptAmount(engine, QStringLiteral("c.amtRec")),
+                          keptSum(engine, QStringLiteral("amt")), keptSum(engine, QStringLiteral("amtRec")));
     return steps;
 }
 
@@ -857,6 +898,22 @@ bool interfacePostClaim(Connection& con, QString& error)
     return addDeclaredColumns(con, 15, error);
 }
 
+// The condition of the index of unreadable rows as version 16 wrote it:
+// dates only by their shape on SQLite and not at all on PostgreSQL,
+// PostgreSQL amounts beyond 922,337,203,685,477 (migration 17 replaces it).
+QString unreadableChequeAsOf16(Engine engine)
+{
+    if (engine == Engine::Postgres)
+        return QStringLiteral("(amt > 922337203685477 OR amt < -922337203685477 OR amtRec > 922337203685477 OR "
+                              "amtRec < -922337203685477 OR cno < 0 OR cno > 999999999999999999)");
+    const QString date = QStringLiteral("(typeof(%1) NOT IN ('text', 'null') OR (%1 <> '' AND %1 NOT GLOB "
+                                        "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'))");
+    return QStringLiteral("(typeof(amt) NOT IN ('integer', 'null') OR typeof(amtRec) NOT IN ('integer', 'null') OR "
+                          "typeof(cno) NOT IN ('integer', 'null') OR cno < 0 OR cno > 999999999999999999 OR %1 OR "
+                          "%2)")
+        .arg(date.arg(QStringLiteral("cdate")), date.arg(QStringLiteral("odate")));
+}
+
 // Migration 16: the kept totals count an amount another program left that
 // cannot be read as 0 (keptAmount), so they never hold NaN or a real's
 // units, and an amount put back mends them; the totals are made anew from
@@ -870,7 +927,7 @@ bool keptTotalsReadable(Connection& con, QString& error)
         return true;
     QStringList steps{QStringLiteral("CREATE INDEX IF NOT EXISTS ixChequeDetUnreadable ON tblChequeDet "
                                      "(compAutokey, CAutokey) WHERE ")
-                      + unreadableCheque(engine, QString())};
+                      + unreadableChequeAsOf16(engine)};
     if (tableExists(con, QStringLiteral("tblChequeTotals"))) {
         if (engine == Engine::Postgres) {
             steps << QStringLiteral("CREATE OR REPLACE FUNCTION pv_cheque_totals() RETURNS trigger AS $$ BEGIN "
@@ -901,6 +958,81 @@ bool keptTotalsReadable(Connection& con, QString& error)
     return refillChequeTotals(con, error);
 }
 
+// SQLite: a kept total that has passed the 64-bit range (its +/- went on
+// as a binary fraction, which keptChange then leaves alone) is made anew
+// from its group's cheques whenever a cheque of the group changes, so that
+// it is exact again as soon as the amounts that took it there are put back;
+// until then it is a fraction, which the readers take as a total beyond
+// what an amount holds.
+QString totalsMend(const QString& row)
+{
+    const Engine engine = Engine::Sqlite;
+    const QString group = QStringLiteral(
+        "c.compAutokey = tblChequeTotals.compAutokey AND COALESCE(c.AccAutokey, -1) = tblChequeTotals.AccAutokey AND "
+        "COALESCE(c.userAutokey, -1) = tblChequeTotals.userAutokey AND (CASE tblChequeTotals.byEntry WHEN 0 THEN %1 "
+        "ELSE %2 END) = tblChequeTotals.mon AND %3")
+                              .arg(totalsMonth(engine, QStringLiteral("c.cdate")),
+                                   totalsMonth(engine, QStringLiteral("c.odate")), totalsCounts(QStringLiteral("c")));
+    return QStringLiteral("UPDATE tblChequeTotals SET amt = COALESCE((SELECT %5 FROM tblChequeDet c WHERE %4), 0), "
+                          "amtRec = COALESCE((SELECT %6 FROM tblChequeDet c WHERE %4), 0) WHERE (typeof(amt) <> "
+                          "'integer' OR typeof(amtRec) <> 'integer') AND compAutokey = %1.compAutokey AND AccAutokey = "
+                          "COALESCE(%1.AccAutokey, -1) AND userAutokey = COALESCE(%1.userAutokey, -1) AND ((byEntry = 0 "
+                          "AND mon = %2) OR (byEntry = 1 AND mon = %3))")
+        .arg(row, totalsMonth(engine, row + QStringLiteral(".cdate")), totalsMonth(engine, row + QStringLiteral(".odate")),
+             group, keptSum(engine, keptAmount(engine, QStringLiteral("c.amt"))),
+             keptSum(engine, keptAmount(engine, QStringLiteral("c.amtRec"))));
+}
+
+// Migration 17: every reader refuses, naming the cheque, a date that is no
+// date by its value (the 30th of February, the 13th month, the year 0, not
+// only a text of another shape) and one the register cannot show (before
+// the year 1 or after 9999: PostgreSQL's infinity among them), so the index
+// of such rows (unreadableCheque) is made anew. PostgreSQL's kept totals
+// count every amount up to the edge of an amount's range
+// (922,337,203,685,477.5807), which the readers read, where version 16
+// counted its last fraction as 0. SQLite's kept totals never keep a binary
+// fraction for good: a group whose sum passed the 64-bit range is made anew
+// from its cheques at its next change (totalsMend). The totals are made
+// anew.
+bool keptTotalsExact(Connection& con, QString& error)
+{
+    const Engine engine = con.engine();
+    if (!tableExists(con, QStringLiteral("tblChequeDet")))
+        return true;
+    QStringList steps{QStringLiteral("DROP INDEX IF EXISTS ixChequeDetUnreadable"),
+                      QStringLiteral("CREATE INDEX ixChequeDetUnreadable ON tblChequeDet (compAutokey, CAutokey) WHERE ")
+                          + unreadableCheque(engine, QString())};
+    if (tableExists(con, QStringLiteral("tblChequeTotals"))) {
+        const Kept kept = Kept::WithinAnAmount;
+        if (engine == Engine::Postgres) {
+            steps << QStringLiteral("CREATE OR REPLACE FUNCTION pv_cheque_totals() RETURNS trigger AS $$ BEGIN "
+                                    "IF TG_OP <> 'INSERT' THEN %1; END IF; "
+                                    "IF TG_OP <> 'DELETE' THEN %2; END IF; "
+                                    "RETURN NULL; END $$ LANGUAGE plpgsql")
+                         .arg(totalsTake(engine, QStringLiteral("OLD"), kept), totalsAdd(engine, QStringLiteral("NEW"), kept));
+        } else {
+            const char* const watched = "amt, amtRec, cdate, odate, AccAutokey, userAutokey, compAutokey";
+            const QString oldRow = QStringLiteral("OLD"), newRow = QStringLiteral("NEW");
+            steps << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsInsert")
+                  << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsDelete")
+                  << QStringLiteral("DROP TRIGGER IF EXISTS trChequeTotalsUpdate")
+                  << QStringLiteral("CREATE TRIGGER trChequeTotalsInsert AFTER INSERT ON tblChequeDet "
+                                    "WHEN NOT EXISTS (SELECT 1 FROM %1) BEGIN %2; %3; END")
+                         .arg(totalsPauseTable, totalsAdd(engine, newRow, kept), totalsMend(newRow))
+                  << QStringLiteral("CREATE TRIGGER trChequeTotalsDelete AFTER DELETE ON tblChequeDet BEGIN %1; %2; END")
+                         .arg(totalsTake(engine, oldRow, kept), totalsMend(oldRow))
+                  << QStringLiteral("CREATE TRIGGER trChequeTotalsUpdate AFTER UPDATE OF %1 ON tblChequeDet "
+                                    "BEGIN %2; %3; %4; %5; END")
+                         .arg(QLatin1String(watched), totalsTake(engine, oldRow, kept), totalsAdd(engine, newRow, kept),
+                              totalsMend(oldRow), totalsMend(newRow));
+        }
+    }
+    for (const QString& sql : steps)
+        if (!run(con, sql, error))
+            return false;
+    return refillChequeTotals(con, error);
+}
+
 struct Migration {
     int version;
     std::function<bool(Connection&, QString&)> apply;
@@ -923,7 +1055,8 @@ const QVector<Migration>& migrations()
                                       {13, payeeChangeLog},
                                       {14, payeeLogKeys},
                                       {15, interfacePostClaim},
-                                      {16, keptTotalsReadable}};
+                                      {16, keptTotalsReadable},
+                                      {17, keptTotalsExact}};
     return m;
 }
 
@@ -1125,17 +1258,21 @@ bool addToKeptTotals(Connection& con, const QVector<qint64>& chequeKeys, QString
              {std::pair{0, QStringLiteral("c.cdate")}, std::pair{1, QStringLiteral("c.odate")}}) {
             const QString sql =
                 QStringLiteral("INSERT INTO tblChequeTotals (compAutokey, AccAutokey, userAutokey, byEntry, mon, amt, "
-                               "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(SUM(amt), 0), "
-                               "COALESCE(SUM(amtRec), 0), COUNT(*) FROM (SELECT c.compAutokey, "
+                               "amtRec, n) SELECT compAutokey, a, u, %1, m, COALESCE(%8, 0), "
+                               "COALESCE(%9, 0), COUNT(*) FROM (SELECT c.compAutokey, "
                                "COALESCE(c.AccAutokey, -1) AS a, COALESCE(c.userAutokey, -1) AS u, %2 AS m, %6 AS amt, "
                                "%7 AS amtRec FROM tblChequeDet c WHERE c.CAutokey IN (%5) AND %3 IS NOT NULL AND %4) d "
                                "WHERE true GROUP BY compAutokey, a, u, m "
                                "ON CONFLICT (compAutokey, byEntry, mon, AccAutokey, userAutokey) DO UPDATE SET "
-                               "amt = tblChequeTotals.amt + excluded.amt, "
-                               "amtRec = tblChequeTotals.amtRec + excluded.amtRec, n = tblChequeTotals.n + excluded.n")
+                               "amt = %10, amtRec = %11, n = tblChequeTotals.n + excluded.n")
                     .arg(byEntry)
                     .arg(totalsMonth(engine, column), column, totalsCounts(QStringLiteral("c")), marks,
-                         keptAmount(engine, QStringLiteral("c.amt")), keptAmount(engine, QStringLiteral("c.amtRec")));
+                         keptAmount(engine, QStringLiteral("c.amt")), keptAmount(engine, QStringLiteral("c.amtRec")),
+                         keptSum(engine, QStringLiteral("amt")), keptSum(engine, QStringLiteral("amtRec")))
+                    .arg(keptChange(engine, Kept::WithinAnAmount, QStringLiteral("tblChequeTotals.amt"), '+',
+                                    QStringLiteral("excluded.amt")),
+                         keptChange(engine, Kept::WithinAnAmount, QStringLiteral("tblChequeTotals.amtRec"), '+',
+                                    QStringLiteral("excluded.amtRec")));
             if (!run(con, sql, params, error))
                 return false;
         }
@@ -1217,12 +1354,25 @@ bool hashStoredPasswords(Connection& con, QString& error)
 QString unreadableCheque(Engine engine, const QString& row)
 {
     const QString r = row.isEmpty() ? QString() : row + QLatin1Char('.');
-    if (engine == Engine::Postgres)
-        return QStringLiteral("(%1amt > 922337203685477 OR %1amt < -922337203685477 OR %1amtRec > 922337203685477 OR "
-                              "%1amtRec < -922337203685477 OR %1cno < 0 OR %1cno > 999999999999999999)")
-            .arg(r);
-    const QString date = QStringLiteral("(typeof(%1%2) NOT IN ('text', 'null') OR (%1%2 <> '' AND %1%2 NOT GLOB "
-                                        "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'))");
+    if (engine == Engine::Postgres) {
+        // Every amount a Currency holds reads (NaN sorts above them all);
+        // a date reads from the year 1 to 9999 (infinity and the years
+        // before Christ lie outside).
+        const QString date = QStringLiteral("%1%2 < DATE '0001-01-01' OR %1%2 > DATE '9999-12-31'");
+        return QStringLiteral("(%1amt > 922337203685477.5807 OR %1amt < -922337203685477.5807 OR "
+                              "%1amtRec > 922337203685477.5807 OR %1amtRec < -922337203685477.5807 OR %1cno < 0 OR "
+                              "%1cno > 999999999999999999 OR %2 OR %3)")
+            .arg(r, date.arg(r, QStringLiteral("cdate")), date.arg(r, QStringLiteral("odate")));
+    }
+    // A date is read from its first ten characters, "yyyy-MM-dd": a day
+    // that does not exist in its month comes back as another day when SQLite
+    // counts on from it by nothing, a month or day beyond comes back empty,
+    // the year 0 is no year, and an era after it (another server's text of
+    // a date before Christ) is none the register shows.
+    const QString date = QStringLiteral(
+        "(typeof(%1%2) NOT IN ('text', 'null') OR (%1%2 <> '' AND (%1%2 NOT GLOB "
+        "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' OR date(substr(%1%2, 1, 10), '+0 days') IS NOT "
+        "substr(%1%2, 1, 10) OR substr(%1%2, 1, 4) = '0000' OR instr(substr(%1%2, 11), 'BC') > 0)))");
     return QStringLiteral("(typeof(%1amt) NOT IN ('integer', 'null') OR typeof(%1amtRec) NOT IN ('integer', 'null') OR "
                           "typeof(%1cno) NOT IN ('integer', 'null') OR %1cno < 0 OR %1cno > 999999999999999999 OR %2 OR "
                           "%3)")

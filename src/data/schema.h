@@ -84,8 +84,9 @@ bool hashStoredPasswords(db::Connection& con, QString& error);
 // value its readers cannot take as stored (see store::storedAmount): an
 // amount that is no whole number of units (SQLite) or no amount (NaN, or
 // beyond a Currency: PostgreSQL), a cheque number outside the range or no
-// whole number, a date that is no date. Written alike in the index of such
-// rows, which a query of the same condition reads.
+// whole number, a date that is no date by its value or lies outside the
+// years 1 to 9999. Written alike in the index of such rows, which a query of
+// the same condition reads; it holds exactly the rows the readers refuse.
 QString unreadableCheque(db::Engine engine, const QString& row);
 // Makes the kept register totals (tblChequeTotals) anew from the cheques;
 // nothing to do in a database that has none yet.

@@ -277,8 +277,11 @@ bool ChequeEntryWindow::getData()
     loaded_.reset();
     pv::db::Connection& con = pv::db::mainCon();
     pv::db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, bank, ref, amtRec, cno, status, sec "
-                                "FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+    // The date as its text, so that one the register cannot show is refused
+    // naming what is stored (PostgreSQL's driver hands infinity or the year
+    // 10000 over without it).
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, CAST(cdate AS TEXT) AS cdate, amt, bank, ref, amtRec, cno, "
+                                "status, sec FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
                  {key.toLongLong(), pv::session().curCompAutokey})) {
         say(QStringLiteral("The cheque could not be opened: ") + con.lastErrorInWords());
         return false;

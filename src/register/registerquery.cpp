@@ -256,7 +256,11 @@ std::optional<QString> guardRefusal(db::Connection& con, const Query& q)
         return std::nullopt;
     const qint64 key = found.integer(0);
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT party, odate, cdate, cno, amt, amtRec FROM tblChequeDet WHERE CAutokey = ?"),
+    // The dates as their text: PostgreSQL's driver hands a date it cannot
+    // read (infinity, the year 10000) over without it, and the refusal
+    // names what is stored.
+    if (!rs.open(QStringLiteral("SELECT party, CAST(odate AS TEXT) AS odate, CAST(cdate AS TEXT) AS cdate, cno, amt, "
+                                "amtRec FROM tblChequeDet WHERE CAutokey = ?"),
                  {key}))
         return QStringLiteral("The list could not be read: ") + con.lastErrorInWords();
     if (rs.eof())
@@ -357,15 +361,26 @@ std::optional<BroughtForward> readBroughtForward(db::Connection& con, const Quer
     }
     db::RecordSet rs(con);
     if (!rs.open(q.sql, q.params)) {
-        if (error)
-            *error = QStringLiteral("The list could not be read: ") + con.lastErrorInWords();
+        if (error) {
+            // SQLite's SUM of whole numbers fails beyond 64 bits instead of
+            // wrapping round.
+            *error = rs.lastError().contains(QLatin1String("integer overflow"), Qt::CaseInsensitive)
+                         ? store::tooLargeText()
+                         : QStringLiteral("The list could not be read: ") + con.lastErrorInWords();
+        }
         return std::nullopt;
     }
     BroughtForward bf;
     if (rs.eof())
         return bf;
-    const auto amt = rs.exactMoney(0);
-    const auto amtRec = rs.exactMoney(1);
+    // On SQLite the cheques the guard lets through hold whole units, so a
+    // binary fraction here is a kept total beyond the 64-bit range
+    // (schema.cpp: keptSum).
+    const auto beyond = [&](int i) {
+        return con.engine() == db::Engine::Sqlite && rs.field(i).typeId() == QMetaType::Double;
+    };
+    const auto amt = beyond(0) ? std::nullopt : rs.exactMoney(0);
+    const auto amtRec = beyond(1) ? std::nullopt : rs.exactMoney(1);
     if (!amt || !amtRec) {
         if (error)
             *error = store::tooLargeText();

@@ -2058,11 +2058,17 @@ TEST_F(RegisterTest, TheEditWindowRefusesAStoredValueItCannotReadAndStoresNothin
         const char* shown;
     };
     const QVector<Case> cases =
-        (pg ? QVector<Case>{{"amt = 'NaN'", "an issued amount", "NaN"}}
+        (pg ? QVector<Case>{{"amt = 'NaN'", "an issued amount", "NaN"},
+                            {"amt = 922337203685477.5808", "an issued amount", "922337203685477.5808"},
+                            {"cdate = 'infinity'", "a cheque date", "infinity"},
+                            {"cdate = '10000-01-01'", "a cheque date", "10000-01-01"},
+                            {"cdate = '0044-03-15 BC'", "a cheque date", "0044-03-15 BC"}}
             : QVector<Case>{{"amt = 'ten'", "an issued amount", "ten"},
                             {"amt = 11.25", "an issued amount", "11.25"},
                             {"cno = 'twelve'", "a cheque number", "twelve"},
-                            {"cdate = 'yesterday'", "a cheque date", "yesterday"}})
+                            {"cdate = 'yesterday'", "a cheque date", "yesterday"},
+                            {"cdate = '2026-13-45'", "a cheque date", "2026-13-45"},
+                            {"cdate = '2026-02-29'", "a cheque date", "2026-02-29"}})
         + QVector<Case>{{"cno = -5", "a cheque number", "-5"},
                         {"cno = 1000000000000000000", "a cheque number", "1000000000000000000"}};
     db::Connection otherProgram("otherProgram");
@@ -2098,6 +2104,16 @@ TEST_F(RegisterTest, TheEditWindowRefusesAStoredValueItCannotReadAndStoresNothin
     EXPECT_EQ(form<frmAdj>().Text1->text(), "250.50");
     EXPECT_EQ(form<frmAdj>().TxtCno->text(), "000012");
     EXPECT_EQ(stored(c3).amt, before.amt);
+    Forms::unloadAll();
+    // An amount at the edge of an amount's range is an amount: it opens as
+    // stored, to the decimals the window shows.
+    ASSERT_TRUE(db::exec(otherProgram, QString("UPDATE tblChequeDet SET amt = %1 WHERE CAutokey = ?")
+                                           .arg(pg ? "922337203685477.5807" : "9223372036854775807"),
+                         {c3}));
+    pvtest::dialogs().clear();
+    form<frmAdj>().edit(k(c3), nullptr);
+    EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join("\n").toStdString();
+    EXPECT_EQ(form<frmAdj>().Text1->text(), "922337203685477.58");
     Forms::unloadAll();
 }
 

@@ -302,14 +302,28 @@ TEST_F(RegisterTotalsTest, AValueAnotherProgramSpoiledRefusesEverySumAndIsMended
     const QVector<Case> outOfRange = {{"cno = -5", "a cheque number", "-5"},
                                       {"cno = 1000000000000000000", "a cheque number", "1000000000000000000"},
                                       {"cno = 9223372036854775807", "a cheque number", "9223372036854775807"}};
+    // Dates of the stored shape that are no dates, and dates beyond the
+    // register's four-digit years: each lies outside every list's days
+    // but one, and outside or inside every brought-forward sum.
     const QVector<Case> cases =
-        (pg ? QVector<Case>{{"amt = 'NaN'", "an issued amount", "NaN"}, {"amtRec = 'NaN'", "a received amount", "NaN"}}
+        (pg ? QVector<Case>{{"amt = 'NaN'", "an issued amount", "NaN"},
+                            {"amtRec = 'NaN'", "a received amount", "NaN"},
+                            {"amt = 922337203685477.5808", "an issued amount", "922337203685477.5808"},
+                            {"amtRec = -999999999999999.9999", "a received amount", "-999999999999999.9999"},
+                            {"cdate = 'infinity'", "a cheque date", "infinity"},
+                            {"cdate = '-infinity'", "a cheque date", "-infinity"},
+                            {"odate = '10000-01-01'", "an entry date", "10000-01-01"},
+                            {"cdate = '0044-03-15 BC'", "a cheque date", "0044-03-15 BC"}}
             : QVector<Case>{{"amt = 11.25", "an issued amount", "11.25"},
                             {"amt = 'ten'", "an issued amount", "ten"},
                             {"amt = '1.250,00'", "an issued amount", "1.250,00"},
                             {"amtRec = 0.5", "a received amount", "0.5"},
                             {"cdate = 'yesterday'", "a cheque date", "yesterday"},
-                            {"odate = 'soon'", "an entry date", "soon"}})
+                            {"odate = 'soon'", "an entry date", "soon"},
+                            {"cdate = '2026-13-45'", "a cheque date", "2026-13-45"},
+                            {"cdate = '2025-11-31'", "a cheque date", "2025-11-31"},
+                            {"odate = '2026-02-29'", "an entry date", "2026-02-29"},
+                            {"cdate = '0000-12-01'", "a cheque date", "0000-12-01"}})
         + outOfRange;
     QVector<qint64> keys;
     for (int i = 0; i < 60; ++i)
@@ -366,6 +380,210 @@ TEST_F(RegisterTotalsTest, AValueAnotherProgramSpoiledRefusesEverySumAndIsMended
     }
 }
 
+// An amount at the very edge of what an amount holds, written by another
+// program (SQLite: the largest or smallest whole number of units, an
+// integer like every amount; PostgreSQL: 922,337,203,685,477.5807) is an
+// amount: listed as it is, counted in every brought-forward sum, which is
+// refused as too large when it passes an amount's range, and never counted
+// as 0 or turned into another sum. Put back, every sum is exact again, the
+// kept monthly totals whole numbers again.
+TEST_F(RegisterTotalsTest, AnAmountAtTheEdgeOfTheRangeIsCountedNeverZeroAndMendedWhenPutBack)
+{
+    const bool pg = pvtest::onPostgres();
+    // Three cheques of April, one account and user: 50.00, 50.00, 200.00.
+    const QDate april(2026, 4, 10);
+    QVector<qint64> keys;
+    for (const char* amount : {"50", "50", "200"}) {
+        store::ChequeRow r = chequeRow(0);
+        r.compAutokey = comp;
+        r.accAutokey = accounts[0];
+        r.userAutokey = users[0];
+        r.party = "Edge Payee";
+        r.odate = r.cdate = april;
+        r.amt = *Currency::parse(amount);
+        r.amtRec = Currency{};
+        QString error;
+        const auto k = store::insertRow(db::mainCon(), r, &error);
+        ASSERT_TRUE(k) << error.toStdString();
+        keys << *k;
+    }
+    const qint64 victim = keys[2];
+    const QDate may(2026, 5, 12);
+    const reg::Viewer everyone{comp, 0};
+    const struct {
+        const char* name;
+        reg::Query query;
+    } sums[] = {
+        {"by cheque date", reg::broughtForwardQuery(everyone, reg::DayWise{may, {}, {}})},
+        {"by entry date", reg::broughtForwardQuery(everyone, reg::Interval{may, may, {}, {}, {}, {}})},
+        {"of its account", reg::broughtForwardQuery(everyone, reg::DayWise{may, {}, accounts[0]})},
+        {"of its payee", reg::broughtForwardQuery(everyone, reg::DayWise{may, QString("Edge Payee"), {}})},
+        {"of its user", reg::broughtForwardQuery(reg::Viewer{comp, users[0]}, reg::DayWise{may, {}, {}})},
+        {"within its month", reg::broughtForwardQuery(everyone, reg::DayWise{april.addDays(1), {}, {}})},
+    };
+    const Currency largest = Currency::fromUnits(std::numeric_limits<int64_t>::max());
+    const Currency smallest = pg ? Currency::fromUnits(-std::numeric_limits<int64_t>::max())
+                                 : Currency::fromUnits(std::numeric_limits<int64_t>::min());
+    db::Connection otherProgram(QStringLiteral("otherProgram"));
+    ASSERT_TRUE(otherProgram.open(tdb.connInfo())) << otherProgram.lastError().toStdString();
+    for (const Currency edge : {largest, smallest}) {
+        SCOPED_TRACE(edge.toString(4).toStdString());
+        const QString written = pg ? edge.toString(4) : QString::number(edge.units());
+        ASSERT_TRUE(db::exec(otherProgram, QString("UPDATE tblChequeDet SET amt = %1 WHERE CAutokey = ?").arg(written),
+                             {victim}))
+            << otherProgram.lastError().toStdString();
+        QVector<reg::Row> rows;
+        QString error;
+        ASSERT_TRUE(reg::readRows(db::mainCon(), reg::listQuery(everyone, reg::DayWise{april, {}, {}}), rows, &error))
+            << error.toStdString();
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[2].amt, edge);
+        // What the sums hold: the three amounts, when they fit an amount.
+        const std::optional<Currency> exact = store::add(*Currency::parse("100"), edge);
+        for (const auto& s : sums) {
+            SCOPED_TRACE(s.name);
+            error.clear();
+            const auto bf = reg::readBroughtForward(db::mainCon(), s.query, &error);
+            if (exact) {
+                ASSERT_TRUE(bf) << error.toStdString();
+                EXPECT_EQ(bf->amt, *exact);
+            } else {
+                EXPECT_FALSE(bf) << "read as " << bf->amt.toString(4).toStdString();
+                EXPECT_EQ(error, store::tooLargeText());
+            }
+        }
+        // Put back: 200.00 again.
+        ASSERT_TRUE(db::update(otherProgram, "tblChequeDet", {{"amt", db::moneyValue(otherProgram, *Currency::parse("200"))}},
+                               "CAutokey = ?", {victim}))
+            << otherProgram.lastError().toStdString();
+        for (const auto& s : sums) {
+            SCOPED_TRACE(s.name);
+            const auto bf = reg::readBroughtForward(db::mainCon(), s.query, &error);
+            ASSERT_TRUE(bf) << error.toStdString();
+            EXPECT_EQ(bf->amt, *Currency::parse("300"));
+        }
+        EXPECT_EQ(pvtest::countRows("tblChequeTotals", "amt <> ROUND(amt) OR amtRec <> ROUND(amtRec)"), 0);
+        if (!pg) {
+            EXPECT_EQ(pvtest::countRows("tblChequeTotals", "typeof(amt) <> 'integer' OR typeof(amtRec) <> 'integer'"), 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(expectTotalsAgree("put back"));
+    }
+}
+
+// The look for rows whose stored values cannot be read (the index of such
+// rows) holds exactly the values its readers refuse, read as the lists read
+// them and as their text: a row it left out would be left out of a list or
+// counted wrong without a word, a row it took in that the readers read would
+// hide a later one.
+TEST_F(RegisterTotalsTest, TheIndexOfUnreadableRowsHoldsExactlyTheValuesTheReadersRefuse)
+{
+    const bool pg = pvtest::onPostgres();
+    const qint64 key = cheque(0);
+    struct Case {
+        const char* column;
+        const char* value;   // as the other program writes it
+        bool readable;
+    };
+    const QVector<Case> dates =
+        pg ? QVector<Case>{{"cdate", "'2024-02-29'", true},      {"cdate", "'0001-01-01'", true},
+                           {"cdate", "'9999-12-31'", true},      {"cdate", "NULL", true},
+                           {"cdate", "'10000-01-01'", false},    {"cdate", "'infinity'", false},
+                           {"odate", "'-infinity'", false},      {"odate", "'0001-12-31 BC'", false}}
+           : QVector<Case>{{"cdate", "'2024-02-29'", true},        {"cdate", "'0001-01-01'", true},
+                           {"cdate", "'9999-12-31'", true},        {"cdate", "'2026-01-05 10:30:00'", true},
+                           {"cdate", "'2026-01-05T00:00:00'", true}, {"cdate", "''", true},
+                           {"cdate", "NULL", true},                {"cdate", "'2026-02-29'", false},
+                           {"cdate", "'2026-04-31'", false},       {"cdate", "'2026-13-45'", false},
+                           {"cdate", "'2026-00-10'", false},       {"cdate", "'2026-01-00'", false},
+                           {"odate", "'0000-01-01'", false},       {"odate", "'2026-01-05 BC'", false},
+                           {"odate", "'10000-01-01'", false},      {"odate", "20260105", false}};
+    const QVector<Case> amounts =
+        pg ? QVector<Case>{{"amt", "922337203685477.5807", true},   {"amt", "-922337203685477.5807", true},
+                           {"amt", "922337203685477.5808", false},  {"amtRec", "-922337203685477.5808", false},
+                           {"amtRec", "999999999999999.9999", false}, {"amt", "'NaN'", false}}
+           : QVector<Case>{{"amt", "9223372036854775807", true},  {"amtRec", "-9223372036854775808", true},
+                           {"amt", "11.25", false},               {"amtRec", "'1.250,00'", false}};
+    db::Connection otherProgram(QStringLiteral("otherProgram"));
+    ASSERT_TRUE(otherProgram.open(tdb.connInfo())) << otherProgram.lastError().toStdString();
+    const db::Engine engine = db::mainCon().engine();
+    for (const Case& c : dates + amounts) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.value);
+        ASSERT_TRUE(db::exec(otherProgram, QString("UPDATE tblChequeDet SET %1 = %2 WHERE CAutokey = ?").arg(c.column, c.value),
+                             {key}))
+            << otherProgram.lastError().toStdString();
+        EXPECT_EQ(pvtest::countRows("tblChequeDet", "CAutokey = ? AND " + schema::unreadableCheque(engine, QString()), {key}),
+                  c.readable ? 0 : 1);
+        const bool date = QByteArray(c.column).endsWith("date");
+        for (const QString& read : {QString(c.column), QString("CAST(%1 AS TEXT)").arg(c.column)}) {
+            // (PostgreSQL's driver drops the era of a date before Christ:
+            // the look, and the windows that open one row, read the text.)
+            if (read.startsWith("CAST") ? !date : QByteArray(c.value).contains("BC") && pg)
+                continue;
+            const QVariant stored = db::scalar(db::mainCon(), QString("SELECT %1 FROM tblChequeDet WHERE CAutokey = ?").arg(read),
+                                               {key});
+            EXPECT_EQ(date ? bool(store::storedDate(stored)) : bool(store::storedAmount(stored, engine)), c.readable)
+                << read.toStdString() << " read as \"" << stored.toString().toStdString() << "\"";
+            // A refusal says what is stored, or what kind of date it is
+            // when the driver handed it over without its text.
+            if (!c.readable) {
+                const QString said = store::unreadableValueText("P", key, "a cheque date", stored);
+                EXPECT_FALSE(said.contains("(\"\")")) << said.toStdString();
+            }
+        }
+        ASSERT_TRUE(db::exec(otherProgram, QString("UPDATE tblChequeDet SET %1 = NULL WHERE CAutokey = ?").arg(c.column),
+                             {key}));
+    }
+}
+
+// A database of the version before (16), whose SQLite totals a value
+// another program left had turned into binary fractions that stayed when
+// it was put back: opened, its totals are whole and exact again, and a
+// date that is no date by its value (SQLite) or beyond the register's years
+// (PostgreSQL) is found by the look every list makes first.
+TEST_F(RegisterTotalsTest, AnOlderDatabaseGetsExactTotalsAndItsLookForUnreadableDatesOnOpening)
+{
+    pvtest::TempDatabase older;
+    db::Connection con(QStringLiteral("olderProgram"));
+    ASSERT_TRUE(con.open(older.connInfo())) << con.lastError().toStdString();
+    ASSERT_TRUE(schema::ensure(con, 16).ok);
+    const qint64 company = db::insert(con, "tblCompMain", {{"displayname", "Older"}, {"active", "1"}}, "compAutokey").toLongLong();
+    QVector<qint64> keys;
+    for (const char* amount : {"50", "50", "200"}) {
+        store::ChequeRow r;
+        r.compAutokey = company;
+        r.accAutokey = 1;
+        r.userAutokey = 1;
+        r.party = "Older Payee";
+        r.odate = r.cdate = QDate(2026, 4, 10);
+        r.amt = *Currency::parse(amount);
+        r.status = "Printed";
+        QString error;
+        const auto k = store::insertRow(con, r, &error);
+        ASSERT_TRUE(k) << error.toStdString();
+        keys << *k;
+    }
+    const bool pg = con.engine() == db::Engine::Postgres;
+    ASSERT_TRUE(db::exec(con, QString("UPDATE tblChequeDet SET amt = %1 WHERE CAutokey = ?")
+                                  .arg(pg ? "922337203685477.5807" : "9223372036854775807"),
+                         {keys[2]}));
+    ASSERT_TRUE(db::update(con, "tblChequeDet", {{"amt", db::moneyValue(con, *Currency::parse("200"))}}, "CAutokey = ?",
+                           {keys[2]}));
+    ASSERT_TRUE(db::exec(con, QString("UPDATE tblChequeDet SET odate = '%1' WHERE CAutokey = ?")
+                                  .arg(pg ? "infinity" : "2026-02-30"),
+                         {keys[0]}));
+    const QString kept = "SELECT SUM(amt) FROM tblChequeTotals WHERE byEntry = 0";
+    if (!pg) {   // the fault of that version: 300.00 kept as a fraction
+        EXPECT_NE(db::scalar(con, kept).toString(), "3000000");
+    }
+    ASSERT_TRUE(schema::ensure(con).ok);
+    EXPECT_EQ(store::sumMoney(con, kept, {}), Currency::fromWhole(300));
+    EXPECT_EQ(db::scalar(con, "SELECT MIN(c.CAutokey) FROM tblChequeDet c WHERE c.compAutokey = ? AND "
+                                  + schema::unreadableCheque(con.engine(), "c"),
+                         {company})
+                  .toLongLong(),
+              keys[0]);
+    con.close();
+}
 // The look for a cheque whose stored values cannot be read runs before
 // every list and brought-forward sum: it reads the index of such rows, so a
 // register of any size pays nothing for it.
