@@ -498,8 +498,11 @@ ChequeSaveResult saveChequeAndVoucher(db::Connection& con, qint64 chequeKey, con
 std::optional<ChequeRowData> loadCheque(db::Connection& con, qint64 chequeKey, QString* error)
 {
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, cdate, amt, amtRec, bank, ref, cno, towords, status "
-                                "FROM tblChequeDet WHERE CAutokey = ?"),
+    // The date as its text, so that one the register cannot show is refused
+    // naming what is stored (PostgreSQL's driver hands a date before Christ
+    // over as one after, infinity as no date at all).
+    if (!rs.open(QStringLiteral("SELECT AccAutokey, party, CAST(cdate AS TEXT) AS cdate, amt, amtRec, bank, ref, cno, "
+                                "towords, status FROM tblChequeDet WHERE CAutokey = ?"),
                  {chequeKey})) {
         setError(error, con.lastErrorInWords());
         return std::nullopt;

@@ -342,6 +342,36 @@ TEST_F(VoucherStoreTest, ChequeNumbersOutsideTheRangeAreRefused)
     }
 }
 
+// A cheque date another program left that the register cannot show is
+// refused naming what is stored, never read as another date that a save of
+// the voucher would then store.
+TEST_F(VoucherStoreTest, AChequeDateTheRegisterCannotShowIsRefusedNamingIt)
+{
+    const qint64 cheque = 77;
+    ASSERT_TRUE(db::insert(con(), "tblChequeDet",
+                           {{"CAutokey", cheque}, {"compAutokey", 1}, {"AccAutokey", 1}, {"cno", 7}, {"party", "Landlord"},
+                            {"cdate", QDate(2026, 4, 30)}, {"status", "Prepared"}})
+                    .isValid())
+        << con().lastError().toStdString();
+    const QStringList dates = pvtest::onPostgres()
+        ? QStringList{"infinity", "-infinity", "10000-01-01", "0044-03-15 BC"}
+        : QStringList{"2026-13-45", "2026-02-29", "yesterday"};
+    for (const QString& date : dates) {
+        SCOPED_TRACE(date.toStdString());
+        ASSERT_TRUE(db::exec(con(), "UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?", {date, cheque}))
+            << con().lastError().toStdString();
+        QString error;
+        EXPECT_FALSE(loadCheque(con(), cheque, &error).has_value());
+        EXPECT_TRUE(error.contains(QStringLiteral("a cheque date that cannot be read (\"%1\")").arg(date)))
+            << error.toStdString();
+    }
+    ASSERT_TRUE(db::exec(con(), "UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?", {QDate(2026, 4, 30), cheque}));
+    QString error;
+    const auto back = loadCheque(con(), cheque, &error);
+    ASSERT_TRUE(back.has_value()) << error.toStdString();
+    EXPECT_EQ(back->cdate, QDate(2026, 4, 30));
+}
+
 TEST_F(VoucherStoreTest, AFailingLineStoreLeavesNothing)
 {
     const qint64 acc = account("ACC-1");
