@@ -182,7 +182,7 @@ void frmMain::savePayee()
                          {QStringLiteral("partyname"), Combo1->currentText()},
                          {QStringLiteral("active"), QStringLiteral("1")}})
              .isValid())
-        pv::dlg::msgBox(pv::db::mainCon().lastError(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        pv::dlg::msgBox(pv::db::mainCon().lastErrorInWords(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
 }
 
 // ---------------------------------------------------------------- clearing
