@@ -36,21 +36,13 @@ protected:
     void SetUp() override
     {
         setProgramFolder(pvtest::dataDir());
-        comp = cwtest::openSession(tdb);
+        pdf = QDir(pvtest::tempDir()).filePath("batch.pdf");
+        comp = cwtest::openPrintingSession(tdb, pdf);
         ASSERT_NE(comp, 0);
-        SessionState& s = session();
-        s.languageFiles = {{"", "English_lng.ini"}};
-        s.uiLanguageIndex = 0;
-        s.printCopies = 1;
-        s.curUserAutokey = db::scalar(con(), "SELECT MIN(UserAutokey) FROM tblLogin").toLongLong();
         frmMain::setPopupDriver([](QMenu*) {});
         acc = cwtest::addAccount(con(), comp, "NBD-1001", "Emirates Bank");
         ASSERT_TRUE(cheque::insertDesign(con(), acc, cwtest::chequeLayout()));
         ASSERT_EQ(cheque::createAccountSettings(con(), acc), cheque::NewSettingsRow::Created);
-        pdf = QDir(pvtest::tempDir()).filePath("batch.pdf");
-        settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
-        settings::saveSetting("Quelvar", "Settings", "Printer", print::pdfPrinterName());
-        settings::saveSetting("Quelvar", "Settings", "Orintation", "Landscape");
         cheque::installChequeWindow();
         form<frmMain>().Show();
         ASSERT_FALSE(chequePrinter().selectAccount(acc));

@@ -8,6 +8,8 @@
 #include "core/session.h"
 #include "data/schema.h"
 #include "platform/db.h"
+#include "platform/printing.h"
+#include "platform/settings.h"
 #include "testenv.h"
 
 namespace cwtest {
@@ -38,6 +40,25 @@ inline qint64 openSession(const pvtest::TempDatabase& tdb)
     }
     s.curCompAutokey = pv::db::scalar(con, "SELECT MIN(compAutokey) FROM tblCompMain").toLongLong();
     return s.curCompAutokey;
+}
+
+// openSession, in English, printing one copy of each cheque, as the first
+// user, to the PDF printer writing beside `pdf` in landscape: the real print
+// road as a user sets it up once. Returns the company's key (0 on failure).
+inline qint64 openPrintingSession(const pvtest::TempDatabase& tdb, const QString& pdf)
+{
+    const qint64 comp = openSession(tdb);
+    if (comp == 0)
+        return 0;
+    pv::SessionState& s = pv::session();
+    s.languageFiles = {{"", "English_lng.ini"}};
+    s.uiLanguageIndex = 0;
+    s.printCopies = 1;
+    s.curUserAutokey = pv::db::scalar(pv::db::mainCon(), "SELECT MIN(UserAutokey) FROM tblLogin").toLongLong();
+    pv::settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
+    pv::settings::saveSetting("Quelvar", "Settings", "Printer", pv::print::pdfPrinterName());
+    pv::settings::saveSetting("Quelvar", "Settings", "Orintation", "Landscape");
+    return comp;
 }
 
 // An account of a company; a label "CODE-NUMBER" gives the bank code and the

@@ -38,22 +38,14 @@ protected:
     void SetUp() override
     {
         setProgramFolder(pvtest::dataDir());
-        comp = cwtest::openSession(tdb);
+        pdf = QDir(pvtest::tempDir()).filePath("reprint.pdf");
+        comp = cwtest::openPrintingSession(tdb, pdf);
         ASSERT_NE(comp, 0);
-        SessionState& s = session();
-        s.languageFiles = {{"", "English_lng.ini"}};
-        s.uiLanguageIndex = 0;
-        s.printCopies = 1;
-        s.curUserAutokey = db::scalar(con(), "SELECT MIN(UserAutokey) FROM tblLogin").toLongLong();
-        s.curUserName = "Admin";
+        session().curUserName = "Admin";
         frmMain::setPopupDriver([](QMenu*) {});
         // The list's first account keeps two places, the other three.
         twoPlaces = account("NBD-1001", "100");
         threePlaces = account("KFH-2002", "1000");
-        pdf = QDir(pvtest::tempDir()).filePath("reprint.pdf");
-        settings::saveSetting("Quelvar", "PdfPrinter", "File", pdf);
-        settings::saveSetting("Quelvar", "Settings", "Printer", print::pdfPrinterName());
-        settings::saveSetting("Quelvar", "Settings", "Orintation", "Landscape");
         cheque::installChequeWindow();
         form<frmMain>().Show();
         QApplication::processEvents();
