@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 #include <odbcinst.h>
 
@@ -83,6 +84,28 @@ bool keepable(db::Connection& con, const db::ConnectionInfo& connInfo)
     return con.isOpen() && con.connInfo() == connInfo && !con.fileReplaced() && spare::idle(con);
 }
 
+// The SQLite files this process has had as its main database: one of them
+// missing was moved away or deleted, and is not made again unasked.
+QSet<QString>& knownFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+// The messages shown while a SayOnce lives; null while none does.
+QStringList* saidOnce = nullptr;
+int sayOnceDepth = 0;
+
+void say(const QString& message)
+{
+    if (saidOnce) {
+        if (saidOnce->contains(message))
+            return;
+        saidOnce->append(message);
+    }
+    dlg::msgBox(message, dlg::Buttons::Ok, {}, dlg::Icon::Critical);
+}
+
 } // namespace
 
 std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error)
@@ -129,7 +152,7 @@ void setConnectionSettingsOpener(void (*opener)())
     settingsWindowOpener = opener;
 }
 
-bool openMainConnection(Spare spare)
+bool openMainConnection(Spare spare, NewDatabase newDatabase)
 {
     db::Connection& con = db::mainCon();
     QString error;
@@ -140,32 +163,68 @@ bool openMainConnection(Spare spare)
         showSqlWindow();
         return false;
     }
+    const bool sqlite = connInfo->engine == db::Engine::Sqlite;
+    const db::NewFile newFile = !sqlite || newDatabase == NewDatabase::Make || !knownFiles().contains(connInfo->database)
+        ? db::NewFile::Make
+        : db::NewFile::Refuse;
+    const auto openAnew = [&] {
+        if (con.open(*connInfo, newFile))
+            return true;
+        if (con.fileMissing())
+            say(QStringLiteral("%1 Put the file back where it was; or, to begin a new, empty database there, "
+                               "press \"Test Connection\" in the connection settings.")
+                    .arg(con.lastErrorInWords()));
+        showSqlWindow();
+        return false;
+    };
     std::unique_ptr<db::Connection> ahead = spare == Spare::Take ? spare::take(*connInfo) : nullptr;
     const bool kept = !ahead && keepable(con, *connInfo);
     if (ahead)
         con.takeOver(*ahead);
-    if (!ahead && !kept && !con.open(*connInfo)) {
-        showSqlWindow();
+    if (!ahead && !kept && !openAnew())
         return false;
-    }
+    if (sqlite)
+        knownFiles().insert(connInfo->database);
     schema::Result r = schema::ensure(con);
     // A connection opened before this window (ahead, or kept since the last
     // window) that the server has ended since fails its first statement:
-    // one opened anew takes its place.
-    if (!r.ok && (ahead || kept)) {
-        if (!con.open(*connInfo)) {
-            showSqlWindow();
+    // one opened anew takes its place. A file kept locked would keep a new
+    // one waiting as long again.
+    if (!r.ok && (ahead || kept) && !con.fileBusy()) {
+        if (!openAnew())
             return false;
-        }
         r = schema::ensure(con);
     }
     if (!r.ok) {
         con.close();
         con.setLastError(r.message);
-        dlg::msgBox(r.message, dlg::Buttons::Ok, {}, dlg::Icon::Critical);
+        say(r.message);
         return false;
     }
     return true;
+}
+
+std::optional<QString> goneMainFile()
+{
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+    if (!connInfo || connInfo->engine != db::Engine::Sqlite || !knownFiles().contains(connInfo->database)
+        || QFileInfo::exists(connInfo->database))
+        return std::nullopt;
+    return connInfo->database;
+}
+
+SayOnce::SayOnce()
+{
+    if (sayOnceDepth++ == 0)
+        saidOnce = new QStringList;
+}
+
+SayOnce::~SayOnce()
+{
+    if (--sayOnceDepth == 0) {
+        delete saidOnce;
+        saidOnce = nullptr;
+    }
 }
 
 void openImageDb()

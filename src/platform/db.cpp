@@ -1,6 +1,7 @@
 #include "platform/db.h"
 
 #include <QFile>
+#include <QUrl>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -220,7 +221,7 @@ namespace {
 
 // Opens the driver's connection `name` with these details; false with the
 // reason in `error`.
-bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& error,
+bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile newFile, QString& error,
                 const std::function<void(QSqlDatabase&)>& opened)
 {
     {
@@ -228,7 +229,13 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
             : connInfo.engine == Engine::Postgres                ? QStringLiteral("QPSQL")
                                                                  : QStringLiteral("QODBC");
         QSqlDatabase d = QSqlDatabase::addDatabase(driver, name);
-        d.setDatabaseName(connInfo.database);
+        // A file that must not be made is opened by its address with the
+        // mode "rw": the engine then refuses a missing file instead of
+        // making it, also when it goes between a look and the open.
+        const bool existingOnly = connInfo.engine == Engine::Sqlite && newFile == NewFile::Refuse;
+        d.setDatabaseName(existingOnly ? QStringLiteral("file:%1?mode=rw")
+                                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(connInfo.database, "/")))
+                                       : connInfo.database);
         if (connInfo.engine == Engine::Odbc) {
             d.setUserName(connInfo.user);
             d.setPassword(connInfo.password);
@@ -244,7 +251,9 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
             // NUMERIC comes back as its exact text, not as a double.
             d.setNumericalPrecisionPolicy(QSql::HighPrecision);
         } else {
-            d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(connInfo.connectTimeoutSeconds * 1000));
+            d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
+                                    .arg(connInfo.connectTimeoutSeconds * 1000)
+                                    .arg(existingOnly ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
         }
         if (!d.open()) {
             error = d.lastError().text();
@@ -268,16 +277,33 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
     return true;
 }
 
+QString missingFileText(const QString& path)
+{
+    return QStringLiteral("The database file %1 is not there: it was moved, renamed or deleted. Nothing was "
+                          "written to it or in its place.")
+        .arg(path);
+}
+
 } // namespace
 
-bool Connection::open(const ConnectionInfo& connInfo)
+bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
 {
     close();
     name_ = base_;
     connInfo_ = connInfo;
     lastError_.clear();
+    lastMissing_ = false;
     if (connInfo.engine != Engine::Sqlite)
-        return openDriver(name_, connInfo, lastError_, opened_);
+        return openDriver(name_, connInfo, newFile, lastError_, opened_);
+    // A database in memory, or a temporary one, is no file to look for.
+    if (connInfo.database.isEmpty() || connInfo.database == QLatin1String(":memory:"))
+        newFile = NewFile::Make;
+    const auto missing = [&] {
+        close();
+        lastMissing_ = true;
+        lastError_ = missingFileText(connInfo.database);
+        return false;
+    };
     // The file's identity is taken from the program's own hold on it,
     // before the engine opens it, and the engine's file is then checked to
     // be that one: a file replaced in between (a restore on another desktop
@@ -285,7 +311,18 @@ bool Connection::open(const ConnectionInfo& connInfo)
     // refusals would not say that the file was replaced.
     for (int attempt = 0;; ++attempt) {
         file_ = holdFile(connInfo.database);
-        if (!openDriver(name_, connInfo, lastError_, opened_)) {
+        // A restore on another desktop swapping files leaves the path empty
+        // for an instant: a file that must not be made is looked for again
+        // before it is said to be gone.
+        for (int look = 0; !file_ && newFile == NewFile::Refuse && look < 10; ++look) {
+            ::usleep(20000);
+            file_ = holdFile(connInfo.database);
+        }
+        if (!file_ && newFile == NewFile::Refuse)
+            return missing();
+        if (!openDriver(name_, connInfo, newFile, lastError_, opened_)) {
+            if (newFile == NewFile::Refuse && !fileIdentity(connInfo.database))
+                return missing();
             const QString why = lastError_;
             close();
             lastError_ = why;
@@ -325,8 +362,15 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
     if (lastCode_.isEmpty() && full && connInfo_.engine == Engine::Sqlite)
         lastCode_ = QStringLiteral("13");
     lastFull_ = full;
-    lastReplaced_ = fileReplaced();
-    if (lastReplaced_)
+    // A file moved away or deleted since it was opened: the engine refuses
+    // writes to it as to a replaced one, but nothing took its place.
+    lastMissing_ = file_ && !fileIdentity(connInfo_.database);
+    lastReplaced_ = !lastMissing_ && fileReplaced();
+    if (lastMissing_)
+        lastError_ = QStringLiteral("The database file %1 is not there any more: it was moved, renamed or deleted "
+                                    "since this program opened it. Nothing more is written to it.\n\n%2")
+                         .arg(connInfo_.database, e);
+    else if (lastReplaced_)
         lastError_ = QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
                                     "backup on another desktop, or changed by another program). Nothing more is written to "
                                     "it: close the program and start it again to work with the file now in its place.\n\n%2")
@@ -356,6 +400,12 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
 QString Connection::lastErrorInWords() const
 {
     const QString file = connInfo_.database;
+    if (lastMissing_)
+        return isOpen() ? QStringLiteral("The database file %1 is not there any more: it was moved, renamed or deleted "
+                                         "since this program opened it. Nothing more is written to it until it is put "
+                                         "back where it was.")
+                              .arg(file)
+                        : missingFileText(file);
     if (lastReplaced_)
         return QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
                               "backup on another desktop, or changed by another program): nothing more is written to "
@@ -423,6 +473,12 @@ QString Connection::lostServerText() const
         .arg(connInfo_.host.isEmpty() ? QStringLiteral("of this computer") : connInfo_.host);
 }
 
+bool Connection::fileBusy() const
+{
+    const int code = lastCode_.toInt() & 0xff;
+    return connInfo_.engine == Engine::Sqlite && !lastCode_.isEmpty() && (code == 5 || code == 6);
+}
+
 bool Connection::fileReplaced() const
 {
     return file_ && fileIdentity(connInfo_.database) != file_;
@@ -437,6 +493,7 @@ void Connection::takeOver(Connection& other)
     lastError_.clear();
     lastCode_.clear();
     lastReplaced_ = false;
+    lastMissing_ = false;
     lastFull_ = false;
 }
 
