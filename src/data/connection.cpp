@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QSqlDriver>
 #include <QTextStream>
 #include <odbcinst.h>
+#include <sqlite3.h>
 
 #include "core/config.h"
 #include "core/session.h"
@@ -95,6 +97,10 @@ QSet<QString>& knownFiles()
 // The messages shown while a SayOnce lives; null while none does.
 QStringList* saidOnce = nullptr;
 int sayOnceDepth = 0;
+// A file kept locked was said while the SayOnce lives: the openings after
+// it look without waiting (the user has been told; one whose program has
+// let go meanwhile opens at once).
+bool busySaid = false;
 
 void say(const QString& message)
 {
@@ -104,6 +110,20 @@ void say(const QString& message)
         saidOnce->append(message);
     }
     dlg::msgBox(message, dlg::Buttons::Ok, {}, dlg::Icon::Critical);
+}
+
+QString busyMessage(db::Connection& con)
+{
+    return QStringLiteral("The database could not be opened. %1").arg(con.lastErrorInWords());
+}
+
+// How long SQLite statements on `d` wait for another connection's lock.
+void setLockWait(const QSqlDatabase& d, int ms)
+{
+    const QVariant handle = d.driver() ? d.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (sqlite3* lite = *static_cast<sqlite3* const*>(handle.constData()))
+            sqlite3_busy_timeout(lite, ms);
 }
 
 } // namespace
@@ -167,9 +187,21 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
     const db::NewFile newFile = !sqlite || newDatabase == NewDatabase::Make || !knownFiles().contains(connInfo->database)
         ? db::NewFile::Make
         : db::NewFile::Refuse;
+    const bool wait = !(saidOnce && busySaid);
     const auto openAnew = [&] {
-        if (con.open(*connInfo, newFile))
+        if (!wait)
+            con.setOpenedHook([](QSqlDatabase& d) { setLockWait(d, 0); });
+        const bool opened = con.open(*connInfo, newFile);
+        con.setOpenedHook({});
+        if (opened)
             return true;
+        // A file kept locked by another program is no matter of settings:
+        // said as the schema check would say it.
+        if (con.fileBusy()) {
+            busySaid = saidOnce != nullptr;
+            say(busyMessage(con));
+            return false;
+        }
         if (con.fileMissing())
             say(QStringLiteral("%1 Put the file back where it was; or, to begin a new, empty database there, "
                                "press \"Test Connection\" in the connection settings.")
@@ -185,7 +217,15 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
         return false;
     if (sqlite)
         knownFiles().insert(connInfo->database);
-    schema::Result r = schema::ensure(con);
+    const auto check = [&] {
+        if (!wait)
+            setLockWait(con.database(), 0);
+        const schema::Result r = schema::ensure(con);
+        if (!wait && con.isOpen())
+            setLockWait(con.database(), connInfo->connectTimeoutSeconds * 1000);
+        return r;
+    };
+    schema::Result r = check();
     // A connection opened before this window (ahead, or kept since the last
     // window) that the server has ended since fails its first statement:
     // one opened anew takes its place. A file kept locked would keep a new
@@ -193,9 +233,10 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
     if (!r.ok && (ahead || kept) && !con.fileBusy()) {
         if (!openAnew())
             return false;
-        r = schema::ensure(con);
+        r = check();
     }
     if (!r.ok) {
+        busySaid = busySaid || (saidOnce && con.fileBusy());
         con.close();
         con.setLastError(r.message);
         say(r.message);
@@ -224,6 +265,7 @@ SayOnce::~SayOnce()
     if (--sayOnceDepth == 0) {
         delete saidOnce;
         saidOnce = nullptr;
+        busySaid = false;
     }
 }
 

@@ -222,7 +222,7 @@ namespace {
 // Opens the driver's connection `name` with these details; false with the
 // reason in `error`.
 bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile newFile, QString& error,
-                const std::function<void(QSqlDatabase&)>& opened)
+                QSqlError& cause, const std::function<void(QSqlDatabase&)>& opened)
 {
     {
         const QString driver = connInfo.engine == Engine::Sqlite ? QStringLiteral("QSQLITE")
@@ -257,6 +257,7 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile new
         }
         if (!d.open()) {
             error = d.lastError().text();
+            cause = d.lastError();
             return false;
         }
         if (opened)
@@ -266,7 +267,18 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile new
             q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
             // Room for the pages of a long register listing, so a second
             // look at it does not read the file again (taken as it is used).
-            q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+            // The engine reads the file's schema for it: a file another
+            // program keeps locked fails here, at the end of the busy
+            // time-out, and the open says so rather than leave the next
+            // statement to wait as long again.
+            if (!q.exec(QStringLiteral("PRAGMA cache_size=-32768"))) {
+                const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+                if (code == 5 || code == 6) {
+                    error = describe(q, QStringLiteral("PRAGMA cache_size"));
+                    cause = q.lastError();
+                    return false;
+                }
+            }
             // No memory map of the file: each new connection maps it anew
             // and faults every page of a long listing into the map, slower
             // than reading it into the cache above; and a file shortened by another program (a restore on
@@ -293,8 +305,9 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
     connInfo_ = connInfo;
     lastError_.clear();
     lastMissing_ = false;
+    QSqlError cause;
     if (connInfo.engine != Engine::Sqlite)
-        return openDriver(name_, connInfo, newFile, lastError_, opened_);
+        return openDriver(name_, connInfo, newFile, lastError_, cause, opened_);
     // A database in memory, or a temporary one, is no file to look for.
     if (connInfo.database.isEmpty() || connInfo.database == QLatin1String(":memory:"))
         newFile = NewFile::Make;
@@ -320,12 +333,12 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
         }
         if (!file_ && newFile == NewFile::Refuse)
             return missing();
-        if (!openDriver(name_, connInfo, newFile, lastError_, opened_)) {
+        if (!openDriver(name_, connInfo, newFile, lastError_, cause, opened_)) {
             if (newFile == NewFile::Refuse && !fileIdentity(connInfo.database))
                 return missing();
             const QString why = lastError_;
             close();
-            lastError_ = why;
+            setLastError(why, cause);
             return false;
         }
         if (!file_) {

@@ -3,15 +3,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include "core/config.h"
 #include "core/session.h"
 #include "data/connection.h"
+#include "data/schema.h"
 #include "platform/db.h"
 #include "platform/settings.h"
 #include "shell/frmlogin.h"
@@ -168,3 +171,124 @@ TEST_F(StartupRoad, MissingColumnsAreFixedInProbeOrderBeforeTheHandOver)
     EXPECT_EQ(messagesAtHandOver, 2);
     EXPECT_TRUE(db::RecordSet(db::mainCon()).open("select sec, towords from tblChequeDet"));
 }
+
+namespace {
+
+const char* const heldFileVariable = "PV_TEST_HELD_FILE";
+const char* const heldLockVariable = "PV_TEST_HELD_LOCK";
+
+// Another program holding the database file's lock, in a process of its
+// own: the lock is taken, "held" said, and kept until the test closes the
+// program's input (or, should the test hang, for the test's patience).
+TEST(AnotherProgram, DISABLED_HoldsTheDatabaseFile)
+{
+    const QString file = qEnvironmentVariable(heldFileVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by the start-up test only";
+    db::ConnectionInfo at;
+    at.database = file;
+    at.connectTimeoutSeconds = 1;
+    db::Connection con(QStringLiteral("anotherProgram"));
+    ASSERT_TRUE(con.open(at, db::NewFile::Refuse)) << con.lastError().toStdString();
+    const bool exclusive = qEnvironmentVariable(heldLockVariable) == QLatin1String("exclusive");
+    // A writer's transaction holds the write lock, readers go on; an
+    // exclusive hold keeps readers out too.
+    ASSERT_TRUE(exclusive ? db::exec(con, "BEGIN EXCLUSIVE")
+                          : db::exec(con, "BEGIN IMMEDIATE") && db::exec(con, "UPDATE tblCompMain SET phone = phone"))
+        << con.lastError().toStdString();
+    std::printf("held\n");
+    std::fflush(stdout);
+    pollfd input{0, POLLIN, 0};
+    ::poll(&input, 1, pvtest::patienceMs);
+}
+
+// The program started while another program holds its database file: a
+// writer's lock costs the start nothing (the check of a database of this
+// version only reads); a file held exclusively, or a database whose update
+// needs the lock, is said once, in words naming the file, at the end of the
+// busy time-out, and the start goes on to the login window.
+TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database has no file for another program to hold";
+    struct Case {
+        const char* what;
+        const char* lock;
+        int version;             // the database's version as the other program holds it
+        bool releasedWhenSaid;   // the user closes the other program on reading the message
+        bool said;
+    };
+    const int current = schema::currentVersion();
+    const Case cases[] = {
+        {"a writer's lock on a database of this version", "reserved", current, false, false},
+        {"an exclusive hold, let go when the message is read", "exclusive", current, true, true},
+        {"an exclusive hold through the whole start, on a database that needs an update", "exclusive", current - 1,
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pvtest::TempDatabase held;
+        {
+            db::Connection maker(QStringLiteral("maker"));
+            ASSERT_TRUE(maker.open(held.connInfo())) << maker.lastError().toStdString();
+            ASSERT_TRUE(schema::ensure(maker, c.version).ok);
+        }
+        coretest::writeFile(prog + "/path.txt", held.pathLine().toUtf8() + "\r\n");
+        db::mainCon().close();
+        pvtest::dialogs().clear();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(heldFileVariable, held.connInfo().database);
+        env.insert(heldLockVariable, c.lock);
+        QProcess other;
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=AnotherProgram.DISABLED_HoldsTheDatabaseFile"});
+        ASSERT_TRUE(other.waitForStarted());
+        // Bounded only so that a child that hangs ends the test.
+        QByteArray said;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                said += other.readAllStandardOutput();
+                return other.state() != QProcess::Running || said.contains("held\n");
+            },
+            pvtest::patienceMs));
+        ASSERT_EQ(other.state(), QProcess::Running) << said.toStdString();
+        const auto letGo = [&] {
+            if (other.state() == QProcess::NotRunning)
+                return;
+            other.closeWriteChannel();
+            EXPECT_TRUE(other.waitForFinished(pvtest::patienceMs));
+        };
+        if (c.releasedWhenSaid)
+            pvtest::dialogs().whileShown = [&](const dlg::Message&) { letGo(); };
+
+        startup::Main();
+        const bool heldThroughout = other.state() == QProcess::Running;
+        letGo();
+
+        ASSERT_TRUE(Forms::isLoaded<frmLogin>()) << "the start goes on to the login window";
+        const QStringList texts = pvtest::dialogs().texts();
+        if (!c.said) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
+        } else {
+            ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+            EXPECT_TRUE(texts[0].contains(held.connInfo().database)) << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].contains("is busy: another desktop or program kept it locked for the 10 seconds"))
+                << texts[0].toStdString();
+            EXPECT_FALSE(texts[0].contains("database is locked")) << texts[0].toStdString();
+            EXPECT_FALSE(texts[0].contains('[')) << "no statement: " << texts[0].toStdString();
+        }
+        // Once the other program has let go the database is there as it was,
+        // brought up to this version by the next opening where it needed it.
+        const bool readersKeptOut = heldThroughout && QByteArray(c.lock) == "exclusive";
+        EXPECT_EQ(form<frmLogin>().cmbLst->findText("Default Company") >= 0, !readersKeptOut);
+        ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+        EXPECT_EQ(schema::storedVersion(db::mainCon()), current);
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblCompMain").toInt(), 1);
+        Forms::unloadAll();
+        db::mainCon().close();
+    }
+}
+
+} // namespace
