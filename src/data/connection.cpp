@@ -193,13 +193,15 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
             con.setOpenedHook([](QSqlDatabase& d) { setLockWait(d, 0); });
         const bool opened = con.open(*connInfo, newFile);
         con.setOpenedHook({});
-        if (opened)
+        if (opened && !con.fileBusy())
             return true;
-        // A file kept locked by another program is no matter of settings:
-        // said as the schema check would say it.
+        // A file kept locked by another program (the open waited for it
+        // once already) is no matter of settings: said as the schema check
+        // would say it.
         if (con.fileBusy()) {
             busySaid = saidOnce != nullptr;
             say(busyMessage(con));
+            con.close();
             return false;
         }
         if (con.fileMissing())

@@ -268,15 +268,16 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile new
             // Room for the pages of a long register listing, so a second
             // look at it does not read the file again (taken as it is used).
             // The engine reads the file's schema for it: a file another
-            // program keeps locked fails here, at the end of the busy
-            // time-out, and the open says so rather than leave the next
-            // statement to wait as long again.
+            // program keeps locked fails it at the end of the busy
+            // time-out. The connection opens all the same (a restore
+            // holding the file is waited for by the statements after it),
+            // with that failure as its last, so that a caller who would
+            // only wait as long again says so at once (fileBusy).
             if (!q.exec(QStringLiteral("PRAGMA cache_size=-32768"))) {
                 const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
                 if (code == 5 || code == 6) {
                     error = describe(q, QStringLiteral("PRAGMA cache_size"));
                     cause = q.lastError();
-                    return false;
                 }
             }
             // No memory map of the file: each new connection maps it anew
@@ -346,9 +347,13 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
             file_ = holdFile(connInfo.database);
             return true;
         }
-        if (fileIdentity(connInfo.database) == file_ || attempt == 2)
+        if (fileIdentity(connInfo.database) == file_ || attempt == 2) {
+            if (cause.isValid())
+                setLastError(lastError_, cause);
             return true;
+        }
         close();
+        cause = QSqlError();
     }
 }
 
