@@ -177,24 +177,34 @@ namespace {
 const char* const heldFileVariable = "PV_TEST_HELD_FILE";
 const char* const heldLockVariable = "PV_TEST_HELD_LOCK";
 
-// Another program holding the database file's lock, in a process of its
-// own: the lock is taken, "held" said, and kept until the test closes the
-// program's input (or, should the test hang, for the test's patience).
+// Another program holding the database's lock, in a process of its own (a
+// file's lock; on a server, a writer's transaction): the lock is taken,
+// "held" said, and kept until the test closes the program's input (or,
+// should the test hang, for the test's patience).
 TEST(AnotherProgram, DISABLED_HoldsTheDatabaseFile)
 {
-    const QString file = qEnvironmentVariable(heldFileVariable);
-    if (file.isEmpty())
+    const QString database = qEnvironmentVariable(heldFileVariable);
+    if (database.isEmpty())
         GTEST_SKIP() << "run by the start-up test only";
+    // The database as path.txt names it: a file, or a server's database.
+    const QStringList server = qEnvironmentVariable("PLUMAVEX_TEST_PG").split(':');
     db::ConnectionInfo at;
-    at.database = file;
+    at.database = database;
     at.connectTimeoutSeconds = 1;
+    if (pvtest::onPostgres()) {
+        at.engine = db::Engine::Postgres;
+        at.host = server.value(0);
+        at.port = server.value(1).toInt();
+        at.user = server.value(2);
+    }
     db::Connection con(QStringLiteral("anotherProgram"));
     ASSERT_TRUE(con.open(at, db::NewFile::Refuse)) << con.lastError().toStdString();
     const bool exclusive = qEnvironmentVariable(heldLockVariable) == QLatin1String("exclusive");
     // A writer's transaction holds the write lock, readers go on; an
-    // exclusive hold keeps readers out too.
+    // exclusive hold of a file keeps readers out too.
     ASSERT_TRUE(exclusive ? db::exec(con, "BEGIN EXCLUSIVE")
-                          : db::exec(con, "BEGIN IMMEDIATE") && db::exec(con, "UPDATE tblCompMain SET phone = phone"))
+                          : db::exec(con, pvtest::onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE")
+                              && db::exec(con, "UPDATE tblCompMain SET phone = phone"))
         << con.lastError().toStdString();
     std::printf("held\n");
     std::fflush(stdout);
@@ -202,15 +212,14 @@ TEST(AnotherProgram, DISABLED_HoldsTheDatabaseFile)
     ::poll(&input, 1, pvtest::patienceMs);
 }
 
-// The program started while another program holds its database file: a
+// The program started while another program holds its database: a
 // writer's lock costs the start nothing (the check of a database of this
-// version only reads); a file held exclusively, or a database whose update
-// needs the lock, is said once, in words naming the file, at the end of the
-// busy time-out, and the start goes on to the login window.
+// version only reads), on a file or a server; a file held exclusively is
+// said once, in words naming the file, at the end of the busy time-out,
+// also where the database needs an update, and the start goes on to the
+// login window.
 TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
 {
-    if (pvtest::onPostgres())
-        GTEST_SKIP() << "a server database has no file for another program to hold";
     struct Case {
         const char* what;
         const char* lock;
@@ -227,6 +236,9 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A server has no file to hold: its writers hold rows.
+        if (pvtest::onPostgres() && QByteArray(c.lock) == "exclusive")
+            continue;
         pvtest::TempDatabase held;
         {
             db::Connection maker(QStringLiteral("maker"));
