@@ -18,6 +18,7 @@
 #include "platform/db.h"
 #include "platform/settings.h"
 #include "shell/frmlogin.h"
+#include "shell/frmSQL.h"
 #include "shell/frmsplash.h"
 #include "shell/startup.h"
 #include "program_fixture.h"
@@ -212,6 +213,43 @@ TEST(AnotherProgram, DISABLED_HoldsTheDatabaseFile)
     ::poll(&input, 1, pvtest::patienceMs);
 }
 
+// Another program started beside this one, holding the database's lock
+// (the child above) until it is let go.
+class AnotherProgram {
+public:
+    AnotherProgram(const QString& database, const char* lock)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(heldFileVariable, database);
+        env.insert(heldLockVariable, lock);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_also_run_disabled_tests", "--gtest_filter=AnotherProgram.DISABLED_HoldsTheDatabaseFile"});
+        // Bounded only so that a child that hangs ends the test; holds()
+        // then tells.
+        if (process.waitForStarted())
+            (void)QTest::qWaitFor(
+                [&] {
+                    said += process.readAllStandardOutput();
+                    return process.state() != QProcess::Running || said.contains("held\n");
+                },
+                pvtest::patienceMs);
+    }
+    ~AnotherProgram() { letGo(); }
+    bool holds() const { return process.state() == QProcess::Running && said.contains("held\n"); }
+    // The program ends, its lock with it.
+    void letGo()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(pvtest::patienceMs));
+    }
+
+    QProcess process;
+    QByteArray said;
+};
+
 // The program started while another program holds its database: a
 // writer's lock costs the start nothing (the check of a database of this
 // version only reads), on a file or a server; a file held exclusively is
@@ -249,35 +287,14 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
         db::mainCon().close();
         pvtest::dialogs().clear();
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(heldFileVariable, held.connInfo().database);
-        env.insert(heldLockVariable, c.lock);
-        QProcess other;
-        other.setProcessEnvironment(env);
-        other.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests", "--gtest_filter=AnotherProgram.DISABLED_HoldsTheDatabaseFile"});
-        ASSERT_TRUE(other.waitForStarted());
-        // Bounded only so that a child that hangs ends the test.
-        QByteArray said;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                said += other.readAllStandardOutput();
-                return other.state() != QProcess::Running || said.contains("held\n");
-            },
-            pvtest::patienceMs));
-        ASSERT_EQ(other.state(), QProcess::Running) << said.toStdString();
-        const auto letGo = [&] {
-            if (other.state() == QProcess::NotRunning)
-                return;
-            other.closeWriteChannel();
-            EXPECT_TRUE(other.waitForFinished(pvtest::patienceMs));
-        };
+        AnotherProgram other(held.connInfo().database, c.lock);
+        ASSERT_TRUE(other.holds()) << other.said.toStdString();
         if (c.releasedWhenSaid)
-            pvtest::dialogs().whileShown = [&](const dlg::Message&) { letGo(); };
+            pvtest::dialogs().whileShown = [&](const dlg::Message&) { other.letGo(); };
 
         startup::Main();
-        const bool heldThroughout = other.state() == QProcess::Running;
-        letGo();
+        const bool heldThroughout = other.holds();
+        other.letGo();
 
         ASSERT_TRUE(Forms::isLoaded<frmLogin>()) << "the start goes on to the login window";
         const QStringList texts = pvtest::dialogs().texts();
@@ -300,6 +317,40 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
         EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblCompMain").toInt(), 1);
         Forms::unloadAll();
         db::mainCon().close();
+    }
+}
+
+
+// A window's opening on the connection the last window left, while another
+// program holds the file: a writer's lock costs nothing; a file held
+// exclusively is said once, in words, at the end of the busy time-out,
+// without a second wait on a connection opened anew; let go, the next
+// opening keeps going as before.
+TEST_F(StartupRoad, AWindowsOpeningBesideAFileHeldByAnotherProgram)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database has no file for another program to hold";
+    readPathFile();
+    ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+    for (const char* lock : {"reserved", "exclusive"}) {
+        SCOPED_TRACE(lock);
+        pvtest::dialogs().clear();
+        AnotherProgram other(tdb.connInfo().database, lock);
+        ASSERT_TRUE(other.holds()) << other.said.toStdString();
+        const bool exclusive = QByteArray(lock) == "exclusive";
+        EXPECT_EQ(openMainConnection(), !exclusive);
+        const QStringList texts = pvtest::dialogs().texts();
+        ASSERT_EQ(texts.size(), exclusive ? 1 : 0) << texts.join('|').toStdString();
+        if (exclusive) {
+            EXPECT_TRUE(texts[0].contains(tdb.connInfo().database)) << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].contains("is busy")) << texts[0].toStdString();
+            EXPECT_FALSE(texts[0].contains('[')) << "no statement: " << texts[0].toStdString();
+            EXPECT_FALSE(Forms::isLoaded<frmSQL>()) << "no matter of connection settings";
+        }
+        other.letGo();
+        ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+        EXPECT_EQ(schema::storedVersion(db::mainCon()), schema::currentVersion());
+        EXPECT_EQ(pvtest::dialogs().texts().size(), texts.size());
     }
 }
 
