@@ -50,7 +50,8 @@ std::optional<QString> goneMainFile();
 // While one lives, a message openMainConnection has shown is not shown
 // again by an opening that fails the same way: the start opens the
 // connection three times before its login window shows, and says a file
-// kept locked by another program once. Not nested across threads.
+// kept locked by another program once; the openings after that one look
+// without waiting. For the program's own thread.
 class SayOnce {
 public:
     SayOnce();

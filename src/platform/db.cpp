@@ -220,7 +220,8 @@ Connection::~Connection()
 namespace {
 
 // Opens the driver's connection `name` with these details; false with the
-// reason in `error`.
+// reason in `error` and the driver's error in `cause`. A SQLite file kept
+// locked through the busy time-out opens, with that failure in both.
 bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile newFile, QString& error,
                 QSqlError& cause, const std::function<void(QSqlDatabase&)>& opened)
 {
