@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <QSqlDriver>
 #include <QTextStream>
 #include <odbcinst.h>
+#include <sqlite3.h>
 
 #include "core/config.h"
 #include "core/session.h"
@@ -83,6 +86,46 @@ bool keepable(db::Connection& con, const db::ConnectionInfo& connInfo)
     return con.isOpen() && con.connInfo() == connInfo && !con.fileReplaced() && spare::idle(con);
 }
 
+// The SQLite files this process has had as its main database: one of them
+// missing was moved away or deleted, and is not made again unasked.
+QSet<QString>& knownFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+// The messages shown while a SayOnce lives; null while none does.
+QStringList* saidOnce = nullptr;
+int sayOnceDepth = 0;
+// A file kept locked was said while the SayOnce lives: the openings after
+// it look without waiting (the user has been told; one whose program has
+// let go meanwhile opens at once).
+bool busySaid = false;
+
+void say(const QString& message)
+{
+    if (saidOnce) {
+        if (saidOnce->contains(message))
+            return;
+        saidOnce->append(message);
+    }
+    dlg::msgBox(message, dlg::Buttons::Ok, {}, dlg::Icon::Critical);
+}
+
+QString busyMessage(db::Connection& con)
+{
+    return QStringLiteral("The database could not be opened. %1").arg(con.lastErrorInWords());
+}
+
+// How long SQLite statements on `d` wait for another connection's lock.
+void setLockWait(const QSqlDatabase& d, int ms)
+{
+    const QVariant handle = d.driver() ? d.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (sqlite3* lite = *static_cast<sqlite3* const*>(handle.constData()))
+            sqlite3_busy_timeout(lite, ms);
+}
+
 } // namespace
 
 std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error)
@@ -129,7 +172,7 @@ void setConnectionSettingsOpener(void (*opener)())
     settingsWindowOpener = opener;
 }
 
-bool openMainConnection(Spare spare)
+bool openMainConnection(Spare spare, NewDatabase newDatabase)
 {
     db::Connection& con = db::mainCon();
     QString error;
@@ -140,32 +183,92 @@ bool openMainConnection(Spare spare)
         showSqlWindow();
         return false;
     }
+    const bool sqlite = connInfo->engine == db::Engine::Sqlite;
+    const db::NewFile newFile = !sqlite || newDatabase == NewDatabase::Make || !knownFiles().contains(connInfo->database)
+        ? db::NewFile::Make
+        : db::NewFile::Refuse;
+    const bool wait = !(saidOnce && busySaid);
+    const auto openAnew = [&] {
+        if (!wait)
+            con.setOpenedHook([](QSqlDatabase& d) { setLockWait(d, 0); });
+        const bool opened = con.open(*connInfo, newFile);
+        con.setOpenedHook({});
+        if (opened && !con.fileBusy())
+            return true;
+        // A file kept locked by another program (the open waited for it
+        // once already) is no matter of settings: said as the schema check
+        // would say it.
+        if (con.fileBusy()) {
+            busySaid = saidOnce != nullptr;
+            say(busyMessage(con));
+            con.close();
+            return false;
+        }
+        if (con.fileMissing())
+            say(QStringLiteral("%1 Put the file back where it was; or, to begin a new, empty database there, "
+                               "press \"Test Connection\" in the connection settings.")
+                    .arg(con.lastErrorInWords()));
+        showSqlWindow();
+        return false;
+    };
     std::unique_ptr<db::Connection> ahead = spare == Spare::Take ? spare::take(*connInfo) : nullptr;
     const bool kept = !ahead && keepable(con, *connInfo);
     if (ahead)
         con.takeOver(*ahead);
-    if (!ahead && !kept && !con.open(*connInfo)) {
-        showSqlWindow();
+    if (!ahead && !kept && !openAnew())
         return false;
-    }
-    schema::Result r = schema::ensure(con);
+    if (sqlite)
+        knownFiles().insert(connInfo->database);
+    const auto check = [&] {
+        if (!wait)
+            setLockWait(con.database(), 0);
+        const schema::Result r = schema::ensure(con);
+        if (!wait && con.isOpen())
+            setLockWait(con.database(), connInfo->connectTimeoutSeconds * 1000);
+        return r;
+    };
+    schema::Result r = check();
     // A connection opened before this window (ahead, or kept since the last
     // window) that the server has ended since fails its first statement:
-    // one opened anew takes its place.
-    if (!r.ok && (ahead || kept)) {
-        if (!con.open(*connInfo)) {
-            showSqlWindow();
+    // one opened anew takes its place. A file kept locked would keep a new
+    // one waiting as long again.
+    if (!r.ok && (ahead || kept) && !con.fileBusy()) {
+        if (!openAnew())
             return false;
-        }
-        r = schema::ensure(con);
+        r = check();
     }
     if (!r.ok) {
+        busySaid = busySaid || (saidOnce && con.fileBusy());
         con.close();
         con.setLastError(r.message);
-        dlg::msgBox(r.message, dlg::Buttons::Ok, {}, dlg::Icon::Critical);
+        say(r.message);
         return false;
     }
     return true;
+}
+
+std::optional<QString> goneMainFile()
+{
+    const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
+    if (!connInfo || connInfo->engine != db::Engine::Sqlite || !knownFiles().contains(connInfo->database)
+        || QFileInfo::exists(connInfo->database))
+        return std::nullopt;
+    return connInfo->database;
+}
+
+SayOnce::SayOnce()
+{
+    if (sayOnceDepth++ == 0)
+        saidOnce = new QStringList;
+}
+
+SayOnce::~SayOnce()
+{
+    if (--sayOnceDepth == 0) {
+        delete saidOnce;
+        saidOnce = nullptr;
+        busySaid = false;
+    }
 }
 
 void openImageDb()

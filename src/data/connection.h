@@ -31,8 +31,34 @@ std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
 // details (and, for SQLite, on the same file); a spare that the schema
 // check finds no longer usable (the server ended its session) is replaced
 // by a connection opened anew.
+// A SQLite file missing at its path is made (an empty database) only by
+// the process's first opening of that path (the first start on a fresh
+// folder) or on the user's say (NewDatabase::Make: the connection settings
+// window asks). Any later opening finds the file gone: it says so, naming
+// the path, opens the connection settings window and opens nothing, so
+// nothing is written in the file's place. A file another program keeps
+// locked fails the schema check at the end of the busy time-out and is said
+// in words.
 enum class Spare { Leave, Take };
-bool openMainConnection(Spare spare = Spare::Leave);
+enum class NewDatabase { AtFirstOpening, Make };
+bool openMainConnection(Spare spare = Spare::Leave, NewDatabase newDatabase = NewDatabase::AtFirstOpening);
+
+// The SQLite file the main connection's details name, when this process
+// has had a database there and no file is there now; nothing otherwise.
+std::optional<QString> goneMainFile();
+
+// While one lives, a message openMainConnection has shown is not shown
+// again by an opening that fails the same way: the start opens the
+// connection three times before its login window shows, and says a file
+// kept locked by another program once; the openings after that one look
+// without waiting. For the program's own thread.
+class SayOnce {
+public:
+    SayOnce();
+    ~SayOnce();
+    SayOnce(const SayOnce&) = delete;
+    SayOnce& operator=(const SayOnce&) = delete;
+};
 
 // What a connection failure opens. The shell's connection settings window
 // frmSQL installs itself here (shell/frmSQL.h); without an opener a failure

@@ -98,7 +98,9 @@ ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like, int milliseco
         error_ = QStringLiteral("a report reads the program's own database only");
         return;
     }
-    if (!con_.open(like.connInfo())) {
+    // A report reads the database the program has open: a file gone since
+    // is not made again for it.
+    if (!con_.open(like.connInfo(), db::NewFile::Refuse)) {
         error_ = con_.lastError();
         return;
     }

@@ -1157,13 +1157,34 @@ int currentVersion()
     return migrations().back().version;
 }
 
-std::optional<int> storedVersion(Connection& con)
+namespace {
+
+// The stored version as storedVersion answers it; `failed` when the
+// engine did not answer at all (a file another program keeps locked, a
+// server gone), which tells nothing of the version: such a database is
+// neither taken for an empty one nor for one whose version is unreadable.
+struct VersionRead {
+    std::optional<int> version;
+    bool failed = false;
+};
+
+VersionRead readVersion(Connection& con)
 {
-    if (!tableExists(con, versionTable))
-        return 0;
+    const QVariant tables =
+        con.engine() == Engine::Postgres
+            ? db::scalar(con,
+                         "SELECT count(*) FROM information_schema.tables "
+                         "WHERE table_schema = current_schema() AND table_name = lower(?)",
+                         {versionTable})
+            : db::scalar(con, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                         {versionTable});
+    if (!tables.isValid())
+        return {std::nullopt, true};
+    if (tables.toInt() == 0)
+        return {0, false};
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT version FROM %1").arg(versionTable)))
-        return std::nullopt;
+        return {std::nullopt, con.fileBusy() || !con.isOpen()};
     // The program writes one whole number from 1. SQLite keeps whatever text
     // was put in the column as text, so only a value the driver hands back
     // as an integer counts.
@@ -1177,14 +1198,28 @@ std::optional<int> storedVersion(Connection& con)
         case QMetaType::ULongLong:
             break;
         default:
-            return std::nullopt;
+            return {std::nullopt, false};
         }
         const qlonglong n = v.toLongLong();
         if (n < 1 || n > std::numeric_limits<int>::max())
-            return std::nullopt;
+            return {std::nullopt, false};
         highest = std::max(highest.value_or(0), int(n));
     }
-    return highest;
+    return {highest, false};
+}
+
+// What a reading of the version that got no answer says: the engine's
+// failure in words (a file kept locked says its path and the wait).
+QString unansweredMessage(Connection& con)
+{
+    return QStringLiteral("The database could not be opened. %1").arg(con.lastErrorInWords());
+}
+
+} // namespace
+
+std::optional<int> storedVersion(Connection& con)
+{
+    return readVersion(con).version;
 }
 
 Result ensure(Connection& con)
@@ -1196,10 +1231,17 @@ Result ensure(Connection& con, int upTo)
 {
     if (!con.isOpen())
         return {false, QStringLiteral("The database connection is not open.")};
-    std::optional<int> read = storedVersion(con);
-    if (!read)
+    // Only reads until a migration is due: a database of this version is
+    // checked without a write lock, so the check neither waits for nor
+    // holds up another desktop's writing; a file kept locked by another
+    // program fails the first reading at the end of the busy time-out and
+    // is said in words, never taken for an empty database.
+    VersionRead read = readVersion(con);
+    if (read.failed)
+        return {false, unansweredMessage(con)};
+    if (!read.version)
         return {false, unreadableVersionMessage()};
-    int stored = *read;
+    int stored = *read.version;
     if (stored > currentVersion())
         return {false, newerMessage(stored)};
     for (const Migration& m : migrations()) {
@@ -1207,27 +1249,31 @@ Result ensure(Connection& con, int upTo)
             continue;
         db::Transaction tx(con);
         if (!tx.ok())
-            return {false, QStringLiteral("The database could not start a transaction: ") + con.database().lastError().text()};
+            return {false, QStringLiteral("The database could not start a transaction: ") + con.lastErrorInWords()};
         QString error;
         // Two desktops opening one new shared database at once: the second
         // waits here and then finds the work done.
         if (con.engine() == Engine::Postgres
             && !run(con, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x506c756d), error))
             return {false, error};
-        read = storedVersion(con);
-        if (!read)
+        read = readVersion(con);
+        if (read.failed)
+            return {false, unansweredMessage(con)};
+        if (!read.version)
             return {false, unreadableVersionMessage()};
-        stored = *read;
+        stored = *read.version;
         if (stored > currentVersion())
             return {false, newerMessage(stored)};
         if (m.version <= stored)
             continue;
         if (!m.apply(con, error) || !writeVersion(con, m.version, error))
-            return {false, QStringLiteral("The database could not be brought to version %1:\n%2").arg(m.version).arg(error)};
+            return {false, QStringLiteral("The database could not be brought to version %1:\n%2")
+                               .arg(m.version)
+                               .arg(con.fileBusy() ? con.lastErrorInWords() : error)};
         if (!tx.commit())
             return {false, QStringLiteral("The database could not be brought to version %1:\n%2")
                                .arg(m.version)
-                               .arg(con.lastError())};
+                               .arg(con.fileBusy() ? con.lastErrorInWords() : con.lastError())};
         stored = m.version;
     }
     return {true, {}};

@@ -93,7 +93,9 @@ void run(const std::shared_ptr<Job>& job, const db::ConnectionInfo& connInfo, co
                 job->cancel = PQgetCancel(pg);
         }
     });
-    bool ok = !job->stop && con->open(connInfo);
+    // Opened for a window of a database already open: a file gone since is
+    // not made again here.
+    bool ok = !job->stop && con->open(connInfo, db::NewFile::Refuse);
     con->setOpenedHook({});
     if (ok) {
         if (!job->stop)

@@ -1,6 +1,7 @@
 #include "platform/db.h"
 
 #include <QFile>
+#include <QUrl>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -219,16 +220,23 @@ Connection::~Connection()
 namespace {
 
 // Opens the driver's connection `name` with these details; false with the
-// reason in `error`.
-bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& error,
-                const std::function<void(QSqlDatabase&)>& opened)
+// reason in `error` and the driver's error in `cause`. A SQLite file kept
+// locked through the busy time-out opens, with that failure in both.
+bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile newFile, QString& error,
+                QSqlError& cause, const std::function<void(QSqlDatabase&)>& opened)
 {
     {
         const QString driver = connInfo.engine == Engine::Sqlite ? QStringLiteral("QSQLITE")
             : connInfo.engine == Engine::Postgres                ? QStringLiteral("QPSQL")
                                                                  : QStringLiteral("QODBC");
         QSqlDatabase d = QSqlDatabase::addDatabase(driver, name);
-        d.setDatabaseName(connInfo.database);
+        // A file that must not be made is opened by its address with the
+        // mode "rw": the engine then refuses a missing file instead of
+        // making it, also when it goes between a look and the open.
+        const bool existingOnly = connInfo.engine == Engine::Sqlite && newFile == NewFile::Refuse;
+        d.setDatabaseName(existingOnly ? QStringLiteral("file:%1?mode=rw")
+                                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(connInfo.database, "/")))
+                                       : connInfo.database);
         if (connInfo.engine == Engine::Odbc) {
             d.setUserName(connInfo.user);
             d.setPassword(connInfo.password);
@@ -244,10 +252,13 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
             // NUMERIC comes back as its exact text, not as a double.
             d.setNumericalPrecisionPolicy(QSql::HighPrecision);
         } else {
-            d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(connInfo.connectTimeoutSeconds * 1000));
+            d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1%2")
+                                    .arg(connInfo.connectTimeoutSeconds * 1000)
+                                    .arg(existingOnly ? QStringLiteral(";QSQLITE_OPEN_URI") : QString()));
         }
         if (!d.open()) {
             error = d.lastError().text();
+            cause = d.lastError();
             return false;
         }
         if (opened)
@@ -257,7 +268,19 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
             q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
             // Room for the pages of a long register listing, so a second
             // look at it does not read the file again (taken as it is used).
-            q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+            // The engine reads the file's schema for it: a file another
+            // program keeps locked fails it at the end of the busy
+            // time-out. The connection opens all the same (a restore
+            // holding the file is waited for by the statements after it),
+            // with that failure as its last, so that a caller who would
+            // only wait as long again says so at once (fileBusy).
+            if (!q.exec(QStringLiteral("PRAGMA cache_size=-32768"))) {
+                const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+                if (code == 5 || code == 6) {
+                    error = describe(q, QStringLiteral("PRAGMA cache_size"));
+                    cause = q.lastError();
+                }
+            }
             // No memory map of the file: each new connection maps it anew
             // and faults every page of a long listing into the map, slower
             // than reading it into the cache above; and a file shortened by another program (a restore on
@@ -268,16 +291,34 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, QString& er
     return true;
 }
 
+QString missingFileText(const QString& path)
+{
+    return QStringLiteral("The database file %1 is not there: it was moved, renamed or deleted. Nothing was "
+                          "written to it or in its place.")
+        .arg(path);
+}
+
 } // namespace
 
-bool Connection::open(const ConnectionInfo& connInfo)
+bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
 {
     close();
     name_ = base_;
     connInfo_ = connInfo;
     lastError_.clear();
+    lastMissing_ = false;
+    QSqlError cause;
     if (connInfo.engine != Engine::Sqlite)
-        return openDriver(name_, connInfo, lastError_, opened_);
+        return openDriver(name_, connInfo, newFile, lastError_, cause, opened_);
+    // A database in memory, or a temporary one, is no file to look for.
+    if (connInfo.database.isEmpty() || connInfo.database == QLatin1String(":memory:"))
+        newFile = NewFile::Make;
+    const auto missing = [&] {
+        close();
+        lastMissing_ = true;
+        lastError_ = missingFileText(connInfo.database);
+        return false;
+    };
     // The file's identity is taken from the program's own hold on it,
     // before the engine opens it, and the engine's file is then checked to
     // be that one: a file replaced in between (a restore on another desktop
@@ -285,10 +326,21 @@ bool Connection::open(const ConnectionInfo& connInfo)
     // refusals would not say that the file was replaced.
     for (int attempt = 0;; ++attempt) {
         file_ = holdFile(connInfo.database);
-        if (!openDriver(name_, connInfo, lastError_, opened_)) {
+        // A restore on another desktop swapping files leaves the path empty
+        // for an instant: a file that must not be made is looked for again
+        // before it is said to be gone.
+        for (int look = 0; !file_ && newFile == NewFile::Refuse && look < 10; ++look) {
+            ::usleep(20000);
+            file_ = holdFile(connInfo.database);
+        }
+        if (!file_ && newFile == NewFile::Refuse)
+            return missing();
+        if (!openDriver(name_, connInfo, newFile, lastError_, cause, opened_)) {
+            if (newFile == NewFile::Refuse && !fileIdentity(connInfo.database))
+                return missing();
             const QString why = lastError_;
             close();
-            lastError_ = why;
+            setLastError(why, cause);
             return false;
         }
         if (!file_) {
@@ -296,9 +348,13 @@ bool Connection::open(const ConnectionInfo& connInfo)
             file_ = holdFile(connInfo.database);
             return true;
         }
-        if (fileIdentity(connInfo.database) == file_ || attempt == 2)
+        if (fileIdentity(connInfo.database) == file_ || attempt == 2) {
+            if (cause.isValid())
+                setLastError(lastError_, cause);
             return true;
+        }
         close();
+        cause = QSqlError();
     }
 }
 
@@ -325,8 +381,15 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
     if (lastCode_.isEmpty() && full && connInfo_.engine == Engine::Sqlite)
         lastCode_ = QStringLiteral("13");
     lastFull_ = full;
-    lastReplaced_ = fileReplaced();
-    if (lastReplaced_)
+    // A file moved away or deleted since it was opened: the engine refuses
+    // writes to it as to a replaced one, but nothing took its place.
+    lastMissing_ = file_ && !fileIdentity(connInfo_.database);
+    lastReplaced_ = !lastMissing_ && fileReplaced();
+    if (lastMissing_)
+        lastError_ = QStringLiteral("The database file %1 is not there any more: it was moved, renamed or deleted "
+                                    "since this program opened it. Nothing more is written to it.\n\n%2")
+                         .arg(connInfo_.database, e);
+    else if (lastReplaced_)
         lastError_ = QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
                                     "backup on another desktop, or changed by another program). Nothing more is written to "
                                     "it: close the program and start it again to work with the file now in its place.\n\n%2")
@@ -356,6 +419,12 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
 QString Connection::lastErrorInWords() const
 {
     const QString file = connInfo_.database;
+    if (lastMissing_)
+        return isOpen() ? QStringLiteral("The database file %1 is not there any more: it was moved, renamed or deleted "
+                                         "since this program opened it. Nothing more is written to it until it is put "
+                                         "back where it was.")
+                              .arg(file)
+                        : missingFileText(file);
     if (lastReplaced_)
         return QStringLiteral("The database file %1 has been replaced since this program opened it (restored from a "
                               "backup on another desktop, or changed by another program): nothing more is written to "
@@ -423,6 +492,12 @@ QString Connection::lostServerText() const
         .arg(connInfo_.host.isEmpty() ? QStringLiteral("of this computer") : connInfo_.host);
 }
 
+bool Connection::fileBusy() const
+{
+    const int code = lastCode_.toInt() & 0xff;
+    return connInfo_.engine == Engine::Sqlite && !lastCode_.isEmpty() && (code == 5 || code == 6);
+}
+
 bool Connection::fileReplaced() const
 {
     return file_ && fileIdentity(connInfo_.database) != file_;
@@ -437,6 +512,7 @@ void Connection::takeOver(Connection& other)
     lastError_.clear();
     lastCode_.clear();
     lastReplaced_ = false;
+    lastMissing_ = false;
     lastFull_ = false;
 }
 

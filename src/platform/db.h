@@ -38,6 +38,11 @@ struct ConnectionInfo {
     bool operator==(const ConnectionInfo&) const = default;
 };
 
+// What opening a SQLite file does when no file is at its path: make an
+// empty database there, or refuse (a file that was there and is gone: one
+// made in its place would take what is written as if it were the database).
+enum class NewFile { Make, Refuse };
+
 class Connection {
 public:
     explicit Connection(QString qtName);
@@ -46,7 +51,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Closes what was open and opens anew with these connection details.
-    bool open(const ConnectionInfo& connInfo);
+    // NewFile::Refuse: a SQLite file missing at its path is not made, and
+    // the open fails (fileMissing() then tells it).
+    bool open(const ConnectionInfo& connInfo, NewFile newFile = NewFile::Make);
     // Called at each open with the driver's connection as soon as it is
     // open, before any statement runs on it: a connection opened on a
     // thread that may have to stop installs there what ends its waits.
@@ -70,6 +77,13 @@ public:
     // True when the SQLite file this connection opened is no longer the
     // file at its path.
     bool fileReplaced() const;
+    // True when the last failure came from a SQLite file that is not at its
+    // path: an open that refused to make it, or a statement on a file
+    // moved away or deleted since it was opened.
+    bool fileMissing() const { return lastMissing_; }
+    // True when the last failure was a SQLite file that another connection
+    // kept locked through the whole busy time-out.
+    bool fileBusy() const;
     // What the last failure came to, in words a user can act on, without the
     // driver's text or the statement (lastError keeps those).
     QString lastErrorInWords() const;
@@ -84,6 +98,7 @@ private:
     QString lastError_;
     QString lastCode_;   // the driver's code of the last failure; empty when none came with it
     bool lastReplaced_ = false;
+    bool lastMissing_ = false;   // the last failure: no file at the path
     bool lastFull_ = false;   // the last failure was a storage that takes nothing more
     // The opened SQLite file's identity (device, inode), held open by the
     // process while a connection uses it; see FileClaim.

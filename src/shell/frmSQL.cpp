@@ -77,7 +77,22 @@ void frmSQL::Form_Load()
 
 void frmSQL::Command2_Click()
 {
-    pv::dlg::msgBox(pv::openMainConnection() ? QStringLiteral("Connection Success") : QStringLiteral("Connection Failed"));
+    // A database file that was there and is gone is made again only when
+    // the user says so here: no other opening makes it.
+    pv::NewDatabase newDatabase = pv::NewDatabase::AtFirstOpening;
+    if (const std::optional<QString> gone = pv::goneMainFile()) {
+        if (pv::dlg::msgBox(QStringLiteral("The database file %1 is not there: it was moved, renamed or deleted. "
+                                           "Begin a new, empty database there?")
+                                .arg(*gone),
+                            pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question)
+            != pv::dlg::Answer::Yes) {
+            pv::dlg::msgBox(QStringLiteral("Connection Failed"));
+            return;
+        }
+        newDatabase = pv::NewDatabase::Make;
+    }
+    pv::dlg::msgBox(pv::openMainConnection(pv::Spare::Leave, newDatabase) ? QStringLiteral("Connection Success")
+                                                                           : QStringLiteral("Connection Failed"));
 }
 
 namespace pv::shell {

@@ -66,6 +66,10 @@ void Main()
         endProgram();
         return;
     }
+    // This opening, and the login window's two as it is made, say a
+    // failure once: a file another program keeps locked is one message,
+    // not three.
+    const SayOnce once;
     openMainConnection();
     session().curTheme = settings::getSetting(QStringLiteral("Quelvar"), QStringLiteral("Settings"),
                                               QStringLiteral("theme"), QStringLiteral("Blue"));

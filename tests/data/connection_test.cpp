@@ -12,6 +12,8 @@
 #include "core/config.h"
 #include "core/session.h"
 #include "data/connection.h"
+#include "data/readonlyconnection.h"
+#include "data/spareconnection.h"
 #include "data/schema.h"
 #include "shell/frmSQL.h"
 #include "coretest.h"
@@ -142,6 +144,55 @@ TEST_F(ConnectionTest, TestConnectionUsesPathTxtNotTheBoxes)
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     EXPECT_EQ(pvtest::dialogs().lastText(), "Connection Success");
     EXPECT_TRUE(db::mainCon().isOpen());
+}
+
+// A database file that was there and is gone (deleted, moved away while
+// the program runs) is made again by no road that opens it: a window's
+// opening says so naming the path, a connection opened ahead for a window
+// and a report's read-only one fail; only the connection settings window
+// makes it, when the user says so.
+TEST_F(ConnectionTest, AFileThatIsGoneIsMadeAgainOnlyOnTheUsersSay)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database is no file to lose";
+    pvtest::TempDatabase tdb;
+    usePathLine(tdb.pathLine());
+    const QString file = tdb.connInfo().database;
+    ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+    ASSERT_TRUE(QFile::exists(file)) << "the first opening makes the database";
+    ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblCompMain SET displayname = 'Ours'"));
+    ASSERT_TRUE(QFile::remove(file));
+
+    EXPECT_FALSE(openMainConnection());
+    ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+    EXPECT_TRUE(pvtest::dialogs().lastText().contains(file)) << pvtest::dialogs().lastText().toStdString();
+    EXPECT_TRUE(pvtest::dialogs().lastText().contains("moved, renamed or deleted"));
+    EXPECT_TRUE(Forms::isLoaded<frmSQL>()) << "where the user may begin a new database";
+    EXPECT_FALSE(QFile::exists(file));
+
+    spare::prepare(tdb.connInfo(), [](db::Connection&, const std::atomic<bool>&) {});
+    EXPECT_FALSE(spare::waitReady(pvtest::patienceMs));
+    EXPECT_FALSE(QFile::exists(file)) << "a connection opened ahead";
+    {
+        ReadOnlyConnection report(db::mainCon(), 1000, 1000);
+        EXPECT_FALSE(report.ok());
+        EXPECT_FALSE(QFile::exists(file)) << "a report's connection";
+    }
+
+    // Test Connection asks; No leaves the file gone, Yes begins a new one.
+    frmSQL& w = form<frmSQL>();
+    for (const dlg::Answer answer : {dlg::Answer::No, dlg::Answer::Yes}) {
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {answer};
+        QTest::mouseClick(w.Command2, Qt::LeftButton);
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 2) << pvtest::dialogs().texts().join('|').toStdString();
+        EXPECT_TRUE(pvtest::dialogs().messages[0].text.contains(file));
+        EXPECT_EQ(pvtest::dialogs().messages[0].buttons, dlg::Buttons::YesNo);
+        const bool made = answer == dlg::Answer::Yes;
+        EXPECT_EQ(pvtest::dialogs().lastText(), made ? "Connection Success" : "Connection Failed");
+        EXPECT_EQ(QFile::exists(file), made);
+    }
+    EXPECT_EQ(db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain").toString(), "Default Company");
 }
 
 TEST_F(ConnectionTest, DatabaseWithAVersionItCannotUseIsRefusedWithItsReason)

@@ -210,6 +210,56 @@ TEST_F(SchemaTest, UnreadableStoredVersionIsRefusedUntouched)
     }
 }
 
+// A database the engine does not answer for (a file another connection
+// holds exclusively through the whole busy time-out) is taken neither for
+// an empty one nor for one of an earlier version: the check says so in
+// words naming the file, changes nothing, and needs no write lock of its
+// own once the database is of this version.
+TEST_F(SchemaTest, ADatabaseHeldElsewhereIsSaidInWordsAndLeftAsItWas)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database has no file to hold";
+    struct Case {
+        const char* what;
+        const char* hold;
+        int version;
+        bool answered;
+    };
+    const int current = schema::currentVersion();
+    const Case cases[] = {
+        {"another writer, this version", "BEGIN IMMEDIATE", current, true},
+        {"held exclusively, this version", "BEGIN EXCLUSIVE", current, false},
+        {"held exclusively, an earlier version", "BEGIN EXCLUSIVE", current - 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pvtest::TempDatabase fresh;
+        db::ConnectionInfo at = fresh.connInfo();
+        at.connectTimeoutSeconds = 1;
+        Connection holder("schema_test_holder"), checker("schema_test_checker");
+        ASSERT_TRUE(holder.open(at));
+        ASSERT_TRUE(schema::ensure(holder, c.version).ok);
+        ASSERT_TRUE(checker.open(at));
+        ASSERT_TRUE(db::exec(holder, c.hold));
+        ASSERT_TRUE(db::exec(holder, "UPDATE tblCompMain SET phone = 'held'"));
+
+        const schema::Result r = schema::ensure(checker);
+        EXPECT_EQ(r.ok, c.answered) << r.message.toStdString();
+        if (!c.answered) {
+            EXPECT_TRUE(r.message.contains(at.database)) << r.message.toStdString();
+            EXPECT_TRUE(r.message.contains("is busy")) << r.message.toStdString();
+            EXPECT_FALSE(r.message.contains("database is locked")) << r.message.toStdString();
+            EXPECT_FALSE(r.message.contains('[')) << "no statement: " << r.message.toStdString();
+        }
+        ASSERT_TRUE(db::exec(holder, "ROLLBACK"));
+        EXPECT_EQ(schema::storedVersion(holder), c.version);
+        EXPECT_EQ(db::scalar(holder, "SELECT count(*) FROM tblCompMain").toInt(), 1);
+        const schema::Result later = schema::ensure(checker);
+        EXPECT_TRUE(later.ok) << later.message.toStdString();
+        EXPECT_EQ(schema::storedVersion(checker), current);
+    }
+}
+
 TEST_F(SchemaTest, FailedMigrationLeavesNothingBehind)
 {
     // A stray tblLogin that cannot take the first user makes the baseline fail

@@ -22,6 +22,7 @@
 #include "register/frmRep.h"
 #include "openedgrid.h"
 #include "openingfixture.h"
+#include "scripted_dialogs.h"
 #include "testenv.h"
 
 using namespace pv;
@@ -159,6 +160,57 @@ TEST_F(KeptRefusedTest, ANewConnectionWhenTheKeptOneCannotServe)
         ASSERT_NO_FATAL_FAILURE(nameDatabase(tdb.pathLine()));
         ASSERT_TRUE(openMainConnection());
     }
+}
+
+// The file moved away between two openings (another program, a user
+// tidying the folder): the second opening says so naming the path, makes
+// no file in its place and writes nowhere; put back, the file is opened
+// again as it was.
+TEST_F(KeptOpeningTest, AFileMovedAwayBetweenTwoOpeningsIsSaidAndNotMadeAgain)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database is no file to move";
+    const QString file = tdb.connInfo().database;
+    const QString moved = QDir(pvtest::tempDir()).filePath(QStringLiteral("tidied away.mdb"));
+    const QStringList first = pvtest::openedRegisterGrid();
+    ASSERT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    const int stored = pvtest::countRows(QStringLiteral("tblChequeDet"));
+    ASSERT_EQ(::rename(QFile::encodeName(file).constData(), QFile::encodeName(moved).constData()), 0);
+
+    const QStringList again = pvtest::openedRegisterGrid();
+    EXPECT_FALSE(QFile::exists(file)) << "no database is made in the moved file's place";
+    ASSERT_FALSE(pvtest::dialogs().messages.isEmpty());
+    const QString said = pvtest::dialogs().messages.front().text;
+    EXPECT_TRUE(said.contains(file)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("moved, renamed or deleted"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("unable to open"))) << said.toStdString();
+    EXPECT_EQ(again.filter(QStringLiteral("Payee 1")).size(), 0) << again.join('\n').toStdString();
+
+    // The next save finds no database to write to, here or elsewhere.
+    store::ChequeRow r;
+    r.accAutokey = nbk;
+    r.compAutokey = comp;
+    r.party = QStringLiteral("After the move");
+    r.odate = r.cdate = today;
+    r.amt = Currency::fromUnits(10000);
+    r.cno = 300;
+    r.userAutokey = admin;
+    QString error;
+    EXPECT_FALSE(store::insertRow(db::mainCon(), r, &error));
+    EXPECT_FALSE(QFile::exists(file));
+    {
+        db::ConnectionInfo at = tdb.connInfo();
+        at.database = moved;
+        db::Connection check(QStringLiteral("movedFile"));
+        ASSERT_TRUE(check.open(at, db::NewFile::Refuse)) << check.lastError().toStdString();
+        EXPECT_EQ(db::scalar(check, "SELECT count(*) FROM tblChequeDet").toInt(), stored);
+    }
+
+    // Put back, it is the register again.
+    ASSERT_EQ(::rename(QFile::encodeName(moved).constData(), QFile::encodeName(file).constData()), 0);
+    pvtest::dialogs().clear();
+    EXPECT_EQ(pvtest::openedRegisterGrid(), first);
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
 }
 
 } // namespace

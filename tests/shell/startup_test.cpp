@@ -3,18 +3,22 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include "core/config.h"
 #include "core/session.h"
 #include "data/connection.h"
+#include "data/schema.h"
 #include "platform/db.h"
 #include "platform/settings.h"
 #include "shell/frmlogin.h"
+#include "shell/frmSQL.h"
 #include "shell/frmsplash.h"
 #include "shell/startup.h"
 #include "program_fixture.h"
@@ -168,3 +172,186 @@ TEST_F(StartupRoad, MissingColumnsAreFixedInProbeOrderBeforeTheHandOver)
     EXPECT_EQ(messagesAtHandOver, 2);
     EXPECT_TRUE(db::RecordSet(db::mainCon()).open("select sec, towords from tblChequeDet"));
 }
+
+namespace {
+
+const char* const heldFileVariable = "PV_TEST_HELD_FILE";
+const char* const heldLockVariable = "PV_TEST_HELD_LOCK";
+
+// Another program holding the database's lock, in a process of its own (a
+// file's lock; on a server, a writer's transaction): the lock is taken,
+// "held" said, and kept until the test closes the program's input (or,
+// should the test hang, for the test's patience).
+TEST(AnotherProgram, DISABLED_HoldsTheDatabaseFile)
+{
+    const QString database = qEnvironmentVariable(heldFileVariable);
+    if (database.isEmpty())
+        GTEST_SKIP() << "run by the start-up test only";
+    // The database as path.txt names it: a file, or a server's database.
+    const QStringList server = qEnvironmentVariable("PLUMAVEX_TEST_PG").split(':');
+    db::ConnectionInfo at;
+    at.database = database;
+    at.connectTimeoutSeconds = 1;
+    if (pvtest::onPostgres()) {
+        at.engine = db::Engine::Postgres;
+        at.host = server.value(0);
+        at.port = server.value(1).toInt();
+        at.user = server.value(2);
+    }
+    db::Connection con(QStringLiteral("anotherProgram"));
+    ASSERT_TRUE(con.open(at, db::NewFile::Refuse)) << con.lastError().toStdString();
+    const bool exclusive = qEnvironmentVariable(heldLockVariable) == QLatin1String("exclusive");
+    // A writer's transaction holds the write lock, readers go on; an
+    // exclusive hold of a file keeps readers out too.
+    ASSERT_TRUE(exclusive ? db::exec(con, "BEGIN EXCLUSIVE")
+                          : db::exec(con, pvtest::onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE")
+                              && db::exec(con, "UPDATE tblCompMain SET phone = phone"))
+        << con.lastError().toStdString();
+    std::printf("held\n");
+    std::fflush(stdout);
+    pollfd input{0, POLLIN, 0};
+    ::poll(&input, 1, pvtest::patienceMs);
+}
+
+// Another program started beside this one, holding the database's lock
+// (the child above) until it is let go.
+class AnotherProgram {
+public:
+    AnotherProgram(const QString& database, const char* lock)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(heldFileVariable, database);
+        env.insert(heldLockVariable, lock);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_also_run_disabled_tests", "--gtest_filter=AnotherProgram.DISABLED_HoldsTheDatabaseFile"});
+        // Bounded only so that a child that hangs ends the test; holds()
+        // then tells.
+        if (process.waitForStarted())
+            (void)QTest::qWaitFor(
+                [&] {
+                    said += process.readAllStandardOutput();
+                    return process.state() != QProcess::Running || said.contains("held\n");
+                },
+                pvtest::patienceMs);
+    }
+    ~AnotherProgram() { letGo(); }
+    bool holds() const { return process.state() == QProcess::Running && said.contains("held\n"); }
+    // The program ends, its lock with it.
+    void letGo()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(pvtest::patienceMs));
+    }
+
+    QProcess process;
+    QByteArray said;
+};
+
+// The program started while another program holds its database: a
+// writer's lock costs the start nothing (the check of a database of this
+// version only reads), on a file or a server; a file held exclusively is
+// said once, in words naming the file, at the end of the busy time-out,
+// also where the database needs an update, and the start goes on to the
+// login window.
+TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
+{
+    struct Case {
+        const char* what;
+        const char* lock;
+        int version;             // the database's version as the other program holds it
+        bool releasedWhenSaid;   // the user closes the other program on reading the message
+        bool said;
+    };
+    const int current = schema::currentVersion();
+    const Case cases[] = {
+        {"a writer's lock on a database of this version", "reserved", current, false, false},
+        {"an exclusive hold, let go when the message is read", "exclusive", current, true, true},
+        {"an exclusive hold through the whole start, on a database that needs an update", "exclusive", current - 1,
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A server has no file to hold: its writers hold rows.
+        if (pvtest::onPostgres() && QByteArray(c.lock) == "exclusive")
+            continue;
+        pvtest::TempDatabase held;
+        {
+            db::Connection maker(QStringLiteral("maker"));
+            ASSERT_TRUE(maker.open(held.connInfo())) << maker.lastError().toStdString();
+            ASSERT_TRUE(schema::ensure(maker, c.version).ok);
+        }
+        coretest::writeFile(prog + "/path.txt", held.pathLine().toUtf8() + "\r\n");
+        db::mainCon().close();
+        pvtest::dialogs().clear();
+
+        AnotherProgram other(held.connInfo().database, c.lock);
+        ASSERT_TRUE(other.holds()) << other.said.toStdString();
+        if (c.releasedWhenSaid)
+            pvtest::dialogs().whileShown = [&](const dlg::Message&) { other.letGo(); };
+
+        startup::Main();
+        const bool heldThroughout = other.holds();
+        other.letGo();
+
+        ASSERT_TRUE(Forms::isLoaded<frmLogin>()) << "the start goes on to the login window";
+        const QStringList texts = pvtest::dialogs().texts();
+        if (!c.said) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
+        } else {
+            ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+            EXPECT_TRUE(texts[0].contains(held.connInfo().database)) << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].contains("is busy: another desktop or program kept it locked for the 10 seconds"))
+                << texts[0].toStdString();
+            EXPECT_FALSE(texts[0].contains("database is locked")) << texts[0].toStdString();
+            EXPECT_FALSE(texts[0].contains('[')) << "no statement: " << texts[0].toStdString();
+        }
+        // Once the other program has let go the database is there as it was,
+        // brought up to this version by the next opening where it needed it.
+        const bool readersKeptOut = heldThroughout && QByteArray(c.lock) == "exclusive";
+        EXPECT_EQ(form<frmLogin>().cmbLst->findText("Default Company") >= 0, !readersKeptOut);
+        ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+        EXPECT_EQ(schema::storedVersion(db::mainCon()), current);
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblCompMain").toInt(), 1);
+        Forms::unloadAll();
+        db::mainCon().close();
+    }
+}
+
+
+// A window's opening on the connection the last window left, while another
+// program holds the file: a writer's lock costs nothing; a file held
+// exclusively is said once, in words, at the end of the busy time-out,
+// without a second wait on a connection opened anew; let go, the next
+// opening keeps going as before.
+TEST_F(StartupRoad, AWindowsOpeningBesideAFileHeldByAnotherProgram)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database has no file for another program to hold";
+    readPathFile();
+    ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+    for (const char* lock : {"reserved", "exclusive"}) {
+        SCOPED_TRACE(lock);
+        pvtest::dialogs().clear();
+        AnotherProgram other(tdb.connInfo().database, lock);
+        ASSERT_TRUE(other.holds()) << other.said.toStdString();
+        const bool exclusive = QByteArray(lock) == "exclusive";
+        EXPECT_EQ(openMainConnection(), !exclusive);
+        const QStringList texts = pvtest::dialogs().texts();
+        ASSERT_EQ(texts.size(), exclusive ? 1 : 0) << texts.join('|').toStdString();
+        if (exclusive) {
+            EXPECT_TRUE(texts[0].contains(tdb.connInfo().database)) << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].contains("is busy")) << texts[0].toStdString();
+            EXPECT_FALSE(texts[0].contains('[')) << "no statement: " << texts[0].toStdString();
+            EXPECT_FALSE(Forms::isLoaded<frmSQL>()) << "no matter of connection settings";
+        }
+        other.letGo();
+        ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+        EXPECT_EQ(schema::storedVersion(db::mainCon()), schema::currentVersion());
+        EXPECT_EQ(pvtest::dialogs().texts().size(), texts.size());
+    }
+}
+
+} // namespace

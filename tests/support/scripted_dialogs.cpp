@@ -14,6 +14,7 @@ QStringList ScriptedDialogs::texts() const
 
 void ScriptedDialogs::clear()
 {
+    whileShown = nullptr;
     answers.clear();
     inputs.clear();
     files.clear();
@@ -29,6 +30,8 @@ void ScriptedDialogs::clear()
 pv::dlg::Answer ScriptedDialogs::message(QWidget*, const pv::dlg::Message& m)
 {
     messages.push_back(m);
+    if (whileShown)
+        whileShown(m);
     if (m.buttons == pv::dlg::Buttons::Ok)
         return pv::dlg::Answer::Ok;
     if (answers.empty()) {

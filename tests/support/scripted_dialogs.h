@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "platform/dialogs.h"
@@ -19,6 +20,10 @@ public:
     std::deque<QString> files;      // open and save pickers
     std::deque<QString> folders;
     std::deque<QString> printers;
+
+    // What the user does while a message is on the screen (closes another
+    // program, say), before answering it; empty: nothing.
+    std::function<void(const pv::dlg::Message&)> whileShown;
 
     // What was shown, in order.
     QVector<pv::dlg::Message> messages;
