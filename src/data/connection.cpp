@@ -1,5 +1,6 @@
 #include "data/connection.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,11 +87,40 @@ bool keepable(db::Connection& con, const db::ConnectionInfo& connInfo)
     return con.isOpen() && con.connInfo() == connInfo && !con.fileReplaced() && spare::idle(con);
 }
 
-// The SQLite files this process has had as its main database: one of them
-// missing was moved away or deleted, and is not made again unasked.
-QSet<QString>& knownFiles()
+// The SQLite files this user's program has had as its main database, in
+// this run or an earlier one: one of them missing was moved away or
+// deleted, and is not made again unasked, after a restart either. Kept in
+// the settings store by a digest of the path (a path is no settings key).
+class KnownFiles {
+public:
+    bool contains(const QString& file)
+    {
+        return session_.contains(file)
+            || !settings::getSetting(app(), section(), key(file)).isEmpty();
+    }
+    void insert(const QString& file)
+    {
+        if (session_.contains(file))
+            return;
+        session_.insert(file);
+        if (settings::getSetting(app(), section(), key(file)) != file)
+            settings::saveSetting(app(), section(), key(file), file);
+    }
+
+private:
+    static QString app() { return QStringLiteral("Quelvar"); }
+    static QString section() { return QStringLiteral("Databases"); }
+    static QString key(const QString& file)
+    {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(QFileInfo(file).absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex());
+    }
+    QSet<QString> session_;
+};
+
+KnownFiles& knownFiles()
 {
-    static QSet<QString> files;
+    static KnownFiles files;
     return files;
 }
 

@@ -32,8 +32,9 @@ std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
 // check finds no longer usable (the server ended its session) is replaced
 // by a connection opened anew.
 // A SQLite file missing at its path is made (an empty database) only by
-// the process's first opening of that path (the first start on a fresh
-// folder) or on the user's say (NewDatabase::Make: the connection settings
+// the first opening of that path by this user's program (the first start on
+// a fresh folder; the paths opened are kept in the settings store, so a
+// restart does not make it again either) or on the user's say (NewDatabase::Make: the connection settings
 // window asks). Any later opening finds the file gone: it says so, naming
 // the path, opens the connection settings window and opens nothing, so
 // nothing is written in the file's place. A file another program keeps
@@ -43,8 +44,9 @@ enum class Spare { Leave, Take };
 enum class NewDatabase { AtFirstOpening, Make };
 bool openMainConnection(Spare spare = Spare::Leave, NewDatabase newDatabase = NewDatabase::AtFirstOpening);
 
-// The SQLite file the main connection's details name, when this process
-// has had a database there and no file is there now; nothing otherwise.
+// The SQLite file the main connection's details name, when this user's
+// program has had a database there and no file is there now; nothing
+// otherwise.
 std::optional<QString> goneMainFile();
 
 // While one lives, a message openMainConnection has shown is not shown

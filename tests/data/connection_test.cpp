@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <sql.h>
 #include <sqlext.h>
+#include <cstdio>
 
 #include "core/config.h"
 #include "core/session.h"
@@ -193,6 +195,64 @@ TEST_F(ConnectionTest, AFileThatIsGoneIsMadeAgainOnlyOnTheUsersSay)
         EXPECT_EQ(QFile::exists(file), made);
     }
     EXPECT_EQ(db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain").toString(), "Default Company");
+}
+
+const char* const otherRunFolder = "PV_TEST_OTHER_RUN_FOLDER";
+const char* const otherRunSettings = "PV_TEST_OTHER_RUN_SETTINGS";
+
+// Another run of the program (a process of its own) on the same program
+// folder and the same user's settings: its windows open the main database,
+// and it says whether they could ("opened") or not ("refused").
+TEST(AnotherRun, DISABLED_OpensTheMainDatabase)
+{
+    const QString folder = qEnvironmentVariable(otherRunFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by the restart test only";
+    settings::setRoot(qEnvironmentVariable(otherRunSettings));
+    setProgramFolder(folder);
+    readPathFile();
+    const bool opened = openMainConnection();
+    std::printf("%s\n", opened ? "opened" : "refused");
+    for (const dlg::Message& m : pvtest::dialogs().messages)
+        std::printf("said: %s\n", qPrintable(m.text));
+    std::fflush(stdout);
+    setProgramFolder({});
+}
+
+// The first start on a fresh folder makes the database; once the file is
+// moved away, a later start (a run of its own, the same user's settings)
+// says so naming the path and makes none in its place.
+TEST_F(ConnectionTest, AFileThatIsGoneIsNotMadeAgainByALaterStart)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database is no file to lose";
+    pvtest::TempDatabase tdb;
+    usePathLine(tdb.pathLine());
+    const QString file = tdb.connInfo().database;
+    const auto run = [&] {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(otherRunFolder, prog);
+        env.insert(otherRunSettings, settings::root());
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {"--gtest_also_run_disabled_tests", "--gtest_filter=AnotherRun.DISABLED_OpensTheMainDatabase"});
+        EXPECT_TRUE(program.waitForFinished(pvtest::patienceMs));
+        return QString::fromUtf8(program.readAllStandardOutput());
+    };
+    const QString first = run();
+    EXPECT_TRUE(first.contains("opened\n")) << first.toStdString();
+    ASSERT_TRUE(QFile::exists(file)) << "the first start makes the database";
+    ASSERT_TRUE(QFile::rename(file, file + ".moved"));
+
+    const QString later = run();
+    EXPECT_TRUE(later.contains("refused\n")) << later.toStdString();
+    EXPECT_TRUE(later.contains("said: ") && later.contains(file) && later.contains("moved, renamed or deleted"))
+        << later.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << "no new database in its place";
+    ASSERT_TRUE(QFile::rename(file + ".moved", file));
+    const QString back = run();
+    EXPECT_TRUE(back.contains("opened\n")) << back.toStdString();
 }
 
 TEST_F(ConnectionTest, DatabaseWithAVersionItCannotUseIsRefusedWithItsReason)
