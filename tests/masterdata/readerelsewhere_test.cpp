@@ -6,6 +6,7 @@
 // after the reader let go is stored. On a server a reader blocks no writer:
 // the same roads store their rows, seen by another desktop at once.
 #include <QComboBox>
+#include <QPushButton>
 #include <functional>
 
 #include "batches/batchstore.h"
@@ -50,6 +51,39 @@ protected:
 
     // Whether the database kept the reader's lock against this save.
     static bool heldOff() { return !pvtest::onPostgres(); }
+
+    // Save clicked in window W while another program reads: on SQLite the
+    // window stays open with the message `said` (the busy file in words)
+    // and what `kept` checks, and nothing of `value` is stored; on a server
+    // the window saves and closes. Save clicked again once the reader let
+    // go: the window closes and the row is there.
+    template <class W>
+    void saveWhileAnotherProgramReads(QPushButton* W::*save, const std::function<QString()>& said,
+                                      const std::function<void(W&)>& kept, const char* table, const char* column,
+                                      const QString& value)
+    {
+        {
+            pvtest::ReaderElsewhere reader(tdb.connInfo());
+            ASSERT_TRUE(reader.reads());
+            click(form<W>().*save);
+            pvtest::flushDeletes();
+            if (heldOff()) {
+                ASSERT_TRUE(Forms::isLoaded<W>()) << "the window stays open";
+                EXPECT_EQ(pvtest::dialogs().texts(), QStringList{said()});
+                EXPECT_TRUE(pvtest::dialogs().lastText().contains(QStringLiteral("is busy")));
+                kept(form<W>());
+                EXPECT_EQ(count(table, QStringLiteral("%1 = ?").arg(column), {value}), 0);
+            } else {
+                EXPECT_FALSE(Forms::isLoaded<W>());
+                EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+            }
+        }
+        if (Forms::isLoaded<W>())
+            click(form<W>().*save);
+        pvtest::flushDeletes();
+        EXPECT_FALSE(Forms::isLoaded<W>());
+        EXPECT_EQ(seenElsewhere(table, column, value), 1);
+    }
 };
 
 // One insert road: a save of a row named `name`; its key (0 for a road that
@@ -154,28 +188,10 @@ TEST_F(ReaderElsewhereTest, APayeeSavedWhileAnotherProgramReadsIsKeptInTheEditor
     ASSERT_TRUE(Forms::isLoaded<frmAddParty>());
     frmAddParty& editor = form<frmAddParty>();
     type(editor.txtParty, QStringLiteral("Reader Time Ltd"));
-    {
-        pvtest::ReaderElsewhere reader(tdb.connInfo());
-        ASSERT_TRUE(reader.reads());
-        click(editor.Command2);
-        pvtest::flushDeletes();
-        if (heldOff()) {
-            ASSERT_TRUE(Forms::isLoaded<frmAddParty>()) << "the editor stays open";
-            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{con().lastErrorInWords()});
-            EXPECT_TRUE(pvtest::dialogs().lastText().contains(QStringLiteral("is busy")))
-                << pvtest::dialogs().lastText().toStdString();
-            EXPECT_EQ(editor.txtParty->text(), QStringLiteral("Reader Time Ltd"));
-            EXPECT_EQ(count("tblPartyName", "partyname = ?", {QStringLiteral("Reader Time Ltd")}), 0);
-        } else {
-            EXPECT_FALSE(Forms::isLoaded<frmAddParty>());
-            EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
-        }
-    }
-    if (Forms::isLoaded<frmAddParty>())
-        click(form<frmAddParty>().Command2);
-    pvtest::flushDeletes();
-    EXPECT_FALSE(Forms::isLoaded<frmAddParty>());
-    EXPECT_EQ(seenElsewhere("tblPartyName", "partyname", QStringLiteral("Reader Time Ltd")), 1);
+    saveWhileAnotherProgramReads<frmAddParty>(
+        &frmAddParty::Command2, [] { return con().lastErrorInWords(); },
+        [](frmAddParty& kept) { EXPECT_EQ(kept.txtParty->text(), QStringLiteral("Reader Time Ltd")); },
+        "tblPartyName", "partyname", QStringLiteral("Reader Time Ltd"));
 }
 
 // The same for a new bank account: the window says the account could not
@@ -189,30 +205,13 @@ TEST_F(ReaderElsewhereTest, ABankAccountSavedWhileAnotherProgramReadsIsKeptInThe
     pvtest::typeInto(w.txtBcode, QStringLiteral("rdr"));
     pvtest::typeInto(w.txtBankName, QStringLiteral("Reader Bank"));
     pvtest::typeInto(w.txtAccNo, QStringLiteral("77-01"));
-    {
-        pvtest::ReaderElsewhere reader(tdb.connInfo());
-        ASSERT_TRUE(reader.reads());
-        click(w.Command2);
-        pvtest::flushDeletes();
-        if (heldOff()) {
-            ASSERT_TRUE(Forms::isLoaded<frmAccount>()) << "the window stays open";
-            EXPECT_EQ(pvtest::dialogs().texts(),
-                      QStringList{w.lbl1->text() + QLatin1Char('\n') + con().lastErrorInWords()});
-            EXPECT_TRUE(pvtest::dialogs().lastText().contains(QStringLiteral("is busy")))
-                << pvtest::dialogs().lastText().toStdString();
-            EXPECT_EQ(w.cmbComp->currentText(), QStringLiteral("Default Company"));
-            EXPECT_EQ(w.txtBcode->text(), QStringLiteral("rdr"));
-            EXPECT_EQ(w.txtBankName->text(), QStringLiteral("Reader Bank"));
-            EXPECT_EQ(w.txtAccNo->text(), QStringLiteral("77-01"));
-            EXPECT_EQ(count("tblAccount", "AccNo = ?", {QStringLiteral("77-01")}), 0);
-        } else {
-            EXPECT_FALSE(Forms::isLoaded<frmAccount>());
-            EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
-        }
-    }
-    if (Forms::isLoaded<frmAccount>())
-        click(form<frmAccount>().Command2);
-    pvtest::flushDeletes();
-    EXPECT_FALSE(Forms::isLoaded<frmAccount>());
-    EXPECT_EQ(seenElsewhere("tblAccount", "AccNo", QStringLiteral("77-01")), 1);
+    saveWhileAnotherProgramReads<frmAccount>(
+        &frmAccount::Command2, [&w] { return w.lbl1->text() + QLatin1Char('\n') + con().lastErrorInWords(); },
+        [](frmAccount& kept) {
+            EXPECT_EQ(kept.cmbComp->currentText(), QStringLiteral("Default Company"));
+            EXPECT_EQ(kept.txtBcode->text(), QStringLiteral("rdr"));
+            EXPECT_EQ(kept.txtBankName->text(), QStringLiteral("Reader Bank"));
+            EXPECT_EQ(kept.txtAccNo->text(), QStringLiteral("77-01"));
+        },
+        "tblAccount", "AccNo", QStringLiteral("77-01"));
 }
