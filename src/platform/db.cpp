@@ -291,6 +291,22 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile new
     return true;
 }
 
+// A regular file of 0 bytes at the path: a database file another program
+// emptied (the engine would take it for a new, empty database).
+bool emptyFile(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_size == 0;
+}
+
+QString emptiedFileText(const QString& path)
+{
+    return QStringLiteral("The database file %1 is empty (0 bytes): another program emptied it, and what it held is "
+                          "not in it. It is not used as a new database: nothing was written to it.")
+        .arg(path);
+}
+
 QString missingFileText(const QString& path)
 {
     return QStringLiteral("The database file %1 is not there: it was moved, renamed or deleted. Nothing was "
@@ -307,6 +323,7 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
     connInfo_ = connInfo;
     lastError_.clear();
     lastMissing_ = false;
+    lastEmptied_ = false;
     QSqlError cause;
     if (connInfo.engine != Engine::Sqlite)
         return openDriver(name_, connInfo, newFile, lastError_, cause, opened_);
@@ -317,6 +334,12 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
         close();
         lastMissing_ = true;
         lastError_ = missingFileText(connInfo.database);
+        return false;
+    };
+    const auto emptied = [&] {
+        close();
+        lastEmptied_ = true;
+        lastError_ = emptiedFileText(connInfo.database);
         return false;
     };
     // The file's identity is taken from the program's own hold on it,
@@ -335,6 +358,8 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
         }
         if (!file_ && newFile == NewFile::Refuse)
             return missing();
+        if (newFile == NewFile::Refuse && emptyFile(connInfo.database))
+            return emptied();
         if (!openDriver(name_, connInfo, newFile, lastError_, cause, opened_)) {
             if (newFile == NewFile::Refuse && !fileIdentity(connInfo.database))
                 return missing();
@@ -348,6 +373,9 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
             file_ = holdFile(connInfo.database);
             return true;
         }
+        // Emptied while the engine opened it: it read no database there.
+        if (newFile == NewFile::Refuse && emptyFile(connInfo.database))
+            return emptied();
         if (fileIdentity(connInfo.database) == file_ || attempt == 2) {
             if (cause.isValid())
                 setLastError(lastError_, cause);
@@ -384,6 +412,7 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
     // A file moved away or deleted since it was opened: the engine refuses
     // writes to it as to a replaced one, but nothing took its place.
     lastMissing_ = file_ && !fileIdentity(connInfo_.database);
+    lastEmptied_ = false;
     lastReplaced_ = !lastMissing_ && fileReplaced();
     if (lastMissing_)
         lastError_ = QStringLiteral("The database file %1 is not there any more: it was moved, renamed or deleted "
@@ -419,6 +448,8 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
 QString Connection::lastErrorInWords() const
 {
     const QString file = connInfo_.database;
+    if (lastEmptied_)
+        return emptiedFileText(file);
     if (lastMissing_)
         return isOpen() ? QStringLiteral("The database file %1 is not there any more: it was moved, renamed or deleted "
                                          "since this program opened it. Nothing more is written to it until it is put "
@@ -513,6 +544,7 @@ void Connection::takeOver(Connection& other)
     lastCode_.clear();
     lastReplaced_ = false;
     lastMissing_ = false;
+    lastEmptied_ = false;
     lastFull_ = false;
 }
 

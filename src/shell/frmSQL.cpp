@@ -80,10 +80,12 @@ void frmSQL::Command2_Click()
     // A database file that was there and is gone is made again only when
     // the user says so here: no other opening makes it.
     pv::NewDatabase newDatabase = pv::NewDatabase::AtFirstOpening;
-    if (const std::optional<QString> gone = pv::goneMainFile()) {
-        if (pv::dlg::msgBox(QStringLiteral("The database file %1 is not there: it was moved, renamed or deleted. "
-                                           "Begin a new, empty database there?")
-                                .arg(*gone),
+    if (const std::optional<pv::GoneFile> gone = pv::goneMainFile()) {
+        if (pv::dlg::msgBox((gone->emptied ? QStringLiteral("The database file %1 is empty (0 bytes): another program "
+                                                            "emptied it. Begin a new, empty database there?")
+                                           : QStringLiteral("The database file %1 is not there: it was moved, renamed "
+                                                            "or deleted. Begin a new, empty database there?"))
+                                .arg(gone->path),
                             pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question)
             != pv::dlg::Answer::Yes) {
             pv::dlg::msgBox(QStringLiteral("Connection Failed"));
