@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
+#include "shell/frmlogin.h"
 
 using pv::twipsRect;
 
@@ -93,8 +94,12 @@ void frmSQL::Command2_Click()
         }
         newDatabase = pv::NewDatabase::Make;
     }
-    pv::dlg::msgBox(pv::openMainConnection(pv::Spare::Leave, newDatabase) ? QStringLiteral("Connection Success")
-                                                                           : QStringLiteral("Connection Failed"));
+    const bool connected = pv::openMainConnection(pv::Spare::Leave, newDatabase);
+    pv::dlg::msgBox(connected ? QStringLiteral("Connection Success") : QStringLiteral("Connection Failed"));
+    // A login window made while the database could not be read lists the
+    // companies now and takes the name and password.
+    if (connected && pv::Forms::isLoaded<pv::frmLogin>() && pv::form<pv::frmLogin>().isVisible())
+        pv::form<pv::frmLogin>().readCompanies();
 }
 
 namespace pv::shell {
