@@ -656,6 +656,24 @@ Outcome backupTo(const QString& folder)
         if (f.required || QFileInfo::exists(f.path))
             files.push_back(f);
     const QDir dir(folder);
+    // A file that is gone, or was emptied by another program, holds nothing
+    // of what the user has: copied, it would put an empty database over the
+    // backup's copy, the only one left. Nothing is copied then.
+    for (const DbFile& f : files) {
+        const QFileInfo in(f.path);
+        const QString kept = QStringLiteral("Nothing was backed up: the backup already in %1 is kept as it was.")
+                                 .arg(QDir::toNativeSeparators(dir.absolutePath()));
+        if (!in.exists()) {
+            out.error = QStringLiteral("%1 is not there: it was moved, renamed or deleted. %2")
+                            .arg(QDir::toNativeSeparators(f.path), kept);
+            return out;
+        }
+        if (in.isFile() && in.size() == 0) {
+            out.error = QStringLiteral("%1 is empty (0 bytes): another program emptied it. %2")
+                            .arg(QDir::toNativeSeparators(f.path), kept);
+            return out;
+        }
+    }
     const QString checksums = dir.filePath(files.front().name + checksumSuffix);
     removeBackupStrays(folder);
     // Without the mark (a data folder this user may not write) only the

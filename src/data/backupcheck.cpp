@@ -270,7 +270,7 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
     db::Connection con(QStringLiteral("pvBackupContent"));
     db::ConnectionInfo connInfo;
     connInfo.database = path;
-    if (!con.open(connInfo)) {
+    if (!con.open(connInfo, db::NewFile::Refuse)) {
         setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
         return false;
     }

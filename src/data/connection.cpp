@@ -87,10 +87,11 @@ bool keepable(db::Connection& con, const db::ConnectionInfo& connInfo)
     return con.isOpen() && con.connInfo() == connInfo && !con.fileReplaced() && spare::idle(con);
 }
 
-// The SQLite files this user's program has had as its main database, in
-// this run or an earlier one: one of them missing was moved away or
-// deleted, and is not made again unasked, after a restart either. Kept in
-// the settings store by a digest of the path (a path is no settings key).
+// The SQLite files this user's program has had as its main or picture
+// database, in this run or an earlier one: one of them missing was moved
+// away or deleted, and one of 0 bytes was emptied; neither is made or begun
+// again unasked, after a restart either. Kept in the settings store by a
+// digest of the path (a path is no settings key).
 class KnownFiles {
 public:
     bool contains(const QString& file)
@@ -132,14 +133,33 @@ int sayOnceDepth = 0;
 // let go meanwhile opens at once).
 bool busySaid = false;
 
+// The last openMainConnection that failed said why (now or, the same
+// message, earlier while a SayOnce lives).
+bool failureSaid = false;
+
 void say(const QString& message)
 {
+    failureSaid = true;
     if (saidOnce) {
         if (saidOnce->contains(message))
             return;
         saidOnce->append(message);
     }
     dlg::msgBox(message, dlg::Buttons::Ok, {}, dlg::Icon::Critical);
+}
+
+// A file this program had that is gone or was emptied.
+bool fileLost(const db::Connection& con)
+{
+    return con.fileMissing() || con.fileEmptied();
+}
+
+// A database file with something in it: a file this program has just made
+// is not yet a database it had (a start that failed before the schema was
+// written leaves one of 0 bytes).
+bool holdsData(const QString& file)
+{
+    return QFileInfo(file).size() > 0;
 }
 
 QString busyMessage(db::Connection& con)
@@ -205,6 +225,7 @@ void setConnectionSettingsOpener(void (*opener)())
 bool openMainConnection(Spare spare, NewDatabase newDatabase)
 {
     db::Connection& con = db::mainCon();
+    failureSaid = false;
     QString error;
     const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo(&error);
     if (!connInfo) {
@@ -234,9 +255,9 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
             con.close();
             return false;
         }
-        if (con.fileMissing())
-            say(QStringLiteral("%1 Put the file back where it was; or, to begin a new, empty database there, "
-                               "press \"Test Connection\" in the connection settings.")
+        if (fileLost(con))
+            say(QStringLiteral("%1 Put the file back where it was (or restore it from a backup); or, to begin a "
+                               "new, empty database there, press \"Test Connection\" in the connection settings.")
                     .arg(con.lastErrorInWords()));
         showSqlWindow();
         return false;
@@ -247,7 +268,7 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
         con.takeOver(*ahead);
     if (!ahead && !kept && !openAnew())
         return false;
-    if (sqlite)
+    if (sqlite && holdsData(connInfo->database))
         knownFiles().insert(connInfo->database);
     const auto check = [&] {
         if (!wait)
@@ -274,16 +295,25 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
         say(r.message);
         return false;
     }
+    if (sqlite)
+        knownFiles().insert(connInfo->database);
     return true;
 }
 
-std::optional<QString> goneMainFile()
+bool mainConnectionFailureSaid()
+{
+    return failureSaid;
+}
+
+std::optional<GoneFile> goneMainFile()
 {
     const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
-    if (!connInfo || connInfo->engine != db::Engine::Sqlite || !knownFiles().contains(connInfo->database)
-        || QFileInfo::exists(connInfo->database))
+    if (!connInfo || connInfo->engine != db::Engine::Sqlite || !knownFiles().contains(connInfo->database))
         return std::nullopt;
-    return connInfo->database;
+    const QFileInfo file(connInfo->database);
+    if (file.exists() && !(file.isFile() && file.size() == 0))
+        return std::nullopt;
+    return GoneFile{connInfo->database, file.exists()};
 }
 
 SayOnce::SayOnce()
@@ -312,18 +342,26 @@ void openImageDb()
         return fail(QStringLiteral("The local database path (database.dat) names no folder."));
     const QString path = absoluteFromProgram(image);
     // A new installation starts without pictures: the file is made in an
-    // existing data folder, never in a folder that is not there.
+    // existing data folder, never in a folder that is not there, and only
+    // where this user's program never had it. One it had that is gone (or
+    // emptied) is said naming it: an empty one made in its place would be
+    // taken for the pictures, by the next backup too.
     if (!QFileInfo::exists(path) && !QFileInfo(path).absoluteDir().exists())
         return fail(QStringLiteral("The folder %1 does not exist.").arg(QFileInfo(path).absolutePath()));
     db::ConnectionInfo connInfo;
     connInfo.database = path;
-    if (!con.open(connInfo))
-        return fail(con.lastError());
+    if (!con.open(connInfo, knownFiles().contains(path) ? db::NewFile::Refuse : db::NewFile::Make)) {
+        if (fileLost(con))
+            return fail(QStringLiteral("%1 Put the pictures file back where it was, or restore it from a backup.")
+                            .arg(con.lastErrorInWords()));
+        return fail(con.lastErrorInWords());
+    }
     const schema::Result r = schema::ensureImageSchema(con);
     if (!r.ok) {
         con.close();
-        fail(r.message);
+        return fail(r.message);
     }
+    knownFiles().insert(path);
 }
 
 bool createAccessDsn(const QString& dsn, const QString& filePath)

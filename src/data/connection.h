@@ -37,17 +37,27 @@ std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
 // restart does not make it again either) or on the user's say (NewDatabase::Make: the connection settings
 // window asks). Any later opening finds the file gone: it says so, naming
 // the path, opens the connection settings window and opens nothing, so
-// nothing is written in the file's place. A file another program keeps
+// nothing is written in the file's place. A file of 0 bytes there (emptied
+// by another program; the engine would take it for a new database) is said
+// and refused the same way; at the first opening it is made a database. A file another program keeps
 // locked fails the schema check at the end of the busy time-out and is said
 // in words.
 enum class Spare { Leave, Take };
 enum class NewDatabase { AtFirstOpening, Make };
 bool openMainConnection(Spare spare = Spare::Leave, NewDatabase newDatabase = NewDatabase::AtFirstOpening);
+// Whether the last openMainConnection that failed said why in a message (a
+// file held, gone or emptied, a schema refused); false when it only opened
+// the connection settings window.
+bool mainConnectionFailureSaid();
 
 // The SQLite file the main connection's details name, when this user's
-// program has had a database there and no file is there now; nothing
-// otherwise.
-std::optional<QString> goneMainFile();
+// program has had a database there and no file is there now, or one of 0
+// bytes (emptied by another program); nothing otherwise.
+struct GoneFile {
+    QString path;
+    bool emptied = false;   // a file of 0 bytes is there
+};
+std::optional<GoneFile> goneMainFile();
 
 // While one lives, a message openMainConnection has shown is not shown
 // again by an opening that fails the same way: the start opens the
@@ -69,6 +79,9 @@ void setConnectionSettingsOpener(void (*opener)());
 
 // Opens imgCon on imData.mdb beside the local database file unless it is
 // open; a failure shows "Image File Not Found               " and the reason.
+// The file is made by the first opening of its path by this user's program
+// only (the same record as the main database's): one that was there and is
+// gone, or emptied, is said naming the path and not made again.
 void openImageDb();
 
 // Registers (or rewrites) a user ODBC data source for a local database file

@@ -386,9 +386,10 @@ void frmVelmorTrack::oraclePost()
     fi::PostResult r;
     // The posting's own connection to the local copy: its short
     // transactions stay apart from whatever else this program writes on the
-    // shared connection meanwhile.
+    // shared connection meanwhile. It never makes the file: one moved away
+    // or emptied since the window opened is said, naming it.
     pv::db::Connection local(QStringLiteral("finance-posting"));
-    if (!local.open(pv::db::mainCon().connInfo())) {
+    if (!local.open(pv::db::mainCon().connInfo(), pv::db::NewFile::Refuse)) {
         r.outcome = O::Failed;
         r.error = QStringLiteral("the local copy could not be opened: ") + local.lastErrorInWords();
     } else {

@@ -307,6 +307,22 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile new
     return true;
 }
 
+// A regular file of 0 bytes at the path: a database file another program
+// emptied (the engine would take it for a new, empty database).
+bool emptyFile(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_size == 0;
+}
+
+QString emptiedFileText(const QString& path)
+{
+    return QStringLiteral("The database file %1 is empty (0 bytes): another program emptied it, and what it held is "
+                          "not in it. It is not used as a new database: nothing was written to it.")
+        .arg(path);
+}
+
 QString missingFileText(const QString& path)
 {
     return QStringLiteral("The database file %1 is not there: it was moved, renamed or deleted. Nothing was "
@@ -323,6 +339,7 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
     connInfo_ = connInfo;
     lastError_.clear();
     lastMissing_ = false;
+    lastEmptied_ = false;
     // Nothing of a failure before this open is this connection's last
     // (a busy save before would otherwise make the new file "busy").
     lastCode_.clear();
@@ -338,6 +355,12 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
         close();
         lastMissing_ = true;
         lastError_ = missingFileText(connInfo.database);
+        return false;
+    };
+    const auto emptied = [&] {
+        close();
+        lastEmptied_ = true;
+        lastError_ = emptiedFileText(connInfo.database);
         return false;
     };
     // The file's identity is taken from the program's own hold on it,
@@ -356,6 +379,8 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
         }
         if (!file_ && newFile == NewFile::Refuse)
             return missing();
+        if (newFile == NewFile::Refuse && emptyFile(connInfo.database))
+            return emptied();
         if (!openDriver(name_, connInfo, newFile, lastError_, cause, opened_)) {
             if (newFile == NewFile::Refuse && !fileIdentity(connInfo.database))
                 return missing();
@@ -369,6 +394,9 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
             file_ = holdFile(connInfo.database);
             return true;
         }
+        // Emptied while the engine opened it: it read no database there.
+        if (newFile == NewFile::Refuse && emptyFile(connInfo.database))
+            return emptied();
         if (fileIdentity(connInfo.database) == file_ || attempt == 2) {
             if (cause.isValid())
                 setLastError(lastError_, cause);
@@ -405,6 +433,7 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
     // A file moved away or deleted since it was opened: the engine refuses
     // writes to it as to a replaced one, but nothing took its place.
     lastMissing_ = file_ && !fileIdentity(connInfo_.database);
+    lastEmptied_ = false;
     lastReplaced_ = !lastMissing_ && fileReplaced();
     if (lastMissing_)
         lastError_ = QStringLiteral("The database file %1 is not there any more: it was moved, renamed or deleted "
@@ -440,6 +469,8 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
 QString Connection::lastErrorInWords() const
 {
     const QString file = connInfo_.database;
+    if (lastEmptied_)
+        return emptiedFileText(file);
     if (lastMissing_)
         return isOpen() ? QStringLiteral("The database file %1 is not there any more: it was moved, renamed or deleted "
                                          "since this program opened it. Nothing more is written to it until it is put "
@@ -534,6 +565,7 @@ void Connection::takeOver(Connection& other)
     lastCode_.clear();
     lastReplaced_ = false;
     lastMissing_ = false;
+    lastEmptied_ = false;
     lastFull_ = false;
 }
 

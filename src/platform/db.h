@@ -38,9 +38,11 @@ struct ConnectionInfo {
     bool operator==(const ConnectionInfo&) const = default;
 };
 
-// What opening a SQLite file does when no file is at its path: make an
-// empty database there, or refuse (a file that was there and is gone: one
-// made in its place would take what is written as if it were the database).
+// What opening a SQLite file does when no database is at its path: make an
+// empty database there, or refuse (a file that was there and is gone, or
+// was emptied to 0 bytes by another program: the engine takes an empty file
+// for a new database, and one made or begun in its place would take what is
+// written as if it were the database).
 enum class NewFile { Make, Refuse };
 
 class Connection {
@@ -52,7 +54,8 @@ public:
 
     // Closes what was open and opens anew with these connection details.
     // NewFile::Refuse: a SQLite file missing at its path is not made, and
-    // the open fails (fileMissing() then tells it).
+    // the open fails (fileMissing() then tells it); so does a file of 0
+    // bytes (fileEmptied()).
     bool open(const ConnectionInfo& connInfo, NewFile newFile = NewFile::Make);
     // Called at each open with the driver's connection as soon as it is
     // open, before any statement runs on it: a connection opened on a
@@ -81,6 +84,9 @@ public:
     // path: an open that refused to make it, or a statement on a file
     // moved away or deleted since it was opened.
     bool fileMissing() const { return lastMissing_; }
+    // True when the last failure was an open that refused a SQLite file of
+    // 0 bytes (NewFile::Refuse): the database that was there was emptied.
+    bool fileEmptied() const { return lastEmptied_; }
     // True when the last failure was a SQLite file that another connection
     // kept locked through the whole busy time-out.
     bool fileBusy() const;
@@ -99,6 +105,7 @@ private:
     QString lastCode_;   // the driver's code of the last failure; empty when none came with it
     bool lastReplaced_ = false;
     bool lastMissing_ = false;   // the last failure: no file at the path
+    bool lastEmptied_ = false;   // the last failure: a file of 0 bytes refused
     bool lastFull_ = false;   // the last failure was a storage that takes nothing more
     // The opened SQLite file's identity (device, inode), held open by the
     // process while a connection uses it; see FileClaim.

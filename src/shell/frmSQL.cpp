@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
+#include "shell/frmlogin.h"
 
 using pv::twipsRect;
 
@@ -80,10 +81,12 @@ void frmSQL::Command2_Click()
     // A database file that was there and is gone is made again only when
     // the user says so here: no other opening makes it.
     pv::NewDatabase newDatabase = pv::NewDatabase::AtFirstOpening;
-    if (const std::optional<QString> gone = pv::goneMainFile()) {
-        if (pv::dlg::msgBox(QStringLiteral("The database file %1 is not there: it was moved, renamed or deleted. "
-                                           "Begin a new, empty database there?")
-                                .arg(*gone),
+    if (const std::optional<pv::GoneFile> gone = pv::goneMainFile()) {
+        if (pv::dlg::msgBox((gone->emptied ? QStringLiteral("The database file %1 is empty (0 bytes): another program "
+                                                            "emptied it. Begin a new, empty database there?")
+                                           : QStringLiteral("The database file %1 is not there: it was moved, renamed "
+                                                            "or deleted. Begin a new, empty database there?"))
+                                .arg(gone->path),
                             pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question)
             != pv::dlg::Answer::Yes) {
             pv::dlg::msgBox(QStringLiteral("Connection Failed"));
@@ -91,8 +94,12 @@ void frmSQL::Command2_Click()
         }
         newDatabase = pv::NewDatabase::Make;
     }
-    pv::dlg::msgBox(pv::openMainConnection(pv::Spare::Leave, newDatabase) ? QStringLiteral("Connection Success")
-                                                                           : QStringLiteral("Connection Failed"));
+    const bool connected = pv::openMainConnection(pv::Spare::Leave, newDatabase);
+    pv::dlg::msgBox(connected ? QStringLiteral("Connection Success") : QStringLiteral("Connection Failed"));
+    // A login window made while the database could not be read lists the
+    // companies now and takes the name and password.
+    if (connected && pv::Forms::isLoaded<pv::frmLogin>() && pv::form<pv::frmLogin>().isVisible())
+        pv::form<pv::frmLogin>().readCompanies();
 }
 
 namespace pv::shell {

@@ -141,6 +141,8 @@ frmLogin::frmLogin() : Window(QStringLiteral("frmLogin"))
     lbl4 = hiddenLabel("lbl4", "Type the new password again:");
     lbl5 = hiddenLabel("lbl5", "The new password and its confirmation differ.");
     lbl6 = hiddenLabel("lbl6", "A password cannot be empty.");
+    lbl7 = hiddenLabel("lbl7", "The database can be read now and its companies are listed. Choose the company, type "
+                               "the user name and password, and press Login.");
 
     connect(cboLanguage, &QComboBox::currentIndexChanged, this, [this] { cboLanguage_Click(); });
     connect(cmbLst, &QComboBox::editTextChanged, this, [this] { cmbLst_Change(); });
@@ -181,7 +183,7 @@ void frmLogin::Form_Load()
         cboLanguage->setCurrentIndex(std::max(0, cboLanguage->findText(s.uiLanguage, Qt::MatchFixedString)));
     }
 
-    openMainConnection();
+    companiesRead_ = openMainConnection();
     Check1->setChecked(settings::getSetting(app, QStringLiteral("Login"), QStringLiteral("rem"), QStringLiteral("1")) ==
                        QLatin1String("1"));
     const QString password = login::rememberedPassword();
@@ -233,6 +235,22 @@ void frmLogin::addcomp()
     cmbLst->setEditText(text);
 }
 
+bool frmLogin::readCompanies()
+{
+    if (!openMainConnection())
+        return false;
+    companiesRead_ = true;
+    {
+        const QSignalBlocker quiet(cmbLst);
+        const QString text = cmbLst->currentText();
+        cmbLst->clear();
+        cmbLst->setEditText(text);
+    }
+    addcomp();
+    lookUpCompany(false);
+    return true;
+}
+
 void frmLogin::cboLanguage_Click()
 {
     const int index = cboLanguage->currentIndex();
@@ -280,6 +298,22 @@ void frmLogin::lookUpCompany(bool picked)
 
 void frmLogin::Command1_Click()
 {
+    // The database could not be read as this window was made: no company
+    // was found and nothing could be typed. Read again; what is wrong with
+    // the database, if it still cannot be read, the opening says.
+    if (!companiesRead_) {
+        if (readCompanies()) {
+            dlg::msgBox(lbl7->text(), dlg::Buttons::Ok, {}, dlg::Icon::Information, this);
+            if (Text1->isEnabled())
+                Text1->setFocus();
+            else
+                cmbLst->setFocus();
+        } else if (!mainConnectionFailureSaid()) {
+            dlg::msgBox(QStringLiteral("The login cannot be checked: ") + db::mainCon().lastErrorInWords(),
+                        dlg::Buttons::Ok, {}, dlg::Icon::Critical, this);
+        }
+        return;
+    }
     // Only a login that succeeds is remembered; unticking forgets at once.
     if (!Check1->isChecked())
         login::rememberLogin(false, Text1->text(), Text2->text());

@@ -27,6 +27,12 @@ public:
 
     // Fills cmbLst with the display names of the active companies.
     void addcomp();
+    // Opens the shared connection again and lists the companies anew, for
+    // a window made while the database could not be read (a file another
+    // program held through the start, one gone and begun anew in the
+    // connection settings): the login then goes on without a restart.
+    // False when it still cannot be read; the opening has said why.
+    bool readCompanies();
 
     void cboLanguage_Click();
     void cmbLst_Change();
@@ -56,6 +62,7 @@ public:
     QLabel* lbl4;   // its confirmation's prompt
     QLabel* lbl5;   // the two differ
     QLabel* lbl6;   // an empty password refused
+    QLabel* lbl7;   // the companies listed once the database could be read
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -67,6 +74,9 @@ private:
     void setLinkBold(bool bold);
     bool chooseFirstPassword(qint64 userKey);
 
+    // The companies were read from the database; false while it could not
+    // be, and the name and password boxes could take nothing.
+    bool companiesRead_ = false;
     bool activating_ = false;
     bool skipActivation_ = false;
 };

@@ -1519,3 +1519,69 @@ TEST_F(Backup, OnAServerTheDialogSaysTheServerBacksUpTheSharedData)
 }
 
 } // namespace
+
+// A file of the local data that is gone or was emptied to 0 bytes after a
+// backup: the start (the login window opens the pictures) says a lost
+// pictures file naming it and makes none in its place, and the next backup
+// says what it found, naming the file, and copies nothing: the backup's
+// copies, the only ones left, stay as they were.
+TEST_F(Backup, AFileGoneOrEmptiedIsSaidAndTheNextBackupKeepsTheBackupsCopies)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        bool emptied;   // else deleted
+        const char* words;
+    };
+    const Case cases[] = {
+        {"the pictures deleted", "imData.mdb", false, "is not there: it was moved, renamed or deleted"},
+        {"the pictures emptied", "imData.mdb", true, "is empty (0 bytes)"},
+        {"the database emptied", "Quelvar.mdb", true, "is empty (0 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWith("Alpha Traders", "backed-up picture");
+        runBackup(backupDir);
+        closeDialog();
+        const QByteArray backedUpDatabase = hashOf(backupDir + "/Quelvar.mdb");
+        const QByteArray backedUpPictures = hashOf(backupDir + "/imData.mdb");
+        ASSERT_FALSE(backedUpPictures.isEmpty());
+        db::mainCon().close();
+        db::imgCon().close();
+        const QString file = prog + "/" + c.name;
+        if (c.emptied)
+            coretest::writeFile(file, "");
+        else
+            ASSERT_TRUE(QFile::remove(file));
+
+        dialogs().clear();
+        openImageDb();
+        const bool pictures = QByteArray(c.name) == "imData.mdb";
+        EXPECT_EQ(db::imgCon().isOpen(), !pictures);
+        if (pictures) {
+            ASSERT_EQ(dialogs().messages.size(), 1) << dialogs().texts().join('|').toStdString();
+            EXPECT_TRUE(dialogs().lastText().contains(file) && dialogs().lastText().contains(c.words))
+                << dialogs().lastText().toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(file), c.emptied) << "no pictures file made in its place";
+        EXPECT_EQ(QFileInfo(file).size(), 0);
+
+        dialogs().clear();
+        runBackup(backupDir);
+        ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+        const QString said = dialogs().lastText();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(file)) && said.contains(c.words)) << said.toStdString();
+        EXPECT_TRUE(said.contains("Nothing was backed up")) << said.toStdString();
+        EXPECT_NE(said, english("frmBackup", "lbl6")) << "no success said";
+        EXPECT_EQ(hashOf(backupDir + "/Quelvar.mdb"), backedUpDatabase);
+        EXPECT_EQ(hashOf(backupDir + "/imData.mdb"), backedUpPictures) << "the backup's pictures kept";
+
+        // Put back from the backup, the file is in use again.
+        QFile::remove(file);
+        ASSERT_TRUE(backup::copyDatabase(backupDir + "/" + c.name, file, nullptr));
+        dialogs().clear();
+        closeDialog();
+        EXPECT_TRUE(dialogs().messages.isEmpty()) << dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(picture(), "backed-up picture");
+    }
+}

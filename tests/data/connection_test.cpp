@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -201,8 +202,9 @@ const char* const otherRunFolder = "PV_TEST_OTHER_RUN_FOLDER";
 const char* const otherRunSettings = "PV_TEST_OTHER_RUN_SETTINGS";
 
 // Another run of the program (a process of its own) on the same program
-// folder and the same user's settings: its windows open the main database,
-// and it says whether they could ("opened") or not ("refused").
+// folder and the same user's settings: its windows open the main database
+// and the login window the pictures, and it says whether they could
+// ("opened", "pictures opened") or not ("refused", "pictures refused").
 TEST(AnotherRun, DISABLED_OpensTheMainDatabase)
 {
     const QString folder = qEnvironmentVariable(otherRunFolder);
@@ -213,10 +215,27 @@ TEST(AnotherRun, DISABLED_OpensTheMainDatabase)
     readPathFile();
     const bool opened = openMainConnection();
     std::printf("%s\n", opened ? "opened" : "refused");
+    openImageDb();
+    std::printf("pictures %s\n", db::imgCon().isOpen() ? "opened" : "refused");
     for (const dlg::Message& m : pvtest::dialogs().messages)
         std::printf("said: %s\n", qPrintable(m.text));
     std::fflush(stdout);
     setProgramFolder({});
+}
+
+// A start of the program in a process of its own, on this test's program
+// folder and user's settings: what it printed.
+QString runAnotherStart(const QString& prog)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(otherRunFolder, prog);
+    env.insert(otherRunSettings, settings::root());
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_also_run_disabled_tests", "--gtest_filter=AnotherRun.DISABLED_OpensTheMainDatabase"});
+    EXPECT_TRUE(program.waitForFinished(pvtest::patienceMs));
+    return QString::fromUtf8(program.readAllStandardOutput());
 }
 
 // The first start on a fresh folder makes the database; once the file is
@@ -229,17 +248,7 @@ TEST_F(ConnectionTest, AFileThatIsGoneIsNotMadeAgainByALaterStart)
     pvtest::TempDatabase tdb;
     usePathLine(tdb.pathLine());
     const QString file = tdb.connInfo().database;
-    const auto run = [&] {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(otherRunFolder, prog);
-        env.insert(otherRunSettings, settings::root());
-        program.setProcessEnvironment(env);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {"--gtest_also_run_disabled_tests", "--gtest_filter=AnotherRun.DISABLED_OpensTheMainDatabase"});
-        EXPECT_TRUE(program.waitForFinished(pvtest::patienceMs));
-        return QString::fromUtf8(program.readAllStandardOutput());
-    };
+    const auto run = [&] { return runAnotherStart(prog); };
     const QString first = run();
     EXPECT_TRUE(first.contains("opened\n")) << first.toStdString();
     ASSERT_TRUE(QFile::exists(file)) << "the first start makes the database";
@@ -253,6 +262,71 @@ TEST_F(ConnectionTest, AFileThatIsGoneIsNotMadeAgainByALaterStart)
     ASSERT_TRUE(QFile::rename(file + ".moved", file));
     const QString back = run();
     EXPECT_TRUE(back.contains("opened\n")) << back.toStdString();
+}
+
+// The main database and the pictures file, each as a start finds it (a
+// run of its own, the same user's settings): the first start makes both,
+// from files of 0 bytes too (a fresh installation's); one this user's
+// program had, emptied to 0 bytes by another program or gone, is said by a
+// later start naming its path, in words, and neither used nor made: it is
+// left as it was found. Put back, it opens again.
+TEST_F(ConnectionTest, AFileEmptiedOrGoneIsSaidByALaterStartAndNeitherUsedNorMade)
+{
+    pvtest::TempDatabase tdb;
+    usePathLine(tdb.pathLine());
+    const QString mainFile = tdb.connInfo().database;
+    const QString pictures = prog + "/imData.mdb";
+    if (!pvtest::onPostgres())
+        writeFile(mainFile, "");
+    writeFile(pictures, "");
+    const QStringList first = runAnotherStart(prog).split('\n');
+    EXPECT_TRUE(first.contains("opened") && first.contains("pictures opened") && first.filter("said: ").isEmpty())
+        << first.join('\n').toStdString();
+    EXPECT_GT(QFileInfo(pictures).size(), 0) << "the first start makes the pictures file a database";
+    if (!pvtest::onPostgres()) {
+        EXPECT_GT(QFileInfo(mainFile).size(), 0) << "and the main file";
+    }
+
+    struct Case {
+        const char* what;
+        bool mainDatabase;   // else the pictures file
+        bool emptied;        // else removed
+        const char* words;
+    };
+    const Case cases[] = {
+        {"the main file emptied", true, true, "is empty (0 bytes): another program emptied it"},
+        {"the main file deleted", true, false, "is not there: it was moved, renamed or deleted"},
+        {"the pictures emptied", false, true, "is empty (0 bytes): another program emptied it"},
+        {"the pictures deleted", false, false, "is not there: it was moved, renamed or deleted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.mainDatabase && pvtest::onPostgres())
+            continue;   // a server database is no file to lose
+        const QString file = c.mainDatabase ? mainFile : pictures;
+        ASSERT_TRUE(QFile::copy(file, file + ".kept"));
+        if (c.emptied)
+            writeFile(file, "");
+        else
+            ASSERT_TRUE(QFile::remove(file));
+
+        const QStringList later = runAnotherStart(prog).split('\n');
+        const QString shown = later.join('\n');
+        EXPECT_TRUE(later.contains(c.mainDatabase ? "refused" : "opened")) << shown.toStdString();
+        EXPECT_TRUE(later.contains(c.mainDatabase ? "pictures opened" : "pictures refused")) << shown.toStdString();
+        const QStringList said = later.filter(QRegularExpression("^said: "));
+        ASSERT_EQ(said.size(), 1) << shown.toStdString();
+        EXPECT_TRUE(said[0].contains(file) && said[0].contains(c.words)) << said[0].toStdString();
+        EXPECT_FALSE(said[0].contains('[')) << "no statement: " << said[0].toStdString();
+        EXPECT_EQ(QFileInfo::exists(file), c.emptied) << "nothing made in its place";
+        EXPECT_EQ(QFileInfo(file).size(), 0) << "nothing written to it";
+
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::rename(file + ".kept", file));
+        const QStringList back = runAnotherStart(prog).split('\n');
+        EXPECT_TRUE(back.contains("opened") && back.contains("pictures opened") && back.filter("said: ").isEmpty())
+            << back.join('\n').toStdString();
+    }
 }
 
 TEST_F(ConnectionTest, DatabaseWithAVersionItCannotUseIsRefusedWithItsReason)

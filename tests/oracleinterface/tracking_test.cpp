@@ -792,6 +792,33 @@ TEST_F(TrackingTest, WhenTheLocalCopyCannotBeMarkedThePostingSaysSoAndPostingAga
     expectPosted();
 }
 
+// The local file moved away while the window lists a registration: Post
+// makes no file in its place and says, naming it, that the file is gone;
+// the finance table is left as it was. Put back, Post posts.
+TEST_F(TrackingTest, PostWithTheLocalFileMovedAwayMakesNoFileAndSaysItIsGone)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database is no file to move away";
+    T& w = reviewedAndConfirmed();
+    const QString file = con().connInfo().database;
+    const QStringList before = financeTable();
+    ASSERT_TRUE(QFile::rename(file, file + ".moved"));
+    post(w);
+    ASSERT_EQ(dialogs().messages.size(), 1) << dialogs().texts().join('|').toStdString();
+    const QString said = dialogs().lastText();
+    EXPECT_TRUE(said.startsWith("Nothing was posted: ")) << said.toStdString();
+    EXPECT_TRUE(said.contains(file) && said.contains("moved, renamed or deleted")) << said.toStdString();
+    EXPECT_FALSE(said.contains("refused it or did not answer")) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << "no file made in its place";
+    EXPECT_EQ(financeTable(), before);
+    EXPECT_TRUE(w.Command4->isEnabled()) << "the user may try again";
+
+    ASSERT_TRUE(QFile::rename(file + ".moved", file));
+    post(w);
+    EXPECT_TRUE(dialogs().lastText().startsWith("Posted to oracle successfully")) << dialogs().lastText().toStdString();
+    expectPosted();
+}
+
 TEST_F(TrackingTest, ASaveFromAStaleListingLeavesTheRowsChangedElsewhereAsTheyAre)
 {
     T& w = open();

@@ -14,6 +14,7 @@
 #include "core/config.h"
 #include "core/session.h"
 #include "data/connection.h"
+#include "data/password.h"
 #include "data/schema.h"
 #include "platform/db.h"
 #include "platform/settings.h"
@@ -24,6 +25,7 @@
 #include "program_fixture.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
+#include "userinput.h"
 
 using namespace pv;
 
@@ -320,6 +322,102 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
     }
 }
 
+// The login window as the user meets it after a start on a database that
+// could not be read: when nothing could be typed, Login reads the
+// companies again (and says so) instead of checking a name and password;
+// then the user types them and logs in, with no restart, and no message
+// says a password is wrong.
+void logInAsAUserDoes(frmLogin& login, const QString& password, std::optional<QString> firstPassword = std::nullopt)
+{
+    if (!login.Text1->isEnabled()) {
+        pvtest::dialogs().clear();
+        pvtest::click(login.Command1);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{login.lbl7->text()});
+    }
+    EXPECT_GE(login.cmbLst->findText("Default Company"), 0) << "the companies are listed";
+    ASSERT_TRUE(login.Text1->isEnabled() && login.Text2->isEnabled()) << "the name and password can be typed";
+    pvtest::dialogs().clear();
+    pvtest::typeInto(login.Text1, "admin");
+    pvtest::typeInto(login.Text2, password);
+    if (firstPassword)
+        pvtest::dialogs().inputs = {*firstPassword, *firstPassword};
+    pvtest::click(login.Command1);
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    EXPECT_TRUE(Forms::isLoaded<frmSplash>()) << "logged in";
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(session().curUserName, "Admin");
+}
+
+// The start beside a file another program holds exclusively, let go while
+// the start's message shows or only once the login window is there: the
+// login window then lists the companies and takes the name and password.
+TEST_F(StartupRoad, AfterAStartOnAHeldFileTheLoginTakesTheNameAndPasswordOnceTheFileIsFree)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database has no file for another program to hold";
+    for (const bool letGoWhenSaid : {true, false}) {
+        SCOPED_TRACE(letGoWhenSaid ? "let go while the message shows" : "held through the whole start");
+        pvtest::TempDatabase held;
+        {
+            db::Connection maker(QStringLiteral("maker"));
+            ASSERT_TRUE(maker.open(held.connInfo())) << maker.lastError().toStdString();
+            ASSERT_TRUE(schema::ensure(maker).ok);
+            ASSERT_TRUE(db::exec(maker, "UPDATE tblLogin SET password1 = ?", {hashPassword("secret")}));
+        }
+        coretest::writeFile(prog + "/path.txt", held.pathLine().toUtf8() + "\r\n");
+        db::mainCon().close();
+        pvtest::dialogs().clear();
+
+        AnotherProgram other(held.connInfo().database, "exclusive");
+        ASSERT_TRUE(other.holds()) << other.said.toStdString();
+        if (letGoWhenSaid)
+            pvtest::dialogs().whileShown = [&](const dlg::Message&) { other.letGo(); };
+        startup::Main();
+        pvtest::dialogs().whileShown = {};
+        other.letGo();
+        ASSERT_EQ(pvtest::dialogs().texts().size(), 1) << pvtest::dialogs().texts().join('|').toStdString();
+        ASSERT_TRUE(Forms::isLoaded<frmLogin>());
+        frmLogin& login = form<frmLogin>();
+        ASSERT_TRUE(login.isVisible());
+
+        logInAsAUserDoes(login, "secret");
+        Forms::unloadAll();
+        db::mainCon().close();
+    }
+}
+
+// A start on a database file this user's program had and that is gone: the
+// start says so and opens the connection settings, where Test Connection,
+// on the user's Yes, begins a new database; the login window then lists
+// its companies and takes the name and password, with no restart.
+TEST_F(StartupRoad, AGoneFileBegunAnewInTheConnectionSettingsLetsTheLoginGoOn)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database is no file to lose";
+    const QString file = tdb.connInfo().database;
+    readPathFile();
+    ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+    db::mainCon().close();
+    ASSERT_TRUE(QFile::remove(file));
+
+    startup::Main();
+    ASSERT_EQ(pvtest::dialogs().texts().size(), 1) << pvtest::dialogs().texts().join('|').toStdString();
+    EXPECT_TRUE(pvtest::dialogs().lastText().contains(file)) << pvtest::dialogs().lastText().toStdString();
+    ASSERT_TRUE(Forms::isLoaded<frmSQL>() && form<frmSQL>().isVisible());
+    ASSERT_TRUE(Forms::isLoaded<frmLogin>());
+    frmLogin& login = form<frmLogin>();
+    ASSERT_TRUE(login.isVisible());
+
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    pvtest::click(form<frmSQL>().Command2);
+    EXPECT_EQ(pvtest::dialogs().lastText(), "Connection Success");
+    EXPECT_TRUE(QFile::exists(file));
+    form<frmSQL>().close();
+
+    // The new database's Admin has no password yet: he chooses one.
+    logInAsAUserDoes(login, "", QStringLiteral("first pass"));
+}
 
 // A window's opening on the connection the last window left, while another
 // program holds the file: a writer's lock costs nothing; a file held
