@@ -127,6 +127,14 @@ private:
     // Removes the row taken for a cheque that was not printed or not to be
     // recorded; what could not be removed, as a line to add to a message.
     QString dropReservation();
+    // The row taken for a cheque whose copies stopped (a copy failed, the
+    // printer was refused, the preview went): removed when none of its
+    // copies went out; else kept with its number and set "Printed" (the
+    // cheque is then recorded_), with a line for the message that says so.
+    QString giveUpRow();
+    // Shows what giveUpRow said of a kept row, where the failure was shown
+    // before it.
+    void sayKept(const QString& kept);
     void unloadPreview();
     void placeBottom();
     void setHintColour(const QColor& c);
@@ -137,4 +145,8 @@ private:
     bool hintRed_ = false;
     bool unloading_ = false;
     std::optional<qint64> reserved_;   // the register row taken for the cheque
+    int leavesOut_ = 0;                // the copies on it that went out
+    // The row of the previewed cheque recorded when a copy after one that
+    // went out failed: the copies printed again go on it, unasked.
+    std::optional<qint64> recorded_;
 };

@@ -2,15 +2,20 @@
 // and the PDF printer: the issued cheque window's Print Cheque and the
 // register's Print Selected put out one leaf of the row as it is stored, at
 // its own account's places, and leave nothing behind that prints or records
-// it again.
+// it again. A leaf that went out keeps its row: Print Selected pressed again
+// names no row it printed as not printed, and a cheque whose later copy
+// failed stays recorded with its number.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "../chequewindow/fixtures.h"
 #include "chequewindow/accountsettings.h"
+#include "chequewindow/frmFoil.h"
 #include "chequewindow/frmMain.h"
 #include "chequewindow/mainwindows.h"
 #include "core/session.h"
@@ -261,4 +266,153 @@ TEST_F(ReprintLeaf, PrintSelectedRefusesARowChangedAtAPlaceTheListDoesNotShow)
     const QString said = pvtest::dialogs().lastText();
     EXPECT_TRUE(said.startsWith("These cheques were not printed:\n")) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("The cheque %1 was changed on another desktop").arg(number))) << said.toStdString();
+}
+
+// The clerk marks eight Prepared cheques, presses Print Selected, and
+// presses it again (Yes) once three are printed: the run starts again at
+// row 1. Each cheque has one leaf and is "Printed"; the closing message
+// names the first ones as printed by this run and none as not printed,
+// and one that another desktop printed after the list was read is named as
+// printed already, not printed again.
+TEST_F(ReprintLeaf, PrintSelectedPressedAgainPrintsEachRowOnceAndNamesNoneAsNotPrinted)
+{
+    QVector<qint64> keys;
+    for (int i = 0; i < 8; ++i)
+        keys << prepared(twoPlaces, "NBD-1001", "100", 600 + i);
+    const qint64 elsewhere = prepared(twoPlaces, "NBD-1001", "100", 610);
+    frmRep& w = preparedList();
+    for (qint64 key : keys + QVector<qint64>{elsewhere}) {
+        const int r = gridRowOf(w, key);
+        ASSERT_GT(r, 0) << key;
+        pvtest::clickCell(w.FG, r, 3);
+        ASSERT_TRUE(w.isMarked(r));
+    }
+    {
+        db::Connection other("other-desktop");
+        ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+        ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?", {elsewhere}));
+    }
+    const auto printedRows = [&] {
+        int n = 0;
+        for (qint64 key : keys)
+            n += statusOf(key) == "Printed";
+        return n;
+    };
+    // One row a tick, and the second press comes between two ticks.
+    w.Timer2->setInterval(1);
+    int printedAtPress = -1;
+    QObject::connect(w.Timer2, &QTimer::timeout, &w, [&] {
+        if (printedAtPress >= 0 || printedRows() < 3)
+            return;
+        printedAtPress = printedRows();
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+    });
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs));
+    QTest::qWait(0);
+    ASSERT_GE(printedAtPress, 3) << "pressed again during the run";
+    ASSERT_LT(printedAtPress, int(keys.size()));
+
+    EXPECT_EQ(pvtest::printedPages(pdf).size(), keys.size()) << pageTexts().join(" | ").toStdString();
+    EXPECT_EQ(printedRows(), keys.size());
+    EXPECT_EQ(statusOf(elsewhere), "Printed");
+    const QStringList said = pvtest::dialogs().texts();
+    ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
+    EXPECT_EQ(said.mid(0, 2), QStringList(2, "Do you want to print the selected "));
+    const QString closing = said.last();
+    EXPECT_FALSE(closing.contains("not printed:")) << closing.toStdString();
+    EXPECT_FALSE(closing.contains("again now")) << closing.toStdString();
+    EXPECT_FALSE(closing.contains("Nothing was printed")) << closing.toStdString();
+    EXPECT_TRUE(closing.startsWith("These cheques were printed already and were not printed again:\n"))
+        << closing.toStdString();
+    EXPECT_EQ(closing.count(": printed by this run."), printedAtPress) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(
+        "000610 NBD-1001 Alpha Trading: it is \"Printed\" in the register, printed since the list was read."))
+        << closing.toStdString();
+}
+
+// The account prints three copies. The first reaches the job's file; the
+// second does not (another program changed the file while the clerk picked
+// its printer) and the clerk presses Esc instead of printing again. The
+// copy that went out keeps its register row, "Printed", and its number:
+// the next cheque takes the next number.
+TEST_F(ReprintLeaf, ACopyThatFailsAfterOneWentOutLeavesTheChequeRecordedWithItsNumber)
+{
+    frmMain& m = form<frmMain>();
+    ASSERT_TRUE(m.selectAccount(twoPlaces) == std::nullopt);
+    // The strip's copies box never stands empty: the clerk types over its
+    // text.
+    QLineEdit* copies = form<frmFoil>().txtNo;
+    QApplication::setActiveWindow(copies->window());
+    copies->setFocus();
+    QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(copies, "3");
+    ASSERT_EQ(session().printCopies, 3);
+    settings::saveSetting("quelvar", "sec", "ask", "1");
+    const auto writeCheque = [&](const char* payee, const char* amount) {
+        pvtest::typeInto(m.Combo1, QString::fromLatin1(payee));
+        m.Text1->setFocus();
+        m.Text1->clear();
+        QTest::keyClicks(m.Text1, QString::fromLatin1(amount));
+        QTest::mouseClick(m.Command1, Qt::LeftButton);
+        const QString number = m.txtCno->text();
+        pvtest::dialogs().clear();
+        QTest::mouseClick(m.Command2, Qt::LeftButton);
+        return number;
+    };
+
+    const QString first = writeCheque("Alpha Trading", "250");
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>()) << pvtest::dialogs().texts().join(" | ").toStdString();
+    const qint64 firstNo = first.toLongLong();
+    pvtest::dialogs().clear();
+    pvtest::dialogs().printers = {print::pdfPrinterName(), print::pdfPrinterName(), print::pdfPrinterName()};
+    int picks = 0;
+    pvtest::dialogs().whilePickingPrinter = [&] {
+        if (++picks != 2)
+            return;
+        const QStringList files = pvtest::printedFiles(pdf);
+        ASSERT_EQ(files.size(), 1);
+        QFile f(files[0]);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("% another program's line\n");
+    };
+    QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
+    EXPECT_EQ(picks, 2) << "no copy after the one that failed";
+    const QStringList said = pvtest::dialogs().texts();
+    ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said[0].contains("changed by another program")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].endsWith(QStringLiteral("One copy of the cheque %1 went out before this: it is recorded in the "
+                                                "register as \"Printed\", and its number stays with it.")
+                                     .arg(first)))
+        << said[0].toStdString();
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+    QTest::keyClick(&form<frmPrevew>(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
+    pvtest::dialogs().whilePickingPrinter = nullptr;
+
+    ASSERT_EQ(rowsNumbered(twoPlaces, firstNo), 1);
+    EXPECT_EQ(db::scalar(con(), "SELECT status FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?",
+                         {twoPlaces, firstNo})
+                  .toString(),
+              "Printed");
+
+    // The next cheque, another payee: the next number.
+    const QString next = writeCheque("Beta Supplies", "12.00");
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+    EXPECT_EQ(next.toLongLong(), firstNo + 1);
+    pvtest::dialogs().clear();
+    pvtest::dialogs().printers = {print::pdfPrinterName(), print::pdfPrinterName(), print::pdfPrinterName()};
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to Record this Details?      "});
+    EXPECT_EQ(rowsNumbered(twoPlaces, firstNo), 1);
+    EXPECT_EQ(rowsNumbered(twoPlaces, next.toLongLong()), 1);
+    EXPECT_EQ(db::scalar(con(), "SELECT party FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?",
+                         {twoPlaces, firstNo})
+                  .toString(),
+              "Alpha Trading");
 }
