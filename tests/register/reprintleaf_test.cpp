@@ -335,9 +335,10 @@ TEST_F(ReprintLeaf, PrintSelectedPressedAgainPrintsEachRowOnceAndNamesNoneAsNotP
 
 // The account prints three copies. The first reaches the job's file; the
 // second does not (another program changed the file while the clerk picked
-// its printer) and the clerk presses Esc instead of printing again. The
-// copy that went out keeps its register row, "Printed", and its number:
-// the next cheque takes the next number.
+// its printer). Whether the clerk then prints the copies again (Enter) or
+// leaves the preview (Esc), the copy that went out keeps the cheque's
+// register row, "Printed", and its number: one row of the number, and the
+// next cheque takes the next number.
 TEST_F(ReprintLeaf, ACopyThatFailsAfterOneWentOutLeavesTheChequeRecordedWithItsNumber)
 {
     frmMain& m = form<frmMain>();
@@ -350,9 +351,11 @@ TEST_F(ReprintLeaf, ACopyThatFailsAfterOneWentOutLeavesTheChequeRecordedWithItsN
     QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(copies, "3");
     ASSERT_EQ(session().printCopies, 3);
+    // The printer is picked for every copy.
     settings::saveSetting("quelvar", "sec", "ask", "1");
-    const auto writeCheque = [&](const char* payee, const char* amount) {
-        pvtest::typeInto(m.Combo1, QString::fromLatin1(payee));
+    const QStringList threePicks(3, print::pdfPrinterName());
+    const auto writeCheque = [&](const QString& payee, const char* amount) {
+        pvtest::typeInto(m.Combo1, payee);
         m.Text1->setFocus();
         m.Text1->clear();
         QTest::keyClicks(m.Text1, QString::fromLatin1(amount));
@@ -362,57 +365,74 @@ TEST_F(ReprintLeaf, ACopyThatFailsAfterOneWentOutLeavesTheChequeRecordedWithItsN
         QTest::mouseClick(m.Command2, Qt::LeftButton);
         return number;
     };
-
-    const QString first = writeCheque("Alpha Trading", "250");
-    ASSERT_TRUE(Forms::isLoaded<frmPrevew>()) << pvtest::dialogs().texts().join(" | ").toStdString();
-    const qint64 firstNo = first.toLongLong();
-    pvtest::dialogs().clear();
-    pvtest::dialogs().printers = {print::pdfPrinterName(), print::pdfPrinterName(), print::pdfPrinterName()};
-    int picks = 0;
-    pvtest::dialogs().whilePickingPrinter = [&] {
-        if (++picks != 2)
-            return;
-        const QStringList files = pvtest::printedFiles(pdf);
-        ASSERT_EQ(files.size(), 1);
-        QFile f(files[0]);
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write("% another program's line\n");
+    const auto rowOf = [&](qint64 cno, const char* column) {
+        return db::scalar(con(), QStringLiteral("SELECT %1 FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?")
+                                     .arg(QLatin1String(column)),
+                          {twoPlaces, cno})
+            .toString();
     };
-    QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
-    EXPECT_EQ(picks, 2) << "no copy after the one that failed";
-    const QStringList said = pvtest::dialogs().texts();
-    ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
-    EXPECT_TRUE(said[0].contains("changed by another program")) << said[0].toStdString();
-    EXPECT_TRUE(said[0].endsWith(QStringLiteral("One copy of the cheque %1 went out before this: it is recorded in the "
-                                                "register as \"Printed\", and its number stays with it.")
-                                     .arg(first)))
-        << said[0].toStdString();
-    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
-    QTest::keyClick(&form<frmPrevew>(), Qt::Key_Escape);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
-    pvtest::dialogs().whilePickingPrinter = nullptr;
 
-    ASSERT_EQ(rowsNumbered(twoPlaces, firstNo), 1);
-    EXPECT_EQ(db::scalar(con(), "SELECT status FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?",
-                         {twoPlaces, firstNo})
-                  .toString(),
-              "Printed");
+    const struct {
+        const char* name;
+        Qt::Key then;
+    } cases[] = {{"printed again", Qt::Key_Return}, {"left with Esc", Qt::Key_Escape}};
+    qint64 last = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString payee = QStringLiteral("Payee ") + QLatin1String(c.name);
+        const QString number = writeCheque(payee, "250");
+        ASSERT_TRUE(Forms::isLoaded<frmPrevew>()) << pvtest::dialogs().texts().join(" | ").toStdString();
+        const qint64 cno = number.toLongLong();
+        if (last >= 0) {
+            EXPECT_EQ(cno, last + 1) << "the number after the last cheque's";
+        }
+        last = cno;
+        pvtest::dialogs().clear();
+        pvtest::dialogs().printers = {threePicks.begin(), threePicks.end()};
+        int picks = 0;
+        pvtest::dialogs().whilePickingPrinter = [&] {
+            if (++picks != 2)
+                return;
+            const QStringList files = pvtest::printedFiles(pdf);
+            ASSERT_FALSE(files.isEmpty());
+            QFile f(files.last());
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("% another program's line\n");
+        };
+        QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
+        pvtest::dialogs().whilePickingPrinter = nullptr;
+        EXPECT_EQ(picks, 2) << "no copy after the one that failed";
+        const QStringList said = pvtest::dialogs().texts();
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].contains("changed by another program")) << said[0].toStdString();
+        EXPECT_TRUE(said[0].endsWith(QStringLiteral("One copy of the cheque %1 went out before this: it is recorded "
+                                                    "in the register as \"Printed\", and its number stays with it.")
+                                         .arg(number)))
+            << said[0].toStdString();
 
-    // The next cheque, another payee: the next number.
+        ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+        pvtest::dialogs().clear();
+        pvtest::dialogs().printers = {threePicks.begin(), threePicks.end()};
+        QTest::keyClick(&form<frmPrevew>(), c.then);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << "recorded already: nothing asked";
+        EXPECT_EQ(rowsNumbered(twoPlaces, cno), 1);
+        EXPECT_EQ(rowOf(cno, "status"), "Printed");
+        EXPECT_EQ(rowOf(cno, "party"), payee);
+    }
+
+    // The next cheque takes the next number.
     const QString next = writeCheque("Beta Supplies", "12.00");
     ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
-    EXPECT_EQ(next.toLongLong(), firstNo + 1);
+    EXPECT_EQ(next.toLongLong(), last + 1);
     pvtest::dialogs().clear();
-    pvtest::dialogs().printers = {print::pdfPrinterName(), print::pdfPrinterName(), print::pdfPrinterName()};
+    pvtest::dialogs().printers = {threePicks.begin(), threePicks.end()};
     pvtest::dialogs().answers = {dlg::Answer::Yes};
     QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to Record this Details?      "});
-    EXPECT_EQ(rowsNumbered(twoPlaces, firstNo), 1);
+    EXPECT_EQ(rowsNumbered(twoPlaces, last), 1);
     EXPECT_EQ(rowsNumbered(twoPlaces, next.toLongLong()), 1);
-    EXPECT_EQ(db::scalar(con(), "SELECT party FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?",
-                         {twoPlaces, firstNo})
-                  .toString(),
-              "Alpha Trading");
+    EXPECT_EQ(rowOf(next.toLongLong(), "party"), "Beta Supplies");
 }
