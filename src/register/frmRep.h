@@ -198,6 +198,8 @@ private:
     // The rows found "Printed" already: by this run (before it was started
     // again) or since the list was read.
     QStringList printedAlready_;
+    // The rows this run printed whose status could not be set "Printed".
+    QStringList printedNotSet_;
     // The rows whose leaf this run put out, by key, with why the row could
     // not be set "Printed" (empty when it was); kept when the run starts
     // again, so that a row is printed once per run.

@@ -132,6 +132,7 @@ void frmRep::Command10_Click()
     printRow = 1;
     notPrinted_.clear();
     printedAlready_.clear();
+    printedNotSet_.clear();
     printRun_->start(pv::chequePrinter());
 }
 
@@ -181,10 +182,10 @@ bool frmRep::Timer2_Timer()
     shown.status = FG->textMatrix(row, colStatus);
     const qint64 cheque = FG->textMatrix(row, colKey).toLongLong();
     if (const auto own = printedByRun_.find(cheque); own != printedByRun_.end()) {
-        printedAlready_ << which + QStringLiteral(": printed by this run")
-                               + (own->second.isEmpty()
-                                      ? QStringLiteral(".")
-                                      : QStringLiteral(", but not set to \"Printed\": ") + own->second);
+        if (own->second.isEmpty())
+            printedAlready_ << which + QStringLiteral(": printed by this run.");
+        else
+            printedNotSet_ << which + QStringLiteral(": ") + own->second;
         return true;
     }
     // The row is claimed while its leaf comes out, as Print Cheque claims
@@ -242,7 +243,7 @@ bool frmRep::Timer2_Timer()
     const bool set = pv::printing::setClaimedRowPrinted(pv::db::mainCon(), cheque, claim.token, &error);
     printedByRun_[cheque] = set ? QString() : error;
     if (!set)
-        notPrinted_ << which + QStringLiteral(": printed, but not set to \"Printed\": ") + error;
+        printedNotSet_ << which + QStringLiteral(": ") + error;
     return true;
 }
 
@@ -258,12 +259,17 @@ void frmRep::reprintDone(const QString& outputError)
     QStringList said;
     if (!notPrinted_.isEmpty())
         said << QStringLiteral("These cheques were not printed:\n") + notPrinted_.join(QLatin1Char('\n'));
+    if (!printedNotSet_.isEmpty())
+        said << QStringLiteral("These cheques were printed by this run, but their rows were not set to \"Printed\":\n")
+                    + printedNotSet_.join(QLatin1Char('\n'));
     if (!printedAlready_.isEmpty())
         said << QStringLiteral("These cheques were printed already and were not printed again:\n")
                     + printedAlready_.join(QLatin1Char('\n'));
     if (!said.isEmpty())
         pv::dlg::msgBox(said.join(QStringLiteral("\n\n")), pv::dlg::Buttons::Ok, {},
-                        notPrinted_.isEmpty() ? pv::dlg::Icon::Information : pv::dlg::Icon::Exclamation, this);
+                        notPrinted_.isEmpty() && printedNotSet_.isEmpty() ? pv::dlg::Icon::Information
+                                                                          : pv::dlg::Icon::Exclamation,
+                        this);
 }
 
 // ---------------------------------------------------------------- entry windows

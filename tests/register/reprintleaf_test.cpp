@@ -333,6 +333,44 @@ TEST_F(ReprintLeaf, PrintSelectedPressedAgainPrintsEachRowOnceAndNamesNoneAsNotP
         << closing.toStdString();
 }
 
+// The database refuses to set the reprinted row "Printed" (a trigger
+// another program put on the register): the closing message says that the
+// cheque was printed and how its row stands, never that it was not printed.
+TEST_F(ReprintLeaf, PrintSelectedSaysALeafThatWentOutWhoseRowWasNotSetPrinted)
+{
+    const qint64 key = prepared(twoPlaces, "NBD-1001", "100", 620);
+    frmRep& w = preparedList();
+    const int r = gridRowOf(w, key);
+    ASSERT_GT(r, 0);
+    const QString line = QStringLiteral("%1. 000620 NBD-1001 Alpha Trading: ").arg(w.FG->textMatrix(r, 1));
+    {
+        db::Connection other("pv_refuser");
+        ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+        if (other.engine() == db::Engine::Postgres) {
+            ASSERT_TRUE(db::exec(other, "CREATE OR REPLACE FUNCTION pv_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                        "$$ BEGIN RAISE EXCEPTION 'boom'; END $$"))
+                << other.lastError().toStdString();
+            ASSERT_TRUE(db::exec(other, "CREATE TRIGGER pv_refuse BEFORE UPDATE ON tblChequeDet FOR EACH ROW "
+                                        "WHEN (NEW.status = 'Printed') EXECUTE FUNCTION pv_refuse()"))
+                << other.lastError().toStdString();
+        } else {
+            ASSERT_TRUE(db::exec(other, "CREATE TRIGGER pv_refuse BEFORE UPDATE ON tblChequeDet "
+                                        "WHEN NEW.status = 'Printed' BEGIN SELECT RAISE(ABORT, 'boom'); END"))
+                << other.lastError().toStdString();
+        }
+    }
+    printSelected(w, {key});
+
+    EXPECT_EQ(pvtest::printedPages(pdf).size(), 1);
+    EXPECT_EQ(statusOf(key), "Prepared");
+    const QString said = pvtest::dialogs().lastText();
+    EXPECT_FALSE(said.contains("not printed:")) << said.toStdString();
+    EXPECT_TRUE(said.startsWith("These cheques were printed by this run, but their rows were not set to \"Printed\":\n"
+                                + line))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("boom")) << said.toStdString();
+}
+
 // The account prints three copies. The first reaches the job's file; the
 // second does not (another program changed the file while the clerk picked
 // its printer). Whether the clerk then prints the copies again (Enter) or
