@@ -82,7 +82,8 @@ public:
 
     // Prints one copy of the previewed cheque and records it when due.
     // Not printed: the failure (or the refused printer) has been shown,
-    // nothing is recorded, and the run goes no further.
+    // nothing is recorded unless an earlier copy of the cheque went out
+    // (giveUpRow), and the run goes no further.
     pv::PrintResult startPrint(const pv::printing::CopyRequest& request = {});
     void getOrient();
     // The copies of a hold: their rows taken, their pages out and their
