@@ -216,7 +216,8 @@ void frmPrevew::resizeEvent(QResizeEvent* e)
 
 void frmPrevew::fill(const ChequeFields& c)
 {
-    dropReservation();
+    giveUpRow();
+    recorded_.reset();
     cheque_ = c;
     width_ = c.width;
     height_ = c.height;
@@ -429,10 +430,10 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
 
     QString error;
     if (!copyToPrintForm(&error))
-        return fail(error + dropReservation());
+        return fail(error + giveUpRow());
     getOrient();
     if (std::optional<pv::PrintResult> refused = choosePrinter()) {
-        dropReservation();
+        sayKept(giveUpRow());
         return *refused;
     }
     // A cheque that may be recorded has its register row, with the number
@@ -471,7 +472,7 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
             return pv::PrintResult::refused(c.text).shownAlready();
         }
         claim = c.token;
-    } else if (request.record != Record::No && !reserved_) {
+    } else if (request.record != Record::No && !reserved_ && !recorded_) {
         if (std::optional<pv::PrintResult> refused = takeRegisterRow(request.record == Record::Ask))
             return *refused;
     }
@@ -486,7 +487,11 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     if (!drawn) {
         if (hold)
             hold->documents.drop(heldFrom);
-        return pv::PrintResult::failed(error + dropReservation() + releaseClaim());
+        // The failure was shown as it happened; what became of the row of
+        // copies that went out before it is said after it.
+        const QString kept = giveUpRow();
+        sayKept(kept);
+        return pv::PrintResult::failed(error + kept + releaseClaim());
     }
 
     // A cheque the user sees recorded, or cleared from the cheque window for
@@ -496,12 +501,18 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     if (hold) {
         hold->cheques.push_back({*heldRow, numbering(), cheque_.chequeNo});
         hold->firstDocument.push_back(heldFrom);
-    } else if (request.record != Record::No && !pv::print::finishDocuments(&error)) {
-        return fail(error + dropReservation() + releaseClaim());
+    } else if (request.record != Record::No) {
+        if (!pv::print::finishDocuments(&error))
+            return fail(error + giveUpRow() + releaseClaim());
+        if (reserved_)
+            ++leavesOut_;
     }
     bool record = request.record == Record::Yes && !hold;
+    // A cheque recorded when a later copy failed is not asked about again.
     if (request.record == Record::Ask && request.lastCopy)
-        record = pv::dlg::ask(QStringLiteral("Do you want to Record this Details?      "), {}, pv::dlg::Icon::None, this);
+        record = recorded_
+                 || pv::dlg::ask(QStringLiteral("Do you want to Record this Details?      "), {}, pv::dlg::Icon::None,
+                                 this);
     std::optional<qint64> key;
     if (record && preparedRow) {
         key = request.preparedRow;
@@ -511,8 +522,10 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
                                 + why,
                             pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
     } else if (record) {
-        key = reserved_;
+        key = reserved_ ? reserved_ : recorded_;
         reserved_.reset();
+        recorded_.reset();
+        leavesOut_ = 0;
         QString why;
         if (!pv::store::setChequeStatus(pv::db::mainCon(), *key, pv::session().curCompAutokey, QStringLiteral("Printed"),
                                         &why))
@@ -595,11 +608,43 @@ std::optional<pv::PrintResult> frmPrevew::takeRegisterRow(bool askOnTaken)
 
 QString frmPrevew::dropReservation()
 {
+    leavesOut_ = 0;
     if (!reserved_)
         return {};
     const qint64 key = *reserved_;
     reserved_.reset();
     return pv::printing::dropTakenRow(pv::db::mainCon(), key, pv::session().curCompAutokey);
+}
+
+QString frmPrevew::giveUpRow()
+{
+    if (!reserved_ || leavesOut_ == 0)
+        return dropReservation();
+    // A copy of the cheque is on paper: the cheque keeps its row and its
+    // number, recorded as printed, whatever became of the copies after it.
+    const qint64 key = *std::exchange(reserved_, std::nullopt);
+    const int out = std::exchange(leavesOut_, 0);
+    recorded_ = key;
+    const QString copies = out == 1 ? QStringLiteral("One copy of the cheque %1 went out before this")
+                                          .arg(cheque_.chequeNo)
+                                    : QStringLiteral("%1 copies of the cheque %2 went out before this")
+                                          .arg(out)
+                                          .arg(cheque_.chequeNo);
+    QString why;
+    if (pv::store::setChequeStatus(pv::db::mainCon(), key, pv::session().curCompAutokey, QStringLiteral("Printed"),
+                                   &why))
+        return QStringLiteral("\n%1: it is recorded in the register as \"Printed\", and its number stays with it.")
+            .arg(copies);
+    return QStringLiteral("\n%1, but its register row could not be set to \"Printed\" (%2): it stays in the register "
+                          "as \"%3\", and its number stays with it.")
+        .arg(copies, why.trimmed(), pv::printing::reservedStatus());
+}
+
+void frmPrevew::sayKept(const QString& kept)
+{
+    // Only a row kept for a copy that went out has anything to say here.
+    if (recorded_ && !kept.isEmpty())
+        pv::dlg::msgBox(kept.trimmed(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
 }
 
 std::optional<pv::printing::PrintedChequeRow> frmPrevew::recordRow(QString* error)
@@ -650,9 +695,10 @@ std::optional<qint64> frmPrevew::ADRC(QString* error, bool askOnTaken, bool* tak
 
 frmPrevew::~frmPrevew()
 {
-    // A row taken for copies that never finished is not left in the register.
-    // Held copies are their caller's, not the preview's: they stay.
-    dropReservation();
+    // A row taken for copies that never finished is not left in the register,
+    // unless one of them went out. Held copies are their caller's, not the
+    // preview's: they stay.
+    giveUpRow();
 }
 
 void frmPrevew::unloadPreview()

@@ -82,7 +82,8 @@ public:
 
     // Prints one copy of the previewed cheque and records it when due.
     // Not printed: the failure (or the refused printer) has been shown,
-    // nothing is recorded, and the run goes no further.
+    // nothing is recorded unless an earlier copy of the cheque went out
+    // (giveUpRow), and the run goes no further.
     pv::PrintResult startPrint(const pv::printing::CopyRequest& request = {});
     void getOrient();
     // The copies of a hold: their rows taken, their pages out and their
@@ -127,6 +128,14 @@ private:
     // Removes the row taken for a cheque that was not printed or not to be
     // recorded; what could not be removed, as a line to add to a message.
     QString dropReservation();
+    // The row taken for a cheque whose copies stopped (a copy failed, the
+    // printer was refused, the preview went): removed when none of its
+    // copies went out; else kept with its number and set "Printed" (the
+    // cheque is then recorded_), with a line for the message that says so.
+    QString giveUpRow();
+    // Shows what giveUpRow said of a kept row, where the failure was shown
+    // before it.
+    void sayKept(const QString& kept);
     void unloadPreview();
     void placeBottom();
     void setHintColour(const QColor& c);
@@ -137,4 +146,8 @@ private:
     bool hintRed_ = false;
     bool unloading_ = false;
     std::optional<qint64> reserved_;   // the register row taken for the cheque
+    int leavesOut_ = 0;                // the copies on it that went out
+    // The row of the previewed cheque recorded when a copy after one that
+    // went out failed: the copies printed again go on it, unasked.
+    std::optional<qint64> recorded_;
 };

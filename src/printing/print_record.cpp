@@ -163,6 +163,19 @@ std::optional<QString> preparedRowProblem(const store::ChequeRow& row, const Pri
     return std::nullopt;
 }
 
+// The row holds the cheque shown but for its status, which became "Printed"
+// since the window read it: a leaf of it came out meanwhile, here or on
+// another desktop, which is no change of the cheque.
+bool printedSinceShown(const store::ChequeRow& stored, ShownCheque shown)
+{
+    const QString printed = QStringLiteral("Printed");
+    if (!shown.status || shown.status->trimmed().compare(printed, Qt::CaseInsensitive) == 0
+        || stored.status.trimmed().compare(printed, Qt::CaseInsensitive) != 0)
+        return false;
+    shown.status.reset();
+    return holdsCheque(stored, shown);
+}
+
 // The claim of claimPreparedRow (`printed`) and claimRow (`shown`).
 PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* printed, const ShownCheque* shown,
                     bool takeOverStale)
@@ -187,7 +200,8 @@ PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* pri
     } else {
         result.row = *row;
         if (!holdsCheque(*row, *shown)) {
-            result.outcome = PreparedClaim::Outcome::Changed;
+            result.outcome = printedSinceShown(*row, *shown) ? PreparedClaim::Outcome::PrintedAlready
+                                                             : PreparedClaim::Outcome::Changed;
             return result;
         }
     }

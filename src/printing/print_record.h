@@ -68,11 +68,14 @@ store::StoreResult storePrintedCheque(db::Connection& con, const PrintedChequeRo
 // takes it (a live claim is still refused then).
 struct PreparedClaim {
     // Changed (claimRow only): the row no longer holds the cheque shown;
-    // nothing is claimed.
-    enum class Outcome { Claimed, Refused, Stale, Changed } outcome = Outcome::Refused;
+    // nothing is claimed. PrintedAlready (claimRow only, for a window that
+    // shows the status): the row holds the cheque shown but is "Printed"
+    // now, where the window showed another status (its leaf came out since
+    // the window read it); nothing is claimed.
+    enum class Outcome { Claimed, Refused, Stale, Changed, PrintedAlready } outcome = Outcome::Refused;
     qint64 token = 0;   // Claimed: the claim, to release
     QString text;       // Refused: why, ending "Nothing was printed."; Stale: the question
-    // Claimed and Changed by claimRow: the row as stored, read under the
+    // Claimed, Changed and PrintedAlready by claimRow: the row as stored, read under the
     // lock the claim is taken with (so, once claimed, as it stays until the
     // claim is given up).
     store::ChequeRow row;

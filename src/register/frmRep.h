@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVector>
+#include <map>
 #include <memory>
 
 #include "platform/grid.h"
@@ -69,7 +70,8 @@ public:
     // Reprinting the marked rows, one grid row per tick of Timer2. A row is
     // printed as stored when its claim is taken, and only while it still
     // holds what the list shows; one changed on another desktop since the
-    // list was read is named, not printed.
+    // list was read is named, not printed, and one "Printed" since (by this
+    // run, pressed again, or elsewhere) is named as printed already.
     void Command10_Click();
     bool Timer2_Timer();   // false when the last row was examined
     bool printing() const;
@@ -193,6 +195,15 @@ private:
     QVector<pv::Currency> listedIssued_;
     std::unique_ptr<pv::TimedPrintRun> printRun_;
     QStringList notPrinted_;
+    // The rows found "Printed" already: by this run (before it was started
+    // again) or since the list was read.
+    QStringList printedAlready_;
+    // The rows this run printed whose status could not be set "Printed".
+    QStringList printedNotSet_;
+    // The rows whose leaf this run put out, by key, with why the row could
+    // not be set "Printed" (empty when it was); kept when the run starts
+    // again, so that a row is printed once per run.
+    std::map<qint64, QString> printedByRun_;
     bool loading_ = false;
     bool refreshing_ = false;
     bool fitted_ = true;   // the last totals fitted in an amount

@@ -124,8 +124,15 @@ void frmRep::Command10_Click()
                         pv::dlg::Icon::Question, this)
         != pv::dlg::Answer::Yes)
         return;
+    // Pressed again during a run, the run starts again at row 1 and
+    // examines every row anew; the rows it printed before stay its own, so
+    // that none is printed twice or named as not printed.
+    if (!printing())
+        printedByRun_.clear();
     printRow = 1;
     notPrinted_.clear();
+    printedAlready_.clear();
+    printedNotSet_.clear();
     printRun_->start(pv::chequePrinter());
 }
 
@@ -173,10 +180,17 @@ bool frmRep::Timer2_Timer()
     shown.party = FG->textMatrix(row, colParty);
     shown.cdate = QDate::fromString(FG->textMatrix(row, colChequeDate), QStringLiteral("dd-MM-yyyy"));
     shown.status = FG->textMatrix(row, colStatus);
+    const qint64 cheque = FG->textMatrix(row, colKey).toLongLong();
+    if (const auto own = printedByRun_.find(cheque); own != printedByRun_.end()) {
+        if (own->second.isEmpty())
+            printedAlready_ << which + QStringLiteral(": printed by this run.");
+        else
+            printedNotSet_ << which + QStringLiteral(": ") + own->second;
+        return true;
+    }
     // The row is claimed while its leaf comes out, as Print Cheque claims
     // it: no other desktop prints, changes or deletes it meanwhile.
     using Claim = pv::reg::ReprintClaim;
-    const qint64 cheque = FG->textMatrix(row, colKey).toLongLong();
     const Claim claim = pv::reg::claimForReprint(cheque, shown, this);
     if (claim.outcome == Claim::Outcome::Declined) {
         notPrinted_ << which + QStringLiteral(": it stays taken for printing by another desktop.");
@@ -188,6 +202,11 @@ bool frmRep::Timer2_Timer()
                                             "check it in the list, read again now, and print it again. Nothing was "
                                             "printed.")
                                  .arg(FG->textMatrix(row, colNumber));
+        return true;
+    }
+    if (claim.outcome == Claim::Outcome::PrintedAlready) {
+        printedAlready_ << which
+                               + QStringLiteral(": it is \"Printed\" in the register, printed since the list was read.");
         return true;
     }
     if (claim.outcome != Claim::Outcome::Claimed) {
@@ -221,8 +240,10 @@ bool frmRep::Timer2_Timer()
         notPrinted_ << which + QStringLiteral(": ") + error + release();
         return true;
     }
-    if (!pv::printing::setClaimedRowPrinted(pv::db::mainCon(), cheque, claim.token, &error))
-        notPrinted_ << which + QStringLiteral(": printed, but not set to \"Printed\": ") + error;
+    const bool set = pv::printing::setClaimedRowPrinted(pv::db::mainCon(), cheque, claim.token, &error);
+    printedByRun_[cheque] = set ? QString() : error;
+    if (!set)
+        printedNotSet_ << which + QStringLiteral(": ") + error;
     return true;
 }
 
@@ -234,9 +255,21 @@ void frmRep::reprintDone(const QString& outputError)
         cmd11_Click();
     if (!outputError.isEmpty())
         notPrinted_ << outputError;
+    printedByRun_.clear();
+    QStringList said;
     if (!notPrinted_.isEmpty())
-        pv::dlg::msgBox(QStringLiteral("These cheques were not printed:\n") + notPrinted_.join(QLatin1Char('\n')),
-                        pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
+        said << QStringLiteral("These cheques were not printed:\n") + notPrinted_.join(QLatin1Char('\n'));
+    if (!printedNotSet_.isEmpty())
+        said << QStringLiteral("These cheques were printed by this run, but their rows were not set to \"Printed\":\n")
+                    + printedNotSet_.join(QLatin1Char('\n'));
+    if (!printedAlready_.isEmpty())
+        said << QStringLiteral("These cheques were printed already and were not printed again:\n")
+                    + printedAlready_.join(QLatin1Char('\n'));
+    if (!said.isEmpty())
+        pv::dlg::msgBox(said.join(QStringLiteral("\n\n")), pv::dlg::Buttons::Ok, {},
+                        notPrinted_.isEmpty() && printedNotSet_.isEmpty() ? pv::dlg::Icon::Information
+                                                                          : pv::dlg::Icon::Exclamation,
+                        this);
 }
 
 // ---------------------------------------------------------------- entry windows

@@ -17,6 +17,8 @@ ReprintClaim claimForReprint(qint64 key, const pv::printing::ShownCheque& shown,
     }
     if (claim.outcome == Claim::Outcome::Changed)
         return {ReprintClaim::Outcome::Changed, 0, {}, claim.row};
+    if (claim.outcome == Claim::Outcome::PrintedAlready)
+        return {ReprintClaim::Outcome::PrintedAlready, 0, {}, claim.row};
     if (claim.outcome != Claim::Outcome::Claimed)
         return {ReprintClaim::Outcome::Refused, 0, claim.text, {}};
     return {ReprintClaim::Outcome::Claimed, claim.token, {}, claim.row};

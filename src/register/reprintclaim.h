@@ -20,10 +20,13 @@ namespace pv::reg {
 
 struct ReprintClaim {
     // Changed: the row no longer holds the cheque shown (nothing claimed).
-    enum class Outcome { Claimed, Declined, Refused, Changed } outcome = Outcome::Refused;
+    // PrintedAlready: it holds it, but is "Printed" where the window showed
+    // another status (nothing claimed; printing::PreparedClaim).
+    enum class Outcome { Claimed, Declined, Refused, Changed, PrintedAlready } outcome = Outcome::Refused;
     qint64 token = 0;   // Claimed: the claim, to release
     QString text;       // Refused: why, ending "Nothing was printed."
-    // Claimed and Changed: the row as stored when the claim was asked for.
+    // Claimed, Changed and PrintedAlready: the row as stored when the claim
+    // was asked for.
     pv::store::ChequeRow row;
 };
 

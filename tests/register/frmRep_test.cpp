@@ -1174,8 +1174,10 @@ void changeElsewhere(db::Connection& other, qint64 key, const std::function<db::
 // changes it before desk A presses Print Selected. No leaf comes out that
 // differs from its row: a change of what the list shows (payee, amount,
 // date, number, status) refuses the row, naming it, and leaves the row as
-// desk B stored it; a change the list does not show (the reference) prints
-// the row as stored when it was claimed.
+// desk B stored it; a row that only became "Printed" (its leaf came out on
+// desk B) is named as printed already, not as changed; a change the list
+// does not show (the reference) prints the row as stored when it was
+// claimed.
 TEST_F(RegisterTest, PrintSelectedPrintsNoLeafOfARowChangedElsewhereSinceTheListWasRead)
 {
     db::Connection other("other-desktop");
@@ -1195,6 +1197,11 @@ TEST_F(RegisterTest, PrintSelectedPrintsNoLeafOfARowChangedElsewhereSinceTheList
         {"the cheque date", [](db::Connection&) { return db::Values{{"cdate", D.addDays(1)}}; }, false},
         {"the number", [](db::Connection&) { return db::Values{{"cno", 32}}; }, false},
         {"printed by its own reprint meanwhile", [](db::Connection&) { return db::Values{{"status", "Printed"}}; },
+         false},
+        {"printed meanwhile and its amount changed",
+         [](db::Connection& c) {
+             return db::Values{{"status", "Printed"}, {"amt", db::moneyValue(c, *Currency::parse("400.01"))}};
+         },
          false},
         {"the reference only", [](db::Connection&) { return db::Values{{"ref", "Rent April"}}; }, true},
     };
@@ -1233,6 +1240,13 @@ TEST_F(RegisterTest, PrintSelectedPrintsNoLeafOfARowChangedElsewhereSinceTheList
             EXPECT_EQ(p.entry.date, after.cdate);
             EXPECT_EQ(Currency::parse(p.entry.amount), *Currency::parse(after.amt));
             EXPECT_EQ(p.entry.reference, "Rent April") << "the reference as stored";
+            EXPECT_EQ(after.status, "Printed");
+        } else if (c.name == std::string("printed by its own reprint meanwhile")) {
+            EXPECT_EQ(pvtest::dialogs().texts(),
+                      QStringList({"Do you want to print the selected ",
+                                   "These cheques were printed already and were not printed again:\n" + line
+                                       + "it is \"Printed\" in the register, printed since the list was read."}));
+            EXPECT_TRUE(printer.printed.empty());
             EXPECT_EQ(after.status, "Printed");
         } else {
             EXPECT_EQ(pvtest::dialogs().texts(),

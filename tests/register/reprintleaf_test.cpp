@@ -2,15 +2,20 @@
 // and the PDF printer: the issued cheque window's Print Cheque and the
 // register's Print Selected put out one leaf of the row as it is stored, at
 // its own account's places, and leave nothing behind that prints or records
-// it again.
+// it again. A leaf that went out keeps its row: Print Selected pressed again
+// names no row it printed as not printed, and a cheque whose later copy
+// failed stays recorded with its number.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "../chequewindow/fixtures.h"
 #include "chequewindow/accountsettings.h"
+#include "chequewindow/frmFoil.h"
 #include "chequewindow/frmMain.h"
 #include "chequewindow/mainwindows.h"
 #include "core/session.h"
@@ -261,4 +266,211 @@ TEST_F(ReprintLeaf, PrintSelectedRefusesARowChangedAtAPlaceTheListDoesNotShow)
     const QString said = pvtest::dialogs().lastText();
     EXPECT_TRUE(said.startsWith("These cheques were not printed:\n")) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("The cheque %1 was changed on another desktop").arg(number))) << said.toStdString();
+}
+
+// The clerk marks eight Prepared cheques, presses Print Selected, and
+// presses it again (Yes) once three are printed: the run starts again at
+// row 1. Each cheque has one leaf and is "Printed"; the closing message
+// names the first ones as printed by this run and none as not printed,
+// and one that another desktop printed after the list was read is named as
+// printed already, not printed again.
+TEST_F(ReprintLeaf, PrintSelectedPressedAgainPrintsEachRowOnceAndNamesNoneAsNotPrinted)
+{
+    QVector<qint64> keys;
+    for (int i = 0; i < 8; ++i)
+        keys << prepared(twoPlaces, "NBD-1001", "100", 600 + i);
+    const qint64 elsewhere = prepared(twoPlaces, "NBD-1001", "100", 610);
+    frmRep& w = preparedList();
+    for (qint64 key : keys + QVector<qint64>{elsewhere}) {
+        const int r = gridRowOf(w, key);
+        ASSERT_GT(r, 0) << key;
+        pvtest::clickCell(w.FG, r, 3);
+        ASSERT_TRUE(w.isMarked(r));
+    }
+    {
+        db::Connection other("other-desktop");
+        ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+        ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?", {elsewhere}));
+    }
+    const auto printedRows = [&] {
+        int n = 0;
+        for (qint64 key : keys)
+            n += statusOf(key) == "Printed";
+        return n;
+    };
+    // One row a tick, and the second press comes between two ticks.
+    w.Timer2->setInterval(1);
+    int printedAtPress = -1;
+    QObject::connect(w.Timer2, &QTimer::timeout, &w, [&] {
+        if (printedAtPress >= 0 || printedRows() < 3)
+            return;
+        printedAtPress = printedRows();
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+    });
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs));
+    QTest::qWait(0);
+    ASSERT_GE(printedAtPress, 3) << "pressed again during the run";
+    ASSERT_LT(printedAtPress, int(keys.size()));
+
+    EXPECT_EQ(pvtest::printedPages(pdf).size(), keys.size()) << pageTexts().join(" | ").toStdString();
+    EXPECT_EQ(printedRows(), keys.size());
+    EXPECT_EQ(statusOf(elsewhere), "Printed");
+    const QStringList said = pvtest::dialogs().texts();
+    ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
+    EXPECT_EQ(said.mid(0, 2), QStringList(2, "Do you want to print the selected "));
+    const QString closing = said.last();
+    EXPECT_FALSE(closing.contains("not printed:")) << closing.toStdString();
+    EXPECT_FALSE(closing.contains("again now")) << closing.toStdString();
+    EXPECT_FALSE(closing.contains("Nothing was printed")) << closing.toStdString();
+    EXPECT_TRUE(closing.startsWith("These cheques were printed already and were not printed again:\n"))
+        << closing.toStdString();
+    EXPECT_EQ(closing.count(": printed by this run."), printedAtPress) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(
+        "000610 NBD-1001 Alpha Trading: it is \"Printed\" in the register, printed since the list was read."))
+        << closing.toStdString();
+}
+
+// The database refuses to set the reprinted row "Printed" (a trigger
+// another program put on the register): the closing message says that the
+// cheque was printed and how its row stands, never that it was not printed.
+TEST_F(ReprintLeaf, PrintSelectedSaysALeafThatWentOutWhoseRowWasNotSetPrinted)
+{
+    const qint64 key = prepared(twoPlaces, "NBD-1001", "100", 620);
+    frmRep& w = preparedList();
+    const int r = gridRowOf(w, key);
+    ASSERT_GT(r, 0);
+    const QString line = QStringLiteral("%1. 000620 NBD-1001 Alpha Trading: ").arg(w.FG->textMatrix(r, 1));
+    {
+        db::Connection other("pv_refuser");
+        ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+        if (other.engine() == db::Engine::Postgres) {
+            ASSERT_TRUE(db::exec(other, "CREATE OR REPLACE FUNCTION pv_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                        "$$ BEGIN RAISE EXCEPTION 'boom'; END $$"))
+                << other.lastError().toStdString();
+            ASSERT_TRUE(db::exec(other, "CREATE TRIGGER pv_refuse BEFORE UPDATE ON tblChequeDet FOR EACH ROW "
+                                        "WHEN (NEW.status = 'Printed') EXECUTE FUNCTION pv_refuse()"))
+                << other.lastError().toStdString();
+        } else {
+            ASSERT_TRUE(db::exec(other, "CREATE TRIGGER pv_refuse BEFORE UPDATE ON tblChequeDet "
+                                        "WHEN NEW.status = 'Printed' BEGIN SELECT RAISE(ABORT, 'boom'); END"))
+                << other.lastError().toStdString();
+        }
+    }
+    printSelected(w, {key});
+
+    EXPECT_EQ(pvtest::printedPages(pdf).size(), 1);
+    EXPECT_EQ(statusOf(key), "Prepared");
+    const QString said = pvtest::dialogs().lastText();
+    EXPECT_FALSE(said.contains("not printed:")) << said.toStdString();
+    EXPECT_TRUE(said.startsWith("These cheques were printed by this run, but their rows were not set to \"Printed\":\n"
+                                + line))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("boom")) << said.toStdString();
+}
+
+// The account prints three copies. The first reaches the job's file; the
+// second does not (another program changed the file while the clerk picked
+// its printer). Whether the clerk then prints the copies again (Enter) or
+// leaves the preview (Esc), the copy that went out keeps the cheque's
+// register row, "Printed", and its number: one row of the number, and the
+// next cheque takes the next number.
+TEST_F(ReprintLeaf, ACopyThatFailsAfterOneWentOutLeavesTheChequeRecordedWithItsNumber)
+{
+    frmMain& m = form<frmMain>();
+    ASSERT_TRUE(m.selectAccount(twoPlaces) == std::nullopt);
+    // The strip's copies box never stands empty: the clerk types over its
+    // text.
+    QLineEdit* copies = form<frmFoil>().txtNo;
+    QApplication::setActiveWindow(copies->window());
+    copies->setFocus();
+    QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(copies, "3");
+    ASSERT_EQ(session().printCopies, 3);
+    // The printer is picked for every copy.
+    settings::saveSetting("quelvar", "sec", "ask", "1");
+    const QStringList threePicks(3, print::pdfPrinterName());
+    const auto writeCheque = [&](const QString& payee, const char* amount) {
+        pvtest::typeInto(m.Combo1, payee);
+        m.Text1->setFocus();
+        m.Text1->clear();
+        QTest::keyClicks(m.Text1, QString::fromLatin1(amount));
+        QTest::mouseClick(m.Command1, Qt::LeftButton);
+        const QString number = m.txtCno->text();
+        pvtest::dialogs().clear();
+        QTest::mouseClick(m.Command2, Qt::LeftButton);
+        return number;
+    };
+    const auto rowOf = [&](qint64 cno, const char* column) {
+        return db::scalar(con(), QStringLiteral("SELECT %1 FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?")
+                                     .arg(QLatin1String(column)),
+                          {twoPlaces, cno})
+            .toString();
+    };
+
+    const struct {
+        const char* name;
+        Qt::Key then;
+    } cases[] = {{"printed again", Qt::Key_Return}, {"left with Esc", Qt::Key_Escape}};
+    qint64 last = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString payee = QStringLiteral("Payee ") + QLatin1String(c.name);
+        const QString number = writeCheque(payee, "250");
+        ASSERT_TRUE(Forms::isLoaded<frmPrevew>()) << pvtest::dialogs().texts().join(" | ").toStdString();
+        const qint64 cno = number.toLongLong();
+        if (last >= 0) {
+            EXPECT_EQ(cno, last + 1) << "the number after the last cheque's";
+        }
+        last = cno;
+        pvtest::dialogs().clear();
+        pvtest::dialogs().printers = {threePicks.begin(), threePicks.end()};
+        int picks = 0;
+        pvtest::dialogs().whilePickingPrinter = [&] {
+            if (++picks != 2)
+                return;
+            const QStringList files = pvtest::printedFiles(pdf);
+            ASSERT_FALSE(files.isEmpty());
+            QFile f(files.last());
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("% another program's line\n");
+        };
+        QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
+        pvtest::dialogs().whilePickingPrinter = nullptr;
+        EXPECT_EQ(picks, 2) << "no copy after the one that failed";
+        const QStringList said = pvtest::dialogs().texts();
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].contains("changed by another program")) << said[0].toStdString();
+        EXPECT_TRUE(said[0].endsWith(QStringLiteral("One copy of the cheque %1 went out before this: it is recorded "
+                                                    "in the register as \"Printed\", and its number stays with it.")
+                                         .arg(number)))
+            << said[0].toStdString();
+
+        ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+        pvtest::dialogs().clear();
+        pvtest::dialogs().printers = {threePicks.begin(), threePicks.end()};
+        QTest::keyClick(&form<frmPrevew>(), c.then);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << "recorded already: nothing asked";
+        EXPECT_EQ(rowsNumbered(twoPlaces, cno), 1);
+        EXPECT_EQ(rowOf(cno, "status"), "Printed");
+        EXPECT_EQ(rowOf(cno, "party"), payee);
+    }
+
+    // The next cheque takes the next number.
+    const QString next = writeCheque("Beta Supplies", "12.00");
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+    EXPECT_EQ(next.toLongLong(), last + 1);
+    pvtest::dialogs().clear();
+    pvtest::dialogs().printers = {threePicks.begin(), threePicks.end()};
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Do you want to Record this Details?      "});
+    EXPECT_EQ(rowsNumbered(twoPlaces, last), 1);
+    EXPECT_EQ(rowsNumbered(twoPlaces, next.toLongLong()), 1);
+    EXPECT_EQ(rowOf(next.toLongLong(), "party"), "Beta Supplies");
 }

@@ -15,6 +15,7 @@ QStringList ScriptedDialogs::texts() const
 void ScriptedDialogs::clear()
 {
     whileShown = nullptr;
+    whilePickingPrinter = nullptr;
     answers.clear();
     inputs.clear();
     files.clear();
@@ -99,6 +100,8 @@ QString ScriptedDialogs::folder(QWidget*, const QString& title, const QString&)
 QString ScriptedDialogs::printer(QWidget*, const QStringList&, const QString&)
 {
     prompts << QStringLiteral("printer");
+    if (whilePickingPrinter)
+        whilePickingPrinter();
     return take(printers, "printer picker", QStringLiteral("printer"));
 }
 

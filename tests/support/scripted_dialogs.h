@@ -24,6 +24,9 @@ public:
     // What the user does while a message is on the screen (closes another
     // program, say), before answering it; empty: nothing.
     std::function<void(const pv::dlg::Message&)> whileShown;
+    // What the user does while the printer picker is on the screen, before
+    // picking; empty: nothing.
+    std::function<void()> whilePickingPrinter;
 
     // What was shown, in order.
     QVector<pv::dlg::Message> messages;
