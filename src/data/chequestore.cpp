@@ -773,9 +773,7 @@ namespace {
 bool accountReadable(db::Connection& con, qint64 accAutokey, QString* error)
 {
     db::RecordSet found(con);
-    if (!found.open(QStringLiteral("SELECT MIN(c.CAutokey) FROM tblChequeDet c WHERE c.AccAutokey = ? AND ")
-                        + schema::unreadableCheque(con.engine(), QStringLiteral("c")),
-                    {accAutokey})) {
+    if (!found.open(unreadableOfAccountQuery(con.engine()), {accAutokey})) {
         setError(error, con.lastErrorInWords());
         return false;
     }
@@ -804,6 +802,18 @@ bool accountReadable(db::Connection& con, qint64 accAutokey, QString* error)
 }
 
 } // namespace
+
+QString unreadableOfAccountQuery(db::Engine engine)
+{
+    // The index of unreadable rows holds a few rows, the account's own may
+    // hold millions: SQLite is told which to read (it would walk the keys
+    // in order for the least), and "+" keeps the account's index out of
+    // PostgreSQL's choice.
+    return QStringLiteral("SELECT MIN(c.CAutokey) FROM tblChequeDet c %1 WHERE %2c.AccAutokey = ? AND ")
+               .arg(engine == db::Engine::Sqlite ? QStringLiteral("INDEXED BY ixChequeDetUnreadable") : QString(),
+                    engine == db::Engine::Sqlite ? QString() : QStringLiteral("+"))
+           + schema::unreadableCheque(engine, QStringLiteral("c"));
+}
 
 QString unreadableTotalText(const QString& why)
 {

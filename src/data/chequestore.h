@@ -300,6 +300,8 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
 // drops its cheque unsaid. isUnreadableTotal tells that refusal from a
 // failed query.
 QString unreadableTotalText(const QString& why);
+// That look: the first such cheque of the account (bound: its key).
+QString unreadableOfAccountQuery(db::Engine engine);
 bool isUnreadableTotal(const QString& error);
 // The issued total of the account's cheques dated that day.
 std::optional<Currency> dayTotal(db::Connection& con, qint64 accAutokey, const QDate& day, QString* error = nullptr);

@@ -181,7 +181,7 @@ bool typedAmountTooLarge(QStringView typed)
 
 bool typedAmountUnreadable(QStringView typed)
 {
-    if (typedAmount(typed))
+    if (typedAmount(typed) || typedAmountTooLarge(typed))
         return false;
     const std::optional<QString> plainText = plainNumber(typed);
     if (!plainText)
