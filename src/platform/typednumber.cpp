@@ -141,8 +141,7 @@ QString unreadableNumberText(const QString& box, const QString& typed)
 
 namespace {
 
-// A plain number as the loose reading takes it: a sign, digits and at most
-// one point, every ',' and blank left out.
+// A plain number: a sign, digits and at most one point, nothing else.
 bool looksLikeNumber(const QString& s)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <functional>
@@ -1773,6 +1774,11 @@ TEST_F(RegisterTest, AnUnreadableStoredAmountIsSaidAndNoPartOfTheListShown)
         EXPECT_NE(w.FG->textMatrix(r, 0), k(c3));
         EXPECT_NE(w.FG->textMatrix(r, 7), "50.13") << "no total of a part";
     }
+    // No figure at all: no brought-forward row and no Total row reading 0.
+    for (int r = 1; r < w.FG->rows(); ++r)
+        for (int c = 0; c < w.FG->cols(); ++c)
+            EXPECT_FALSE(w.FG->textMatrix(r, c).contains(QRegularExpression("[0-9]")))
+                << r << "," << c << ": " << w.FG->textMatrix(r, c).toStdString();
 }
 
 TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
