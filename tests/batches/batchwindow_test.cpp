@@ -581,15 +581,14 @@ TEST_F(BatchWindowTest, EveryAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
         selectRow(w, 1);
         QTest::keyClick(w.FG->view(), Qt::Key_Return);
         Window::setModalDriver({});
+        EXPECT_EQ(column(w, colAmount), QStringList{c.shown ? QString(c.shown) : typed}) << "kept in sight";
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes};
         click(w.Command6);
         if (c.shown) {
-            EXPECT_EQ(column(w, colAmount), QStringList{c.shown});
             EXPECT_EQ(count(), 1);
             ASSERT_TRUE(db::exec(db::mainCon(), "DELETE FROM tblChequeDet"));
         } else {
-            EXPECT_EQ(column(w, colAmount), QStringList{typed}) << "kept in sight";
             EXPECT_EQ(pvtest::dialogs().lastText(), w.lbl[0]->text() + "\n" + why("Row 1: the amount", typed));
             EXPECT_EQ(count(), 0);
         }
