@@ -529,15 +529,7 @@ TEST_F(BatchWindowTest, SeriesBoxesTypedInOtherScriptsMakeTheRowsTheyName)
 // the comma dropped.
 TEST_F(BatchWindowTest, EveryAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
 {
-    const struct {
-        const char16_t* typed;
-        const char* shown;   // nullptr: refused
-    } cases[] = {
-        {u"12,5", nullptr},
-        {u"1.234,56", nullptr},
-        {u"1\u00A0234,567", nullptr},
-        {u"1,234.56", "1234.56"},
-    };
+    const auto& cases = typedAmounts;
     const auto why = [](const QString& box, const QString& typed) {
         return box + " \"" + typed + "\" cannot be read as a number: a separator stands where a number has none.";
     };

@@ -293,15 +293,7 @@ TEST_F(ManualTest, ANumberCellKeepsWhatWasTypedAndRefusesItNamingTheCell)
 TEST_F(ManualTest, TheAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
 {
     frmManual& w = seeded();
-    const struct {
-        const char16_t* typed;
-        const char* shown;   // nullptr: refused
-    } cases[] = {
-        {u"12,5", nullptr},
-        {u"1.234,56", nullptr},
-        {u"1\u00A0234,567", nullptr},
-        {u"1,234.56", "1234.56"},
-    };
+    const auto& cases = typedAmounts;
     for (const auto& c : cases) {
         const QString typed = QString::fromUtf16(c.typed);
         SCOPED_TRACE(typed.toStdString());

@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "data/chequestore.h"
 #include "data/schema.h"
+#include "plannercheck.h"
 #include "qstringprint.h"
 #include "testenv.h"
 
@@ -253,17 +254,10 @@ TEST_F(ChequeRegister, TheRunningTotalsLookForUnreadableRowsReadsTheirIndex)
         row(7, d.addDays(i % 5), "10", "0", i + 1);
     db::Connection& con = db::mainCon();
     const bool pg = con.engine() == db::Engine::Postgres;
-    QString sql = store::unreadableOfAccountQuery(con.engine());
-    db::RecordSet rs(con);
     if (pg) {
         ASSERT_TRUE(db::exec(con, "SET enable_seqscan = off"));
-        ASSERT_TRUE(rs.open("EXPLAIN " + sql.replace('?', "7"))) << rs.lastError().toStdString();
-    } else {
-        ASSERT_TRUE(rs.open("EXPLAIN QUERY PLAN " + sql, {7})) << rs.lastError().toStdString();
     }
-    QString plan;
-    for (; !rs.eof(); rs.moveNext())
-        plan += rs.text(rs.fieldCount() - 1) + "\n";
+    const QString plan = pvtest::queryPlan(con, store::unreadableOfAccountQuery(con.engine()), {7});
     EXPECT_TRUE(plan.contains("ixChequeDetUnreadable", Qt::CaseInsensitive)) << plan.toStdString();
     if (pg)
         db::exec(con, "RESET enable_seqscan");

@@ -449,23 +449,11 @@ TEST_F(PVChTest, AmountsTypedInOtherScriptsAreStoredAsTheyRead)
         Forms::unload<frmPVCh>();
     }
 
-    frmPVCh& w = typedCheque("HUN-1", "Payee S", "100");
-    const QString unreadable = QString::fromUtf16(u"١٬٥");
-    typeInto(w, 2, 4, unreadable);
-    key(Qt::Key_Return);
-    EXPECT_EQ(w.FG->textMatrix(2, 4), unreadable) << "kept for the user to mend";
-    pvtest::dialogs().clear();
-    QTest::mouseClick(w.cmd, Qt::LeftButton);
-    EXPECT_EQ(pvtest::dialogs().texts(),
-              QStringList{"Cannot Save. The amount of line 2 \"" + unreadable
-                          + "\" cannot be read as a number: a separator stands where a number has none."});
-    EXPECT_TRUE(w.lblRef->text().isEmpty());
-    EXPECT_EQ(db::scalar(*other, "SELECT count(*) FROM tblChequeDet").toLongLong(), 1 + qint64(std::size(cases)));
-
-    // A decimal comma, or a comma beside a grouping space, is no amount a
-    // line holds: kept in sight and refused naming the line, never a line
-    // of 0.00 or of the digits run together.
-    for (const char16_t* typed : {u"12,5", u"1.234,56", u"1\u00A0234,567"}) {
+    // A separator where it means nothing, a decimal comma too, or a comma
+    // beside a grouping space, is no amount a line holds: kept in sight and
+    // refused naming the line, never a line of 0.00 or of the digits run
+    // together.
+    for (const char16_t* typed : {u"١٬٥", u"12,5", u"1.234,56", u"1\u00A0234,567"}) {
         const QString text = QString::fromUtf16(typed);
         SCOPED_TRACE(text.toStdString());
         Forms::unload<frmPVCh>();
