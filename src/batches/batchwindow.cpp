@@ -523,8 +523,12 @@ void BatchWindow::storeRows(bool received)
 void BatchWindow::Command9_Click()
 {
     const qint64 account = pv::selectedAccountKey();
-    Text2->setPlainText(QGuiApplication::clipboard()->text());
-    setGridRows(pastedBatchRows(Text2->toPlainText(), account ? pv::getAccBank(account) : QString(), decimals(),
+    const QString pasted = QGuiApplication::clipboard()->text();
+    Text2->setPlainText(pasted);
+    // The rows from the clipboard's own text: the box's plain text has its
+    // no-break spaces turned into blanks, which would read "1 234.50" as no
+    // amount and hide a comma beside a grouping space.
+    setGridRows(pastedBatchRows(pasted, account ? pv::getAccBank(account) : QString(), decimals(),
                                 QDate::currentDate()),
                 account);
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chequewindow/chequewords.h"
 #include "data/chequestore.h"
 #include "platform/typednumber.h"
 
@@ -77,16 +76,16 @@ std::optional<QString> amountText(const QString& typed, int decimals)
 
 QString amountBoxText(const QString& typed, int decimals)
 {
-    if (typedNumberRefused(typed))
+    if (typedAmountUnreadable(typed))
         return typed;
     return amountText(typed, decimals).value_or(QStringLiteral("0.00"));
 }
 
 std::optional<QString> amountRefusal(const QString& box, const QString& typed)
 {
-    if (!typedNumberRefused(typed))
+    if (!typedAmountUnreadable(typed))
         return std::nullopt;
-    return unreadableNumberText(box, typed.trimmed());
+    return typedAmountRefusal(box, typed);
 }
 
 namespace {
@@ -125,7 +124,7 @@ std::optional<QString> countRefusal(const QString& box, const QString& text)
 
 std::optional<Currency> cellNumber(const QString& typed)
 {
-    return cheque::figuresAmount(typed, {});
+    return typedAmount(typed);
 }
 
 std::optional<QString> cellRefusal(const QString& cell, const QString& typed, qint64 maximum, int decimals)
@@ -137,9 +136,9 @@ std::optional<QString> cellRefusal(const QString& cell, const QString& typed, qi
     if (!n) {
         // A ',' that separates no groups is a decimal comma or a slip:
         // never dropped, as an amount box would drop it.
-        if (typedNumberRefused(typed) || typedAmount(typed))
-            return unreadableNumberText(cell, shown);
-        if (cheque::figuresTooLarge(typed, {}))
+        if (typedAmountUnreadable(typed))
+            return typedAmountRefusal(cell, typed);
+        if (typedAmountTooLarge(typed))
             return QStringLiteral("%1 \"%2\" is larger than the column takes (%L3).").arg(cell, shown).arg(maximum);
         return QStringLiteral("%1 \"%2\" is not a number.").arg(cell, shown);
     }

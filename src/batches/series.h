@@ -51,14 +51,16 @@ std::optional<QDate> readDate(const QString& text);
 
 // Decimals of an amount for the account's sub-units ("1000": 3, else 2).
 int decimalsOf(const QString& chqDec);
-// An amount as the grid writes it; nothing when the text is no number.
-// Typed amounts are read by pv::typedAmount: digits and separators of other
-// scripts are what they are.
+// An amount as the grid writes it; nothing when the text is no amount.
+// Typed and pasted amounts are read by the one reader of typed amounts
+// (pv::typedAmount: the cheque window's figures rule, "," only between
+// groups); a workbook's numeric cell arrives as its plain number.
 std::optional<QString> amountText(const QString& typed, int decimals);
 // What an amount box or cell shows once left: the amount as the grid writes
-// it, "0.00" for a text that is no number, and the text as typed when a
-// separator of another script stands where it means nothing (amountRefusal
-// refuses it, naming the box or row).
+// it, "0.00" for a text of letters, and the text as typed when a separator
+// stands where an amount has none, a decimal comma too ("12,5", "1.234,56",
+// "1 234,567": pv::typedAmountUnreadable); amountRefusal refuses such a
+// text, naming the box or row.
 QString amountBoxText(const QString& typed, int decimals);
 std::optional<QString> amountRefusal(const QString& box, const QString& typed);
 
@@ -75,7 +77,7 @@ std::optional<QString> wholeRefusal(const QString& box, const QString& text);
 std::optional<QString> countRefusal(const QString& box, const QString& text);
 
 // The number a cell of the editable grid names, read as the cheque window
-// reads its figures (cheque::figuresAmount): digits and separators of
+// reads its figures (pv::typedAmount): digits and separators of
 // every script, ',' only between groups of digits, blanks only around;
 // nothing when it names none.
 std::optional<Currency> cellNumber(const QString& typed);

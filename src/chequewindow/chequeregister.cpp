@@ -110,7 +110,7 @@ QString RunningTotal::text(db::Connection& con, qint64 accAutokey, const QDate& 
         const auto registered = balance ? store::balance(con, accAutokey, date, &error)
                                         : store::dayTotal(con, accAutokey, date, &error);
         if (!registered)
-            return error == store::tooLargeText() ? error : QString();
+            return error == store::tooLargeText() || store::isUnreadableTotal(error) ? error : QString();
         known_ = Known{accAutokey, date, balance, *registered};
     }
     const auto shown = balance ? store::subtract(known_->registered, typed) : store::add(known_->registered, typed);

@@ -78,7 +78,9 @@ QString pastDateText();
 // typed is added without a query. Call forget() whenever the register may
 // have changed: a cheque saved or printed here, the entry cleared, or the
 // window activated (another desktop may have written cheques meanwhile).
-// A total beyond what the program holds shows store::tooLargeText().
+// A total beyond what the program holds shows store::tooLargeText(), and
+// one refused for a cheque whose stored values cannot be read says so,
+// naming the cheque (store::unreadableTotalText).
 class RunningTotal {
 public:
     QString text(db::Connection& con, qint64 accAutokey, const QDate& date, bool balance, Currency typed);

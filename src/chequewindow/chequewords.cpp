@@ -14,50 +14,29 @@ namespace pv::cheque {
 
 namespace {
 
-QString withoutSymbolAndBlanks(const QString& figures, const QString& symbol)
+QString withoutSymbol(const QString& figures, const QString& symbol)
 {
     QString s = figures;
     if (!symbol.isEmpty())
         s.remove(symbol);
-    s = plainNumber(s).value_or(QString());
+    return s;
+}
+
+QString withoutSymbolAndBlanks(const QString& figures, const QString& symbol)
+{
+    QString s = plainNumber(withoutSymbol(figures, symbol)).value_or(QString());
     s.remove(QLatin1Char(','));
     s.removeIf([](QChar c) { return c.isSpace(); });
     return s;
 }
 
 // The figures as a plain number: the symbol removed wherever it stands,
-// blanks only around the number and around its decimal point (the
-// right-aligned figures read "1,234 .      50"), and "," only between
-// groups of three digits, or of two before the last three (1,23,456.75 as
-// Indian accounts write it). Digits and separators of other scripts read
-// as what they are (plainNumber). Nothing when the text breaks these rules,
-// so that "1,50" or "1 2 3" is refused rather than read as another amount.
+// then the one reading of a typed amount (pv::plainAmount), so that the
+// right-aligned figures "1,234 .      50" read as their amount and "1,50"
+// or "1 2 3" is refused rather than read as another amount.
 std::optional<QString> plainFigures(const QString& figures, const QString& symbol)
 {
-    QString withoutSymbol = figures;
-    if (!symbol.isEmpty())
-        withoutSymbol.remove(symbol);
-    const std::optional<QString> typed = plainNumber(withoutSymbol);
-    if (!typed)
-        return std::nullopt;
-    const QString& s = *typed;
-    static const QRegularExpression form(
-        QStringLiteral("^[ \\t]*([+-]?)(\\d{1,3}(?:,\\d{3})+|\\d{1,2}(?:,\\d{2})*,\\d{3}|\\d*) *(?:(\\.) *(\\d*))?[ \\t]*$"));
-    const QRegularExpressionMatch m = form.match(s);
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(4).isEmpty()))
-        return std::nullopt;
-    QString plain = m.captured(1) + m.captured(2).remove(QLatin1Char(','));
-    if (!m.captured(3).isEmpty())
-        plain += QLatin1Char('.') + m.captured(4);
-    return plain;
-}
-
-// A number too long for the amount type still reads as a number, so that it
-// is refused as too large rather than as not numeric.
-bool looksLikeNumber(const QString& s)
-{
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    return number.match(s).hasMatch();
+    return plainAmount(withoutSymbol(figures, symbol));
 }
 
 QString englishWords(const QString& digits)
@@ -74,14 +53,12 @@ int decimalsOf(const QString& subUnits)
 
 std::optional<Currency> figuresAmount(const QString& figures, const QString& symbol)
 {
-    const std::optional<QString> plain = plainFigures(figures, symbol);
-    return plain ? Currency::parse(*plain) : std::nullopt;
+    return typedAmount(withoutSymbol(figures, symbol));
 }
 
 bool figuresTooLarge(const QString& figures, const QString& symbol)
 {
-    const std::optional<QString> plain = plainFigures(figures, symbol);
-    return plain && !Currency::parse(*plain) && looksLikeNumber(*plain);
+    return typedAmountTooLarge(withoutSymbol(figures, symbol));
 }
 
 Currency largestAmount()
@@ -131,7 +108,7 @@ WordsOutcome composeWords(const QString& figuresText, const WordsStyle& style)
         return {std::nullopt, amountNotNumeric()};
     const std::optional<Currency> typed = Currency::parse(*cleaned);
     if (!typed)
-        return {std::nullopt, looksLikeNumber(*cleaned) ? amountTooLarge() : amountNotNumeric()};
+        return {std::nullopt, figuresTooLarge(figuresText, style.symbol) ? amountTooLarge() : amountNotNumeric()};
     const int decimals = decimalsOf(style.subUnits);
     const Currency amount = typed->rounded(decimals);
     if (amount <= Currency{})

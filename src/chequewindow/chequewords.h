@@ -35,10 +35,11 @@ struct WordsStyle {
 int decimalsOf(const QString& subUnits);
 
 // The amount a figures text names: every occurrence of the symbol (none when
-// it is empty), every "," and every blank removed, then read as a number, so
-// that figures left by the words action (block style, right-aligned, with
-// " .      " around the point) read as their amount. Nothing when what
-// remains is not a number.
+// it is empty) removed, then read by the one reader of typed amounts
+// (pv::typedAmount, platform/typednumber.h: "," only between groups,
+// blanks only around the number and its point), so that figures left by
+// the words action (block style, right-aligned, with " .      " around the
+// point) read as their amount. Nothing when what remains is no amount.
 std::optional<Currency> figuresAmount(const QString& figures, const QString& symbol);
 // Whether figures that figuresAmount refuses are a number all the same, one
 // with more whole digits than an amount holds (too large rather than not

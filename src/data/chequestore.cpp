@@ -762,8 +762,73 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
 
 // ---------------------------------------------------------------- totals
 
+namespace {
+
+// The refusal of a total of the account's cheques when one of them holds a
+// stored value that cannot be read, found through the index of such rows
+// (ixChequeDetUnreadable), as the register's lists find theirs: such an
+// amount is never summed as another one, and a date that cannot be read
+// places its cheque on no day, so the whole account's total is refused.
+// False when the refusal, or the query's failure, is in *error.
+bool accountReadable(db::Connection& con, qint64 accAutokey, QString* error)
+{
+    db::RecordSet found(con);
+    if (!found.open(unreadableOfAccountQuery(con.engine()), {accAutokey})) {
+        setError(error, con.lastErrorInWords());
+        return false;
+    }
+    if (found.eof() || found.field(0).isNull())
+        return true;
+    const qint64 key = found.integer(0);
+    db::RecordSet rs(con);
+    // The dates as their text, so that the refusal names what is stored.
+    if (!rs.open(QStringLiteral("SELECT party, CAST(cdate AS TEXT) AS cdate, amt, amtRec, cno FROM tblChequeDet "
+                                "WHERE CAutokey = ?"),
+                 {key})) {
+        setError(error, con.lastErrorInWords());
+        return false;
+    }
+    if (rs.eof())
+        return true;   // mended or deleted since
+    const std::optional<QString> why = unreadableValue(rs, key,
+                                                       {{"cdate", "a cheque date", StoredColumn::Date},
+                                                        {"amt", "an issued amount", StoredColumn::Amount},
+                                                        {"amtRec", "a received amount", StoredColumn::Amount},
+                                                        {"cno", "a cheque number", StoredColumn::Number}});
+    if (!why)
+        return true;
+    setError(error, unreadableTotalText(*why));
+    return false;
+}
+
+} // namespace
+
+QString unreadableOfAccountQuery(db::Engine engine)
+{
+    // The index of unreadable rows holds a few rows, the account's own may
+    // hold millions: SQLite is told which to read (it would walk the keys
+    // in order for the least), and "+" keeps the account's index out of
+    // PostgreSQL's choice.
+    return QStringLiteral("SELECT MIN(c.CAutokey) FROM tblChequeDet c %1 WHERE %2c.AccAutokey = ? AND ")
+               .arg(engine == db::Engine::Sqlite ? QStringLiteral("INDEXED BY ixChequeDetUnreadable") : QString(),
+                    engine == db::Engine::Sqlite ? QString() : QStringLiteral("+"))
+           + schema::unreadableCheque(engine, QStringLiteral("c"));
+}
+
+QString unreadableTotalText(const QString& why)
+{
+    return QStringLiteral("No total is shown: ") + why + QLatin1Char('.');
+}
+
+bool isUnreadableTotal(const QString& error)
+{
+    return error.startsWith(QLatin1String("No total is shown: "));
+}
+
 std::optional<Currency> dayTotal(db::Connection& con, qint64 accAutokey, const QDate& day, QString* error)
 {
+    if (!accountReadable(con, accAutokey, error))
+        return std::nullopt;
     // A bound range rather than a formatted date: the index on (account,
     // date) finds the day's rows.
     return sumMoney(con,
@@ -773,6 +838,8 @@ std::optional<Currency> dayTotal(db::Connection& con, qint64 accAutokey, const Q
 
 std::optional<Currency> balance(db::Connection& con, qint64 accAutokey, const QDate& day, QString* error)
 {
+    if (!accountReadable(con, accAutokey, error))
+        return std::nullopt;
     const QVariantList upTo{accAutokey, day.addDays(1)};
     const auto received = sumMoney(
         con, QStringLiteral("SELECT SUM(amtRec) FROM tblChequeDet WHERE AccAutokey = ? AND cdate < ?"), upTo, error);

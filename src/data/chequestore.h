@@ -292,6 +292,17 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
 
 // ---------------------------------------------------------------- totals
 
+// Both totals first look, through the index of unreadable rows
+// (ixChequeDetUnreadable, schema::unreadableCheque), for a cheque of the
+// account whose stored values cannot be read: such a cheque refuses the
+// total (nothing, and unreadableTotalText naming it in *error), so that a
+// spoiled amount is never summed as another one and a spoiled date never
+// drops its cheque unsaid. isUnreadableTotal tells that refusal from a
+// failed query.
+QString unreadableTotalText(const QString& why);
+// That look: the first such cheque of the account (bound: its key).
+QString unreadableOfAccountQuery(db::Engine engine);
+bool isUnreadableTotal(const QString& error);
 // The issued total of the account's cheques dated that day.
 std::optional<Currency> dayTotal(db::Connection& con, qint64 accAutokey, const QDate& day, QString* error = nullptr);
 // Received less issued of the account's cheques dated up to that day.

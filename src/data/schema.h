@@ -89,7 +89,11 @@ bool hashStoredPasswords(db::Connection& con, QString& error);
 // the same condition reads; it holds exactly the rows the readers refuse.
 QString unreadableCheque(db::Engine engine, const QString& row);
 // Makes the kept register totals (tblChequeTotals) anew from the cheques;
-// nothing to do in a database that has none yet.
+// nothing to do in a database that has none yet. The totals' triggers count
+// an unreadable amount as 0 and every amount of an amount's range as it is,
+// so a kept total never holds NaN and mends when the amount is put back; on
+// SQLite a sum beyond 64 bits is read as too large and made exact again at
+// its group's next change.
 bool refillChequeTotals(db::Connection& con, QString& error);
 
 // The kept register totals (tblChequeTotals) of cheques inserted in bulk.

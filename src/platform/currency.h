@@ -1,6 +1,8 @@
 #pragma once
 // A four-decimal fixed-point amount: money is never carried through binary
-// doubles. Parsing accepts the text a user types into an amount box.
+// doubles. parse reads the program's own texts of an amount; what a user
+// types is read by pv::typedAmount (platform/typednumber.h), since parse
+// drops a "," wherever it stands ("12,5" would be 125).
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -14,7 +16,7 @@ public:
     constexpr Currency() = default;
     static constexpr Currency fromUnits(int64_t tenThousandths) { Currency c; c.v_ = tenThousandths; return c; }
     static constexpr Currency fromWhole(int64_t whole) { return fromUnits(whole * Scale); }
-    // Parses "1,234.5", " 12 ", "-3.25". Thousands separators are dropped;
+    // Parses "1,234.5", " 12 ", "-3.25". Every "," is dropped;
     // digits beyond the fourth decimal are rounded half away from zero.
     // Returns nothing for text that is not a number or is out of range.
     static std::optional<Currency> parse(const QString& text) { return parse(QStringView(text)); }

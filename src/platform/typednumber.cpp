@@ -122,6 +122,10 @@ std::optional<QString> plainNumber(QStringView typed)
     for (const qsizetype at : groupSeparators)
         if ((point >= 0 && at > point) || !separatesGroups(out, at))
             return std::nullopt;
+    // No keyboard groups digits with a space and a comma both: beside a
+    // grouping space a comma would be a decimal comma, which no box reads.
+    if (spaceGroups && (!groupSeparators.isEmpty() || typed.contains(u',')))
+        return std::nullopt;
     if (spaceGroups)
         for (qsizetype at = 0; at < out.size(); ++at)
             if (out[at] == u',' && ((point >= 0 && at > point) || !separatesGroupsOfThree(out, at)))
@@ -135,10 +139,64 @@ QString unreadableNumberText(const QString& box, const QString& typed)
         .arg(box, typed);
 }
 
+namespace {
+
+// A plain number: a sign, digits and at most one point, nothing else.
+bool looksLikeNumber(const QString& s)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return number.match(s).hasMatch();
+}
+
+} // namespace
+
+std::optional<QString> plainAmount(QStringView typed)
+{
+    const std::optional<QString> plainText = plainNumber(typed);
+    if (!plainText)
+        return std::nullopt;
+    static const QRegularExpression form(
+        QStringLiteral("^[ \\t]*([+-]?)(\\d{1,3}(?:,\\d{3})+|\\d{1,2}(?:,\\d{2})*,\\d{3}|\\d*) *(?:(\\.) *(\\d*))?[ \\t]*$"));
+    const QRegularExpressionMatch m = form.match(*plainText);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(4).isEmpty()))
+        return std::nullopt;
+    QString plain = m.captured(1) + m.captured(2).remove(u',');
+    if (!m.captured(3).isEmpty())
+        plain += u'.' + m.captured(4);
+    return plain;
+}
+
 std::optional<Currency> typedAmount(QStringView typed)
 {
-    const std::optional<QString> plain = plainNumber(typed);
+    const std::optional<QString> plain = plainAmount(typed);
     return plain ? Currency::parse(*plain) : std::nullopt;
+}
+
+bool typedAmountTooLarge(QStringView typed)
+{
+    const std::optional<QString> plain = plainAmount(typed);
+    return plain && !Currency::parse(*plain) && looksLikeNumber(*plain);
+}
+
+bool typedAmountUnreadable(QStringView typed)
+{
+    if (typedAmount(typed) || typedAmountTooLarge(typed))
+        return false;
+    const std::optional<QString> plainText = plainNumber(typed);
+    if (!plainText)
+        return true;
+    // A number once its ',' are left out: a ',' stood where an amount has
+    // none ("12,5", "1.234,56").
+    QString loose = plainText->trimmed();
+    if (!loose.contains(u','))
+        return false;
+    loose.remove(u',');
+    return looksLikeNumber(loose);
+}
+
+QString typedAmountRefusal(const QString& box, const QString& typed)
+{
+    return unreadableNumberText(box, typed.trimmed());
 }
 
 std::optional<qint64> typedWholeNumber(QStringView typed)

@@ -25,9 +25,10 @@ namespace pv {
 // right-to-left page carries around and between digits, are read as
 // nothing. A no-break, narrow no-break or thin space (U+00A0, U+202F,
 // U+2009) is a blank before or after the number and a thousands separator
-// (',') between a digit and a group of three digits; in a text that has
-// such a space every ',' is held to groups of three, so "1 234,56" (a
-// decimal comma) is refused, never read as 123456. Everything else stays as
+// (',') between a digit and a group of three digits; a text that groups
+// with such a space and also holds a comma of any script ("1 234,567",
+// "1 234,56") is refused: no keyboard groups with both, and beside the
+// space the comma would be a decimal comma. Everything else stays as
 // typed ('.' and ',' too: each box keeps its own rule for those), so
 // letters still read as no number.
 // Nothing when a separator of another script stands where it can mean
@@ -42,10 +43,27 @@ std::optional<QString> plainNumber(QStringView typed);
 // ("the amount", "the amount of line 2" …).
 QString unreadableNumberText(const QString& box, const QString& typed);
 
-// An amount as typed: plainNumber, then Currency::parse. Nothing for a text
-// that is no number, and for one plainNumber refuses (typedNumberRefused
-// tells these apart).
+// The one reading of an amount typed into any amount box or cell (the
+// cheque window's figures, the edit windows, the batch boxes and rows,
+// voucher lines): plainNumber, then blanks only around the number and
+// around its decimal point, a sign, and ',' only between groups of three
+// digits, or of two before the last three (1,23,456.75 as Indian amounts
+// are written). So "1,234.56" is 1234.56, and "12,5", "1,2345", "12,50" and
+// "1.234,56" are no amount: a decimal comma is never read as a thousands
+// separator dropped. plainAmount gives the number as plain text ("-1234.5").
+std::optional<QString> plainAmount(QStringView typed);
 std::optional<Currency> typedAmount(QStringView typed);
+// Whether a text the amount reading refuses is a number with more whole
+// digits than an amount holds (too large rather than no number).
+bool typedAmountTooLarge(QStringView typed);
+// Whether a text the amount reading refuses names a number in some other
+// reading: plainNumber refuses it, or it is a number once its commas are
+// left out ("12,5", "1.234,56"). Such a text is refused naming the box
+// (typedAmountRefusal), with what was typed left in the box, and never
+// stored as 0 or another amount; a text of letters keeps each box's own
+// rule.
+bool typedAmountUnreadable(QStringView typed);
+QString typedAmountRefusal(const QString& box, const QString& typed);
 // A whole number as typed: digits only (blanks around allowed), up to 18 of
 // them. Nothing for anything else.
 std::optional<qint64> typedWholeNumber(QStringView typed);

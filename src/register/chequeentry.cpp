@@ -259,9 +259,9 @@ std::optional<pv::Currency> ChequeEntryWindow::amount() const
 
 std::optional<QString> ChequeEntryWindow::unreadableAmount() const
 {
-    if (!pv::typedNumberRefused(Text1->text()))
+    if (!pv::typedAmountUnreadable(Text1->text()))
         return std::nullopt;
-    return pv::unreadableNumberText(QStringLiteral("The amount"), Text1->text().trimmed());
+    return pv::typedAmountRefusal(QStringLiteral("The amount"), Text1->text());
 }
 
 std::optional<qint64> ChequeEntryWindow::number() const
@@ -299,6 +299,17 @@ bool ChequeEntryWindow::getData()
                                                      {"amtRec", "a received amount", C::Amount}})) {
         loadedKey_.clear();
         say(QStringLiteral("The cheque cannot be opened: %1. Nothing was changed.").arg(*why));
+        return false;
+    }
+    // A date the date box cannot show (before its least date, the years 1
+    // to 1752 among them) would show as that least date and an unchanged
+    // Save would store it: the cheque is refused naming what is stored.
+    if (const QDate stored = rs.date("cdate");
+        stored.isValid() && (stored < dts->minimumDate() || stored > dts->maximumDate())) {
+        loadedKey_.clear();
+        say(QStringLiteral("The cheque cannot be opened: %1. Nothing was changed.")
+                .arg(pv::store::unreadableValueText(rs.text("party"), key.toLongLong(), QStringLiteral("a cheque date"),
+                                                    rs.field(QStringLiteral("cdate")))));
         return false;
     }
     // The account by its key: a label changed since the cheque was stored

@@ -6,7 +6,10 @@
 // the window edits that row, no key that it adds new cheques.
 //
 // An edit loads its row once per key, so what was typed survives switching
-// windows. Its save rewrites account, payee, dates, amount, bank text,
+// windows. A row with a stored value the window cannot show as it is (one
+// store::unreadableValue refuses, or a date before the date box's least
+// date, 14-09-1752) is refused naming the cheque and what is stored: an
+// unchanged Save would store another value. Its save rewrites account, payee, dates, amount, bank text,
 // reference, number and status (and the security flag of an issued row)
 // under the locks of the account the cheque is in and the one it goes to,
 // keeping entry date, company and user; a new cheque is stored through the
@@ -97,8 +100,9 @@ private:
     int decimals() const;
     // The amount box's value when it holds a number.
     std::optional<pv::Currency> amount() const;
-    // The refusal of an amount whose separator means nothing (read by
-    // pv::plainNumber); nothing for any other text.
+    // The refusal of an amount whose separator means nothing, a decimal
+    // comma too (pv::typedAmountUnreadable: "12,5", "1.234,56"); nothing
+    // for any other text.
     std::optional<QString> unreadableAmount() const;
     // The number box's cheque number (0 when it is empty); nothing when it
     // holds a number beyond the cheque numbers' range, which is never

@@ -661,12 +661,16 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
                 ++r;
             },
             &error);
-    // A list that failed halfway is not shown, nor are totals of its part.
-    if (!error.isEmpty())
-        r = 2;
+    // A list that failed or was refused is not shown, nor any figure: no
+    // brought-forward row and no Total row, which would read 0.
+    if (!error.isEmpty()) {
+        r = 1;
+        fitted_ = true;
+    }
     FG->setRows(r);
     listedIssued_.resize(std::min<qsizetype>(listedIssued_.size(), r));
-    doCal();
+    if (error.isEmpty())
+        doCal();
     // Sized while the grid is not drawn: it paints once, at its final size.
     if (layout)
         Form_Resize();

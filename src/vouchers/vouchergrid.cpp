@@ -30,14 +30,14 @@ QDate readBillDate(const QString& text)
 
 std::optional<Currency> readAmount(const QString& text)
 {
-    return cheque::figuresAmount(text, {});
+    return typedAmount(text);
 }
 
 AmountProblem amountProblem(const QString& text)
 {
-    if (typedNumberRefused(text))
+    if (typedAmountUnreadable(text))
         return AmountProblem::Unreadable;
-    return cheque::figuresTooLarge(text, {}) ? AmountProblem::TooLarge : AmountProblem::NotNumeric;
+    return typedAmountTooLarge(text) ? AmountProblem::TooLarge : AmountProblem::NotNumeric;
 }
 
 std::optional<AmountFault> amountFault(const QString& text, int decimals)

@@ -7,8 +7,9 @@
 // arrows, Tab, a click on another cell or control, the window's Save): a
 // bill date that is not a date becomes today's date, an amount that is not a
 // number becomes "0.00" (a number too large for an amount stays, and the
-// window refuses it with its reason, and so does one with a separator of
-// another script where it means nothing). Only Escape drops the text. The
+// window refuses it with its reason, and so does one with a separator where
+// an amount has none, a decimal comma too: "12,5", "1.234,56"). Only
+// Escape drops the text. The
 // heading row is fixed and never edited.
 #include <QObject>
 #include <QString>
@@ -36,13 +37,13 @@ QString billDateText(const QDate& d);
 // The date a cell's text reads as: the program's "dd-MM-yyyy", the
 // desktop's short and long forms and ISO; invalid when none fits.
 QDate readBillDate(const QString& text);
-// The amount a cell's or box's text reads as, as the cheque window reads
-// its figures: "," only between groups of digits ("1,234.50"; "12,5" is no
-// number), blanks only around the number. Nothing when it is not a number
-// or has more whole digits than an amount holds.
+// The amount a cell's or box's text reads as, through the one reader of
+// typed amounts (pv::typedAmount): "," only between groups of digits
+// ("1,234.50"; "12,5" is none), blanks only around the number. Nothing
+// when it is not a number or has more whole digits than an amount holds.
 std::optional<Currency> readAmount(const QString& text);
-// Why an amount text does not read: no number, too large, or a separator
-// of another script where it means nothing (pv::plainNumber).
+// Why an amount text does not read: no number (letters), too large, or a
+// separator where an amount has none (pv::typedAmountUnreadable).
 enum class AmountProblem { NotNumeric, TooLarge, Unreadable };
 AmountProblem amountProblem(const QString& text);
 

@@ -84,6 +84,20 @@ protected:
 
     static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
+    // Amounts as typed into a box: a decimal comma, points grouping with a
+    // decimal comma and a comma beside a grouping space are refused
+    // (`shown` nullptr); a comma between groups of three is read.
+    struct TypedAmount {
+        const char16_t* typed;
+        const char* shown;
+    };
+    static constexpr TypedAmount typedAmounts[] = {
+        {u"12,5", nullptr},
+        {u"1.234,56", nullptr},
+        {u"1\u00A0234,567", nullptr},
+        {u"1,234.56", "1234.56"},
+    };
+
     // A series of `n` rows from number `start`, amount 100 each, on the
     // window's account.
     static void generate(BatchWindow& w, int n, const QString& start, const QString& amount = "100")

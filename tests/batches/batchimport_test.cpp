@@ -102,6 +102,17 @@ TEST_F(BatchImportTest, APastedRowThatCannotBeReadIsShownAsPastedAndRefused)
         {"an empty line", "", colChequeDate, "", "Row 2: the amount \"\" is not a number."},
         {"a number that is no number", "Beta\t30-04-2026\tA-124\tINV 2\t75", colNumber, "A-124",
          "Row 2: the cheque number \"A-124\" is not a number."},
+        // an amount read as the cheque window reads its figures: a decimal
+        // comma, or a comma beside a grouping space, is never read with the
+        // comma dropped
+        {"a decimal comma", "Beta\t30-04-2026\t124\tINV 2\t12,5", colAmount, "12,5",
+         "Row 2: the amount \"12,5\" cannot be read as a number: a separator stands where a number has none."},
+        {"points grouping and a decimal comma", "Beta\t30-04-2026\t124\tINV 2\t1.234,56", colAmount, "1.234,56",
+         "Row 2: the amount \"1.234,56\" cannot be read as a number: a separator stands where a number has none."},
+        {"a no-break space grouping and a comma", "Beta\t30-04-2026\t124\tINV 2\t1\u00A0234,567", colAmount,
+         "1\u00A0234,567",
+         "Row 2: the amount \"1\u00A0234,567\" cannot be read as a number: a separator stands where a number has "
+         "none."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +133,43 @@ TEST_F(BatchImportTest, APastedRowThatCannotBeReadIsShownAsPastedAndRefused)
         EXPECT_EQ(count(), 0);
     }
     EXPECT_TRUE(printer.calls.empty());
+    // A comma between groups of three is read.
+    QGuiApplication::clipboard()->setText("Acme\t31-03-2026\t000123\tINV 1\t1,234.56\r\n");
+    click(w.Command9);
+    EXPECT_EQ(column(w, colAmount), QStringList{"1234.56"});
+}
+
+// A text cell of a workbook is read as a typed amount is, "," only between
+// groups; a numeric cell is the number the workbook holds, exactly.
+TEST_F(BatchImportTest, ImportReadsAnAmountCellOfTextAsATypedAmount)
+{
+    const QString path = QDir(pvtest::tempDir()).filePath("amounts.xlsx");
+    const QStringList texts{"12,5", "1.234,56", QString::fromUtf16(u"1\u00A0234,567"), "1,234.56"};
+    {
+        sheet::WorkbookWriter book(path);
+        ASSERT_TRUE(book.setSheetName("Cheques"));
+        for (int r = 0; r < texts.size() + 1; ++r) {
+            book.writeText(r, 0, "Acme Trading");
+            book.writeDate(r, 1, QDate(2026, 3, 31));
+            book.writeNumber(r, 3, 100 + r);
+            if (r < texts.size())
+                book.writeText(r, 5, texts[r]);
+            else
+                book.writeNumber(r, 5, 1234.56);
+        }
+        ASSERT_TRUE(book.save());
+    }
+    auto& w = open<frmNBatch>();
+    pvtest::dialogs().files = {path};
+    w.Command8->click();   // the import's buttons are not shown: pressed as the program would
+    w.Combo1->setCurrentIndex(0);
+    w.Command7->click();
+    EXPECT_EQ(column(w, colAmount), (QStringList{texts[0], texts[1], texts[2], "1234.56", "1234.56"}));
+    EXPECT_EQ(w.rowFault(), "Row 1: the amount \"12,5\" cannot be read as a number: a separator stands where a "
+                            "number has none.");
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command6);
+    EXPECT_EQ(count(), 0);
 }
 
 TEST_F(BatchImportTest, APasteIntoAThreeDecimalAccountKeepsThreeDecimals)

@@ -522,6 +522,72 @@ TEST_F(BatchWindowTest, SeriesBoxesTypedInOtherScriptsMakeTheRowsTheyName)
     EXPECT_EQ(w.FG->rows(), 1) << "no rows of 0";
 }
 
+// The amount boxes of both twins and of the row editor read a typed
+// amount as the cheque window reads its figures: a decimal comma, or a
+// comma beside a grouping space, is refused naming the box (the row editor's
+// text stays in its row, which storing refuses naming it), never read with
+// the comma dropped.
+TEST_F(BatchWindowTest, EveryAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
+{
+    const auto& cases = typedAmounts;
+    const auto why = [](const QString& box, const QString& typed) {
+        return box + " \"" + typed + "\" cannot be read as a number: a separator stands where a number has none.";
+    };
+    for (const bool nbatch : {true, false}) {
+        for (const auto& c : cases) {
+            const QString typed = QString::fromUtf16(c.typed);
+            SCOPED_TRACE((nbatch ? "frmNBatch " : "frmBPrint ") + typed.toStdString());
+            BatchWindow& w = nbatch ? static_cast<BatchWindow&>(open<frmNBatch>())
+                                    : static_cast<BatchWindow&>(open<frmBPrint>());
+            pvtest::dialogs().clear();
+            generate(w, 1, "000800", typed);
+            if (c.shown) {
+                EXPECT_EQ(w.txtAmt->text(), c.shown);
+                EXPECT_EQ(column(w, colAmount), QStringList{c.shown});
+                EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
+            } else {
+                EXPECT_EQ(w.txtAmt->text(), typed) << "kept for the user to mend";
+                EXPECT_EQ(pvtest::dialogs().texts(), QStringList{why("The amount", typed)});
+                EXPECT_EQ(w.FG->rows(), 1) << "no rows";
+            }
+            Forms::unload<frmNBatch>();
+            Forms::unload<frmBPrint>();
+        }
+    }
+
+    // The row editor.
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE("frmAmount " + typed.toStdString());
+        auto& w = open<frmNBatch>();
+        generate(w, 1, "000800");
+        Window::setModalDriver([&](Window& win) {
+            auto& e = static_cast<frmAmount&>(win);
+            e.show();
+            QApplication::processEvents();
+            e.txtAmt->setFocus();
+            QTest::keyClick(e.txtAmt, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e.txtAmt, typed);
+            QTest::keyClick(e.txtAmt, Qt::Key_Return);
+        });
+        selectRow(w, 1);
+        QTest::keyClick(w.FG->view(), Qt::Key_Return);
+        Window::setModalDriver({});
+        EXPECT_EQ(column(w, colAmount), QStringList{c.shown ? QString(c.shown) : typed}) << "kept in sight";
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        click(w.Command6);
+        if (c.shown) {
+            EXPECT_EQ(count(), 1);
+            ASSERT_TRUE(db::exec(db::mainCon(), "DELETE FROM tblChequeDet"));
+        } else {
+            EXPECT_EQ(pvtest::dialogs().lastText(), w.lbl[0]->text() + "\n" + why("Row 1: the amount", typed));
+            EXPECT_EQ(count(), 0);
+        }
+        Forms::unload<frmNBatch>();
+    }
+}
+
 TEST_F(BatchWindowTest, MenuEntriesOpenTheTwins)
 {
     pv::batches::installBatchWindows();

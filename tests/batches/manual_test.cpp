@@ -224,6 +224,8 @@ TEST_F(ManualTest, ANumberCellKeepsWhatWasTypedAndRefusesItNamingTheCell)
         {"Arabic thousands separator before two digits", 3, colAmount, u"١٢٬٣٤", unreadable("The amount of row 3", "%1")},
         {"Latin decimal comma", 1, colAmount, u"12,5", unreadable("The amount of row 1", "%1")},
         {"a no-break space between single digits", 2, colAmount, u"1\u00A02", unreadable("The amount of row 2", "%1")},
+        {"points grouping and a decimal comma", 3, colAmount, u"1.234,56", unreadable("The amount of row 3", "%1")},
+        {"a comma beside a grouping space", 1, colAmount, u"1\u00A0234,567", unreadable("The amount of row 1", "%1")},
         {"a sign", 3, colAmount, u"-5", "The amount of row 3 \"%1\" is below 0."},
         {"a third decimal", 1, colAmount, u"١٢٫٣٤٥", "The amount of row 1 \"%1\" has more decimals than the account keeps (2)."},
         {"a fraction of a cheque number", 2, colNumber, u"٤٥٫٥", "The cheque number of row 2 \"%1\" is not a whole number."},
@@ -264,6 +266,10 @@ TEST_F(ManualTest, ANumberCellKeepsWhatWasTypedAndRefusesItNamingTheCell)
         {3, u"\u061C١\u202F٢٣٤\u200E", "1234.00"},
     };
     pvtest::dialogs().clear();
+    // A comma between groups of three is read.
+    typeCell(w, 1, colAmount, "1,234.56");
+    EXPECT_EQ(w.fg->textMatrix(1, colAmount), "1234.56");
+    QTest::mouseClick(w.fg->viewport(), Qt::LeftButton, {}, cell(w, 1, colRef));
     for (const auto& c : read) {
         typeCell(w, c.row, colAmount, QString::fromUtf16(c.typed));
         EXPECT_EQ(w.fg->textMatrix(c.row, colAmount), c.shown);
@@ -279,6 +285,36 @@ TEST_F(ManualTest, ANumberCellKeepsWhatWasTypedAndRefusesItNamingTheCell)
     for (; !rs.eof(); rs.moveNext())
         amounts << rs.money(0).toString(2);
     EXPECT_EQ(amounts, (QStringList{"12.50", "1234.50", "1234.00"}));
+}
+
+// The manual batch's amount box reads a typed amount as the cheque window
+// reads its figures: a decimal comma, or a comma beside a grouping space, is
+// refused by "Set Data" naming the box, the text kept, and makes no rows.
+TEST_F(ManualTest, TheAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
+{
+    frmManual& w = seeded();
+    const auto& cases = typedAmounts;
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        w.txtAmt->setFocus();
+        w.txtAmt->selectAll();
+        QTest::keyClicks(w.txtAmt, typed);
+        QTest::keyClick(w.txtAmt, Qt::Key_Tab);
+        pvtest::dialogs().clear();
+        click(w.Command3);
+        if (c.shown) {
+            EXPECT_EQ(w.txtAmt->text(), c.shown);
+            EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+            EXPECT_EQ(column(w, colAmount), QStringList(3, c.shown));
+        } else {
+            EXPECT_EQ(w.txtAmt->text(), typed) << "kept for the user to mend";
+            EXPECT_EQ(pvtest::dialogs().texts(),
+                      QStringList{"The amount \"" + typed
+                                  + "\" cannot be read as a number: a separator stands where a number has none."});
+            EXPECT_EQ(column(w, colAmount), QStringList(3, "100.00")) << "the rows as they were";
+        }
+    }
 }
 
 TEST_F(ManualTest, StoringIsAllRowsOrNoneWithTheRowNamed)

@@ -5,7 +5,9 @@
 
 #include "chequewindow/chequeregister.h"
 #include "core/session.h"
+#include "data/chequestore.h"
 #include "data/schema.h"
+#include "plannercheck.h"
 #include "qstringprint.h"
 #include "testenv.h"
 
@@ -178,4 +180,85 @@ TEST_F(ChequeRegister, RunningTotalOfTheDayAndBalance)
     t.forget();
     EXPECT_EQ(t.text(db::mainCon(), 7, d, true, money("100")), total(d, "325.00"));
     EXPECT_EQ(t.queries(), 7);
+}
+
+// A row another program spoiled (an amount or a date no reader takes) is
+// never summed into the running total as another figure, nor left out of
+// it unsaid: the total is refused naming the cheque, and once the row is
+// put back the figures equal the sum of the readable rows.
+TEST_F(ChequeRegister, ARunningTotalRefusesAChequeItCannotReadNamingIt)
+{
+    const QDate d(2026, 3, 10);
+    struct Amounts { const char* amt; const char* amtRec; };
+    const Amounts rows[] = {{"200", "0"}, {"300", "0"}, {"100", "0"}, {"0", "1000"}};
+    QVector<qint64> keys;
+    for (int i = 0; i < 4; ++i)
+        keys << row(7, i == 3 ? d.addDays(-3) : d, rows[i].amt, rows[i].amtRec, i + 1);
+    row(8, d, "999", "0", 9);
+    // The sums of the readable rows, counted here.
+    Currency day, balance;
+    for (int i = 0; i < 4; ++i) {
+        if (i != 3)
+            day += money(rows[i].amt);
+        balance += money(rows[i].amtRec) - money(rows[i].amt);
+    }
+    const bool pg = db::mainCon().engine() == db::Engine::Postgres;
+    struct Case { int row; const char* spoil; const char* what; const char* shown; };
+    const QVector<Case> cases =
+        pg ? QVector<Case>{{2, "amt = 'NaN'", "an issued amount", "NaN"},
+                           {3, "amtRec = 'NaN'", "a received amount", "NaN"},
+                           {1, "cdate = 'infinity'", "a cheque date", "infinity"}}
+           : QVector<Case>{{2, "amt = 'garbage'", "an issued amount", "garbage"},
+                           {2, "amt = ''", "an issued amount", ""},
+                           {1, "amt = 300.5", "an issued amount", "300.5"},
+                           {3, "amtRec = 'garbage'", "a received amount", "garbage"},
+                           {1, "cdate = '2026-13-45'", "a cheque date", "2026-13-45"}};
+    db::Connection other(QStringLiteral("otherProgram"));
+    ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoil);
+        const qint64 key = keys[c.row];
+        ASSERT_TRUE(db::exec(other, QString("UPDATE tblChequeDet SET %1 WHERE CAutokey = ?").arg(c.spoil), {key}))
+            << other.lastError().toStdString();
+        const QString refusal = QString("No total is shown: the cheque to P (row %1 of the register) holds %2 that "
+                                        "cannot be read (\"%3\").")
+                                    .arg(key)
+                                    .arg(c.what, c.shown);
+        for (const bool isBalance : {false, true}) {
+            RunningTotal t;
+            EXPECT_EQ(t.text(db::mainCon(), 7, d, isBalance, money("100")), refusal);
+            QString error;
+            EXPECT_EQ(isBalance ? store::balance(db::mainCon(), 7, d, &error) : store::dayTotal(db::mainCon(), 7, d, &error),
+                      std::nullopt);
+            EXPECT_EQ(error, refusal);
+        }
+        // Another account's total is its own.
+        EXPECT_EQ(RunningTotal().text(db::mainCon(), 8, d, false, Currency{}), total(d, "999.00"));
+        ASSERT_TRUE(db::update(other, "tblChequeDet",
+                               {{"amt", db::moneyValue(other, money(rows[c.row].amt))},
+                                {"amtRec", db::moneyValue(other, money(rows[c.row].amtRec))},
+                                {"cdate", c.row == 3 ? d.addDays(-3) : d}},
+                               "CAutokey = ?", {key}))
+            << other.lastError().toStdString();
+        EXPECT_EQ(RunningTotal().text(db::mainCon(), 7, d, false, Currency{}), total(d, day.toString(2).toLatin1().constData()));
+        EXPECT_EQ(RunningTotal().text(db::mainCon(), 7, d, true, Currency{}), total(d, balance.toString(2).toLatin1().constData()));
+    }
+}
+
+// The look for such a row runs before every running total: it reads the
+// index of unreadable rows, never the account's cheques one by one.
+TEST_F(ChequeRegister, TheRunningTotalsLookForUnreadableRowsReadsTheirIndex)
+{
+    const QDate d(2026, 3, 10);
+    for (int i = 0; i < 60; ++i)
+        row(7, d.addDays(i % 5), "10", "0", i + 1);
+    db::Connection& con = db::mainCon();
+    const bool pg = con.engine() == db::Engine::Postgres;
+    if (pg) {
+        ASSERT_TRUE(db::exec(con, "SET enable_seqscan = off"));
+    }
+    const QString plan = pvtest::queryPlan(con, store::unreadableOfAccountQuery(con.engine()), {7});
+    EXPECT_TRUE(plan.contains("ixChequeDetUnreadable", Qt::CaseInsensitive)) << plan.toStdString();
+    if (pg)
+        db::exec(con, "RESET enable_seqscan");
 }

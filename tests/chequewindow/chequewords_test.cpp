@@ -221,6 +221,11 @@ TEST(ChequeWords, RefusedAmounts)
         {"English", "1,2,3", "100", amountNotNumeric()},
         {"English", "12,34,56", "100", amountNotNumeric()},
         {"English", "1,2345", "100", amountNotNumeric()},
+        {"English", "12,5", "100", amountNotNumeric()},
+        {"English", "1.234,56", "100", amountNotNumeric()},
+        // a comma beside a grouping space: no keyboard groups with both
+        {"English", "1\u00A0234,567", "100", amountNotNumeric()},
+        {"English", "1\u202F234,567", "100", amountNotNumeric()},
         {"English", ",123", "100", amountNotNumeric()},
         {"English", "1 2 3", "100", amountNotNumeric()},
         {"English", "1\t2", "100", amountNotNumeric()},

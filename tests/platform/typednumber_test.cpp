@@ -189,3 +189,51 @@ TEST(TypedNumber, TheKeysOfANumber)
     for (const char16_t* typed : {u"a", u"12a", u"𝐀", u"1e3", u"$5"})
         EXPECT_FALSE(pv::numberCharactersOnly(QString::fromUtf16(typed))) << QString::fromUtf16(typed).toStdString();
 }
+
+// Every amount box and cell reads a typed amount one way, the cheque
+// window's figures rule: "," only between groups of three (or of two before
+// the last three). A decimal comma, and a comma beside a grouping space,
+// is refused as unreadable, never read with the comma dropped; letters
+// stay no amount for each box's own rule.
+TEST(TypedNumber, AnAmountReadsAsTheChequeWindowReadsItsFigures)
+{
+    struct Case {
+        const char* name;
+        const char16_t* typed;
+        const char* amount;   // nullptr: no amount
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"a decimal comma", u"12,5", nullptr, true},
+        {"a comma before four digits", u"1,2345", nullptr, true},
+        {"a comma before two digits", u"12,50", nullptr, true},
+        {"a point grouping and a decimal comma", u"1.234,56", nullptr, true},
+        {"a no-break space grouping and a comma", u"1\u00A0234,567", nullptr, true},
+        {"a narrow no-break space grouping and a comma", u"1\u202F234,567", nullptr, true},
+        {"an Arabic separator beside a grouping space", u"١\u00A0٢٣٤٬٥٦٧", nullptr, true},
+        {"a comma between groups of three", u"1,234.56", "1234.5600", false},
+        {"Indian grouping", u"1,23,456.75", "123456.7500", false},
+        {"a no-break space between groups", u"1\u00A0234.56", "1234.5600", false},
+        {"blanks around the point of right-aligned figures", u"1,234 .      50", "1234.5000", false},
+        {"letters", u"ten", nullptr, false},
+        {"blanks between digits", u"1 2 3", nullptr, false},
+        {"nothing", u"", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        const std::optional<pv::Currency> a = pv::typedAmount(typed);
+        if (c.amount) {
+            ASSERT_TRUE(a) << c.name;
+            EXPECT_EQ(a->toString(4), c.amount) << c.name;
+        } else {
+            EXPECT_FALSE(a) << c.name;
+        }
+        EXPECT_EQ(pv::typedAmountUnreadable(typed), c.unreadable) << c.name;
+    }
+    EXPECT_TRUE(pv::typedAmountTooLarge(QStringLiteral("123,456,789,012,345")));
+    EXPECT_FALSE(pv::typedAmountUnreadable(QStringLiteral("123,456,789,012,345")));
+    // A count box refuses a comma beside a grouping space too.
+    EXPECT_EQ(int(pv::typedGroupedWholeNumber(QString::fromUtf16(u"1\u00A0234,567")).fault),
+              int(pv::WholeNumberFault::Unreadable));
+    EXPECT_FALSE(pv::typedGroupedWholeNumber(QString::fromUtf16(u"1\u00A0234,567")).value);
+}

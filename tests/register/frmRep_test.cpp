@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <functional>
@@ -1787,6 +1788,11 @@ TEST_F(RegisterTest, AnUnreadableStoredAmountIsSaidAndNoPartOfTheListShown)
         EXPECT_NE(w.FG->textMatrix(r, 0), k(c3));
         EXPECT_NE(w.FG->textMatrix(r, 7), "50.13") << "no total of a part";
     }
+    // No figure at all: no brought-forward row and no Total row reading 0.
+    for (int r = 1; r < w.FG->rows(); ++r)
+        for (int c = 0; c < w.FG->cols(); ++c)
+            EXPECT_FALSE(w.FG->textMatrix(r, c).contains(QRegularExpression("[0-9]")))
+                << r << "," << c << ": " << w.FG->textMatrix(r, c).toStdString();
 }
 
 TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
@@ -2129,6 +2135,113 @@ TEST_F(RegisterTest, TheEditWindowRefusesAStoredValueItCannotReadAndStoresNothin
     EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join("\n").toStdString();
     EXPECT_EQ(form<frmAdj>().Text1->text(), "922337203685477.58");
     Forms::unloadAll();
+}
+
+// The edit windows read a typed amount as the cheque window reads its
+// figures: "," only between groups of three. A decimal comma, or a comma
+// beside a grouping space, is said when the box is left and refused by
+// Save, the text kept in the box: never read as 125, 1.23 or 1,234,567.
+TEST_F(RegisterTest, TheEditWindowsReadATypedAmountAsTheChequeWindowDoes)
+{
+    const struct {
+        const char16_t* typed;
+        const char* stored;   // empty: refused
+    } cases[] = {
+        {u"12,5", ""},
+        {u"1.234,56", ""},
+        {u"1\u00A0234,567", ""},
+        {u"1,234.56", "1234.5600"},
+    };
+    for (const bool issued : {true, false}) {
+        for (const auto& c : cases) {
+            const QString typed = QString::fromUtf16(c.typed);
+            SCOPED_TRACE((issued ? "frmAdj " : "frmRecieve ") + typed.toStdString());
+            const qint64 key = issued ? c3 : c2;
+            const Stored before = stored(key);
+            ChequeEntryWindow& e = issued ? static_cast<ChequeEntryWindow&>(form<frmAdj>())
+                                          : static_cast<ChequeEntryWindow&>(form<frmRecieve>());
+            e.edit(k(key), nullptr);
+            showWindow(e);
+            pvtest::dialogs().clear();
+            pvtest::typeInto(e.Text1, typed);
+            QTest::keyClick(e.Text1, Qt::Key_Tab);
+            QTest::mouseClick(e.Command1, Qt::LeftButton);
+            pvtest::flushDeletes();
+            if (c.stored[0] == '\0') {
+                const QString why = "The amount \"" + typed
+                                    + "\" cannot be read as a number: a separator stands where a number has none.";
+                EXPECT_EQ(pvtest::dialogs().texts(), QStringList({why, why + "\nNothing was saved."}));
+                ASSERT_TRUE(issued ? Forms::isLoaded<frmAdj>() : Forms::isLoaded<frmRecieve>());
+                EXPECT_EQ(e.Text1->text(), typed) << "kept for the user to mend";
+                EXPECT_EQ(stored(key).amt, before.amt);
+                EXPECT_EQ(stored(key).amtRec, before.amtRec);
+            } else {
+                EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+                EXPECT_EQ(issued ? stored(key).amt : stored(key).amtRec, c.stored);
+            }
+            Forms::unloadAll();
+            pvtest::flushDeletes();
+        }
+    }
+}
+
+// A cheque date another program stored in the years the date box cannot
+// show (before 14-09-1752) is refused naming what is stored, never shown
+// as 14-09-1752 for an unchanged Save to store; and an unchanged Save of a
+// date it shows changes no stored value.
+TEST_F(RegisterTest, AnEditWindowShowsTheStoredDateAsItIsOrRefusesTheCheque)
+{
+    db::Connection otherProgram("otherProgram");
+    ASSERT_TRUE(otherProgram.open(db::mainCon().connInfo())) << otherProgram.lastError().toStdString();
+    for (const bool issued : {true, false}) {
+        const qint64 key = issued ? c3 : c2;
+        SCOPED_TRACE(issued ? "frmAdj" : "frmRecieve");
+        const QString party = issued ? "Alpha" : "Beta";
+        const auto open = [&] {
+            ChequeEntryWindow& e = issued ? static_cast<ChequeEntryWindow&>(form<frmAdj>())
+                                          : static_cast<ChequeEntryWindow&>(form<frmRecieve>());
+            e.edit(k(key), nullptr);
+            pvtest::flushDeletes();
+            return issued ? Forms::isLoaded<frmAdj>() : Forms::isLoaded<frmRecieve>();
+        };
+        for (const char* old : {"1700-03-01", "0001-01-01", "1752-09-13"}) {
+            SCOPED_TRACE(old);
+            ASSERT_TRUE(db::exec(otherProgram, "UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?",
+                                 {QDate::fromString(old, Qt::ISODate), key}))
+                << otherProgram.lastError().toStdString();
+            pvtest::dialogs().clear();
+            EXPECT_FALSE(open());
+            EXPECT_EQ(pvtest::dialogs().texts(),
+                      QStringList{QString("The cheque cannot be opened: the cheque to %1 (row %2 of the register) holds "
+                                          "a cheque date that cannot be read (\"%3\"). Nothing was changed.")
+                                      .arg(party)
+                                      .arg(key)
+                                      .arg(old)});
+            EXPECT_EQ(stored(key).cdate, QDate::fromString(old, Qt::ISODate));
+            Forms::unloadAll();
+        }
+        // The least date the box shows opens, and an unchanged Save keeps
+        // every stored value.
+        const QDate least(1752, 9, 14);
+        ASSERT_TRUE(db::exec(otherProgram, "UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?", {least, key}));
+        const Stored before = stored(key);
+        pvtest::dialogs().clear();
+        ASSERT_TRUE(open());
+        ChequeEntryWindow& e = issued ? static_cast<ChequeEntryWindow&>(form<frmAdj>())
+                                      : static_cast<ChequeEntryWindow&>(form<frmRecieve>());
+        showWindow(e);
+        QTest::mouseClick(e.Command1, Qt::LeftButton);
+        pvtest::flushDeletes();
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+        const Stored after = stored(key);
+        EXPECT_EQ(after.cdate, least);
+        EXPECT_EQ(after.amt, before.amt);
+        EXPECT_EQ(after.amtRec, before.amtRec);
+        EXPECT_EQ(after.cno, before.cno);
+        EXPECT_EQ(after.party, before.party);
+        EXPECT_EQ(after.status, before.status);
+        Forms::unloadAll();
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "data/connection.h"
 #include "data/schema.h"
 #include "desktops.h"
+#include "plannercheck.h"
 #include "platform/db.h"
 #include "programdb.h"
 #include "register/registerquery.h"
@@ -603,19 +604,7 @@ TEST_F(RegisterTotalsTest, TheLookForUnreadableValuesReadsItsIndex)
     }
     for (const reg::Query& q : queries) {
         ASSERT_FALSE(q.guardSql.isEmpty());
-        QString sql = q.guardSql;
-        db::RecordSet rs(con);
-        if (pg) {
-            for (const QVariant& p : q.guardParams)
-                sql.replace(sql.indexOf('?'), 1,
-                            p.typeId() == QMetaType::QString ? "'" + p.toString() + "'" : p.toString());
-            ASSERT_TRUE(rs.open("EXPLAIN " + sql)) << rs.lastError().toStdString();
-        } else {
-            ASSERT_TRUE(rs.open("EXPLAIN QUERY PLAN " + sql, q.guardParams)) << rs.lastError().toStdString();
-        }
-        QString plan;
-        for (; !rs.eof(); rs.moveNext())
-            plan += rs.text(rs.fieldCount() - 1) + "\n";
+        const QString plan = pvtest::queryPlan(con, q.guardSql, q.guardParams);
         EXPECT_TRUE(plan.contains("ixChequeDetUnreadable", Qt::CaseInsensitive)) << plan.toStdString();
     }
     if (pg)

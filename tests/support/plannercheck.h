@@ -18,6 +18,31 @@ struct IndexedQuery {
     const char* table;   // the table that must not be scanned (unaliased)
 };
 
+// The planner's plan of a query, a line per step (PostgreSQL: with the
+// test's own values written in, as EXPLAIN takes no bound values); empty,
+// and a failure recorded, when it cannot be asked.
+inline QString queryPlan(pv::db::Connection& con, QString sql, const QVariantList& params)
+{
+    pv::db::RecordSet rs(con);
+    bool asked = false;
+    if (con.engine() == pv::db::Engine::Postgres) {
+        for (const QVariant& v : params) {
+            const QString literal = v.typeId() == QMetaType::QDate
+                ? "'" + v.toDate().toString(Qt::ISODate) + "'"
+                : v.typeId() == QMetaType::QString ? "'" + v.toString() + "'" : v.toString();
+            sql.replace(sql.indexOf('?'), 1, literal);
+        }
+        asked = rs.open("EXPLAIN " + sql);
+    } else {
+        asked = rs.open(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params);
+    }
+    EXPECT_TRUE(asked) << rs.lastError().toStdString();
+    QString plan;
+    for (; asked && !rs.eof(); rs.moveNext())
+        plan += rs.text(rs.fieldCount() - 1) + "\n";
+    return plan;
+}
+
 inline void expectIndexed(pv::db::Connection& con, const QVector<IndexedQuery>& queries)
 {
     const bool pg = con.engine() == pv::db::Engine::Postgres;
@@ -25,23 +50,7 @@ inline void expectIndexed(pv::db::Connection& con, const QVector<IndexedQuery>& 
         ASSERT_TRUE(pv::db::exec(con, "SET enable_seqscan = off"));
     }
     for (const IndexedQuery& q : queries) {
-        QString plan;
-        pv::db::RecordSet rs(con);
-        if (pg) {
-            // EXPLAIN takes no bound values: the test's own literals go in.
-            QString sql = QString::fromLatin1(q.sql);
-            for (const QVariant& v : q.params) {
-                const QString literal = v.typeId() == QMetaType::QDate
-                    ? "'" + v.toDate().toString(Qt::ISODate) + "'"
-                    : v.typeId() == QMetaType::QString ? "'" + v.toString() + "'" : v.toString();
-                sql.replace(sql.indexOf('?'), 1, literal);
-            }
-            ASSERT_TRUE(rs.open("EXPLAIN " + sql)) << rs.lastError().toStdString();
-        } else {
-            ASSERT_TRUE(rs.open(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql, q.params)) << rs.lastError().toStdString();
-        }
-        for (; !rs.eof(); rs.moveNext())
-            plan += rs.text(rs.fieldCount() - 1) + "\n";
+        const QString plan = queryPlan(con, QString::fromLatin1(q.sql), q.params);
         const QString table = QString::fromLatin1(q.table);
         const bool scans = pg ? plan.contains("Seq Scan on " + table.toLower(), Qt::CaseInsensitive)
                               : plan.contains(QRegularExpression("(^|\\n)SCAN " + table + "( |\\n|$)",

@@ -366,7 +366,9 @@ TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
          "Cannot Save. The amount of line 1 is larger than an amount can hold."},
         {"a pasted amount that is no number", [&](frmPVCh& w) { paste(w, "ten"); },
          "Cannot Save. Amount Should be numeric"},
-        {"a pasted 12,5", [&](frmPVCh& w) { paste(w, "12,5"); }, "Cannot Save. Amount Should be numeric"},
+        {"a pasted 12,5", [&](frmPVCh& w) { paste(w, "12,5"); },
+         "Cannot Save. The amount of line 1 \"12,5\" cannot be read as a number: a separator stands where a number has "
+         "none."},
         {"more decimals than the bank's sub-units", [&](frmPVCh& w) { typed(w, "10.555"); },
          "Cannot Save. The amount of line 1 has more decimals than the bank's sub-units."},
         // the amount type keeps four decimals: the fifth is not rounded away
@@ -398,10 +400,11 @@ TEST_F(PVChTest, SaveSaysWhyItRefusesAnAmountOrANumber)
         Forms::unload<frmPVCh>();
     }
 
-    // "12,5" is no amount: the editor does not read it as 125.
+    // "12,5" is no amount: the editor neither reads it as 125 nor puts
+    // 0.00 in its place.
     frmPVCh& w = open();
     typed(w, "12,5");
-    EXPECT_EQ(w.FG->textMatrix(1, 4), "0.00");
+    EXPECT_EQ(w.FG->textMatrix(1, 4), "12,5");
     EXPECT_EQ(w.txtAmount->text(), "0.00");
     typed(w, "1,234.5");
     EXPECT_EQ(w.txtAmount->text(), "1234.50");
@@ -425,6 +428,7 @@ TEST_F(PVChTest, AmountsTypedInOtherScriptsAreStoredAsTheyRead)
         {"digits beyond the first plane", u"𝟙𝟚", Currency::fromWhole(12)},
         {"direction marks and a no-break space", u"\u200F١\u00A0٠٠٠٫٥\u200F", *Currency::parse("1000.5")},
         {"a thin space between groups", u"12\u2009345", Currency::fromWhole(12345)},
+        {"a comma between groups of three", u"1,234.56", *Currency::parse("1234.56")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,18 +449,26 @@ TEST_F(PVChTest, AmountsTypedInOtherScriptsAreStoredAsTheyRead)
         Forms::unload<frmPVCh>();
     }
 
-    frmPVCh& w = typedCheque("HUN-1", "Payee S", "100");
-    const QString unreadable = QString::fromUtf16(u"١٬٥");
-    typeInto(w, 2, 4, unreadable);
-    key(Qt::Key_Return);
-    EXPECT_EQ(w.FG->textMatrix(2, 4), unreadable) << "kept for the user to mend";
-    pvtest::dialogs().clear();
-    QTest::mouseClick(w.cmd, Qt::LeftButton);
-    EXPECT_EQ(pvtest::dialogs().texts(),
-              QStringList{"Cannot Save. The amount of line 2 \"" + unreadable
-                          + "\" cannot be read as a number: a separator stands where a number has none."});
-    EXPECT_TRUE(w.lblRef->text().isEmpty());
-    EXPECT_EQ(db::scalar(*other, "SELECT count(*) FROM tblChequeDet").toLongLong(), 1 + qint64(std::size(cases)));
+    // A separator where it means nothing, a decimal comma too, or a comma
+    // beside a grouping space, is no amount a line holds: kept in sight and
+    // refused naming the line, never a line of 0.00 or of the digits run
+    // together.
+    for (const char16_t* typed : {u"١٬٥", u"12,5", u"1.234,56", u"1\u00A0234,567"}) {
+        const QString text = QString::fromUtf16(typed);
+        SCOPED_TRACE(text.toStdString());
+        Forms::unload<frmPVCh>();
+        frmPVCh& v = typedCheque("HUN-1", "Payee S", "100");
+        typeInto(v, 2, 4, text);
+        key(Qt::Key_Return);
+        EXPECT_EQ(v.FG->textMatrix(2, 4), text) << "kept for the user to mend";
+        pvtest::dialogs().clear();
+        QTest::mouseClick(v.cmd, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(),
+                  QStringList{"Cannot Save. The amount of line 2 \"" + text
+                              + "\" cannot be read as a number: a separator stands where a number has none."});
+        EXPECT_TRUE(v.lblRef->text().isEmpty());
+        EXPECT_EQ(db::scalar(*other, "SELECT count(*) FROM tblChequeDet").toLongLong(), 1 + qint64(std::size(cases)));
+    }
 }
 
 // A voucher found through the cheque window shows and keeps the amount it

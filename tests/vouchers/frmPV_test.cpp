@@ -333,20 +333,28 @@ TEST_F(VoucherWindowTest, AReceiptSaysWhyItRefusesATypedAmountOrNumber)
         {"-5", "00001", "Cannot Save. Amount should be greater than zero."},
         {"123456789012345", "00001", "Cannot Save. The amount is larger than an amount can hold."},
         {"ten", "00001", "Cannot Save. Amount Should be numeric"},
-        {"12,5", "00001", "Cannot Save. Amount Should be numeric"},
+        {"12,5", "00001",
+         "Cannot Save. The amount \"12,5\" cannot be read as a number: a separator stands where a number has none."},
+        {"1.234,56", "00001",
+         "Cannot Save. The amount \"1.234,56\" cannot be read as a number: a separator stands where a number has "
+         "none."},
+        {"1\u00A0234,567", "00001",
+         "Cannot Save. The amount \"1\u00A0234,567\" cannot be read as a number: a separator stands where a number "
+         "has none."},
         // the account keeps two decimals: nothing is rounded away unseen
         {"12.3456", "00001", "Cannot Save. The amount has more decimals than the bank's sub-units."},
         {"12.00001", "00001", "Cannot Save. The amount has more decimals than the bank's sub-units."},
         {"75.25", "abc", "Cannot Save. Voucher Number Should be a number from 1 to 2147483647"},
         {"1,234.5", "00001", {}, "1234.5"},
         {"12.500", "00001", {}, "12.5"},
+        {"1,234.56", "00001", {}, "1234.56"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.amount) + " " + c.number);
         frmRV& w = open<frmRV>(received);
         w.txtAmount->setFocus();
         w.txtAmount->selectAll();
-        type(QString::fromLatin1(c.amount));
+        type(QString::fromUtf8(c.amount));
         if (c.amount[0] == '\0')
             w.txtAmount->clear();
         w.txtNo->setFocus();
