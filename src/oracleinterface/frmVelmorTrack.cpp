@@ -1,6 +1,7 @@
 #include "oracleinterface/frmVelmorTrack.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <QTimer>
 #include <memory>
 #include <mutex>
@@ -387,8 +388,14 @@ void frmVelmorTrack::oraclePost()
     // The posting's own connection to the local copy: its short
     // transactions stay apart from whatever else this program writes on the
     // shared connection meanwhile.
+    // It waits for a lock another desktop holds (one asleep inside its own
+    // transaction on these rows) no longer than Cancel waits: while the
+    // finance system is asked, its renewals of the claim run on this
+    // window's thread, where Cancel is answered.
+    pv::db::ConnectionInfo localInfo = pv::db::mainCon().connInfo();
+    localInfo.connectTimeoutSeconds = std::max(1, fi::cancelWaitMs / 1000);
     pv::db::Connection local(QStringLiteral("finance-posting"));
-    if (!local.open(pv::db::mainCon().connInfo())) {
+    if (!local.open(localInfo)) {
         r.outcome = O::Failed;
         r.error = QStringLiteral("the local copy could not be opened: ") + local.lastErrorInWords();
     } else {

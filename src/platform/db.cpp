@@ -249,11 +249,11 @@ bool lockNotAvailable(Engine engine, const QString& code)
 QString busyText(const ConnectionInfo& connInfo)
 {
     if (connInfo.engine == Engine::Postgres)
-        return QStringLiteral("The database %1 on the server %2 is busy: another desktop or program kept it locked "
-                              "for the %3 this program waits, so this step was not carried out. Try again in a "
-                              "moment.")
-            .arg(connInfo.database,
-                 connInfo.host.isEmpty() ? QStringLiteral("of this computer") : connInfo.host, waitInWords(connInfo));
+        return QStringLiteral("The database server %1 is busy: another desktop or program kept the database %2 "
+                              "locked for the %3 this program waits, so this step was not carried out. Try again in "
+                              "a moment.")
+            .arg(connInfo.host.isEmpty() ? QStringLiteral("of this computer") : connInfo.host, connInfo.database,
+                 waitInWords(connInfo));
     return QStringLiteral("The database file %1 is busy: another desktop or program kept it locked for the %2 this "
                           "program waits, so this step was not carried out. Try again in a moment.")
         .arg(connInfo.database, waitInWords(connInfo));
@@ -353,8 +353,13 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
     close();
     name_ = base_;
     connInfo_ = connInfo;
+    // Nothing of an earlier connection's last failure is this one's (a
+    // lock kept through the wait would make the opening look refused).
     lastError_.clear();
+    lastCode_.clear();
+    lastReplaced_ = false;
     lastMissing_ = false;
+    lastFull_ = false;
     lastLost_ = false;
     QSqlError cause;
     if (connInfo.engine != Engine::Sqlite)

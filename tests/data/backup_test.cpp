@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -981,6 +982,15 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
         db::Connection desktop("pvTestOtherDesktop");
         OtherDesktop otherDesktop;
         QSqlDatabase writer;
+        // The writer lets go however the case ends: a failed assertion must
+        // not leave its lock to the cases after it.
+        const auto endWriter = qScopeGuard([&] {
+            if (!writer.isValid())
+                return;
+            writer.close();
+            writer = QSqlDatabase();
+            QSqlDatabase::removeDatabase("pvTestWriter");
+        });
         if (k.other == Other::OtherProcess) {
             ASSERT_TRUE(otherDesktop.start(k.file));
         } else if (transaction) {
@@ -1009,10 +1019,6 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
         if (transaction) {
             QSqlQuery q(writer);
             EXPECT_TRUE(q.exec("COMMIT")) << "the other program's work goes on";
-            q.finish();
-            writer.close();
-            writer = QSqlDatabase();
-            QSqlDatabase::removeDatabase("pvTestWriter");
         }
         desktop.close();
     }

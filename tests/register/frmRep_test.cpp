@@ -25,6 +25,7 @@
 #include "payeeboxes.h"
 #include "pdfcheck.h"
 #include "platform/db.h"
+#include "platform/serverwatch.h"
 #include "platform/settings.h"
 #include "platform/spreadsheet.h"
 #include "printing/print_record.h"
@@ -34,6 +35,7 @@
 #include "recordingchequeprinter.h"
 #include "register/chequeentry.h"
 #include "testenv.h"
+#include "throughrelay.h"
 #include "userinput.h"
 
 using namespace pv;
@@ -1974,10 +1976,17 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
         QTest::mouseClick(w.Command8, Qt::LeftButton);
         return form<frmAdj>();
     };
+    // The server silent: the program reaches it through a relay that
+    // passes nothing more (a statement is asked after soon, so that the test
+    // need not wait long for it).
+    std::optional<pvtest::ThroughRelay> relay;
+    const int probeAfter = std::exchange(db::silenceTimes().probeAfterMs, 200);
+    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs = probeAfter; });
     const struct {
         const char* name;
         std::function<void(frmRep&)> road;
         QVector<dlg::Answer> answers;
+        bool silent = false;
     } cases[] = {
         {"Delete",
          [&](frmRep& w) {
@@ -1986,6 +1995,14 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
              QTest::mouseClick(w.Command3, Qt::LeftButton);
          },
          {dlg::Answer::Yes}},
+        {"Delete, the server silent",
+         [&](frmRep& w) {
+             pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+             relay->relay().freeze();
+             QTest::mouseClick(w.Command3, Qt::LeftButton);
+         },
+         {dlg::Answer::Yes},
+         true},
         {"Print Selected",
          [&](frmRep& w) {
              pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
@@ -2028,6 +2045,9 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(openMainConnection());
+        if (c.silent)
+            relay.emplace();
+        const int cheques = pvtest::countRows("tblChequeDet");
         pvtest::RecordingChequePrinter printer;
         frmRep& w = lastDays();
         pvtest::dialogs().clear();
@@ -2042,6 +2062,9 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
                 EXPECT_FALSE(t.contains(QLatin1String(raw))) << raw << " in: " << t.toStdString();
         EXPECT_TRUE(printer.printed.empty());
         Forms::unloadAll();
+        relay.reset();
+        ASSERT_TRUE(openMainConnection());
+        EXPECT_EQ(pvtest::countRows("tblChequeDet"), cheques) << "nothing deleted";
     }
 }
 

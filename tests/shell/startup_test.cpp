@@ -303,8 +303,11 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
         } else {
             ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
             EXPECT_TRUE(texts[0].contains(held.connInfo().database)) << texts[0].toStdString();
-            EXPECT_TRUE(texts[0].contains("is busy: another desktop or program kept it locked for the 10 seconds"))
+            EXPECT_TRUE(texts[0].contains(pvtest::onPostgres()
+                                              ? "is busy: another desktop or program kept the database"
+                                              : "is busy: another desktop or program kept it locked for the 10 seconds"))
                 << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].contains("locked for the 10 seconds this program waits")) << texts[0].toStdString();
             EXPECT_FALSE(texts[0].contains("database is locked")) << texts[0].toStdString();
             EXPECT_FALSE(texts[0].contains('[')) << "no statement: " << texts[0].toStdString();
         }

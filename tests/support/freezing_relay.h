@@ -6,6 +6,7 @@
 // server whose every process has stopped. Everything closes with the relay.
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -54,13 +55,21 @@ public:
 
     // 0 when the relay could not listen.
     int port() const { return port_; }
-    void freeze() { frozen_ = true; }
+    // Returns once the relay passes nothing more: bytes sent from then on
+    // never reach the server.
+    void freeze()
+    {
+        frozen_ = true;
+        while (thread_.joinable() && !frozenSeen_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
 private:
     void run()
     {
         while (!stop_) {
             const bool frozen = frozen_;
+            frozenSeen_ = frozen;
             std::vector<pollfd> fds{{listen_, POLLIN, 0}};
             if (!frozen)
                 for (const auto& [a, b] : pairs_)
@@ -128,6 +137,7 @@ private:
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> frozen_{false};
+    std::atomic<bool> frozenSeen_{false};   // the relay's loop has seen the freeze
     std::atomic<bool> stop_{false};
     std::vector<std::pair<int, int>> pairs_;   // (client, server), relay thread only
     std::vector<int> held_;                    // accepted after the freeze, relay thread only
