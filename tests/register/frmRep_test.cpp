@@ -1957,9 +1957,10 @@ TEST_F(RegisterTest, LanguageFilesCoverTheEntryWindows)
 }
 
 // The database server gone while the register is open (here it ends the
-// register's session, as a server that stops does): every road says so once,
-// in words, never with the driver's text or a statement, nor with another
-// reason.
+// register's session, as a server that stops does; for Delete also a server
+// gone silent, its processes frozen): every road says so once, in words,
+// never with the driver's text or a statement, nor with another reason, and
+// Delete deletes nothing.
 TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
 {
     if (!pvtest::onPostgres())

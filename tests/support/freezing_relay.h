@@ -3,7 +3,8 @@
 // that stops answering as a whole: until freeze() the relay passes every
 // byte both ways; from then on it passes nothing, on the connections it
 // holds and on those it accepts later (a driver's cancel opens one), as a
-// server whose every process has stopped. Everything closes with the relay.
+// server whose every process has stopped. Everything closes with the relay,
+// and the connections it passed after the test's patience.
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include "testenv.h"
 
 namespace fitest {
 
@@ -67,9 +70,22 @@ public:
 private:
     void run()
     {
+        std::chrono::steady_clock::time_point frozenAt;
         while (!stop_) {
             const bool frozen = frozen_;
+            if (frozen && !frozenSeen_)
+                frozenAt = std::chrono::steady_clock::now();
             frozenSeen_ = frozen;
+            // A test whose program would wait on the silence without end
+            // ends it, after the test's patience, as a connection that broke.
+            if (frozen && !pairs_.empty()
+                && std::chrono::steady_clock::now() - frozenAt > std::chrono::milliseconds(pvtest::patienceMs)) {
+                for (const auto& [a, b] : pairs_) {
+                    ::close(a);
+                    ::close(b);
+                }
+                pairs_.clear();
+            }
             std::vector<pollfd> fds{{listen_, POLLIN, 0}};
             if (!frozen)
                 for (const auto& [a, b] : pairs_)
