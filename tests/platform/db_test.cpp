@@ -289,8 +289,9 @@ TEST_F(DbTest, ALockHeldElsewhereEndsTheStepAtTheLockWaitInWordsAndNothingOfItIs
     ASSERT_TRUE(holder.open(at)) << holder.lastError().toStdString();
     ASSERT_TRUE(step.open(at)) << step.lastError().toStdString();
     // Should the step wait without end, the test's patience ends it.
-    if (pg)
+    if (pg) {
         ASSERT_TRUE(exec(step, QString("SET statement_timeout = %1").arg(pvtest::patienceMs)));
+    }
     {
         Transaction held(holder, Transaction::Mode::Writer);
         ASSERT_TRUE(held.ok());
