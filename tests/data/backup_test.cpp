@@ -1469,6 +1469,13 @@ TEST_F(Backup, ALiveDatabaseIsCopiedAsItsCommittedState)
     // Another program is in the middle of a change.
     {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "pvTestWriter");
+        // The other program lets go however this ends: a failed assertion
+        // must not leave its lock to the tests after it.
+        const auto letGo = qScopeGuard([&] {
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("pvTestWriter");
+        });
         other.setDatabaseName(prog + "/Quelvar.mdb");
         ASSERT_TRUE(other.open());
         QSqlQuery q(other);
@@ -1478,9 +1485,7 @@ TEST_F(Backup, ALiveDatabaseIsCopiedAsItsCommittedState)
         ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", backupDir + "/Quelvar.mdb", &why)) << why.toStdString();
         ASSERT_TRUE(q.exec("COMMIT"));
         q.finish();
-        other.close();
     }
-    QSqlDatabase::removeDatabase("pvTestWriter");
     QString why;
     EXPECT_TRUE(backup::checkDatabase(backupDir + "/Quelvar.mdb", {"tblPartyName"}, &why)) << why.toStdString();
     db::Connection copy("pvTestCopy");

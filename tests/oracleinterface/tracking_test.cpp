@@ -1717,12 +1717,13 @@ private:
 
 // The client connections to the local database (PostgreSQL) other than
 // `con`'s own: not the server's own workers (an autovacuum worker comes and
-// goes with the load of the whole run).
+// goes with the load of the whole run), nor the question the program asks
+// of a server whose statement waits long (platform/serverwatch.h).
 QSet<int> localBackends(pv::db::Connection& con)
 {
     pv::db::RecordSet rs(con);
     EXPECT_TRUE(rs.open("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
-                        "AND backend_type = 'client backend'"));
+                        "AND backend_type = 'client backend' AND application_name <> 'plumavex server check'"));
     QSet<int> pids;
     for (; !rs.eof(); rs.moveNext())
         pids.insert(int(rs.integer(0)));
