@@ -88,7 +88,7 @@ std::optional<qint64> insert(const Account& a, QString* error)
     v.append({QStringLiteral("edate"), QDateTime::currentDateTime()});
     const QVariant key = db::insert(db::mainCon(), QStringLiteral("tblAccount"), v, QStringLiteral("AccAutokey"));
     if (!key.isValid()) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return std::nullopt;
     }
     return key.toLongLong();
@@ -99,7 +99,7 @@ bool update(qint64 accAutokey, const Account& a, bool* found, QString* error)
     *found = false;
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE AccAutokey = ?"), {accAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
     if (rs.recordCount() == 0)
@@ -108,7 +108,7 @@ bool update(qint64 accAutokey, const Account& a, bool* found, QString* error)
     db::Values v = accountValues(a);
     v.append({QStringLiteral("edate"), QDateTime(QDate::currentDate(), QTime(0, 0))});
     if (!db::update(db::mainCon(), QStringLiteral("tblAccount"), v, QStringLiteral("AccAutokey = ?"), {accAutokey})) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
     return true;
@@ -124,7 +124,7 @@ QVector<ListRow> listAccounts(qint64 compAutokey, bool includeInactive, QString*
     sql += QStringLiteral(" ORDER BY bankCode, AccAutokey");
     db::RecordSet rs(db::mainCon());
     if (!rs.open(sql, {compAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return out;
     }
     for (; !rs.eof(); rs.moveNext())
@@ -137,7 +137,7 @@ std::optional<designfile::Values> loadDesign(qint64 accAutokey, QString* error)
     setError(error, {});
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {accAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return std::nullopt;
     }
     if (rs.recordCount() == 0)
@@ -178,20 +178,20 @@ DesignStore storeDesign(qint64 accAutokey, const designfile::Values& design, QSt
     }
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT BDAutokey FROM tblBankDetails WHERE AccAutokey = ?"), {accAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return DesignStore::Failed;
     }
     DesignStore result = DesignStore::Updated;
     if (rs.recordCount() > 0) {
         if (!db::update(con, QStringLiteral("tblBankDetails"), values, QStringLiteral("BDAutokey = ?"),
                         {rs.field(0)})) {
-            setError(error, con.lastError());
+            setError(error, con.lastErrorInWords());
             return DesignStore::Failed;
         }
     } else {
         values.prepend({QStringLiteral("AccAutokey"), accAutokey});
         if (!db::insert(con, QStringLiteral("tblBankDetails"), values).isValid()) {
-            setError(error, con.lastError());
+            setError(error, con.lastErrorInWords());
             return DesignStore::Failed;
         }
         // A new design comes with the account's print settings row.

@@ -2,6 +2,9 @@
 // Bank accounts and their cheque designs in the main database: what the
 // account window and the account list read and write, kept apart from the
 // windows so that it can be tested without a screen.
+// A write answers success only once it reached the database (its commit
+// included); the database's failure comes in *error as the windows show it,
+// in words (db::Connection::lastErrorInWords), never the driver's text.
 #include <QString>
 #include <QStringList>
 #include <QVector>

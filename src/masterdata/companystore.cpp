@@ -90,7 +90,7 @@ QVector<Listed> listCompanies(QString* error)
     QVector<Listed> out;
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT %1 FROM tblCompMain ORDER BY compAutokey").arg(QLatin1String(columns)))) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return out;
     }
     for (; !rs.eof(); rs.moveNext())
@@ -112,21 +112,21 @@ std::optional<qint64> createCompany(const Company& c, QString* error)
     db::Connection& con = db::mainCon();
     db::Transaction tx(con);
     if (!tx.ok()) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     db::Values values = companyValues(c);
     values.prepend({QStringLiteral("constval"), 12222});
     const QVariant key = db::insert(con, QStringLiteral("tblCompMain"), values, QStringLiteral("compAutokey"));
     if (!key.isValid() || !schema::createFirstUser(con, key.toLongLong())) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     LayoutCopies layouts;
     if (!layouts.make(key.toLongLong(), error))
         return std::nullopt;
     if (!tx.commit()) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     layouts.keep();
@@ -140,7 +140,7 @@ bool updateCompany(qint64 key, const Company& c, bool* found, QString* error)
         return true;
     if (!db::update(db::mainCon(), QStringLiteral("tblCompMain"), companyValues(c), QStringLiteral("compAutokey = ?"),
                     {key})) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
     return true;

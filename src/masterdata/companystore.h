@@ -2,6 +2,9 @@
 // Companies in the main database: what the company list and the company
 // editor read and write. A new company is stored with its first user and its
 // own copies of the voucher layouts, all of them or none.
+// A write answers success only once it reached the database (its commit
+// included); the database's failure comes in *error as the windows show it,
+// in words (db::Connection::lastErrorInWords), never the driver's text.
 #include <QString>
 #include <QVector>
 #include <optional>

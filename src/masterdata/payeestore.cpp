@@ -62,7 +62,7 @@ bool nameTaken(const QString& name, qint64 company, QString* error)
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT partyAutokey FROM tblPartyName WHERE partyname = ? AND compAutokey = ?"),
                  {name, company})) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
     return rs.recordCount() > 0;
@@ -73,7 +73,7 @@ std::optional<qint64> insertPayee(const Payee& p, QString* error)
     const QVariant key = db::insert(db::mainCon(), QStringLiteral("tblPartyName"), payeeValues(p),
                                     QStringLiteral("partyAutokey"));
     if (!key.isValid()) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return std::nullopt;
     }
     return key.toLongLong();
@@ -86,7 +86,7 @@ bool updatePayee(qint64 key, qint64 company, const Payee& p, bool* found, QStrin
         return true;
     if (!db::update(db::mainCon(), QStringLiteral("tblPartyName"), payeeValues(p),
                     QStringLiteral("partyAutokey = ? AND %1").arg(QLatin1String(visible)), {key, company})) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
     *found = true;
@@ -98,7 +98,7 @@ bool deletePayee(qint64 key, qint64 company, QString* error)
     if (!db::exec(db::mainCon(),
                   QStringLiteral("DELETE FROM tblPartyName WHERE partyAutokey = ? AND %1").arg(QLatin1String(visible)),
                   {key, company})) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
     return true;
@@ -110,20 +110,20 @@ ImportResult importPayees(const QVector<ImportLine>& lines, qint64 compAutokey)
     db::Connection& con = db::mainCon();
     db::Transaction tx(con);
     if (!tx.ok()) {
-        result.error = con.lastError();
+        result.error = con.lastErrorInWords();
         return result;
     }
     int stored = 0;
     for (const ImportLine& line : lines) {
         if (!db::insert(con, QStringLiteral("tblPartyName"), payeeValues({0, compAutokey, line.name, true, true})).isValid()) {
             result.failedRow = line.row;
-            result.error = con.lastError();
+            result.error = con.lastErrorInWords();
             return result;
         }
         ++stored;
     }
     if (!tx.commit()) {
-        result.error = con.lastError();
+        result.error = con.lastErrorInWords();
         return result;
     }
     result.imported = stored;

@@ -2,6 +2,9 @@
 // Payees in the main database: what the payee list, the payee editor and the
 // payee import read and write. A company sees its own payees and the shared
 // ones (company 0); nothing here reads or rewrites another company's payee.
+// A write answers success only once it reached the database (its commit
+// included); the database's failure comes in *error as the windows show it,
+// in words (db::Connection::lastErrorInWords), never the driver's text.
 #include <QString>
 #include <QStringList>
 #include <QVector>

@@ -41,7 +41,7 @@ QVector<User> listUsers(qint64 company, QString* error)
     if (!rs.open(QStringLiteral("SELECT UserAutokey, username1, usertype FROM tblLogin WHERE compAutokey = ? "
                                 "ORDER BY UserAutokey"),
                  {company})) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return out;
     }
     for (; !rs.eof(); rs.moveNext())
@@ -66,7 +66,7 @@ bool nameFree(const QString& name, qint64 company, qint64 exceptKey, QString* er
     if (!rs.open(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compAutokey = ? AND UserAutokey <> ? "
                                 "AND upper(username1) = upper(?)"),
                  {company, exceptKey, name})) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
     return rs.recordCount() == 0;
@@ -86,7 +86,7 @@ std::optional<qint64> addUser(qint64 company, const QString& name, const QString
                                      {QStringLiteral("active"), QStringLiteral("Yes")}},
                                     QStringLiteral("UserAutokey"));
     if (!key.isValid()) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return std::nullopt;
     }
     return key.toLongLong();
@@ -109,7 +109,7 @@ bool updateUser(qint64 key, qint64 company, const QString& name, const std::opti
     }
     if (!db::update(db::mainCon(), QStringLiteral("tblLogin"), values,
                     QStringLiteral("UserAutokey = ? AND compAutokey = ?"), {key, company})) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
     return true;
@@ -134,14 +134,14 @@ Removal removeUser(qint64 key, qint64 company, qint64 currentUser, QString* erro
     const QVariant cheques =
         db::scalar(db::mainCon(), QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE userAutokey = ?"), {key});
     if (!cheques.isValid()) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return Removal::Failed;
     }
     if (cheques.toLongLong() > 0)
         return Removal::HasCheques;
     if (!db::exec(db::mainCon(), QStringLiteral("DELETE FROM tblLogin WHERE UserAutokey = ? AND compAutokey = ?"),
                   {key, company})) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return Removal::Failed;
     }
     return Removal::Removed;
@@ -152,7 +152,7 @@ PasswordChange changePassword(qint64 userKey, const QString& oldPassword, const 
 {
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT password1 FROM tblLogin WHERE UserAutokey = ?"), {userKey})) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return PasswordChange::Failed;
     }
     if (rs.recordCount() == 0 || !verifyPassword(oldPassword, rs.text(0)))

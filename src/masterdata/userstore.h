@@ -2,6 +2,9 @@
 // Users of a company and their passwords in the main database: what the user
 // window and the password change read and write. Passwords are stored only as
 // the salted hashes of data/password; nothing here reads a password back.
+// A write answers success only once it reached the database (its commit
+// included); the database's failure comes in *error as the windows show it,
+// in words (db::Connection::lastErrorInWords), never the driver's text.
 #include <QString>
 #include <QStringList>
 #include <QVector>

@@ -67,6 +67,22 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params,
     return ok;
 }
 
+// Reads and drops the rest of a statement's rows, so that it ends: SQLite
+// hands over a row of a write (its RETURNING) before the statement has
+// ended, and outside a transaction commits only at that end. A commit that
+// fails there (another program reading the file through the whole busy
+// time-out, a full disk) takes the write away again, and is told only by the
+// last step. False with that failure in the connection's error.
+bool runToEnd(Connection& con, QSqlQuery& q, const QString& sql)
+{
+    while (q.next()) {
+    }
+    if (!q.lastError().isValid())
+        return true;
+    con.setLastError(describe(q, sql), q.lastError());
+    return false;
+}
+
 using FileId = std::pair<quint64, quint64>;
 
 std::optional<FileId> fileIdentity(const QString& path)
@@ -353,12 +369,12 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
     close();
     name_ = base_;
     connInfo_ = connInfo;
-    // Nothing of an earlier connection's last failure is this one's (a
-    // lock kept through the wait would make the opening look refused).
     lastError_.clear();
+    lastMissing_ = false;
+    // Nothing of a failure before this open is this connection's last
+    // (a busy save before would otherwise make the new file "busy").
     lastCode_.clear();
     lastReplaced_ = false;
-    lastMissing_ = false;
     lastFull_ = false;
     lastLost_ = false;
     QSqlError cause;
@@ -788,11 +804,16 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params, int* 
         return false;
     }
     QSqlQuery q(con.database());
+    q.setForwardOnly(true);
+    // Its rows come as they are read: watched to the last.
+    const StatementWatch watch(q.driver());
     QString error;
     if (!prepareAndRun(q, sql, params, error)) {
         con.setLastError(error, q.lastError());
         return false;
     }
+    if (q.isSelect() && !runToEnd(con, q, sql))
+        return false;
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     return true;
@@ -858,12 +879,18 @@ QVariant insert(Connection& con, const QString& table, const Values& values, con
         return exec(con, sql, params) ? QVariant(1) : QVariant();
     sql += QStringLiteral(" RETURNING ") + keyColumn;
     QSqlQuery q(con.database());
+    q.setForwardOnly(true);
+    const StatementWatch watch(q.driver());
     QString error;
     if (!con.isOpen() || !prepareAndRun(q, sql, params, error) || !q.next()) {
         con.setLastError(error.isEmpty() ? describe(q, sql) : error, q.lastError());
         return {};
     }
-    return q.value(0);
+    const QVariant key = q.value(0);
+    // The key is answered only once the statement's end found nothing wrong.
+    if (!runToEnd(con, q, sql))
+        return {};
+    return key;
 }
 
 bool update(Connection& con, const QString& table, const Values& values, const QString& where,

@@ -201,7 +201,9 @@ private:
     QString error_;
 };
 
-// Runs one statement. On failure the connection's lastError holds the
+// Runs one statement, to its end (rows it answers are read and dropped: on
+// SQLite a statement outside a transaction commits only at its end). On
+// failure, the commit's included, the connection's lastError holds the
 // driver's text and the statement. `rowsAffected`, when given, receives the
 // number of rows the statement wrote.
 bool exec(Connection& con, const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
@@ -211,14 +213,18 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params = {}, 
 bool forEachRow(Connection& con, const QString& sql, const QVariantList& params,
                 const std::function<void(const QSqlQuery&)>& each);
 // The same, stopping at the first row for which `each` answers false (the
-// caller knows why; the answer is then true). `columns`, when given,
+// caller knows why; the answer is then true): for queries that only read,
+// since a statement stopped early has not ended. `columns`, when given,
 // receives the result's columns, also when it has no row.
 bool forEachRowWhile(Connection& con, const QString& sql, const QVariantList& params,
                      const std::function<bool(const QSqlQuery&)>& each, QSqlRecord* columns = nullptr);
 // First column of the first row, or an invalid variant.
 QVariant scalar(Connection& con, const QString& sql, const QVariantList& params = {});
 // Inserts one row and returns the new key (keyColumn non-empty) or true-ish 1.
-// Invalid variant on failure.
+// Invalid variant on failure. A key is answered only once the statement ran
+// to its end and, outside a transaction, its commit succeeded; a row that
+// did not reach the database is a failure (the connection's error says why:
+// lastErrorInWords, busy, full, gone), never a key.
 QVariant insert(Connection& con, const QString& table, const Values& values, const QString& keyColumn = {});
 // Updates rows matching `where` (with its own bound parameters after the values).
 bool update(Connection& con, const QString& table, const Values& values, const QString& where,
