@@ -368,6 +368,7 @@ TEST_F(DbTest, ASilentServerIsGivenUpAndALongStatementIsNot)
             own.freeze();
             EXPECT_FALSE(c.run(silent));
         }
+        EXPECT_FALSE(own.gaveUp()) << "given up by the program, not by the test's patience";
         EXPECT_EQ(silent.lastErrorInWords(), silent.lostServerText()) << silent.lastError().toStdString();
         // Every statement after it alike, at once.
         EXPECT_FALSE(exec(silent, "SELECT 1"));

@@ -2054,6 +2054,7 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
         pvtest::dialogs().clear();
         pvtest::dialogs().answers.assign(c.answers.begin(), c.answers.end());
         c.road(w);
+        EXPECT_FALSE(relay && relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
         const QStringList texts = pvtest::dialogs().texts();
         const QStringList gone = texts.filter(db::mainCon().lostServerText());
         EXPECT_EQ(gone.size(), 1) << texts.join("\n---\n").toStdString();

@@ -56,6 +56,9 @@ public:
     FreezingRelay(const FreezingRelay&) = delete;
     FreezingRelay& operator=(const FreezingRelay&) = delete;
 
+    // The relay ended connections at the test's patience: the program
+    // itself had not given the silent server up.
+    bool gaveUp() const { return gaveUp_; }
     // 0 when the relay could not listen.
     int port() const { return port_; }
     // Returns once the relay passes nothing more: bytes sent from then on
@@ -85,6 +88,7 @@ private:
                     ::close(b);
                 }
                 pairs_.clear();
+                gaveUp_ = true;
             }
             std::vector<pollfd> fds{{listen_, POLLIN, 0}};
             if (!frozen)
@@ -154,6 +158,7 @@ private:
     int port_ = 0;
     std::atomic<bool> frozen_{false};
     std::atomic<bool> frozenSeen_{false};   // the relay's loop has seen the freeze
+    std::atomic<bool> gaveUp_{false};
     std::atomic<bool> stop_{false};
     std::vector<std::pair<int, int>> pairs_;   // (client, server), relay thread only
     std::vector<int> held_;                    // accepted after the freeze, relay thread only

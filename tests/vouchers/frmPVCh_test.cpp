@@ -1210,6 +1210,7 @@ TEST_F(PVChTest, EveryRoadSaysOnceInWordsThatTheServerStoppedOrWentSilent)
             const int printed = count("tblChequeDet", "status = 'Printed'");
             pvtest::dialogs().clear();
             c.road(w, voucher, relay ? &*relay : nullptr);
+            EXPECT_FALSE(relay && relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
             const QStringList texts = pvtest::dialogs().texts();
             ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
             EXPECT_TRUE(texts[0].contains(con().lostServerText())) << texts[0].toStdString();
