@@ -83,12 +83,12 @@ private:
             // ends it, after the test's patience, as a connection that broke.
             if (frozen && !pairs_.empty()
                 && std::chrono::steady_clock::now() - frozenAt > std::chrono::milliseconds(pvtest::patienceMs)) {
+                gaveUp_ = true;   // before the program can hear of it
                 for (const auto& [a, b] : pairs_) {
                     ::close(a);
                     ::close(b);
                 }
                 pairs_.clear();
-                gaveUp_ = true;
             }
             std::vector<pollfd> fds{{listen_, POLLIN, 0}};
             if (!frozen)
