@@ -1,5 +1,7 @@
 #include "data/connection.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTextStream>
 #include <odbcinst.h>
 #include <sqlite3.h>
@@ -167,13 +170,18 @@ QString busyMessage(db::Connection& con)
     return QStringLiteral("The database could not be opened. %1").arg(con.lastErrorInWords());
 }
 
-// How long SQLite statements on `d` wait for another connection's lock.
+// How long statements on `d` wait for another connection's lock (0: they
+// look without waiting).
 void setLockWait(const QSqlDatabase& d, int ms)
 {
     const QVariant handle = d.driver() ? d.driver()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         if (sqlite3* lite = *static_cast<sqlite3* const*>(handle.constData()))
             sqlite3_busy_timeout(lite, ms);
+    } else if (d.isOpen() && d.driverName() == QLatin1String("QPSQL")) {
+        // The server's own 0 would wait without end.
+        QSqlQuery(d).exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, ms)));
+    }
 }
 
 } // namespace
@@ -314,6 +322,11 @@ std::optional<GoneFile> goneMainFile()
     if (file.exists() && !(file.isFile() && file.size() == 0))
         return std::nullopt;
     return GoneFile{connInfo->database, file.exists()};
+}
+
+bool busySaidOnce()
+{
+    return saidOnce && busySaid;
 }
 
 SayOnce::SayOnce()

@@ -72,6 +72,10 @@ public:
     SayOnce& operator=(const SayOnce&) = delete;
 };
 
+// True while a SayOnce lives that has seen a lock kept by another desktop
+// or program said: what fails the same way after it is not said again.
+bool busySaidOnce();
+
 // What a connection failure opens. The shell's connection settings window
 // frmSQL installs itself here (shell/frmSQL.h); without an opener a failure
 // opens nothing. The data layer never names a window.

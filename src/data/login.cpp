@@ -1,5 +1,6 @@
 #include "data/login.h"
 
+#include "data/connection.h"
 #include "data/password.h"
 #include "platform/db.h"
 #include "platform/settings.h"
@@ -25,12 +26,15 @@ const QString& unknownUserHash()
     return hash;
 }
 
-QStringList activeCompanies()
+QStringList activeCompanies(QString* busy)
 {
     QStringList names;
     db::RecordSet rs(db::mainCon());
-    if (!rs.open(QStringLiteral("select displayname from tblCompMain where active = ?"), {QStringLiteral("1")}))
+    if (!rs.open(QStringLiteral("select displayname from tblCompMain where active = ?"), {QStringLiteral("1")})) {
+        if (busy && db::mainCon().fileBusy() && !busySaidOnce())
+            *busy = QStringLiteral("The companies could not be listed. %1").arg(db::mainCon().lastErrorInWords());
         return names;
+    }
     for (; !rs.eof(); rs.moveNext())
         names << rs.text(0);
     return names;

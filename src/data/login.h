@@ -8,8 +8,10 @@
 
 namespace pv::login {
 
-// Display names of the companies offered at login (active = '1').
-QStringList activeCompanies();
+// Display names of the companies offered at login (active = '1'). When
+// the listing met a lock another desktop or program kept through the whole
+// wait, `busy` receives that in words (else it is left as it was).
+QStringList activeCompanies(QString* busy = nullptr);
 
 // compAutokey of the company with this display name (the database's text
 // comparison); nothing when there is none or the query cannot run.

@@ -1,6 +1,7 @@
 #include "oracleinterface/frmVelmorTrack.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <QTimer>
 #include <memory>
 #include <mutex>
@@ -388,8 +389,14 @@ void frmVelmorTrack::oraclePost()
     // transactions stay apart from whatever else this program writes on the
     // shared connection meanwhile. It never makes the file: one moved away
     // or emptied since the window opened is said, naming it.
+    // It waits for a lock another desktop holds (one asleep inside its own
+    // transaction on these rows) no longer than Cancel waits: while the
+    // finance system is asked, its renewals of the claim run on this
+    // window's thread, where Cancel is answered.
+    pv::db::ConnectionInfo localInfo = pv::db::mainCon().connInfo();
+    localInfo.connectTimeoutSeconds = std::max(1, fi::cancelWaitMs / 1000);
     pv::db::Connection local(QStringLiteral("finance-posting"));
-    if (!local.open(pv::db::mainCon().connInfo(), pv::db::NewFile::Refuse)) {
+    if (!local.open(localInfo, pv::db::NewFile::Refuse)) {
         r.outcome = O::Failed;
         r.error = QStringLiteral("the local copy could not be opened: ") + local.lastErrorInWords();
     } else {

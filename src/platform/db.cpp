@@ -1,11 +1,14 @@
 #include "platform/db.h"
+#include "platform/serverwatch.h"
 
 #include <QFile>
 #include <QUrl>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -48,6 +51,8 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params,
         error = *refusal;
         return false;
     }
+    // A server that went silent meanwhile gives the connection up.
+    const StatementWatch watch(q.driver());
     bool ok = false;
     // Statements without values run directly: PostgreSQL cannot prepare DDL.
     if (params.isEmpty() && !run) {
@@ -235,6 +240,41 @@ Connection::~Connection()
 
 namespace {
 
+// How long a PostgreSQL statement waits for a lock held elsewhere.
+int lockWaitMilliseconds(const ConnectionInfo& connInfo)
+{
+    return std::max(1, connInfo.connectTimeoutSeconds * 1000);
+}
+
+// The wait as said to a user: "10 seconds".
+QString waitInWords(const ConnectionInfo& connInfo)
+{
+    return connInfo.connectTimeoutSeconds == 1 ? QStringLiteral("1 second")
+                                               : QStringLiteral("%1 seconds").arg(connInfo.connectTimeoutSeconds);
+}
+
+// A PostgreSQL statement that waited its whole lock wait (SQLSTATE 55P03,
+// "lock not available").
+bool lockNotAvailable(Engine engine, const QString& code)
+{
+    return engine == Engine::Postgres && code == QLatin1String("55P03");
+}
+
+// What a lock kept through the whole wait is said as: on SQLite the file,
+// on PostgreSQL the database on its server.
+QString busyText(const ConnectionInfo& connInfo)
+{
+    if (connInfo.engine == Engine::Postgres)
+        return QStringLiteral("The database server %1 is busy: another desktop or program kept the database %2 "
+                              "locked for the %3 this program waits, so this step was not carried out. Try again in "
+                              "a moment.")
+            .arg(connInfo.host.isEmpty() ? QStringLiteral("of this computer") : connInfo.host, connInfo.database,
+                 waitInWords(connInfo));
+    return QStringLiteral("The database file %1 is busy: another desktop or program kept it locked for the %2 this "
+                          "program waits, so this step was not carried out. Try again in a moment.")
+        .arg(connInfo.database, waitInWords(connInfo));
+}
+
 // Opens the driver's connection `name` with these details; false with the
 // reason in `error` and the driver's error in `cause`. A SQLite file kept
 // locked through the busy time-out opens, with that failure in both.
@@ -264,7 +304,15 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile new
             d.setUserName(connInfo.user);
             if (connInfo.sendPassword)
                 d.setPassword(connInfo.password);
-            d.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(connInfo.connectTimeoutSeconds));
+            // Every statement waits for a lock held elsewhere (another
+            // desktop's transaction, a table locked by another program) as
+            // long as SQLite waits for a busy file, and then fails with
+            // "lock not available" (lockBusy): set from the connection's
+            // first statement on. 0 looks without waiting, as on SQLite
+            // (the server's own 0 would wait without end).
+            d.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c lock_timeout=%2'")
+                                    .arg(connInfo.connectTimeoutSeconds)
+                                    .arg(lockWaitMilliseconds(connInfo)));
             // NUMERIC comes back as its exact text, not as a double.
             d.setNumericalPrecisionPolicy(QSql::HighPrecision);
         } else {
@@ -345,6 +393,7 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
     lastCode_.clear();
     lastReplaced_ = false;
     lastFull_ = false;
+    lastLost_ = false;
     QSqlError cause;
     if (connInfo.engine != Engine::Sqlite)
         return openDriver(name_, connInfo, newFile, lastError_, cause, opened_);
@@ -411,8 +460,10 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
 {
     // SQLite's "busy" (with or without its extended detail): another
     // connection held its lock through the whole busy time-out.
+    // On PostgreSQL: another session held a lock through the whole lock
+    // wait.
     const int sqliteCode = connInfo_.engine == Engine::Sqlite ? cause.nativeErrorCode().toInt() & 0xff : 0;
-    const bool busy = sqliteCode == 5;
+    const bool busy = sqliteCode == 5 || lockNotAvailable(connInfo_.engine, cause.nativeErrorCode());
     // Storage that takes nothing more: SQLite's I/O error or "full" (a full
     // disk, or a file-size limit on the database file), PostgreSQL's class
     // 53 (the server's disk or memory). Said in words: the driver's text and
@@ -430,6 +481,9 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
     if (lastCode_.isEmpty() && full && connInfo_.engine == Engine::Sqlite)
         lastCode_ = QStringLiteral("13");
     lastFull_ = full;
+    // A server that no longer serves this connection (stopped, ended the
+    // session, or gone silent and given up: serverwatch.h).
+    lastLost_ = connInfo_.engine == Engine::Postgres && isOpen() && connectionLost(database().driver());
     // A file moved away or deleted since it was opened: the engine refuses
     // writes to it as to a replaced one, but nothing took its place.
     lastMissing_ = file_ && !fileIdentity(connInfo_.database);
@@ -445,14 +499,7 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
                                     "it: close the program and start it again to work with the file now in its place.\n\n%2")
                          .arg(connInfo_.database, e);
     else if (busy)
-        lastError_ = QStringLiteral("The database file %1 is busy: another desktop or program kept it locked for the "
-                                    "%2 this program waits, so this step was not carried out. Try again in a "
-                                    "moment.\n\n%3")
-                         .arg(connInfo_.database,
-                              connInfo_.connectTimeoutSeconds == 1
-                                  ? QStringLiteral("1 second")
-                                  : QStringLiteral("%1 seconds").arg(connInfo_.connectTimeoutSeconds),
-                              e);
+        lastError_ = QStringLiteral("%1\n\n%2").arg(busyText(connInfo_), e);
     else if (full && connInfo_.engine == Engine::Sqlite)
         lastError_ = QStringLiteral("The database file %1 could not be written: the disk is full, or the file has "
                                     "reached the largest size this computer lets the program write. This step was "
@@ -484,7 +531,7 @@ QString Connection::lastErrorInWords() const
             .arg(file);
     // A server that went away (stopped, or ended this session) leaves the
     // connection closed, whatever code, if any, its last words carried.
-    if (connInfo_.engine == Engine::Postgres && !isOpen())
+    if (connInfo_.engine == Engine::Postgres && (!isOpen() || lastLost_))
         return lostServerText();
     // A full storage may come without the engine's code (a failed commit):
     // its text told it.
@@ -501,11 +548,7 @@ QString Connection::lastErrorInWords() const
         switch (lastCode_.toInt() & 0xff) {
         case 5:   // busy
         case 6:   // locked
-            return QStringLiteral("The database file %1 is busy: another desktop or program kept it locked for the "
-                                  "%2 this program waits, so this step was not carried out. Try again in a moment.")
-                .arg(file, connInfo_.connectTimeoutSeconds == 1
-                               ? QStringLiteral("1 second")
-                               : QStringLiteral("%1 seconds").arg(connInfo_.connectTimeoutSeconds));
+            return busyText(connInfo_);
         case 8:   // read-only
             return QStringLiteral("The database file %1 may only be read here: nothing can be written to it.").arg(file);
         case 10:   // input or output
@@ -525,6 +568,8 @@ QString Connection::lastErrorInWords() const
         // SQLSTATE classes.
         if (lastCode_.startsWith(QLatin1String("08")) || lastCode_.startsWith(QLatin1String("57P0")))
             return lostServerText();
+        if (lockNotAvailable(connInfo_.engine, lastCode_))
+            return busyText(connInfo_);
         if (lastCode_.startsWith(QLatin1String("53")))
             return QStringLiteral("The database server has run out of room (disk, memory or connections).");
         if (lastCode_.startsWith(QLatin1String("57")))
@@ -547,7 +592,8 @@ QString Connection::lostServerText() const
 bool Connection::fileBusy() const
 {
     const int code = lastCode_.toInt() & 0xff;
-    return connInfo_.engine == Engine::Sqlite && !lastCode_.isEmpty() && (code == 5 || code == 6);
+    return (connInfo_.engine == Engine::Sqlite && !lastCode_.isEmpty() && (code == 5 || code == 6))
+           || lockNotAvailable(connInfo_.engine, lastCode_);
 }
 
 bool Connection::fileReplaced() const
@@ -567,6 +613,7 @@ void Connection::takeOver(Connection& other)
     lastMissing_ = false;
     lastEmptied_ = false;
     lastFull_ = false;
+    lastLost_ = false;
 }
 
 void Connection::close()
@@ -629,6 +676,8 @@ bool RecordSet::open(const QString& sql, const QVariantList& params, const std::
     }
     QSqlQuery q(con_->database());
     q.setForwardOnly(true);
+    // Its rows come as they are read: watched to the last.
+    const StatementWatch watch(q.driver());
     if (!prepareAndRun(q, sql, params, error_, run)) {
         con_->setLastError(error_, q.lastError());
         error_ = con_->lastError();
@@ -788,6 +837,8 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params, int* 
     }
     QSqlQuery q(con.database());
     q.setForwardOnly(true);
+    // Its rows come as they are read: watched to the last.
+    const StatementWatch watch(q.driver());
     QString error;
     if (!prepareAndRun(q, sql, params, error)) {
         con.setLastError(error, q.lastError());
@@ -818,6 +869,7 @@ bool forEachRowWhile(Connection& con, const QString& sql, const QVariantList& pa
     }
     QSqlQuery q(con.database());
     q.setForwardOnly(true);
+    const StatementWatch watch(q.driver());
     QString error;
     if (!prepareAndRun(q, sql, params, error)) {
         con.setLastError(error, q.lastError());
@@ -860,6 +912,7 @@ QVariant insert(Connection& con, const QString& table, const Values& values, con
     sql += QStringLiteral(" RETURNING ") + keyColumn;
     QSqlQuery q(con.database());
     q.setForwardOnly(true);
+    const StatementWatch watch(q.driver());
     QString error;
     if (!con.isOpen() || !prepareAndRun(q, sql, params, error) || !q.next()) {
         con.setLastError(error.isEmpty() ? describe(q, sql) : error, q.lastError());
@@ -900,6 +953,7 @@ Transaction::Transaction(Connection& con, Mode mode) : con_(con)
             con_.setLastError(describe(q, QStringLiteral("BEGIN IMMEDIATE")), q.lastError());
         return;
     }
+    const StatementWatch watch(con_.database().driver());
     started_ = con_.database().transaction();
     if (!started_)
         con_.setLastError(con_.database().lastError().text(), con_.database().lastError());
@@ -907,8 +961,10 @@ Transaction::Transaction(Connection& con, Mode mode) : con_(con)
 
 Transaction::~Transaction()
 {
-    if (started_ && !done_)
+    if (started_ && !done_) {
+        const StatementWatch watch(con_.database().driver());
         con_.database().rollback();
+    }
 }
 
 bool Transaction::commit()
@@ -916,6 +972,7 @@ bool Transaction::commit()
     if (!started_ || done_)
         return false;
     done_ = true;
+    const StatementWatch watch(con_.database().driver());
     if (!con_.database().commit()) {
         con_.setLastError(con_.database().lastError().text(), con_.database().lastError());
         con_.database().rollback();

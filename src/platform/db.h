@@ -34,6 +34,8 @@ struct ConnectionInfo {
     QString user;
     QString password;
     bool sendPassword = true;   // false: peer/ident/GSS, no password travels
+    // Also how long a statement waits for a lock held elsewhere (SQLite's
+    // busy time-out, PostgreSQL's lock_timeout).
     int connectTimeoutSeconds = 10;
     bool operator==(const ConnectionInfo&) const = default;
 };
@@ -88,7 +90,11 @@ public:
     // 0 bytes (NewFile::Refuse): the database that was there was emptied.
     bool fileEmptied() const { return lastEmptied_; }
     // True when the last failure was a SQLite file that another connection
-    // kept locked through the whole busy time-out.
+    // kept locked through the whole busy time-out, or, on PostgreSQL, a lock
+    // another session kept through the whole lock wait (lock_timeout, as
+    // long as the busy time-out and set on every connection from its first
+    // statement; the failed statement's transaction is rolled back). Both
+    // are said alike: "… is busy … Try again in a moment.".
     bool fileBusy() const;
     // What the last failure came to, in words a user can act on, without the
     // driver's text or the statement (lastError keeps those).
@@ -107,6 +113,7 @@ private:
     bool lastMissing_ = false;   // the last failure: no file at the path
     bool lastEmptied_ = false;   // the last failure: a file of 0 bytes refused
     bool lastFull_ = false;   // the last failure was a storage that takes nothing more
+    bool lastLost_ = false;   // the last failure: a server that no longer serves this connection
     // The opened SQLite file's identity (device, inode), held open by the
     // process while a connection uses it; see FileClaim.
     std::optional<std::pair<quint64, quint64>> file_;

@@ -229,8 +229,13 @@ void frmLogin::addcomp()
     // Adding must not choose an entry: the remembered company is set as text.
     const QSignalBlocker quiet(cmbLst);
     const QString text = cmbLst->currentText();
-    for (const QString& name : login::activeCompanies())
+    // A company table another desktop or program keeps locked (a server's
+    // table taken whole) is said; the window shows all the same.
+    QString busy;
+    for (const QString& name : login::activeCompanies(&busy))
         addSorted(cmbLst, name);
+    if (!busy.isEmpty())
+        dlg::msgBox(busy, dlg::Buttons::Ok, {}, dlg::Icon::Critical, this);
     cmbLst->setCurrentIndex(-1);
     cmbLst->setEditText(text);
 }

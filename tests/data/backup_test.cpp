@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -981,6 +982,15 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
         db::Connection desktop("pvTestOtherDesktop");
         OtherDesktop otherDesktop;
         QSqlDatabase writer;
+        // The writer lets go however the case ends: a failed assertion must
+        // not leave its lock to the cases after it.
+        const auto endWriter = qScopeGuard([&] {
+            if (!writer.isValid())
+                return;
+            writer.close();
+            writer = QSqlDatabase();
+            QSqlDatabase::removeDatabase("pvTestWriter");
+        });
         if (k.other == Other::OtherProcess) {
             ASSERT_TRUE(otherDesktop.start(k.file));
         } else if (transaction) {
@@ -1009,10 +1019,6 @@ TEST_F(Backup, ARestoreRefusesWhileAnotherConnectionHasTheFileAndIgnoresAStaleJo
         if (transaction) {
             QSqlQuery q(writer);
             EXPECT_TRUE(q.exec("COMMIT")) << "the other program's work goes on";
-            q.finish();
-            writer.close();
-            writer = QSqlDatabase();
-            QSqlDatabase::removeDatabase("pvTestWriter");
         }
         desktop.close();
     }
@@ -1463,6 +1469,13 @@ TEST_F(Backup, ALiveDatabaseIsCopiedAsItsCommittedState)
     // Another program is in the middle of a change.
     {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "pvTestWriter");
+        // The other program lets go however this ends: a failed assertion
+        // must not leave its lock to the tests after it.
+        const auto letGo = qScopeGuard([&] {
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("pvTestWriter");
+        });
         other.setDatabaseName(prog + "/Quelvar.mdb");
         ASSERT_TRUE(other.open());
         QSqlQuery q(other);
@@ -1472,9 +1485,7 @@ TEST_F(Backup, ALiveDatabaseIsCopiedAsItsCommittedState)
         ASSERT_TRUE(backup::copyDatabase(prog + "/Quelvar.mdb", backupDir + "/Quelvar.mdb", &why)) << why.toStdString();
         ASSERT_TRUE(q.exec("COMMIT"));
         q.finish();
-        other.close();
     }
-    QSqlDatabase::removeDatabase("pvTestWriter");
     QString why;
     EXPECT_TRUE(backup::checkDatabase(backupDir + "/Quelvar.mdb", {"tblPartyName"}, &why)) << why.toStdString();
     db::Connection copy("pvTestCopy");

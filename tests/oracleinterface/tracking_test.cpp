@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -66,6 +67,7 @@ struct Reviewed {
     int status, interfaceFlag;
     qint64 finId;
     QDate finDate;
+    bool operator==(const Reviewed&) const = default;
 };
 
 // The check of a claim held on this thread's connection, as a posting's
@@ -1740,11 +1742,15 @@ private:
     bool asleep_ = false;
 };
 
-// The backends of the local database (PostgreSQL) other than `con`'s own.
+// The client connections to the local database (PostgreSQL) other than
+// `con`'s own: not the server's own workers (an autovacuum worker comes and
+// goes with the load of the whole run), nor the question the program asks
+// of a server whose statement waits long (platform/serverwatch.h).
 QSet<int> localBackends(pv::db::Connection& con)
 {
     pv::db::RecordSet rs(con);
-    EXPECT_TRUE(rs.open("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    EXPECT_TRUE(rs.open("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                        "AND backend_type = 'client backend' AND application_name <> 'plumavex server check'"));
     QSet<int> pids;
     for (; !rs.eof(); rs.moveNext())
         pids.insert(int(rs.integer(0)));
@@ -1889,6 +1895,109 @@ TEST_F(TrackingTest, APostingAsleepPastItsClaimsLapseWritesNothingOverTheDesktop
     expectPosted();
 }
 
+// A desktop falls asleep inside its posting's marks, which hold the
+// registration's rows (on SQLite the file's write lock, here held by
+// another program that falls asleep): at this desktop, Save of a review,
+// Post and Clear of that registration each end at the end of the lock wait
+// in words, and nothing of them is written.
+TEST_F(TrackingTest, ADesktopAsleepInsideItsMarksHoldsOtherDesktopsOnlyForTheLockWaitAndTheySaySo)
+{
+    // This desktop waits 2 seconds for a lock held elsewhere.
+    pv::db::ConnectionInfo local = con().connInfo();
+    local.connectTimeoutSeconds = 2;
+    ASSERT_TRUE(con().open(local)) << con().lastError().toStdString();
+    T& w = reviewedAndConfirmed();
+    const QVector<Reviewed> before = reviewed(6001);
+
+    // The sleeping desktop's marks wait (PostgreSQL: for a lock this test
+    // holds, once the first row is marked) until this test lets go, or for
+    // the test's patience should it fail first.
+    pv::db::Connection marksHeld("marks_held");
+    ASSERT_TRUE(marksHeld.open(con().connInfo()));
+    std::optional<ChildDesktop> desk;
+    const QString release = QDir(prog).filePath("release-now");
+    const auto letGo = qScopeGuard([&] {
+        if (desk)
+            desk->wake();
+        if (pvtest::onPostgres())
+            pv::db::exec(marksHeld, "SELECT pg_advisory_unlock_all()");
+        QFile(release).open(QIODevice::WriteOnly);
+    });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (pvtest::onPostgres()) {
+        for (const QString& sql :
+             {QStringLiteral("CREATE FUNCTION hold_marks() RETURNS trigger AS $$ BEGIN PERFORM pg_advisory_xact_lock(7878); "
+                             "RETURN NULL; END $$ LANGUAGE plpgsql SET lock_timeout = %1")
+                  .arg(pvtest::patienceMs),
+              QStringLiteral("CREATE TRIGGER hold_marks AFTER UPDATE ON XX_CHEQUE_INTERFACE FOR EACH ROW "
+                             "WHEN (NEW.INTERFACE_FLAG = 1 AND OLD.INTERFACE_FLAG = 0) EXECUTE FUNCTION hold_marks()"),
+              QStringLiteral("SELECT pg_advisory_lock(7878)")})
+            ASSERT_TRUE(pv::db::exec(marksHeld, sql)) << marksHeld.lastError().toStdString();
+        env.insert(childProgram, prog);
+        desk.emplace("DISABLED_PostsRegistration6001", env);
+        bool marking = false;
+        for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && !marking;) {
+            marking = pv::db::scalar(marksHeld, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                "AND wait_event_type = 'Lock' AND wait_event = 'advisory'")
+                          .toInt()
+                > 0;
+            if (!marking)
+                QTest::qWait(20);
+        }
+        ASSERT_TRUE(marking) << desk->said();
+    } else {
+        env.insert(childDatabase, con().connInfo().database);
+        env.insert(childRelease, release);
+        desk.emplace("DISABLED_HoldsTheLocalFile", env);
+        ASSERT_TRUE(desk->waitFor("holding\n")) << desk->said();
+    }
+    ASSERT_TRUE(desk->sleep());
+
+    const QString busy = QStringLiteral("is busy: another desktop or program kept %1 locked for the 2 seconds this "
+                                        "program waits, so this step was not carried out. Try again in a moment.")
+                             .arg(pvtest::onPostgres() ? QStringLiteral("the database ") + local.database
+                                                       : QStringLiteral("it"));
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+        QString said;
+    };
+    const QVector<Action> actions{
+        {"Post", [&] { post(w); }, "Nothing was posted: the local copy could not be read: "},
+        {"Save of a review",
+         [&] {
+             frmDEdit1& e = edit(w, 1);
+             typeInto(e.Text1, "000777");
+             click(e.Command1);
+             flushDeletes();
+             save(w);
+         },
+         "Not saved: "},
+        {"Clear",
+         [&] {
+             pv::session().curUserType = "Admin";
+             typeInto(w.Text1, "6001");
+             dialogs().answers = {Answer::Yes};
+             w.Command5->click();
+             pv::session().curUserType = "Finance";
+         },
+         ""},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        dialogs().clear();
+        a.run();
+        const QStringList texts = dialogs().texts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.last().startsWith(a.said)) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.last().contains(busy)) << texts.join('|').toStdString();
+        for (const char* driver : {"[", "UPDATE", "DELETE", "lock timeout", "ERROR"})
+            EXPECT_FALSE(texts.last().contains(driver)) << driver << "\n" << texts.last().toStdString();
+    }
+    // Nothing of them was written.
+    EXPECT_TRUE(reviewed(6001) == before);
+}
+
 // The finance table has taken a posting when another program takes the
 // local copy (SQLite: holds the file's write lock; PostgreSQL: the server
 // ends the posting's session), so that its marks fail: the message says so
@@ -1929,6 +2038,14 @@ TEST_F(TrackingTest, ALocalCopyTakenWhileAPostingMarksItsRowsIsSaidInWordsAndThe
     std::optional<ChildDesktop> holder;
     const QString release = QDir(prog).filePath("release-now");
     postWhile(w, [&](QProgressDialog*) {
+        // The finance commit goes on when this step ends, however it ends: a
+        // failed assertion below must not leave the posting waiting for it.
+        const auto letGo = qScopeGuard([&] {
+            if (pvtest::onPostgres())
+                EXPECT_TRUE(pv::db::scalar(blocker, "SELECT pg_advisory_unlock(7474)").toBool());
+            else
+                reading.reset();
+        });
         // The posting commits on the finance side: PostgreSQL shows it
         // waiting for the lock; on SQLite it holds the lock that lets no new
         // reader in.
@@ -1960,11 +2077,6 @@ TEST_F(TrackingTest, ALocalCopyTakenWhileAPostingMarksItsRowsIsSaidInWordsAndThe
             holder.emplace("DISABLED_HoldsTheLocalFile", env);
             ASSERT_TRUE(holder->waitFor("holding\n")) << holder->said();
         }
-        // The finance commit goes on.
-        if (pvtest::onPostgres())
-            ASSERT_TRUE(pv::db::scalar(blocker, "SELECT pg_advisory_unlock(7474)").toBool());
-        else
-            reading.reset();
     });
     ASSERT_EQ(dialogs().messages.size(), 1) << dialogs().texts().join("\n").toStdString();
     const QString said = dialogs().lastText();

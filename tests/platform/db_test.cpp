@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include <QFileInfo>
 #include <QSqlError>
 
 #include "filesizelimit.h"
 #include "platform/db.h"
+#include "platform/serverwatch.h"
+#include "freezing_relay.h"
 #include "testenv.h"
 
 using namespace pv::db;
@@ -267,6 +272,109 @@ TEST_F(DbTest, AServerThatWentAwayIsSaidInWords)
         EXPECT_EQ(mainCon().lastErrorInWords(), mainCon().lostServerText());
     }
     EXPECT_TRUE(mainCon().lostServerText().startsWith("The connection to the database server "));
+}
+
+
+// Another desktop's transaction holds what a step needs: the step waits
+// as long as the connection's lock wait (on PostgreSQL too, from the first
+// statement of the connection on), then is said in words, and what the step
+// had written before it is not kept.
+TEST_F(DbTest, ALockHeldElsewhereEndsTheStepAtTheLockWaitInWordsAndNothingOfItIsKept)
+{
+    const bool pg = mainCon().engine() == Engine::Postgres;
+    ASSERT_TRUE(exec(mainCon(), "INSERT INTO tblT (userName) VALUES ('held')"));
+    ConnectionInfo at = tdb.connInfo();
+    at.connectTimeoutSeconds = 1;
+    Connection holder("pvTestHolder"), step("pvTestStep");
+    ASSERT_TRUE(holder.open(at)) << holder.lastError().toStdString();
+    ASSERT_TRUE(step.open(at)) << step.lastError().toStdString();
+    // Should the step wait without end, the test's patience ends it.
+    if (pg) {
+        ASSERT_TRUE(exec(step, QString("SET statement_timeout = %1").arg(pvtest::patienceMs)));
+    }
+    {
+        Transaction held(holder, Transaction::Mode::Writer);
+        ASSERT_TRUE(held.ok());
+        ASSERT_TRUE(exec(holder, "UPDATE tblT SET userName = 'held here'")) << holder.lastError().toStdString();
+        Transaction t(step, Transaction::Mode::Writer);
+        // On SQLite the writer's lock is what the transaction waits for.
+        if (pg) {
+            ASSERT_TRUE(t.ok()) << step.lastError().toStdString();
+            ASSERT_TRUE(insert(step, "tblT", {{"userName", "half"}}, "TAutokey").isValid()) << step.lastError().toStdString();
+            EXPECT_FALSE(exec(step, "UPDATE tblT SET userName = 'step' WHERE userName = 'held'"));
+        } else {
+            EXPECT_FALSE(t.ok());
+        }
+        EXPECT_TRUE(step.fileBusy()) << step.lastError().toStdString();
+        EXPECT_TRUE(step.isOpen());
+        const QString said = step.lastErrorInWords();
+        EXPECT_TRUE(said.contains(pg ? "is busy: another desktop or program kept the database " + at.database
+                                           + " locked for the 1 second this program waits"
+                                     : "is busy: another desktop or program kept it locked for the 1 second"))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith("Try again in a moment.")) << said.toStdString();
+        EXPECT_FALSE(t.commit());
+    }
+    EXPECT_EQ(scalar(mainCon(), "SELECT count(*) FROM tblT WHERE userName = 'half'").toInt(), 0);
+    EXPECT_EQ(scalar(mainCon(), "SELECT count(*) FROM tblT WHERE userName = 'held'").toInt(), 1);
+}
+
+// A server that went silent while a statement waits for it (its processes
+// frozen, seen here through a relay that passes nothing more) is given up:
+// the statement ends, said as a server lost, and what its transaction had
+// written is not kept. A statement the server works on longer than the
+// watch waits before it asks is not cut.
+TEST_F(DbTest, ASilentServerIsGivenUpAndALongStatementIsNot)
+{
+    if (mainCon().engine() != Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const int probeAfter = std::exchange(silenceTimes().probeAfterMs, 100);
+    const auto restore = qScopeGuard([&] { silenceTimes().probeAfterMs = probeAfter; });
+
+    EXPECT_TRUE(exec(mainCon(), "SELECT pg_sleep(1.5)")) << mainCon().lastError().toStdString();
+    RecordSet rs(mainCon());
+    EXPECT_TRUE(rs.open("SELECT pg_sleep(1.5), 1")) << rs.lastError().toStdString();
+
+    ConnectionInfo at = tdb.connInfo();
+    at.connectTimeoutSeconds = 1;
+    struct Case {
+        const char* name;
+        std::function<bool(Connection&)> run;
+    };
+    const Case cases[] = {
+        {"a statement", [](Connection& c) { return exec(c, "UPDATE tblT SET userName = 'x'"); }},
+        {"a record set", [](Connection& c) { RecordSet r(c); return r.open("SELECT * FROM tblT"); }},
+        {"a commit",
+         [](Connection& c) {
+             Transaction t(c, Transaction::Mode::Writer);
+             return t.ok() && insert(c, "tblT", {{"userName", "half"}}, "TAutokey").isValid() && t.commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fitest::FreezingRelay own(tdb.connInfo().port);
+        ASSERT_NE(own.port(), 0);
+        at.port = own.port();
+        Connection silent("pvTestSilent");
+        ASSERT_TRUE(silent.open(at)) << silent.lastError().toStdString();
+        // Frozen once the transaction holds its row (the commit), else at once.
+        if (QByteArray(c.name) == "a commit") {
+            Transaction t(silent, Transaction::Mode::Writer);
+            ASSERT_TRUE(t.ok());
+            ASSERT_TRUE(insert(silent, "tblT", {{"userName", "half"}}, "TAutokey").isValid());
+            own.freeze();
+            EXPECT_FALSE(t.commit());
+        } else {
+            own.freeze();
+            EXPECT_FALSE(c.run(silent));
+        }
+        EXPECT_FALSE(own.gaveUp()) << "given up by the program, not by the test's patience";
+        EXPECT_EQ(silent.lastErrorInWords(), silent.lostServerText()) << silent.lastError().toStdString();
+        // Every statement after it alike, at once.
+        EXPECT_FALSE(exec(silent, "SELECT 1"));
+        EXPECT_EQ(silent.lastErrorInWords(), silent.lostServerText());
+    }
+    EXPECT_EQ(scalar(mainCon(), "SELECT count(*) FROM tblT WHERE userName = 'half'").toInt(), 0);
 }
 
 } // namespace

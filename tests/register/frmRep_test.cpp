@@ -26,6 +26,7 @@
 #include "payeeboxes.h"
 #include "pdfcheck.h"
 #include "platform/db.h"
+#include "platform/serverwatch.h"
 #include "platform/settings.h"
 #include "platform/spreadsheet.h"
 #include "printing/print_record.h"
@@ -35,6 +36,7 @@
 #include "recordingchequeprinter.h"
 #include "register/chequeentry.h"
 #include "testenv.h"
+#include "throughrelay.h"
 #include "userinput.h"
 
 using namespace pv;
@@ -1975,9 +1977,10 @@ TEST_F(RegisterTest, LanguageFilesCoverTheEntryWindows)
 }
 
 // The database server gone while the register is open (here it ends the
-// register's session, as a server that stops does): every road says so once,
-// in words, never with the driver's text or a statement, nor with another
-// reason.
+// register's session, as a server that stops does; for Delete also a server
+// gone silent, its processes frozen): every road says so once, in words,
+// never with the driver's text or a statement, nor with another reason, and
+// Delete deletes nothing.
 TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
 {
     if (!pvtest::onPostgres())
@@ -1994,10 +1997,17 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
         QTest::mouseClick(w.Command8, Qt::LeftButton);
         return form<frmAdj>();
     };
+    // The server silent: the program reaches it through a relay that
+    // passes nothing more (a statement is asked after soon, so that the test
+    // need not wait long for it).
+    std::optional<pvtest::ThroughRelay> relay;
+    const int probeAfter = std::exchange(db::silenceTimes().probeAfterMs, 200);
+    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs = probeAfter; });
     const struct {
         const char* name;
         std::function<void(frmRep&)> road;
         QVector<dlg::Answer> answers;
+        bool silent = false;
     } cases[] = {
         {"Delete",
          [&](frmRep& w) {
@@ -2006,6 +2016,14 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
              QTest::mouseClick(w.Command3, Qt::LeftButton);
          },
          {dlg::Answer::Yes}},
+        {"Delete, the server silent",
+         [&](frmRep& w) {
+             pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+             relay->relay().freeze();
+             QTest::mouseClick(w.Command3, Qt::LeftButton);
+         },
+         {dlg::Answer::Yes},
+         true},
         {"Print Selected",
          [&](frmRep& w) {
              pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
@@ -2048,11 +2066,15 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(openMainConnection());
+        if (c.silent)
+            relay.emplace();
+        const int cheques = pvtest::countRows("tblChequeDet");
         pvtest::RecordingChequePrinter printer;
         frmRep& w = lastDays();
         pvtest::dialogs().clear();
         pvtest::dialogs().answers.assign(c.answers.begin(), c.answers.end());
         c.road(w);
+        EXPECT_FALSE(relay && relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
         const QStringList texts = pvtest::dialogs().texts();
         const QStringList gone = texts.filter(db::mainCon().lostServerText());
         EXPECT_EQ(gone.size(), 1) << texts.join("\n---\n").toStdString();
@@ -2062,6 +2084,9 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
                 EXPECT_FALSE(t.contains(QLatin1String(raw))) << raw << " in: " << t.toStdString();
         EXPECT_TRUE(printer.printed.empty());
         Forms::unloadAll();
+        relay.reset();
+        ASSERT_TRUE(openMainConnection());
+        EXPECT_EQ(pvtest::countRows("tblChequeDet"), cheques) << "nothing deleted";
     }
 }
 

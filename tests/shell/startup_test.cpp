@@ -204,8 +204,11 @@ TEST(AnotherProgram, DISABLED_HoldsTheDatabaseFile)
     ASSERT_TRUE(con.open(at, db::NewFile::Refuse)) << con.lastError().toStdString();
     const bool exclusive = qEnvironmentVariable(heldLockVariable) == QLatin1String("exclusive");
     // A writer's transaction holds the write lock, readers go on; an
-    // exclusive hold of a file keeps readers out too.
-    ASSERT_TRUE(exclusive ? db::exec(con, "BEGIN EXCLUSIVE")
+    // exclusive hold of a file keeps readers out too, as the company table
+    // taken whole does on a server.
+    ASSERT_TRUE(exclusive ? (pvtest::onPostgres()
+                                 ? db::exec(con, "BEGIN") && db::exec(con, "LOCK TABLE tblCompMain IN ACCESS EXCLUSIVE MODE")
+                                 : db::exec(con, "BEGIN EXCLUSIVE"))
                           : db::exec(con, pvtest::onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE")
                               && db::exec(con, "UPDATE tblCompMain SET phone = phone"))
         << con.lastError().toStdString();
@@ -254,10 +257,10 @@ public:
 
 // The program started while another program holds its database: a
 // writer's lock costs the start nothing (the check of a database of this
-// version only reads), on a file or a server; a file held exclusively is
-// said once, in words naming the file, at the end of the busy time-out,
-// also where the database needs an update, and the start goes on to the
-// login window.
+// version only reads), on a file or a server; a file held exclusively (on
+// a server, the company table taken whole) is said once, in words naming
+// the database, at the end of the lock wait, also where the database needs
+// an update, and the start goes on to the login window.
 TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
 {
     struct Case {
@@ -276,9 +279,6 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A server has no file to hold: its writers hold rows.
-        if (pvtest::onPostgres() && QByteArray(c.lock) == "exclusive")
-            continue;
         pvtest::TempDatabase held;
         {
             db::Connection maker(QStringLiteral("maker"));
@@ -305,14 +305,19 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
         } else {
             ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
             EXPECT_TRUE(texts[0].contains(held.connInfo().database)) << texts[0].toStdString();
-            EXPECT_TRUE(texts[0].contains("is busy: another desktop or program kept it locked for the 10 seconds"))
+            EXPECT_TRUE(texts[0].contains(pvtest::onPostgres()
+                                              ? "is busy: another desktop or program kept the database"
+                                              : "is busy: another desktop or program kept it locked for the 10 seconds"))
                 << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].contains("locked for the 10 seconds this program waits")) << texts[0].toStdString();
             EXPECT_FALSE(texts[0].contains("database is locked")) << texts[0].toStdString();
             EXPECT_FALSE(texts[0].contains('[')) << "no statement: " << texts[0].toStdString();
         }
         // Once the other program has let go the database is there as it was,
         // brought up to this version by the next opening where it needed it.
-        const bool readersKeptOut = heldThroughout && QByteArray(c.lock) == "exclusive";
+        // (A file is said before the login window lists the companies; a
+        // server's table by that listing.)
+        const bool readersKeptOut = (heldThroughout || pvtest::onPostgres()) && QByteArray(c.lock) == "exclusive";
         EXPECT_EQ(form<frmLogin>().cmbLst->findText("Default Company") >= 0, !readersKeptOut);
         ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
         EXPECT_EQ(schema::storedVersion(db::mainCon()), current);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include "chequewindow/mainwindows.h"
 #include "chequewindow/voucherwindows.h"
 #include "core/chequeprinter.h"
+#include "platform/serverwatch.h"
 #include "platform/settings.h"
 #include "vouchers/frmPVCh.h"
 #include "vouchers/frmRP.h"
@@ -1148,43 +1150,48 @@ TEST_F(PVChTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
 
 // The payee box offers the cheque window's payees, taken from the process's
 // payee list, also after another desktop changed payees.
-// The database server stopped while the window is open: the session ends
-// and no new one is taken. With the cheque window itself printing, each road
-// says so once, in words: never the driver's text or a statement, nor
-// another reason (an empty bank or payee), nor again as the cheque window
-// opens.
-TEST_F(PVChTest, EveryRoadSaysOnceInWordsThatTheServerStopped)
+// The database server stopped while the window is open (the session ends
+// and no new one is taken), or went silent (its processes frozen: the
+// connection stays and nothing answers). With the cheque window itself
+// printing, each road says so once, in words: never the driver's text or a
+// statement, nor another reason (an empty bank or payee), nor again as the
+// cheque window opens; and nothing is half-written.
+TEST_F(PVChTest, EveryRoadSaysOnceInWordsThatTheServerStoppedOrWentSilent)
 {
     if (!pvtest::onPostgres())
         GTEST_SKIP() << "only a server can stop";
     vouchers::installVoucherWindows();
     cheque::installChequeWindow();
+    // A statement is asked after soon: the test need not wait long for it.
+    const int probeAfter = std::exchange(db::silenceTimes().probeAfterMs, 200);
+    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs = probeAfter; });
+    using Away = pvtest::ServerAway;
     const struct {
         const char* name;
-        std::function<void(frmPVCh&, const QString&)> road;
+        std::function<void(frmPVCh&, const QString&, pvtest::ThroughRelay*)> road;
     } cases[] = {
         {"Print Cheque, the cheque window not open",
-         [](frmPVCh& w, const QString&) {
+         [](frmPVCh& w, const QString&, pvtest::ThroughRelay* silent) {
              Forms::unload<frmMain>();
-             const pvtest::StoppedServer stopped;
+             const Away away(silent);
              QTest::mouseClick(w.Command11, Qt::LeftButton);
          }},
         {"Print Cheque, the cheque window open",
-         [](frmPVCh& w, const QString&) {
+         [](frmPVCh& w, const QString&, pvtest::ThroughRelay* silent) {
              form<frmMain>();
-             const pvtest::StoppedServer stopped;
+             const Away away(silent);
              QTest::mouseClick(w.Command11, Qt::LeftButton);
          }},
         {"Find Voucher",
-         [](frmPVCh&, const QString& voucher) {
+         [](frmPVCh&, const QString& voucher, pvtest::ThroughRelay* silent) {
              form<frmMain>();
-             const pvtest::StoppedServer stopped;
+             const Away away(silent);
              pvtest::dialogs().inputs.push_back(voucher);
              form<frmMain>().findV_Click();
          }},
         {"New, then Save",
-         [](frmPVCh& w, const QString&) {
-             const pvtest::StoppedServer stopped;
+         [](frmPVCh& w, const QString&, pvtest::ThroughRelay* silent) {
+             const Away away(silent);
              QTest::mouseClick(w.Command13, Qt::LeftButton);
              frmPVCh& fresh = open();
              fresh.txtPay->setFocus();
@@ -1194,31 +1201,39 @@ TEST_F(PVChTest, EveryRoadSaysOnceInWordsThatTheServerStopped)
              QTest::mouseClick(fresh.cmd, Qt::LeftButton);
          }},
         {"the cheque window opened",
-         [](frmPVCh&, const QString&) {
+         [](frmPVCh&, const QString&, pvtest::ThroughRelay* silent) {
              Forms::unload<frmMain>();
-             const pvtest::StoppedServer stopped;
+             const Away away(silent);
              form<frmMain>();
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        frmPVCh& w = typedCheque("HUN-1", "Payee S", "40");
-        QTest::mouseClick(w.cmd, Qt::LeftButton);
-        ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
-        const QString voucher = w.txtNo->text();
-        const int cheques = count("tblChequeDet");
-        const int printed = count("tblChequeDet", "status = 'Printed'");
-        pvtest::dialogs().clear();
-        c.road(w, voucher);
-        const QStringList texts = pvtest::dialogs().texts();
-        ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
-        EXPECT_TRUE(texts[0].contains(con().lostServerText())) << texts[0].toStdString();
-        for (const char* raw : {"SELECT", "INSERT", "QPSQL", "FATAL", "not open", "Please select", "Amount is Zero"})
-            EXPECT_FALSE(texts[0].contains(QLatin1String(raw))) << raw << " in: " << texts[0].toStdString();
-        Forms::unloadAll();
-        ASSERT_TRUE(openMainConnection());
-        EXPECT_EQ(count("tblChequeDet"), cheques) << "nothing stored";
-        EXPECT_EQ(count("tblChequeDet", "status = 'Printed'"), printed) << "nothing printed";
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "stopped");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::optional<pvtest::ThroughRelay> relay;
+            if (silent)
+                relay.emplace();
+            frmPVCh& w = typedCheque("HUN-1", "Payee S", "40");
+            QTest::mouseClick(w.cmd, Qt::LeftButton);
+            ASSERT_TRUE(w.Command11->isVisible()) << pvtest::dialogs().lastText().toStdString();
+            const QString voucher = w.txtNo->text();
+            const int cheques = count("tblChequeDet");
+            const int printed = count("tblChequeDet", "status = 'Printed'");
+            pvtest::dialogs().clear();
+            c.road(w, voucher, relay ? &*relay : nullptr);
+            EXPECT_FALSE(relay && relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+            const QStringList texts = pvtest::dialogs().texts();
+            ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+            EXPECT_TRUE(texts[0].contains(con().lostServerText())) << texts[0].toStdString();
+            for (const char* raw : {"SELECT", "INSERT", "QPSQL", "FATAL", "not open", "Please select", "Amount is Zero"})
+                EXPECT_FALSE(texts[0].contains(QLatin1String(raw))) << raw << " in: " << texts[0].toStdString();
+            Forms::unloadAll();
+            relay.reset();
+            ASSERT_TRUE(openMainConnection());
+            EXPECT_EQ(count("tblChequeDet"), cheques) << "nothing stored";
+            EXPECT_EQ(count("tblChequeDet", "status = 'Printed'"), printed) << "nothing printed";
+        }
     }
     setChequePrinterSource({});
     cheque::setVoucherOpeners({}, {});

@@ -8,13 +8,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 #include "core/config.h"
+#include "core/programfolder.h"
 #include "core/session.h"
 #include "data/connection.h"
 #include "platform/db.h"
 #include "platform/grid.h"
 #include "vouchers/vouchergrid.h"
+#include "throughrelay.h"
 #include "programdb.h"
 #include "testenv.h"
 #include "userinput.h"
@@ -54,6 +57,24 @@ public:
 private:
     pv::db::Connection admin_{QStringLiteral("server-stopper")};
     QString database_;
+};
+
+// The server goes away while one lives: stopped (its sessions ended, no new
+// one taken), or, given the relay the program reaches it through, silent (as
+// a server whose processes are frozen: the connections stay, nothing
+// answers).
+class ServerAway {
+public:
+    explicit ServerAway(ThroughRelay* silent)
+    {
+        if (silent)
+            silent->relay().freeze();
+        else
+            stopped_.emplace();
+    }
+
+private:
+    std::optional<StoppedServer> stopped_;
 };
 
 class VoucherTest : public testing::Test {

@@ -3,9 +3,11 @@
 // that stops answering as a whole: until freeze() the relay passes every
 // byte both ways; from then on it passes nothing, on the connections it
 // holds and on those it accepts later (a driver's cancel opens one), as a
-// server whose every process has stopped. Everything closes with the relay.
+// server whose every process has stopped. Everything closes with the relay,
+// and the connections it passed after the test's patience.
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +15,8 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include "testenv.h"
 
 namespace fitest {
 
@@ -52,15 +56,40 @@ public:
     FreezingRelay(const FreezingRelay&) = delete;
     FreezingRelay& operator=(const FreezingRelay&) = delete;
 
+    // The relay ended connections at the test's patience: the program
+    // itself had not given the silent server up.
+    bool gaveUp() const { return gaveUp_; }
     // 0 when the relay could not listen.
     int port() const { return port_; }
-    void freeze() { frozen_ = true; }
+    // Returns once the relay passes nothing more: bytes sent from then on
+    // never reach the server.
+    void freeze()
+    {
+        frozen_ = true;
+        while (thread_.joinable() && !frozenSeen_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
 private:
     void run()
     {
+        std::chrono::steady_clock::time_point frozenAt;
         while (!stop_) {
             const bool frozen = frozen_;
+            if (frozen && !frozenSeen_)
+                frozenAt = std::chrono::steady_clock::now();
+            frozenSeen_ = frozen;
+            // A test whose program would wait on the silence without end
+            // ends it, after the test's patience, as a connection that broke.
+            if (frozen && !pairs_.empty()
+                && std::chrono::steady_clock::now() - frozenAt > std::chrono::milliseconds(pvtest::patienceMs)) {
+                gaveUp_ = true;   // before the program can hear of it
+                for (const auto& [a, b] : pairs_) {
+                    ::close(a);
+                    ::close(b);
+                }
+                pairs_.clear();
+            }
             std::vector<pollfd> fds{{listen_, POLLIN, 0}};
             if (!frozen)
                 for (const auto& [a, b] : pairs_)
@@ -128,6 +157,8 @@ private:
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> frozen_{false};
+    std::atomic<bool> frozenSeen_{false};   // the relay's loop has seen the freeze
+    std::atomic<bool> gaveUp_{false};
     std::atomic<bool> stop_{false};
     std::vector<std::pair<int, int>> pairs_;   // (client, server), relay thread only
     std::vector<int> held_;                    // accepted after the freeze, relay thread only
