@@ -123,7 +123,7 @@ void watch()
     Watcher& w = watcher();
     std::unique_lock lock(w.m);
     for (;;) {
-        const auto after = std::chrono::milliseconds(silenceTimes().probeAfterMs);
+        const auto after = std::chrono::milliseconds(silenceTimes().probeAfterMs.load());
         const Watched* due = nullptr;
         Clock::time_point next = Clock::time_point::max();
         for (const Watched& e : w.watched) {

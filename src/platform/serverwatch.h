@@ -17,6 +17,7 @@
 // The watcher touches a waiting connection only while its StatementWatch
 // lives (under the watch's lock), so never a connection freed meanwhile.
 #include <QtGlobal>
+#include <atomic>
 
 class QSqlDriver;
 
@@ -24,7 +25,7 @@ namespace pv::db {
 
 struct SilenceTimes {
     // How long a statement waits before the server is asked whether it works.
-    int probeAfterMs = 5000;
+    std::atomic<int> probeAfterMs = 5000;
 };
 // Process-wide; tests shorten it.
 SilenceTimes& silenceTimes();

@@ -480,19 +480,18 @@ bool ChequeEntryWindow::updateDet()
     QString error = lock.error();
     if (lock.ok()) {
         // The entry date, the company and the user who entered the cheque
-        // stay as they were; so does the other kind's amount of an issued row.
+        // stay as they were; so does the other kind's amount, which the
+        // window does not show.
         pv::db::Values values{{QStringLiteral("AccAutokey"), account},
                               {QStringLiteral("party"), Combo1->currentText()},
                               {QStringLiteral("cdate"), dts->date()},
-                              {QStringLiteral("amt"), pv::db::moneyValue(con, issued ? value : pv::Currency())},
                               {QStringLiteral("bank"), bank},
                               {QStringLiteral("ref"), txtRef->toPlainText()},
                               {QStringLiteral("cno"), *number()},
                               {QStringLiteral("status"), cmbStatus->currentText()}};
+        values.push_back({issued ? QStringLiteral("amt") : QStringLiteral("amtRec"), pv::db::moneyValue(con, value)});
         if (issued)
             values.push_back({QStringLiteral("sec"), chkSec->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
-        else
-            values.push_back({QStringLiteral("amtRec"), pv::db::moneyValue(con, value)});
         const QVariant there = pv::db::scalar(
             con, QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
             {key, pv::session().curCompAutokey});

@@ -328,8 +328,8 @@ TEST_F(DbTest, ASilentServerIsGivenUpAndALongStatementIsNot)
 {
     if (mainCon().engine() != Engine::Postgres)
         GTEST_SKIP() << "only a server can fall silent";
-    const int probeAfter = std::exchange(silenceTimes().probeAfterMs, 100);
-    const auto restore = qScopeGuard([&] { silenceTimes().probeAfterMs = probeAfter; });
+    const int probeAfter = silenceTimes().probeAfterMs.exchange(100);
+    const auto restore = qScopeGuard([&] { silenceTimes().probeAfterMs.store(probeAfter); });
 
     EXPECT_TRUE(exec(mainCon(), "SELECT pg_sleep(1.5)")) << mainCon().lastError().toStdString();
     RecordSet rs(mainCon());

@@ -2001,8 +2001,8 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
     // passes nothing more (a statement is asked after soon, so that the test
     // need not wait long for it).
     std::optional<pvtest::ThroughRelay> relay;
-    const int probeAfter = std::exchange(db::silenceTimes().probeAfterMs, 200);
-    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs = probeAfter; });
+    const int probeAfter = db::silenceTimes().probeAfterMs.exchange(200);
+    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs.store(probeAfter); });
     const struct {
         const char* name;
         std::function<void(frmRep&)> road;
@@ -2246,9 +2246,13 @@ TEST_F(RegisterTest, AnEditWindowShowsTheStoredDateAsItIsOrRefusesTheCheque)
             Forms::unloadAll();
         }
         // The least date the box shows opens, and an unchanged Save keeps
-        // every stored value.
+        // every stored value, the other kind's amount another program left
+        // on the row among them.
         const QDate least(1752, 9, 14);
-        ASSERT_TRUE(db::exec(otherProgram, "UPDATE tblChequeDet SET cdate = ? WHERE CAutokey = ?", {least, key}));
+        ASSERT_TRUE(db::exec(otherProgram,
+                             QString("UPDATE tblChequeDet SET cdate = ?, %1 = ? WHERE CAutokey = ?")
+                                 .arg(issued ? "amtRec" : "amt"),
+                             {least, db::moneyValue(otherProgram, Currency::fromWhole(7)), key}));
         const Stored before = stored(key);
         pvtest::dialogs().clear();
         ASSERT_TRUE(open());

@@ -1163,8 +1163,8 @@ TEST_F(PVChTest, EveryRoadSaysOnceInWordsThatTheServerStoppedOrWentSilent)
     vouchers::installVoucherWindows();
     cheque::installChequeWindow();
     // A statement is asked after soon: the test need not wait long for it.
-    const int probeAfter = std::exchange(db::silenceTimes().probeAfterMs, 200);
-    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs = probeAfter; });
+    const int probeAfter = db::silenceTimes().probeAfterMs.exchange(200);
+    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs.store(probeAfter); });
     using Away = pvtest::ServerAway;
     const struct {
         const char* name;
