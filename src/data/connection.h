@@ -39,9 +39,9 @@ std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
 // the path, opens the connection settings window and opens nothing, so
 // nothing is written in the file's place. A file of 0 bytes there (emptied
 // by another program; the engine would take it for a new database) is said
-// and refused the same way; at the first opening it is made a database. A file another program keeps
-// locked fails the schema check at the end of the busy time-out and is said
-// in words.
+// and refused the same way; at the first opening it is made a database. A
+// file another program keeps locked fails the schema check at the end of
+// the busy time-out and is said in words.
 enum class Spare { Leave, Take };
 enum class NewDatabase { AtFirstOpening, Make };
 bool openMainConnection(Spare spare = Spare::Leave, NewDatabase newDatabase = NewDatabase::AtFirstOpening);

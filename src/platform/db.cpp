@@ -43,7 +43,8 @@ std::optional<QString> nulRefusal(const QVariantList& params)
     return std::nullopt;
 }
 
-// Runs a statement; false with the reason in `error`.
+// Runs a statement; false with the reason in `error`. Its caller watches
+// it (StatementWatch) for as long as it reads the statement's rows.
 bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, QString& error,
                    const std::function<bool(QSqlQuery&)>& run = {})
 {
@@ -51,8 +52,6 @@ bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params,
         error = *refusal;
         return false;
     }
-    // A server that went silent meanwhile gives the connection up.
-    const StatementWatch watch(q.driver());
     bool ok = false;
     // Statements without values run directly: PostgreSQL cannot prepare DDL.
     if (params.isEmpty() && !run) {
@@ -307,7 +306,7 @@ bool openDriver(const QString& name, const ConnectionInfo& connInfo, NewFile new
             // Every statement waits for a lock held elsewhere (another
             // desktop's transaction, a table locked by another program) as
             // long as SQLite waits for a busy file, and then fails with
-            // "lock not available" (lockBusy): set from the connection's
+            // "lock not available" (Connection::fileBusy): set from the connection's
             // first statement on. 0 looks without waiting, as on SQLite
             // (the server's own 0 would wait without end).
             d.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c lock_timeout=%2'")

@@ -9,8 +9,9 @@
 // windows. A row with a stored value the window cannot show as it is (one
 // store::unreadableValue refuses, or a date before the date box's least
 // date, 14-09-1752) is refused naming the cheque and what is stored: an
-// unchanged Save would store another value. Its save rewrites account, payee, dates, amount, bank text,
-// reference, number and status (and the security flag of an issued row)
+// unchanged Save would store another value. Its save rewrites account,
+// payee, dates, its own kind's amount, bank text, reference, number and
+// status (and the security flag of an issued row)
 // under the locks of the account the cheque is in and the one it goes to,
 // keeping entry date, company and user; a new cheque is stored through the
 // cheque store. The number box holds a number of the store's range: letters
