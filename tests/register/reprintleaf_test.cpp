@@ -132,6 +132,36 @@ protected:
         QTest::mouseClick(w.cmd11, Qt::LeftButton);
         return w;
     }
+    // The account shown prints `copies` copies, each on the printer picked
+    // for it. The strip's copies box never stands empty: the clerk types
+    // over its text.
+    void printCopiesOnPickedPrinters(const char* copies)
+    {
+        ASSERT_TRUE(form<frmMain>().selectAccount(twoPlaces) == std::nullopt);
+        QLineEdit* box = form<frmFoil>().txtNo;
+        QApplication::setActiveWindow(box->window());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(copies));
+        ASSERT_EQ(session().printCopies, QString::fromLatin1(copies).toInt());
+        settings::saveSetting("quelvar", "sec", "ask", "1");
+    }
+    // A cheque typed into the cheque window, its words written and its
+    // "&Print" pressed (the preview shows it); its number.
+    static QString writeCheque(const QString& payee, const char* amount)
+    {
+        frmMain& m = form<frmMain>();
+        pvtest::typeInto(m.Combo1, payee);
+        m.Text1->setFocus();
+        m.Text1->clear();
+        QTest::keyClicks(m.Text1, QString::fromLatin1(amount));
+        QTest::mouseClick(m.Command1, Qt::LeftButton);
+        const QString number = m.txtCno->text();
+        pvtest::dialogs().clear();
+        QTest::mouseClick(m.Command2, Qt::LeftButton);
+        return number;
+    }
+
     static int gridRowOf(const frmRep& w, qint64 key)
     {
         for (int r = 2; r < w.FG->rows(); ++r)
@@ -379,30 +409,8 @@ TEST_F(ReprintLeaf, PrintSelectedSaysALeafThatWentOutWhoseRowWasNotSetPrinted)
 // next cheque takes the next number.
 TEST_F(ReprintLeaf, ACopyThatFailsAfterOneWentOutLeavesTheChequeRecordedWithItsNumber)
 {
-    frmMain& m = form<frmMain>();
-    ASSERT_TRUE(m.selectAccount(twoPlaces) == std::nullopt);
-    // The strip's copies box never stands empty: the clerk types over its
-    // text.
-    QLineEdit* copies = form<frmFoil>().txtNo;
-    QApplication::setActiveWindow(copies->window());
-    copies->setFocus();
-    QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(copies, "3");
-    ASSERT_EQ(session().printCopies, 3);
-    // The printer is picked for every copy.
-    settings::saveSetting("quelvar", "sec", "ask", "1");
+    ASSERT_NO_FATAL_FAILURE(printCopiesOnPickedPrinters("3"));
     const QStringList threePicks(3, print::pdfPrinterName());
-    const auto writeCheque = [&](const QString& payee, const char* amount) {
-        pvtest::typeInto(m.Combo1, payee);
-        m.Text1->setFocus();
-        m.Text1->clear();
-        QTest::keyClicks(m.Text1, QString::fromLatin1(amount));
-        QTest::mouseClick(m.Command1, Qt::LeftButton);
-        const QString number = m.txtCno->text();
-        pvtest::dialogs().clear();
-        QTest::mouseClick(m.Command2, Qt::LeftButton);
-        return number;
-    };
     const auto rowOf = [&](qint64 cno, const char* column) {
         return db::scalar(con(), QStringLiteral("SELECT %1 FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?")
                                      .arg(QLatin1String(column)),
@@ -482,33 +490,14 @@ TEST_F(ReprintLeaf, ACopyThatFailsAfterOneWentOutLeavesTheChequeRecordedWithItsN
 // nothing was printed and nothing is recorded.
 TEST_F(ReprintLeaf, ACopyWhosePrinterIsNotInstalledIsSaidOnceInTrueWords)
 {
-    frmMain& m = form<frmMain>();
-    ASSERT_TRUE(m.selectAccount(twoPlaces) == std::nullopt);
-    QLineEdit* copies = form<frmFoil>().txtNo;
-    QApplication::setActiveWindow(copies->window());
-    copies->setFocus();
-    QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(copies, "2");
-    ASSERT_EQ(session().printCopies, 2);
-    settings::saveSetting("quelvar", "sec", "ask", "1");
+    ASSERT_NO_FATAL_FAILURE(printCopiesOnPickedPrinters("2"));
     const QString pdfPrinter = print::pdfPrinterName();
     const QString gone = "Cheque Printer 9";
     ASSERT_FALSE(print::isInstalled(gone));
-    const auto writeCheque = [&](const QString& payee) {
-        pvtest::typeInto(m.Combo1, payee);
-        m.Text1->setFocus();
-        m.Text1->clear();
-        QTest::keyClicks(m.Text1, "250");
-        QTest::mouseClick(m.Command1, Qt::LeftButton);
-        const QString number = m.txtCno->text();
-        pvtest::dialogs().clear();
-        QTest::mouseClick(m.Command2, Qt::LeftButton);
-        return number;
-    };
     const QString notInstalled = QStringLiteral("The cheque printer \"%1\" is not installed on this computer. %2\n"
                                                 "Select settings and set printer and try again.");
 
-    const QString number = writeCheque("Alpha Trading");
+    const QString number = writeCheque("Alpha Trading", "250");
     ASSERT_TRUE(Forms::isLoaded<frmPrevew>()) << pvtest::dialogs().texts().join(" | ").toStdString();
     const qint64 cno = number.toLongLong();
     const QString kept = QStringLiteral("\nOne copy of the cheque %1 went out before this: it is recorded in the "
@@ -542,7 +531,7 @@ TEST_F(ReprintLeaf, ACopyWhosePrinterIsNotInstalledIsSaidOnceInTrueWords)
     EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
 
     // The first copy's printer gone: nothing went out, nothing is recorded.
-    const QString next = writeCheque("Beta Supplies");
+    const QString next = writeCheque("Beta Supplies", "250");
     ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
     pvtest::dialogs().clear();
     pvtest::dialogs().printers = {gone};
