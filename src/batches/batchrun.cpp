@@ -29,9 +29,9 @@ BatchRun::BatchRun(QTimer* timer, std::function<int()> rows, std::function<QStri
             // row, on the PDF printer) that could not be put out: the rows
             // from the first of them on did not reach the output.
             if (outputError.isEmpty())
-                emit completed();
+                emit completed(closingWords());
             else
-                emit stopped(keptFrom_, outputError);
+                emit stopped(keptFrom_, withClosingWords(outputError));
         },
         [this] { tickEnd(); });
     timer_ = timer;
@@ -46,10 +46,15 @@ bool BatchRun::start(qint64 account, bool record, QWidget* owner)
         pv::dlg::msgBox(pv::designModeText(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, owner);
         return false;
     }
+    // A run started again keeps the cheques it printed; a new run has none.
+    if (!running())
+        printedOwn_.clear();
     account_ = account;
     record_ = record;
     next_ = 1;
     keptFrom_ = 1;
+    notPassed_ = record ? printedOwn_ : QVector<Cheque>();
+    passedOver_.clear();
     dropHeld();
     hold_ = printer.newHold();
     timed_->start(printer);
@@ -86,19 +91,63 @@ bool BatchRun::finishHeld()
 {
     if (held_.isEmpty())
         return true;
-    const QVector<int> rows = std::exchange(held_, {});
+    const QVector<HeldRow> rows = std::exchange(held_, {});
     const pv::HeldOutcome r = pv::chequePrinter().finishHeld(*hold_);
+    for (qsizetype i = 0; i < std::min<qsizetype>(r.printed, rows.size()); ++i)
+        printedOwn_ << rows[i].cheque;
     if (r.printed >= rows.size()) {
         keptFrom_ = next_;
         return true;
     }
     // The rows before it went out and are recorded; this one and those after it did not.
-    const int row = rows[std::max(r.printed, 0)];
+    const int row = rows[std::max(r.printed, 0)].row;
     const QString reason = r.stop.reason.isEmpty() ? QStringLiteral("The cheque was not printed.")
                                                    : r.stop.reason;
-    stop();
-    emit stopped(row, reason);
+    stopAt(row, reason);
     return false;
+}
+
+void BatchRun::stopAt(int row, const QString& reason)
+{
+    const QString said = withClosingWords(reason);
+    stop();
+    emit stopped(row, said);
+}
+
+BatchRun::Cheque BatchRun::chequeOf(const QStringList& cells) const
+{
+    const std::optional<qint64> number = readNumber(cells.value(colNumber));
+    return {QString::number(account_), cells.value(colPayee), cells.value(colChequeDate), cells.value(colAmount),
+            cells.value(colRef), number ? QString::number(*number) : cells.value(colNumber)};
+}
+
+void BatchRun::passOverOwnRows()
+{
+    while (!notPassed_.isEmpty() && next_ <= rows_()) {
+        const QStringList cells = cells_(next_);
+        const qsizetype own = notPassed_.indexOf(chequeOf(cells));
+        if (own < 0)
+            return;
+        notPassed_.removeAt(own);
+        passedOver_ << QStringLiteral("Row %1, cheque %2, %3: printed by this run.")
+                           .arg(next_)
+                           .arg(cells.value(colNumber), cells.value(colPayee));
+        ++next_;
+    }
+}
+
+QString BatchRun::closingWords() const
+{
+    if (passedOver_.isEmpty())
+        return {};
+    return QStringLiteral("These cheques were printed already and were not printed again:\n")
+           + passedOver_.join(QLatin1Char('\n'));
+}
+
+QString BatchRun::withClosingWords(const QString& reason) const
+{
+    const QString closing = closingWords();
+    return closing.isEmpty() ? reason : reason + QStringLiteral("\n\n") + closing;
 }
 
 bool BatchRun::running() const
@@ -108,6 +157,7 @@ bool BatchRun::running() const
 
 bool BatchRun::printNext()
 {
+    passOverOwnRows();
     if (next_ >= rows_() + 1)
         return false;
     const QStringList cells = cells_(next_);
@@ -131,7 +181,7 @@ bool BatchRun::printNext()
     if (r.held()) {
         if (held_.isEmpty())
             heldSince_.start();
-        held_ << next_++;
+        held_.push_back({next_++, chequeOf(cells)});
         return held_.size() < maxHeldRows || finishHeld();
     }
     if (!r.printed()) {
@@ -140,11 +190,11 @@ bool BatchRun::printNext()
         // the run before this one.
         if (!finishHeld())
             return false;
-        const int row = next_;
-        stop();
-        emit stopped(row, r.reason);
+        stopAt(next_, r.reason);
         return false;
     }
+    if (record_)
+        printedOwn_ << chequeOf(cells);
     ++next_;
     return true;
 }

@@ -18,6 +18,15 @@
 // own (a hold of its own): closing the print preview meanwhile changes
 // nothing of them, and the run goes on with a new preview, as it does
 // between the ticks of a slow timer.
+//
+// Start pressed again while a run goes on starts it again at row 1. A
+// recorded run then passes over the rows it printed and recorded itself
+// (the same account, payee, date, amount, reference and number: one grid
+// row for each such cheque), so that no cheque is printed twice nor refused
+// as a number in the register, and goes on with the rows not printed yet;
+// its closing words name the rows passed over as printed by this run. A run
+// that records nothing has nothing to tell its own leaves by and prints
+// every row again.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -52,9 +61,11 @@ public:
     int next() const { return next_; }
 
 signals:
-    // The run printed every row.
-    void completed();
-    // The row that was not printed, with why; the rows before it were.
+    // The run printed every row; `closing` names the rows it passed over
+    // after a restart (empty when none, and nothing is to be said).
+    void completed(const QString& closing);
+    // The row that was not printed, with why (and, after a restart, the
+    // rows passed over); the rows before it were.
     void stopped(int row, const QString& reason);
 
 private:
@@ -66,6 +77,19 @@ private:
     void dropHeld();
     // The end of a tick: the held rows finished when enough of them wait.
     void tickEnd();
+    // Passes over the rows from next_ on that this run printed and
+    // recorded before it was started again.
+    void passOverOwnRows();
+    // The rows passed over, as the closing words say them; empty when none.
+    QString closingWords() const;
+    QString withClosingWords(const QString& reason) const;
+    // Ends the run at a row that was not printed, saying why.
+    void stopAt(int row, const QString& reason);
+
+    // A recorded cheque as the run printed it: its account and the cells
+    // that make its leaf and register row (the number as a number).
+    using Cheque = QStringList;
+    Cheque chequeOf(const QStringList& cells) const;
 
     std::function<int()> rows_;
     std::function<QStringList(int)> cells_;
@@ -78,8 +102,18 @@ private:
     QTimer* timer_ = nullptr;
     // The run's own hold: its held cheques, whatever print preview drew them.
     std::unique_ptr<pv::ChequeHold> hold_;
-    QVector<int> held_;   // the rows of the held cheques, in the same order
+    struct HeldRow {
+        int row;
+        Cheque cheque;
+    };
+    QVector<HeldRow> held_;   // the rows of the held cheques, in the same order
     QElapsedTimer heldSince_;
+    // The cheques this run printed and recorded, kept while it goes on
+    // (through restarts); those not yet passed over since the last start;
+    // and the lines that name the rows passed over.
+    QVector<Cheque> printedOwn_;
+    QVector<Cheque> notPassed_;
+    QStringList passedOver_;
 };
 
 } // namespace pv::batches

@@ -161,7 +161,11 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     run_ = gridRun(Timer1, FG, this);
-    connect(run_, &BatchRun::completed, this, [this] { Command2_Click(); });
+    connect(run_, &BatchRun::completed, this, [this](const QString& closing) {
+        if (!closing.isEmpty())
+            say(closing);
+        Command2_Click();
+    });
     connect(run_, &BatchRun::stopped, this,
             [this](int row, const QString& why) { say(lblStop->text().arg(row).arg(why)); });
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });

@@ -103,7 +103,11 @@ frmManual::frmManual() : Window(QStringLiteral("frmManual"))
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(designTick);
     run_ = gridRun(Timer1, fg, this);
-    connect(run_, &BatchRun::completed, this, [this] { setfg(); });
+    connect(run_, &BatchRun::completed, this, [this](const QString& closing) {
+        if (!closing.isEmpty())
+            say(closing);
+        setfg();
+    });
     connect(run_, &BatchRun::stopped, this,
             [this](int row, const QString& why) { say(lblStop->text().arg(row).arg(why)); });
 

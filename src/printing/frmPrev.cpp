@@ -112,7 +112,7 @@ bool frmPrev::capture(Routine routine, bool withPicture)
         cap.Picture1->setPicture(grab().toImage());
     switch ((cap.*routine)()) {
     case PageOutcome::Printed: return true;
-    case PageOutcome::FailedShown: return false;
+    case PageOutcome::PrinterFailed: return false;
     case PageOutcome::Failed: break;
     }
     pv::dlg::msgBox(QStringLiteral("ShowCap. Cannot continue"));

@@ -48,8 +48,9 @@ public:
     QList<QWidget*> printOrder() const;
 
     // Landscape page preparations: each sets printMode and prints one page
-    // on the current printer. False when the page failed;
-    // the failure has been shown and nothing was printed.
+    // on the current printer. False when the page failed and nothing was
+    // printed: the printer's lastError says why, for the caller to say
+    // (with what became of the copies before it, in one message).
     bool redy();      // the right edge, above the middle
     bool redyE();     // the left edge, middle
     bool redy2();     // the left edge, bottom

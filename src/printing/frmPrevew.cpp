@@ -368,7 +368,7 @@ std::optional<pv::PrintResult> frmPrevew::choosePrinter()
     QString error;
     const std::optional<double> ask = numberSetting(QStringLiteral("quelvar"), QStringLiteral("sec"), QStringLiteral("ask"), &error);
     if (!ask)
-        return fail(error);
+        return fail(error + giveUpRow());
     QString name = Printr;
     if (*ask != 0) {
         name = pv::dlg::provider().printer(this, pv::print::printerNames(), pv::print::printer().deviceName());
@@ -378,9 +378,14 @@ std::optional<pv::PrintResult> frmPrevew::choosePrinter()
     if (name.isEmpty())
         return std::nullopt;       // no cheque printer set: the current printer prints
     if (!pv::print::setCurrentPrinter(name)) {
-        const QString text = QStringLiteral("The cheque printer \"%1\" is not installed on this computer. Nothing was printed.\n"
-                                            "Select settings and set printer and try again.")
-                                 .arg(name);
+        // Said once, with what became of the copies that went out before
+        // this one: then the cheque is printed, only not this copy.
+        const QString notPrinted = leavesOut_ > 0 ? QStringLiteral("This copy was not printed.")
+                                                  : QStringLiteral("Nothing was printed.");
+        const QString kept = giveUpRow();
+        const QString text = QStringLiteral("The cheque printer \"%1\" is not installed on this computer. %2\n"
+                                            "Select settings and set printer and try again.%3")
+                                 .arg(name, notPrinted, kept);
         pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation);
         return pv::PrintResult::refused(text).shownAlready();
     }
@@ -395,12 +400,8 @@ bool frmPrevew::printPage(QString* error)
     const pv::printing::FeedMode mode = pv::printing::feedModeFor(Orient);
     if (mode == pv::printing::FeedMode::Portrait) {
         p.setOrientation(pv::print::Orientation::Portrait);
-        if (form.printImage(error))
-            return true;
-        fail(*error);
-        return false;
+        return form.printImage(error);
     }
-    // Each landscape preparation shows its own failure.
     p.setOrientation(pv::print::Orientation::Landscape);
     bool printed = false;
     switch (mode) {
@@ -432,10 +433,8 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     if (!copyToPrintForm(&error))
         return fail(error + giveUpRow());
     getOrient();
-    if (std::optional<pv::PrintResult> refused = choosePrinter()) {
-        sayKept(giveUpRow());
+    if (std::optional<pv::PrintResult> refused = choosePrinter())
         return *refused;
-    }
     // A cheque that may be recorded has its register row, with the number
     // printed on it, before the leaf prints: the number cannot go to
     // another desktop while the page is out, and a number taken meanwhile
@@ -487,11 +486,13 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     if (!drawn) {
         if (hold)
             hold->documents.drop(heldFrom);
-        // The failure was shown as it happened; what became of the row of
-        // copies that went out before it is said after it.
-        const QString kept = giveUpRow();
-        sayKept(kept);
-        return pv::PrintResult::failed(error + kept + releaseClaim());
+        // Said once, with what became of the copies that went out before it.
+        const QString said = error + giveUpRow() + releaseClaim();
+        if (pv::printing::feedModeFor(Orient) == pv::printing::FeedMode::Portrait)
+            return fail(said);
+        // The feed-position printer says its failures without an icon.
+        pv::dlg::msgBox(said);
+        return pv::PrintResult::failed(said).shownAlready();
     }
 
     // A cheque the user sees recorded, or cleared from the cheque window for
@@ -504,7 +505,7 @@ pv::PrintResult frmPrevew::startPrint(const pv::printing::CopyRequest& request)
     } else if (request.record != Record::No) {
         if (!pv::print::finishDocuments(&error))
             return fail(error + giveUpRow() + releaseClaim());
-        if (reserved_)
+        if (reserved_ || recorded_)
             ++leavesOut_;
     }
     bool record = request.record == Record::Yes && !hold;
@@ -618,33 +619,31 @@ QString frmPrevew::dropReservation()
 
 QString frmPrevew::giveUpRow()
 {
-    if (!reserved_ || leavesOut_ == 0)
-        return dropReservation();
-    // A copy of the cheque is on paper: the cheque keeps its row and its
-    // number, recorded as printed, whatever became of the copies after it.
-    const qint64 key = *std::exchange(reserved_, std::nullopt);
     const int out = std::exchange(leavesOut_, 0);
-    recorded_ = key;
+    // Copies printed again on a cheque recorded when a copy failed before
+    // leave its row as it stands: "Printed".
+    const bool recordedBefore = recorded_ && !reserved_;
+    if (out == 0 || (!reserved_ && !recordedBefore))
+        return dropReservation();
     const QString copies = out == 1 ? QStringLiteral("One copy of the cheque %1 went out before this")
                                           .arg(cheque_.chequeNo)
                                     : QStringLiteral("%1 copies of the cheque %2 went out before this")
                                           .arg(out)
                                           .arg(cheque_.chequeNo);
-    QString why;
-    if (pv::store::setChequeStatus(pv::db::mainCon(), key, pv::session().curCompAutokey, QStringLiteral("Printed"),
-                                   &why))
-        return QStringLiteral("\n%1: it is recorded in the register as \"Printed\", and its number stays with it.")
-            .arg(copies);
-    return QStringLiteral("\n%1, but its register row could not be set to \"Printed\" (%2): it stays in the register "
-                          "as \"%3\", and its number stays with it.")
-        .arg(copies, why.trimmed(), pv::printing::reservedStatus());
-}
-
-void frmPrevew::sayKept(const QString& kept)
-{
-    // Only a row kept for a copy that went out has anything to say here.
-    if (recorded_ && !kept.isEmpty())
-        pv::dlg::msgBox(kept.trimmed(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+    if (!recordedBefore) {
+        // A copy of the cheque is on paper: the cheque keeps its row and its
+        // number, recorded as printed, whatever became of the copies after it.
+        const qint64 key = *std::exchange(reserved_, std::nullopt);
+        recorded_ = key;
+        QString why;
+        if (!pv::store::setChequeStatus(pv::db::mainCon(), key, pv::session().curCompAutokey,
+                                        QStringLiteral("Printed"), &why))
+            return QStringLiteral("\n%1, but its register row could not be set to \"Printed\" (%2): it stays in the "
+                                  "register as \"%3\", and its number stays with it.")
+                .arg(copies, why.trimmed(), pv::printing::reservedStatus());
+    }
+    return QStringLiteral("\n%1: it is recorded in the register as \"Printed\", and its number stays with it.")
+        .arg(copies);
 }
 
 std::optional<pv::printing::PrintedChequeRow> frmPrevew::recordRow(QString* error)

@@ -115,7 +115,8 @@ protected:
 
 private:
     bool copyToPrintForm(QString* error);
-    // Refused (with the reason shown): the printer is not installed.
+    // Refused (with the reason shown, and what became of the copies that
+    // went out before this one): the printer is not installed.
     std::optional<pv::PrintResult> choosePrinter();
     bool printPage(QString* error);
     pv::PrintResult fail(const QString& description);
@@ -132,10 +133,10 @@ private:
     // printer was refused, the preview went): removed when none of its
     // copies went out; else kept with its number and set "Printed" (the
     // cheque is then recorded_), with a line for the message that says so.
+    // Copies printed again on a recorded_ cheque that stop are said the
+    // same way. Every failure of a copy is said in one message: its reason
+    // and this line.
     QString giveUpRow();
-    // Shows what giveUpRow said of a kept row, where the failure was shown
-    // before it.
-    void sayKept(const QString& kept);
     void unloadPreview();
     void placeBottom();
     void setHintColour(const QColor& c);
@@ -146,7 +147,7 @@ private:
     bool hintRed_ = false;
     bool unloading_ = false;
     std::optional<qint64> reserved_;   // the register row taken for the cheque
-    int leavesOut_ = 0;                // the copies on it that went out
+    int leavesOut_ = 0;                // the copies on it (or on recorded_) that went out
     // The row of the previewed cheque recorded when a copy after one that
     // went out failed: the copies printed again go on it, unasked.
     std::optional<qint64> recorded_;

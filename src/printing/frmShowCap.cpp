@@ -1,7 +1,6 @@
 #include "printing/frmShowCap.h"
 
 #include "core/session.h"
-#include "platform/dialogs.h"
 #include "platform/printing.h"
 #include "printing/frmPrev.h"
 
@@ -113,10 +112,8 @@ PageOutcome frmShowCap::printFields(FeedRoutine routine)
             }
         }
     }
-    if (!p.endDoc()) {
-        pv::dlg::msgBox(p.lastError());
-        return PageOutcome::FailedShown;
-    }
+    if (!p.endDoc())
+        return PageOutcome::PrinterFailed;
     return PageOutcome::Printed;
 }
 

@@ -14,8 +14,8 @@ namespace pv::printing {
 
 enum class PageOutcome {
     Printed,
-    Failed,        // nothing printed; the caller reports it
-    FailedShown,   // nothing printed; the failure has been shown
+    Failed,          // nothing printed; the caller reports it
+    PrinterFailed,   // nothing printed; the printer's lastError says why, and the print of the copy says it
 };
 
 // A picture box that keeps the picture it was given and a drawn surface

@@ -50,7 +50,8 @@ protected:
     }
     void TearDown() override
     {
-        for (auto unload : {&Forms::unload<frmNBatch>, &Forms::unload<frmPrevew>, &Forms::unload<frmMain>})
+        for (auto unload : {&Forms::unload<frmNBatch>, &Forms::unload<frmBPrint>, &Forms::unload<frmPrevew>,
+                            &Forms::unload<frmMain>})
             unload();
         frmMain::setPopupDriver({});
         setProgramFolder({});
@@ -86,9 +87,10 @@ protected:
 
     // The batch window with `rows` recorded rows numbered from 1, started at
     // the tick given; `during` runs between the ticks until it answers true.
-    frmNBatch& run(int rows, int tickMs, const std::function<bool()>& during, bool record = true)
+    template <class W = frmNBatch>
+    W& run(int rows, int tickMs, const std::function<bool()>& during, bool record = true)
     {
-        frmNBatch& w = form<frmNBatch>();
+        W& w = form<W>();
         w.showModeless();
         w.Form_Activate();
         w.cmbBatch->setEditText("ACME TRADING");
@@ -110,7 +112,7 @@ protected:
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes};
         QTest::mouseClick(w.Command1, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !Forms::isLoaded<frmNBatch>() || !w.running(); }, pvtest::patienceMs + rows * 250));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Forms::isLoaded<W>() || !w.running(); }, pvtest::patienceMs + rows * 250));
         QTest::qWait(0);
         return w;
     }
@@ -339,4 +341,76 @@ TEST_F(HeldRunTest, ARunFinishedRowByRowGrowsItsFileInStepWithItsRows)
                                         << " in a long one";
     EXPECT_LT(cases[3].bytes, 3 * cases[2].bytes) << cases[3].bytes << " bytes at tick 1 ms, " << cases[2].bytes
                                                   << " at tick 0";
+}
+
+TEST_F(HeldRunTest, ARecordedRunStartedAgainGoesOnWithTheRowsItHasNotPrinted)
+{
+    // Start pressed again while the run prints (Yes) starts it again at row
+    // 1. A recorded run passes over the rows it printed and recorded itself
+    // and prints the rest, once each: its closing words name the rows passed
+    // over as printed by this run, and none as not printed. A row whose
+    // number another desktop stored meanwhile stops it there, and the words
+    // name both.
+    struct Case {
+        const char* name;
+        bool importTwin;
+        bool otherTakesRow6;
+    } cases[] = {
+        {"Batch Print", false, false},
+        {"Import From Excel", true, false},
+        {"Batch Print, row 6 taken by another desktop", false, true},
+        {"Import From Excel, row 6 taken by another desktop", true, true},
+    };
+    const int rows = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(con(), "DELETE FROM tblChequeDet");
+        pvtest::removePrinted(pdf);
+        int atPress = 0;
+        const auto during = [&] {
+            if (shownRow() < 3)
+                return false;
+            atPress = rowsWith("Printed");
+            pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
+            BatchWindow& w = c.importTwin ? static_cast<BatchWindow&>(form<frmBPrint>()) : form<frmNBatch>();
+            QTest::mouseClick(w.Command1, Qt::LeftButton);
+            if (c.otherTakesRow6) {
+                db::Connection other("pv_other_desktop");
+                EXPECT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+                EXPECT_TRUE(db::exec(other,
+                                     "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
+                                     "VALUES (?, ?, 'Another Desk', 6, 'Printed')",
+                                     {acc, comp}))
+                    << other.lastError().toStdString();
+            }
+            return true;
+        };
+        BatchWindow& w = c.importTwin ? static_cast<BatchWindow&>(run<frmBPrint>(rows, 1, during))
+                                      : run<frmNBatch>(rows, 1, during);
+        ASSERT_GE(atPress, 3) << "pressed again while the run printed";
+        ASSERT_LT(atPress, 6);
+        const QStringList said = pvtest::dialogs().texts();
+        // The cheque window says its refusal of row 6 as it comes; the run's
+        // closing words follow.
+        ASSERT_EQ(said.size(), c.otherTakesRow6 ? 4 : 3) << said.join(" | ").toStdString();
+        EXPECT_EQ(said.mid(0, 2), QStringList(2, "Do you want to Print these cheques"));
+        QStringList own;
+        for (int row = 1; row <= atPress; ++row)
+            own << QString("Row %1, cheque %2, ACME TRADING: printed by this run.").arg(row).arg(row, 6, 10, QChar('0'));
+        const QString closing = "These cheques were printed already and were not printed again:\n" + own.join('\n');
+        EXPECT_EQ(rowsWith("Prepared"), 0);
+        if (c.otherTakesRow6) {
+            EXPECT_EQ(rowsWith("Printed"), 5 + 1) << "rows 1 to 5, and the other desktop's";
+            EXPECT_EQ(pagesInFile(), 5);
+            EXPECT_TRUE(said[3].startsWith(w.lblStop->text().arg(6).arg(said[2]))) << said[3].toStdString();
+            EXPECT_TRUE(said[3].endsWith("\n\n" + closing)) << said[3].toStdString();
+            EXPECT_EQ(w.FG->rows(), rows + 1) << "the rows stay";
+        } else {
+            EXPECT_EQ(rowsWith("Printed"), rows);
+            EXPECT_EQ(lastPrinted(), rows);
+            EXPECT_EQ(pagesInFile(), rows) << "one leaf a row";
+            EXPECT_EQ(said[2], closing);
+            EXPECT_EQ(w.FG->rows(), 1) << "every row printed: the grid is cleared";
+        }
+    }
 }

@@ -4,7 +4,7 @@
 // its own account's places, and leave nothing behind that prints or records
 // it again. A leaf that went out keeps its row: Print Selected pressed again
 // names no row it printed as not printed, and a cheque whose later copy
-// failed stays recorded with its number.
+// failed stays recorded with its number, which one message says.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -132,6 +132,36 @@ protected:
         QTest::mouseClick(w.cmd11, Qt::LeftButton);
         return w;
     }
+    // The account shown prints `copies` copies, each on the printer picked
+    // for it. The strip's copies box never stands empty: the clerk types
+    // over its text.
+    void printCopiesOnPickedPrinters(const char* copies)
+    {
+        ASSERT_TRUE(form<frmMain>().selectAccount(twoPlaces) == std::nullopt);
+        QLineEdit* box = form<frmFoil>().txtNo;
+        QApplication::setActiveWindow(box->window());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(copies));
+        ASSERT_EQ(session().printCopies, QString::fromLatin1(copies).toInt());
+        settings::saveSetting("quelvar", "sec", "ask", "1");
+    }
+    // A cheque typed into the cheque window, its words written and its
+    // "&Print" pressed (the preview shows it); its number.
+    static QString writeCheque(const QString& payee, const char* amount)
+    {
+        frmMain& m = form<frmMain>();
+        pvtest::typeInto(m.Combo1, payee);
+        m.Text1->setFocus();
+        m.Text1->clear();
+        QTest::keyClicks(m.Text1, QString::fromLatin1(amount));
+        QTest::mouseClick(m.Command1, Qt::LeftButton);
+        const QString number = m.txtCno->text();
+        pvtest::dialogs().clear();
+        QTest::mouseClick(m.Command2, Qt::LeftButton);
+        return number;
+    }
+
     static int gridRowOf(const frmRep& w, qint64 key)
     {
         for (int r = 2; r < w.FG->rows(); ++r)
@@ -379,30 +409,8 @@ TEST_F(ReprintLeaf, PrintSelectedSaysALeafThatWentOutWhoseRowWasNotSetPrinted)
 // next cheque takes the next number.
 TEST_F(ReprintLeaf, ACopyThatFailsAfterOneWentOutLeavesTheChequeRecordedWithItsNumber)
 {
-    frmMain& m = form<frmMain>();
-    ASSERT_TRUE(m.selectAccount(twoPlaces) == std::nullopt);
-    // The strip's copies box never stands empty: the clerk types over its
-    // text.
-    QLineEdit* copies = form<frmFoil>().txtNo;
-    QApplication::setActiveWindow(copies->window());
-    copies->setFocus();
-    QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(copies, "3");
-    ASSERT_EQ(session().printCopies, 3);
-    // The printer is picked for every copy.
-    settings::saveSetting("quelvar", "sec", "ask", "1");
+    ASSERT_NO_FATAL_FAILURE(printCopiesOnPickedPrinters("3"));
     const QStringList threePicks(3, print::pdfPrinterName());
-    const auto writeCheque = [&](const QString& payee, const char* amount) {
-        pvtest::typeInto(m.Combo1, payee);
-        m.Text1->setFocus();
-        m.Text1->clear();
-        QTest::keyClicks(m.Text1, QString::fromLatin1(amount));
-        QTest::mouseClick(m.Command1, Qt::LeftButton);
-        const QString number = m.txtCno->text();
-        pvtest::dialogs().clear();
-        QTest::mouseClick(m.Command2, Qt::LeftButton);
-        return number;
-    };
     const auto rowOf = [&](qint64 cno, const char* column) {
         return db::scalar(con(), QStringLiteral("SELECT %1 FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?")
                                      .arg(QLatin1String(column)),
@@ -473,4 +481,62 @@ TEST_F(ReprintLeaf, ACopyThatFailsAfterOneWentOutLeavesTheChequeRecordedWithItsN
     EXPECT_EQ(rowsNumbered(twoPlaces, last), 1);
     EXPECT_EQ(rowsNumbered(twoPlaces, next.toLongLong()), 1);
     EXPECT_EQ(rowOf(next.toLongLong(), "party"), "Beta Supplies");
+}
+
+// The account prints two copies, and the printer picked for a copy is not
+// installed (taken off the computer meanwhile). Each failure is said once,
+// in words true to what went out: after a copy that went out, this copy was
+// not printed and the cheque stays recorded with its number; before any,
+// nothing was printed and nothing is recorded.
+TEST_F(ReprintLeaf, ACopyWhosePrinterIsNotInstalledIsSaidOnceInTrueWords)
+{
+    ASSERT_NO_FATAL_FAILURE(printCopiesOnPickedPrinters("2"));
+    const QString pdfPrinter = print::pdfPrinterName();
+    const QString gone = "Cheque Printer 9";
+    ASSERT_FALSE(print::isInstalled(gone));
+    const QString notInstalled = QStringLiteral("The cheque printer \"%1\" is not installed on this computer. %2\n"
+                                                "Select settings and set printer and try again.");
+
+    const QString number = writeCheque("Alpha Trading", "250");
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>()) << pvtest::dialogs().texts().join(" | ").toStdString();
+    const qint64 cno = number.toLongLong();
+    const QString kept = QStringLiteral("\nOne copy of the cheque %1 went out before this: it is recorded in the "
+                                        "register as \"Printed\", and its number stays with it.")
+                             .arg(number);
+    const struct {
+        const char* name;
+        QStringList picks;
+        QStringList said;
+        int pages;
+    } presses[] = {
+        {"copy 2's printer gone", {pdfPrinter, gone}, {notInstalled.arg(gone, "This copy was not printed.") + kept}, 1},
+        {"printed again, copy 2's printer gone again", {pdfPrinter, gone},
+         {notInstalled.arg(gone, "This copy was not printed.") + kept}, 2},
+        {"printed again on two printers", {pdfPrinter, pdfPrinter}, {}, 4},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+        pvtest::dialogs().clear();
+        pvtest::dialogs().printers = {press.picks.begin(), press.picks.end()};
+        QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(pvtest::dialogs().texts(), press.said);
+        EXPECT_EQ(pvtest::printedPages(pdf).size(), press.pages);
+        EXPECT_EQ(rowsNumbered(twoPlaces, cno), 1);
+        EXPECT_EQ(db::scalar(con(), "SELECT status FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?", {twoPlaces, cno})
+                      .toString(),
+                  "Printed");
+    }
+    EXPECT_FALSE(Forms::isLoaded<frmPrevew>());
+
+    // The first copy's printer gone: nothing went out, nothing is recorded.
+    const QString next = writeCheque("Beta Supplies", "250");
+    ASSERT_TRUE(Forms::isLoaded<frmPrevew>());
+    pvtest::dialogs().clear();
+    pvtest::dialogs().printers = {gone};
+    QTest::keyClick(&form<frmPrevew>(), Qt::Key_Return);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{notInstalled.arg(gone, "Nothing was printed.")});
+    EXPECT_EQ(pvtest::printedPages(pdf).size(), 4);
+    EXPECT_EQ(rowsNumbered(twoPlaces, next.toLongLong()), 0);
 }
