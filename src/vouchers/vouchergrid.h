@@ -42,8 +42,9 @@ QDate readBillDate(const QString& text);
 // ("1,234.50"; "12,5" is none), blanks only around the number. Nothing
 // when it is not a number or has more whole digits than an amount holds.
 std::optional<Currency> readAmount(const QString& text);
-// Why an amount text does not read: no number (letters), too large, or a
-// separator where an amount has none (pv::typedAmountUnreadable).
+// Why an amount text does not read: letters (pv::typedAmountLetters), too
+// large, or a number mistyped (pv::typedAmountUnreadable: a separator where
+// an amount has none, a sign after the digits, brackets).
 enum class AmountProblem { NotNumeric, TooLarge, Unreadable };
 AmountProblem amountProblem(const QString& text);
 
