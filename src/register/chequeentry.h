@@ -18,10 +18,10 @@
 // user's click that ticks the box sets 01-01-2000 (a security cheque
 // without date), so an unchanged Save keeps every stored value. An amount
 // that is a number mistyped or too large is refused naming the box, the
-// text kept (letters keep each window's own rule). The number box holds a number of the store's range: letters
-// become "0" when it is left, but a number beyond the range (a sign, a
-// fraction, a 19th digit) stays as typed and Save refuses it, so a cheque's
-// real number is never stored as another. frmAdj asks (lbl3) before it
+// text kept (letters keep each window's own rule). The number box holds a
+// number of the store's range: letters become "0" when it is left, but a
+// number beyond the range (a sign, a fraction, a 19th digit) stays as typed
+// and Save refuses it, so a cheque's real number is never stored as another. frmAdj asks (lbl3) before it
 // stores a number the account has issued already; its amounts follow
 // session().regDec. frmRecieve refuses an empty, unreadable or zero amount
 // and rounds to its account's decimals. frmAdj's "Print Cheque" reprints

@@ -159,6 +159,19 @@ protected:
         box->setCurrentIndex(i);
         emit box->activated(i);
     }
+    // A cheque typed into the issued cheque window: the bank chosen from
+    // its list, the payee, the number and the amount, each box left by Tab.
+    static void typeCheque(frmAdj& e, const QString& bank, const QString& payee, const QString& number,
+                           const QString& amount)
+    {
+        pvtest::typeInto(e.Combo2, bank);
+        choose(e.Combo2, bank);
+        pvtest::typeInto(e.Combo1, payee);
+        pvtest::typeInto(e.TxtCno, number);
+        QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+        pvtest::typeInto(e.Text1, amount);
+        QTest::keyClick(e.Text1, Qt::Key_Tab);
+    }
     static void showTab(frmRep& w, int tab)
     {
         QTest::mouseClick(w.FrameTab1->tabBar(), Qt::LeftButton, {},
@@ -1811,13 +1824,7 @@ TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
             // nothing entered: nothing happens
             QTest::mouseClick(e.Command4, Qt::LeftButton);
             EXPECT_TRUE(Forms::isLoaded<frmAdj>());
-            pvtest::typeInto(e.Combo2, "QNB-2");
-            choose(e.Combo2, "QNB-2");
-            pvtest::typeInto(e.Combo1, "Gamma");
-            pvtest::typeInto(e.TxtCno, "321");
-            QTest::keyClick(e.TxtCno, Qt::Key_Tab);
-            pvtest::typeInto(e.Text1, "42.5");
-            QTest::keyClick(e.Text1, Qt::Key_Tab);
+            typeCheque(e, "QNB-2", "Gamma", "321", "42.5");
             e.txtRef->setFocus();
             QTest::keyClicks(e.txtRef, "Deposit");
             QTest::mouseClick(e.Command4, Qt::LeftButton);
@@ -2297,13 +2304,7 @@ TEST_F(RegisterTest, ASecurityChequeKeepsItsStoredDateThroughAnUnchangedSave)
     showWindow(w);
     const QDate day(2026, 3, 25);
     chequeEntry(w, [&](frmAdj& e) {
-        pvtest::typeInto(e.Combo2, "NBK-1");
-        choose(e.Combo2, "NBK-1");
-        pvtest::typeInto(e.Combo1, "Delta Supplies");
-        pvtest::typeInto(e.TxtCno, "501");
-        QTest::keyClick(e.TxtCno, Qt::Key_Tab);
-        pvtest::typeInto(e.Text1, "750.25");
-        QTest::keyClick(e.Text1, Qt::Key_Tab);
+        typeCheque(e, "NBK-1", "Delta Supplies", "501", "750.25");
         e.cmbStatus->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);   // "Printed"
         QTest::mouseClick(e.chkSec, Qt::LeftButton);
