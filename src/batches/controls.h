@@ -86,7 +86,8 @@ BatchRun* gridRun(QTimer* timer, G* grid, QObject* parent)
 }
 
 // The series inputs under a batch grid: the amount box shows a number at
-// the account's decimals ("0.00" for anything else, amountBoxText) when it loses the focus,
+// the account's decimals ("0.00" for letters, any other text kept to be
+// refused: amountBoxText) when it loses the focus,
 // a first number that is no number is proposed again at once (digits beyond
 // the range stay: the series refuses them, saying the range), and an
 // interval emptied or given a key no number has becomes 1.

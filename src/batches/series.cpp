@@ -76,15 +76,13 @@ std::optional<QString> amountText(const QString& typed, int decimals)
 
 QString amountBoxText(const QString& typed, int decimals)
 {
-    if (typedAmountUnreadable(typed))
-        return typed;
-    return amountText(typed, decimals).value_or(QStringLiteral("0.00"));
+    if (const std::optional<QString> text = amountText(typed, decimals))
+        return *text;
+    return typedAmountLetters(typed) ? QStringLiteral("0.00") : typed;
 }
 
 std::optional<QString> amountRefusal(const QString& box, const QString& typed)
 {
-    if (!typedAmountUnreadable(typed))
-        return std::nullopt;
     return typedAmountRefusal(box, typed);
 }
 
@@ -137,7 +135,7 @@ std::optional<QString> cellRefusal(const QString& cell, const QString& typed, qi
         // A ',' that separates no groups is a decimal comma or a slip:
         // never dropped, as an amount box would drop it.
         if (typedAmountUnreadable(typed))
-            return typedAmountRefusal(cell, typed);
+            return unreadableAmountText(cell, shown);
         if (typedAmountTooLarge(typed))
             return QStringLiteral("%1 \"%2\" is larger than the column takes (%L3).").arg(cell, shown).arg(maximum);
         return QStringLiteral("%1 \"%2\" is not a number.").arg(cell, shown);

@@ -57,10 +57,10 @@ int decimalsOf(const QString& chqDec);
 // groups); a workbook's numeric cell arrives as its plain number.
 std::optional<QString> amountText(const QString& typed, int decimals);
 // What an amount box or cell shows once left: the amount as the grid writes
-// it, "0.00" for a text of letters, and the text as typed when a separator
-// stands where an amount has none, a decimal comma too ("12,5", "1.234,56",
-// "1 234,567": pv::typedAmountUnreadable); amountRefusal refuses such a
-// text, naming the box or row.
+// it, "0.00" for a text of letters (pv::typedAmountLetters), and any other
+// text as typed: a number mistyped ("12,5", "1.234,56", "1 234.56", "5-":
+// pv::typedAmountUnreadable) or one with more whole digits than an amount
+// holds; amountRefusal refuses such a text, naming the box or row.
 QString amountBoxText(const QString& typed, int decimals);
 std::optional<QString> amountRefusal(const QString& box, const QString& typed);
 

@@ -178,25 +178,75 @@ bool typedAmountTooLarge(QStringView typed)
     return plain && !Currency::parse(*plain) && looksLikeNumber(*plain);
 }
 
-bool typedAmountUnreadable(QStringView typed)
+namespace {
+
+// A decimal digit of any script, those beyond the first plane too.
+bool holdsDigit(QStringView typed)
 {
-    if (typedAmount(typed) || typedAmountTooLarge(typed))
-        return false;
-    const std::optional<QString> plainText = plainNumber(typed);
-    if (!plainText)
-        return true;
-    // A number once its ',' are left out: a ',' stood where an amount has
-    // none ("12,5", "1.234,56").
-    QString loose = plainText->trimmed();
-    if (!loose.contains(u','))
-        return false;
-    loose.remove(u',');
-    return looksLikeNumber(loose);
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        char32_t cp = typed[i].unicode();
+        if (typed[i].isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(typed[i], typed[i + 1]);
+            ++i;
+        }
+        if (QChar::isDigit(cp))
+            return true;
+    }
+    return false;
 }
 
-QString typedAmountRefusal(const QString& box, const QString& typed)
+// Only the characters a number is written with, and one of them more than a
+// blank or a direction mark: a sign or a separator.
+bool signsAndSeparatorsOnly(QStringView typed)
 {
-    return unreadableNumberText(box, typed.trimmed());
+    if (!numberCharactersOnly(typed))
+        return false;
+    for (const QChar c : typed)
+        if (!c.isSpace() && !isDirectionMark(c.unicode()))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool typedAmountLetters(QStringView typed)
+{
+    return !typedAmount(typed) && !holdsDigit(typed) && !signsAndSeparatorsOnly(typed);
+}
+
+bool typedAmountUnreadable(QStringView typed)
+{
+    return !typedAmount(typed) && !typedAmountTooLarge(typed) && !typedAmountLetters(typed);
+}
+
+QString unreadableAmountText(const QString& box, const QString& typed)
+{
+    // A separator where it means nothing: the text is a number once its
+    // separators are left out ("12,5", "1.2.3", "1 234.56", a lone "٫").
+    const std::optional<QString> plain = plainNumber(typed);
+    static const QRegularExpression separator(QStringLiteral("[,.\\s]"));
+    static const QRegularExpression signedDigits(QStringLiteral("^[+-]?\\d*$"));
+    if (!plain || (plain->trimmed().contains(separator)
+                   && signedDigits.match(QString(plain->trimmed()).remove(separator)).hasMatch()))
+        return unreadableNumberText(box, typed);
+    return QStringLiteral("%1 \"%2\" cannot be read as an amount: only digits, a sign before them, a decimal point "
+                          "and thousands separators make one.")
+        .arg(box, typed);
+}
+
+QString tooLargeAmountText(const QString& box, const QString& typed)
+{
+    return QStringLiteral("%1 \"%2\" is too large: an amount has at most 14 digits before the decimal point.")
+        .arg(box, typed);
+}
+
+std::optional<QString> typedAmountRefusal(const QString& box, const QString& typed)
+{
+    if (typedAmountTooLarge(typed))
+        return tooLargeAmountText(box, typed.trimmed());
+    if (typedAmountUnreadable(typed))
+        return unreadableAmountText(box, typed.trimmed());
+    return std::nullopt;
 }
 
 std::optional<qint64> typedWholeNumber(QStringView typed)

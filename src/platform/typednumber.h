@@ -56,14 +56,25 @@ std::optional<Currency> typedAmount(QStringView typed);
 // Whether a text the amount reading refuses is a number with more whole
 // digits than an amount holds (too large rather than no number).
 bool typedAmountTooLarge(QStringView typed);
-// Whether a text the amount reading refuses names a number in some other
-// reading: plainNumber refuses it, or it is a number once its commas are
-// left out ("12,5", "1.234,56"). Such a text is refused naming the box
-// (typedAmountRefusal), with what was typed left in the box, and never
-// stored as 0 or another amount; a text of letters keeps each box's own
-// rule.
+// Whether a text the amount reading refuses is letters: it holds no digit
+// of any script, and either nothing but blanks or something no number is
+// written with ("ten", "n/a"). Only such a text keeps each box's own rule
+// (0.00, a message of its own); what it refused is not asked.
+bool typedAmountLetters(QStringView typed);
+// Whether a text the amount reading refuses is a number mistyped rather
+// than letters or too large: it holds a digit ("12,5", "1 234.56" grouped
+// with an ordinary space, "5-", "(5)", "1.2.3"), or is written only with
+// the signs and separators of a number ("٫", "-"). Such a text is refused
+// naming the box (typedAmountRefusal), with what was typed left in the
+// box, and never stored as 0 or another amount.
 bool typedAmountUnreadable(QStringView typed);
-QString typedAmountRefusal(const QString& box, const QString& typed);
+// The refusal of a text that is neither an amount nor letters, naming the
+// box ("The amount", "Row 2: the amount"): too large, or unreadable, the
+// text trimmed. Nothing for an amount or for letters.
+std::optional<QString> typedAmountRefusal(const QString& box, const QString& typed);
+// The words of those two refusals, for boxes that add their own lead.
+QString unreadableAmountText(const QString& box, const QString& typed);
+QString tooLargeAmountText(const QString& box, const QString& typed);
 // A whole number as typed: digits only (blanks around allowed), up to 18 of
 // them. Nothing for anything else.
 std::optional<qint64> typedWholeNumber(QStringView typed);

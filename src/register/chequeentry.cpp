@@ -257,10 +257,8 @@ std::optional<pv::Currency> ChequeEntryWindow::amount() const
     return pv::typedAmount(Text1->text());
 }
 
-std::optional<QString> ChequeEntryWindow::unreadableAmount() const
+std::optional<QString> ChequeEntryWindow::refusedAmount() const
 {
-    if (!pv::typedAmountUnreadable(Text1->text()))
-        return std::nullopt;
     return pv::typedAmountRefusal(QStringLiteral("The amount"), Text1->text());
 }
 
@@ -326,12 +324,11 @@ bool ChequeEntryWindow::getData()
     const int status = cmbStatus->findText(rs.text("status"), Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (status >= 0)
         cmbStatus->setCurrentIndex(status);
-    if (chkSec) {
-        const bool wasTicked = chkSec->isChecked();
+    // The stored flag is shown as it is, and so is the stored date: only the
+    // user's own click on the box gives a security cheque the date of one
+    // without date, so an unchanged Save keeps a dated security cheque's day.
+    if (chkSec)
         chkSec->setChecked(rs.text("sec").trimmed().toInt() != 0);
-        if (chkSec->isChecked() && !wasTicked)
-            chkSec_Click();
-    }
     loaded_ = shownCheque();
     return true;
 }
@@ -380,9 +377,9 @@ void ChequeEntryWindow::Combo2_LostFocus()
 
 void ChequeEntryWindow::Text1_LostFocus()
 {
-    // An amount typed with a separator where it means nothing stays for the
-    // user to mend: it is no number, but not letters either.
-    if (const std::optional<QString> why = unreadableAmount()) {
+    // A number mistyped or too large stays for the user to mend: it is no
+    // amount, but not letters either, and is never stored as 0.00.
+    if (const std::optional<QString> why = refusedAmount()) {
         say(*why);
         return;
     }
@@ -438,7 +435,7 @@ void ChequeEntryWindow::Command1_Click()
         say(kind_ == Kind::Issued ? lbl2->text() : QStringLiteral(" Cannot save Please select a Status"));
         return;
     }
-    if (const std::optional<QString> why = unreadableAmount()) {
+    if (const std::optional<QString> why = refusedAmount()) {
         say(*why + QStringLiteral("\nNothing was saved."));
         return;
     }

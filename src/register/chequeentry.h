@@ -14,10 +14,14 @@
 // status (and the security flag of an issued row)
 // under the locks of the account the cheque is in and the one it goes to,
 // keeping entry date, company and user; a new cheque is stored through the
-// cheque store. The number box holds a number of the store's range: letters
-// become "0" when it is left, but a number beyond the range (a sign, a
-// fraction, a 19th digit) stays as typed and Save refuses it, so a cheque's
-// real number is never stored as another. frmAdj asks (lbl3) before it
+// cheque store. A security cheque loads with its stored date: only the
+// user's click that ticks the box sets 01-01-2000 (a security cheque
+// without date), so an unchanged Save keeps every stored value. An amount
+// that is a number mistyped or too large is refused naming the box, the
+// text kept (letters keep each window's own rule). The number box holds a
+// number of the store's range: letters become "0" when it is left, but a
+// number beyond the range (a sign, a fraction, a 19th digit) stays as typed
+// and Save refuses it, so a cheque's real number is never stored as another. frmAdj asks (lbl3) before it
 // stores a number the account has issued already; its amounts follow
 // session().regDec. frmRecieve refuses an empty, unreadable or zero amount
 // and rounds to its account's decimals. frmAdj's "Print Cheque" reprints
@@ -101,10 +105,10 @@ private:
     int decimals() const;
     // The amount box's value when it holds a number.
     std::optional<pv::Currency> amount() const;
-    // The refusal of an amount whose separator means nothing, a decimal
-    // comma too (pv::typedAmountUnreadable: "12,5", "1.234,56"); nothing
-    // for any other text.
-    std::optional<QString> unreadableAmount() const;
+    // The refusal of an amount box's text that is a number mistyped or too
+    // large (pv::typedAmountRefusal: "12,5", "1 234.56", "5-", 15 digits);
+    // nothing for an amount or for letters, which keep the box's own rule.
+    std::optional<QString> refusedAmount() const;
     // The number box's cheque number (0 when it is empty); nothing when it
     // holds a number beyond the cheque numbers' range, which is never
     // stored as another number.

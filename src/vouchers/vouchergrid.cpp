@@ -76,7 +76,7 @@ QString lineAmountRefusal(const BadAmount& bad)
     case AmountFault::Negative:
         return QStringLiteral("Cannot Save. The amount of line %1 is negative.").arg(bad.row);
     case AmountFault::Unreadable:
-        return unreadableNumberText(QStringLiteral("Cannot Save. The amount of line %1").arg(bad.row), bad.text);
+        return unreadableAmountText(QStringLiteral("Cannot Save. The amount of line %1").arg(bad.row), bad.text);
     case AmountFault::NotNumeric:
         break;
     }
@@ -87,7 +87,7 @@ QString amountTextRefusal(AmountFault fault, const QString& typed)
 {
     switch (fault) {
     case AmountFault::Unreadable:
-        return unreadableNumberText(QStringLiteral("Cannot Save. The amount"), typed.trimmed());
+        return unreadableAmountText(QStringLiteral("Cannot Save. The amount"), typed.trimmed());
     case AmountFault::TooLarge:
         return QStringLiteral("Cannot Save. The amount is larger than an amount can hold.");
     case AmountFault::TooManyDecimals:
@@ -329,9 +329,9 @@ bool VoucherGrid::closeEditor()
     QString text = typedText(*editor_);
     if (editCol_ == ColDate && !readBillDate(text).isValid())
         text = billDateText(QDate::currentDate());
-    // A number too large for an amount stays as typed, to be refused with
-    // its reason rather than turned into nothing; so does a text whose
-    // separator means nothing, which would otherwise become 0.
+    // Only letters become 0.00: a number too large for an amount, or one
+    // mistyped ("1 234.56", "5-"), stays as typed, to be refused by Save
+    // naming the line, as the same text pasted is.
     else if (editCol_ == ColAmount && !readAmount(text) && amountProblem(text) == AmountProblem::NotNumeric)
         text = QStringLiteral("0.00");
     grid_->setTextMatrix(editRow_, editCol_, text);

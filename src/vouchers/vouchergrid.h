@@ -5,12 +5,11 @@
 //
 // The editor is closed the same way whatever ends the edit (Enter, the
 // arrows, Tab, a click on another cell or control, the window's Save): a
-// bill date that is not a date becomes today's date, an amount that is not a
-// number becomes "0.00" (a number too large for an amount stays, and the
-// window refuses it with its reason, and so does one with a separator where
-// an amount has none, a decimal comma too: "12,5", "1.234,56"). Only
-// Escape drops the text. The
-// heading row is fixed and never edited.
+// bill date that is not a date becomes today's date, an amount of letters
+// becomes "0.00"; any other amount that does not read stays as typed and
+// the window's Save refuses it naming the line, as it refuses the same text
+// pasted (too large, or a number mistyped: "12,5", "1 234.56", "5-"). Only
+// Escape drops the text. The heading row is fixed and never edited.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,8 +41,9 @@ QDate readBillDate(const QString& text);
 // ("1,234.50"; "12,5" is none), blanks only around the number. Nothing
 // when it is not a number or has more whole digits than an amount holds.
 std::optional<Currency> readAmount(const QString& text);
-// Why an amount text does not read: no number (letters), too large, or a
-// separator where an amount has none (pv::typedAmountUnreadable).
+// Why an amount text does not read: letters (pv::typedAmountLetters), too
+// large, or a number mistyped (pv::typedAmountUnreadable: a separator where
+// an amount has none, a sign after the digits, brackets).
 enum class AmountProblem { NotNumeric, TooLarge, Unreadable };
 AmountProblem amountProblem(const QString& text);
 

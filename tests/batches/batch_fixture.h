@@ -85,18 +85,39 @@ protected:
     static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
     // Amounts as typed into a box: a decimal comma, points grouping with a
-    // decimal comma and a comma beside a grouping space are refused
-    // (`shown` nullptr); a comma between groups of three is read.
+    // decimal comma, a comma beside a grouping space, groups split by the
+    // space bar, a sign after the digits, brackets, two points, a lone
+    // Arabic decimal separator and fifteen whole digits are refused
+    // (`shown` nullptr; `why`, the refusal after the quoted text); a comma
+    // between groups of three is read.
+    static constexpr const char* separatorMeansNothing =
+        "\" cannot be read as a number: a separator stands where a number has none.";
+    static constexpr const char* notWrittenAsAnAmount = "\" cannot be read as an amount: only digits, a sign before "
+                                                        "them, a decimal point and thousands separators make one.";
+    static constexpr const char* tooLargeAnAmount =
+        "\" is too large: an amount has at most 14 digits before the decimal point.";
     struct TypedAmount {
         const char16_t* typed;
         const char* shown;
+        const char* why;
     };
     static constexpr TypedAmount typedAmounts[] = {
-        {u"12,5", nullptr},
-        {u"1.234,56", nullptr},
-        {u"1\u00A0234,567", nullptr},
-        {u"1,234.56", "1234.56"},
+        {u"12,5", nullptr, separatorMeansNothing},
+        {u"1.234,56", nullptr, separatorMeansNothing},
+        {u"1\u00A0234,567", nullptr, separatorMeansNothing},
+        {u"1 234.56", nullptr, separatorMeansNothing},
+        {u"1.2.3", nullptr, separatorMeansNothing},
+        {u"\u066B", nullptr, separatorMeansNothing},
+        {u"5-", nullptr, notWrittenAsAnAmount},
+        {u"(5)", nullptr, notWrittenAsAnAmount},
+        {u"123456789012345", nullptr, tooLargeAnAmount},
+        {u"1,234.56", "1234.56", nullptr},
     };
+    // The refusal of such a text typed into `box`.
+    static QString refusalOf(const QString& box, const TypedAmount& c)
+    {
+        return box + " \"" + QString::fromUtf16(c.typed) + QString::fromUtf8(c.why);
+    }
 
     // A series of `n` rows from number `start`, amount 100 each, on the
     // window's account.

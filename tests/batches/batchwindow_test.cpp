@@ -530,9 +530,6 @@ TEST_F(BatchWindowTest, SeriesBoxesTypedInOtherScriptsMakeTheRowsTheyName)
 TEST_F(BatchWindowTest, EveryAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
 {
     const auto& cases = typedAmounts;
-    const auto why = [](const QString& box, const QString& typed) {
-        return box + " \"" + typed + "\" cannot be read as a number: a separator stands where a number has none.";
-    };
     for (const bool nbatch : {true, false}) {
         for (const auto& c : cases) {
             const QString typed = QString::fromUtf16(c.typed);
@@ -547,7 +544,7 @@ TEST_F(BatchWindowTest, EveryAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
                 EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
             } else {
                 EXPECT_EQ(w.txtAmt->text(), typed) << "kept for the user to mend";
-                EXPECT_EQ(pvtest::dialogs().texts(), QStringList{why("The amount", typed)});
+                EXPECT_EQ(pvtest::dialogs().texts(), QStringList{refusalOf("The amount", c)});
                 EXPECT_EQ(w.FG->rows(), 1) << "no rows";
             }
             Forms::unload<frmNBatch>();
@@ -567,7 +564,7 @@ TEST_F(BatchWindowTest, EveryAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
             QApplication::processEvents();
             e.txtAmt->setFocus();
             QTest::keyClick(e.txtAmt, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(e.txtAmt, typed);
+            pvtest::typeKeys(e.txtAmt, typed);
             QTest::keyClick(e.txtAmt, Qt::Key_Return);
         });
         selectRow(w, 1);
@@ -581,7 +578,7 @@ TEST_F(BatchWindowTest, EveryAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
             EXPECT_EQ(count(), 1);
             ASSERT_TRUE(db::exec(db::mainCon(), "DELETE FROM tblChequeDet"));
         } else {
-            EXPECT_EQ(pvtest::dialogs().lastText(), w.lbl[0]->text() + "\n" + why("Row 1: the amount", typed));
+            EXPECT_EQ(pvtest::dialogs().lastText(), w.lbl[0]->text() + "\n" + refusalOf("Row 1: the amount", c));
             EXPECT_EQ(count(), 0);
         }
         Forms::unload<frmNBatch>();

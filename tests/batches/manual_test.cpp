@@ -299,7 +299,7 @@ TEST_F(ManualTest, TheAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
         SCOPED_TRACE(typed.toStdString());
         w.txtAmt->setFocus();
         w.txtAmt->selectAll();
-        QTest::keyClicks(w.txtAmt, typed);
+        pvtest::typeKeys(w.txtAmt, typed);
         QTest::keyClick(w.txtAmt, Qt::Key_Tab);
         pvtest::dialogs().clear();
         click(w.Command3);
@@ -309,9 +309,7 @@ TEST_F(ManualTest, TheAmountBoxReadsATypedAmountAsTheChequeWindowDoes)
             EXPECT_EQ(column(w, colAmount), QStringList(3, c.shown));
         } else {
             EXPECT_EQ(w.txtAmt->text(), typed) << "kept for the user to mend";
-            EXPECT_EQ(pvtest::dialogs().texts(),
-                      QStringList{"The amount \"" + typed
-                                  + "\" cannot be read as a number: a separator stands where a number has none."});
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{refusalOf("The amount", c)});
             EXPECT_EQ(column(w, colAmount), QStringList(3, "100.00")) << "the rows as they were";
         }
     }

@@ -216,8 +216,20 @@ TEST(TypedNumber, AnAmountReadsAsTheChequeWindowReadsItsFigures)
         {"a no-break space between groups", u"1\u00A0234.56", "1234.5600", false},
         {"blanks around the point of right-aligned figures", u"1,234 .      50", "1234.5000", false},
         {"letters", u"ten", nullptr, false},
-        {"blanks between digits", u"1 2 3", nullptr, false},
+        {"blanks between digits", u"1 2 3", nullptr, true},
         {"nothing", u"", nullptr, false},
+        {"groups of three split by the space bar", u"1 234.56", nullptr, true},
+        {"the space bar beside a comma", u"1 234,567", nullptr, true},
+        {"a sign after the digits", u"5-", nullptr, true},
+        {"brackets", u"(5)", nullptr, true},
+        {"two points", u"1.2.3", nullptr, true},
+        {"a lone Arabic decimal separator", u"\u066B", nullptr, true},
+        {"a lone sign", u"-", nullptr, true},
+        {"digits after a word", u"Rs 100", nullptr, true},
+        {"Arabic digits after a word", u"ten ١٠", nullptr, true},
+        {"a word without digits", u"n/a", nullptr, false},
+        {"blanks and direction marks only", u" \u200F ", nullptr, false},
+        {"fifteen whole digits", u"123456789012345", nullptr, false},
     };
     for (const Case& c : cases) {
         const QString typed = QString::fromUtf16(c.typed);
@@ -232,8 +244,57 @@ TEST(TypedNumber, AnAmountReadsAsTheChequeWindowReadsItsFigures)
     }
     EXPECT_TRUE(pv::typedAmountTooLarge(QStringLiteral("123,456,789,012,345")));
     EXPECT_FALSE(pv::typedAmountUnreadable(QStringLiteral("123,456,789,012,345")));
+    // Only a text without a digit, and with more than signs and separators,
+    // is letters: each box's own rule (0.00) is for such a text alone.
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        const bool letters = !c.amount && !c.unreadable && !pv::typedAmountTooLarge(typed);
+        EXPECT_EQ(pv::typedAmountLetters(typed), letters) << c.name;
+    }
     // A count box refuses a comma beside a grouping space too.
     EXPECT_EQ(int(pv::typedGroupedWholeNumber(QString::fromUtf16(u"1\u00A0234,567")).fault),
               int(pv::WholeNumberFault::Unreadable));
     EXPECT_FALSE(pv::typedGroupedWholeNumber(QString::fromUtf16(u"1\u00A0234,567")).value);
+}
+
+// What a box says of a text that is neither an amount nor letters: a
+// number with more whole digits than an amount holds is too large, whatever
+// its length; a separator where it means nothing is said as such; any other
+// mistyped number as what an amount is made of. Letters and amounts are
+// not refused here: each box has its own rule for letters.
+TEST(TypedNumber, AnAmountThatIsNeitherReadNorLettersIsRefusedSayingWhy)
+{
+    const QString tooLarge = "\" is too large: an amount has at most 14 digits before the decimal point.";
+    const QString separator = "\" cannot be read as a number: a separator stands where a number has none.";
+    const QString notAnAmount = "\" cannot be read as an amount: only digits, a sign before them, a decimal point and "
+                                "thousands separators make one.";
+    const struct {
+        const char16_t* typed;
+        const QString* why;   // nullptr: not refused
+    } cases[] = {
+        {u"123456789012345", &tooLarge},
+        {u"1234567890123456789012345678901234567890", &tooLarge},
+        {u"123,456,789,012,345.5", &tooLarge},
+        {u"1 234.56", &separator},
+        {u"1 234,567", &separator},
+        {u"1.2.3", &separator},
+        {u"\u066B", &separator},
+        {u"12,5", &separator},
+        {u"5-", &notAnAmount},
+        {u"(5)", &notAnAmount},
+        {u"12abc", &notAnAmount},
+        {u"ten", nullptr},
+        {u"", nullptr},
+        {u"1,234.56", nullptr},
+        {u"\u0661\u066C\u0662\u0663\u0664\u066B\u0665", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        const std::optional<QString> why = pv::typedAmountRefusal("The amount", " " + typed + " ");
+        if (c.why)
+            EXPECT_EQ(why.value_or("(none)"), "The amount \"" + typed + *c.why);
+        else
+            EXPECT_FALSE(why) << why->toStdString();
+    }
 }

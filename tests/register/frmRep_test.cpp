@@ -159,6 +159,19 @@ protected:
         box->setCurrentIndex(i);
         emit box->activated(i);
     }
+    // A cheque typed into the issued cheque window: the bank chosen from
+    // its list, the payee, the number and the amount, each box left by Tab.
+    static void typeCheque(frmAdj& e, const QString& bank, const QString& payee, const QString& number,
+                           const QString& amount)
+    {
+        pvtest::typeInto(e.Combo2, bank);
+        choose(e.Combo2, bank);
+        pvtest::typeInto(e.Combo1, payee);
+        pvtest::typeInto(e.TxtCno, number);
+        QTest::keyClick(e.TxtCno, Qt::Key_Tab);
+        pvtest::typeInto(e.Text1, amount);
+        QTest::keyClick(e.Text1, Qt::Key_Tab);
+    }
     static void showTab(frmRep& w, int tab)
     {
         QTest::mouseClick(w.FrameTab1->tabBar(), Qt::LeftButton, {},
@@ -1811,13 +1824,7 @@ TEST_F(RegisterTest, PrintChequeReprintsTheEntryAndStoresNothing)
             // nothing entered: nothing happens
             QTest::mouseClick(e.Command4, Qt::LeftButton);
             EXPECT_TRUE(Forms::isLoaded<frmAdj>());
-            pvtest::typeInto(e.Combo2, "QNB-2");
-            choose(e.Combo2, "QNB-2");
-            pvtest::typeInto(e.Combo1, "Gamma");
-            pvtest::typeInto(e.TxtCno, "321");
-            QTest::keyClick(e.TxtCno, Qt::Key_Tab);
-            pvtest::typeInto(e.Text1, "42.5");
-            QTest::keyClick(e.Text1, Qt::Key_Tab);
+            typeCheque(e, "QNB-2", "Gamma", "321", "42.5");
             e.txtRef->setFocus();
             QTest::keyClicks(e.txtRef, "Deposit");
             QTest::mouseClick(e.Command4, Qt::LeftButton);
@@ -2162,23 +2169,43 @@ TEST_F(RegisterTest, TheEditWindowRefusesAStoredValueItCannotReadAndStoresNothin
     Forms::unloadAll();
 }
 
+// Refusals of a typed amount, after the quoted text.
+const char* const separatorMeansNothing = "\" cannot be read as a number: a separator stands where a number has none.";
+const char* const notWrittenAsAnAmount = "\" cannot be read as an amount: only digits, a sign before them, a decimal "
+                                         "point and thousands separators make one.";
+const char* const tooLargeAnAmount = "\" is too large: an amount has at most 14 digits before the decimal point.";
+
+// Amounts typed into the entry windows' amount box: a number mistyped or
+// too large (`why`, the refusal after the quoted text), or one that reads
+// (`why` nullptr).
+const struct TypedAmount {
+    const char16_t* typed;
+    const char* why;
+} typedAmounts[] = {
+    {u"12,5", separatorMeansNothing},
+    {u"1.234,56", separatorMeansNothing},
+    {u"1\u00A0234,567", separatorMeansNothing},
+    {u"1 234.56", separatorMeansNothing},
+    {u"1 234,567", separatorMeansNothing},
+    {u"1.2.3", separatorMeansNothing},
+    {u"\u066B", separatorMeansNothing},
+    {u"5-", notWrittenAsAnAmount},
+    {u"(5)", notWrittenAsAnAmount},
+    {u"123456789012345", tooLargeAnAmount},
+    {u"1234567890123456789012345678901234567890", tooLargeAnAmount},
+    {u"1,234.56", nullptr},
+};
+
 // The edit windows read a typed amount as the cheque window reads its
-// figures: "," only between groups of three. A decimal comma, or a comma
-// beside a grouping space, is said when the box is left and refused by
-// Save, the text kept in the box: never read as 125, 1.23 or 1,234,567.
+// figures. A number it refuses (a decimal comma, a comma beside a grouping
+// space, groups split by the space bar, a sign after the digits, brackets,
+// two points, a lone Arabic decimal separator) or one too large is said
+// when the box is left and refused by Save, the text kept in the box:
+// never stored as 0.00 or another amount.
 TEST_F(RegisterTest, TheEditWindowsReadATypedAmountAsTheChequeWindowDoes)
 {
-    const struct {
-        const char16_t* typed;
-        const char* stored;   // empty: refused
-    } cases[] = {
-        {u"12,5", ""},
-        {u"1.234,56", ""},
-        {u"1\u00A0234,567", ""},
-        {u"1,234.56", "1234.5600"},
-    };
     for (const bool issued : {true, false}) {
-        for (const auto& c : cases) {
+        for (const auto& c : typedAmounts) {
             const QString typed = QString::fromUtf16(c.typed);
             SCOPED_TRACE((issued ? "frmAdj " : "frmRecieve ") + typed.toStdString());
             const qint64 key = issued ? c3 : c2;
@@ -2192,9 +2219,8 @@ TEST_F(RegisterTest, TheEditWindowsReadATypedAmountAsTheChequeWindowDoes)
             QTest::keyClick(e.Text1, Qt::Key_Tab);
             QTest::mouseClick(e.Command1, Qt::LeftButton);
             pvtest::flushDeletes();
-            if (c.stored[0] == '\0') {
-                const QString why = "The amount \"" + typed
-                                    + "\" cannot be read as a number: a separator stands where a number has none.";
+            if (c.why) {
+                const QString why = "The amount \"" + typed + c.why;
                 EXPECT_EQ(pvtest::dialogs().texts(), QStringList({why, why + "\nNothing was saved."}));
                 ASSERT_TRUE(issued ? Forms::isLoaded<frmAdj>() : Forms::isLoaded<frmRecieve>());
                 EXPECT_EQ(e.Text1->text(), typed) << "kept for the user to mend";
@@ -2202,12 +2228,140 @@ TEST_F(RegisterTest, TheEditWindowsReadATypedAmountAsTheChequeWindowDoes)
                 EXPECT_EQ(stored(key).amtRec, before.amtRec);
             } else {
                 EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
-                EXPECT_EQ(issued ? stored(key).amt : stored(key).amtRec, c.stored);
+                EXPECT_EQ(issued ? stored(key).amt : stored(key).amtRec, "1234.5600");
             }
             Forms::unloadAll();
             pvtest::flushDeletes();
         }
     }
+}
+
+// A new cheque of either entry window with such an amount is refused the
+// same way and nothing is stored; the amount mended, the cheque is stored
+// with it. Letters keep each window's own rule.
+TEST_F(RegisterTest, ANewChequeWithAMistypedAmountIsRefusedAndStoredOnceMended)
+{
+    frmRep& w = form<frmRep>();
+    showWindow(w);
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(db::mainCon().connInfo())) << other.lastError().toStdString();
+    const auto count = [&] { return db::scalar(other, "SELECT count(*) FROM tblChequeDet").toInt(); };
+    int expected = count();
+    int number = 600;
+    for (const bool issued : {true, false}) {
+        for (const auto& c : typedAmounts) {
+            if (!c.why)
+                continue;
+            ++number;
+            const QString typed = QString::fromUtf16(c.typed);
+            SCOPED_TRACE((issued ? "frmAdj " : "frmRecieve ") + typed.toStdString());
+            const QString why = "The amount \"" + typed + c.why;
+            pvtest::dialogs().clear();
+            const auto fill = [&](ChequeEntryWindow& e) {
+                pvtest::typeInto(e.Combo2, issued ? "NBK-1" : "QNB-2");
+                pvtest::typeInto(e.Combo1, "Delta Supplies");
+                pvtest::typeInto(e.TxtCno, QString::number(number));
+                pvtest::typeInto(e.Text1, typed);
+                QTest::keyClick(e.Text1, Qt::Key_Tab);
+                EXPECT_EQ(e.Text1->text(), typed) << "kept for the user to mend";
+                e.cmbStatus->setCurrentIndex(1);
+                QTest::mouseClick(e.Command1, Qt::LeftButton);
+                EXPECT_EQ(pvtest::dialogs().texts(), QStringList({why, why + "\nNothing was saved."}));
+                EXPECT_EQ(count(), expected) << "nothing stored";
+                pvtest::typeInto(e.Text1, "1,234.56");
+                QTest::keyClick(e.Text1, Qt::Key_Tab);
+                QTest::mouseClick(e.Command1, Qt::LeftButton);
+                EXPECT_EQ(e.Label3->text(), "Last Added : 1234.56");
+                QTest::mouseClick(e.Command2, Qt::LeftButton);
+            };
+            if (issued) {
+                chequeEntry(w, [&](frmAdj& e) { fill(e); });
+            } else {
+                frmRecieve& e = form<frmRecieve>();
+                showWindow(e);
+                fill(e);
+            }
+            pvtest::flushDeletes();
+            ASSERT_EQ(count(), ++expected);
+            db::RecordSet rs(other);
+            ASSERT_TRUE(rs.open("SELECT amt, amtRec FROM tblChequeDet ORDER BY CAutokey DESC"));
+            EXPECT_EQ(rs.money(issued ? 0 : 1).toString(4), "1234.5600");
+            EXPECT_TRUE(rs.money(issued ? 1 : 0).isZero());
+            Forms::unload<frmAdj>();
+            Forms::unload<frmRecieve>();
+        }
+    }
+}
+
+// A security cheque keeps the date it was stored with: the edit window
+// shows it, and an unchanged Save stores every value again as it was, for
+// a dated security cheque entered here and for one recorded without date
+// (01-01-2000) alike. Only the user's click that ticks the box gives the
+// cheque 01-01-2000, the date of a security cheque without date.
+TEST_F(RegisterTest, ASecurityChequeKeepsItsStoredDateThroughAnUnchangedSave)
+{
+    frmRep& w = form<frmRep>();
+    showWindow(w);
+    const QDate day(2026, 3, 25);
+    chequeEntry(w, [&](frmAdj& e) {
+        typeCheque(e, "NBK-1", "Delta Supplies", "501", "750.25");
+        e.cmbStatus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);   // "Printed"
+        QTest::mouseClick(e.chkSec, Qt::LeftButton);
+        EXPECT_EQ(e.dts->date(), QDate(2000, 1, 1)) << "a security cheque without date";
+        e.dts->setDate(day);
+        QTest::mouseClick(e.Command1, Qt::LeftButton);
+        QTest::mouseClick(e.Command2, Qt::LeftButton);
+    });
+    Forms::unload<frmAdj>();
+    const qint64 dated = db::scalar(db::mainCon(), "SELECT max(CAutokey) FROM tblChequeDet").toLongLong();
+    ASSERT_EQ(stored(dated).cdate, day);
+    ASSERT_EQ(stored(dated).sec, "1");
+
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(db::mainCon().connInfo())) << other.lastError().toStdString();
+    const auto row = [&](qint64 key) {
+        db::RecordSet rs(other);
+        EXPECT_TRUE(rs.open("SELECT AccAutokey, party, CAST(cdate AS TEXT), amt, bank, ref, amtRec, cno, status, sec, "
+                            "odate, userAutokey, compAutokey FROM tblChequeDet WHERE CAutokey = ?",
+                            {key}));
+        QStringList cells;
+        for (int i = 0; i < 13; ++i)
+            cells << (i == 3 || i == 6 ? rs.money(i).toString(4) : rs.text(i));
+        return cells.join('|');
+    };
+    for (const qint64 key : {dated, c5}) {
+        SCOPED_TRACE(key == dated ? "dated" : "without date");
+        const QString before = row(key);
+        const QDate date = stored(key).cdate;
+        frmAdj& e = form<frmAdj>();
+        e.edit(k(key), &w);
+        showWindow(e);
+        EXPECT_TRUE(e.chkSec->isChecked());
+        EXPECT_EQ(e.dts->date(), date) << "the stored date shown";
+        pvtest::dialogs().clear();
+        QTest::mouseClick(e.Command1, Qt::LeftButton);
+        pvtest::flushDeletes();
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+        EXPECT_FALSE(Forms::isLoaded<frmAdj>());
+        EXPECT_EQ(row(key), before) << "an unchanged Save keeps every value";
+    }
+
+    // The user's clicks: unticking keeps the date, ticking again sets the
+    // date of a security cheque without date, which Save stores.
+    frmAdj& e = form<frmAdj>();
+    e.edit(k(dated), &w);
+    showWindow(e);
+    QTest::mouseClick(e.chkSec, Qt::LeftButton);
+    EXPECT_FALSE(e.chkSec->isChecked());
+    EXPECT_EQ(e.dts->date(), day);
+    QTest::mouseClick(e.chkSec, Qt::LeftButton);
+    EXPECT_EQ(e.dts->date(), QDate(2000, 1, 1));
+    QTest::mouseClick(e.Command1, Qt::LeftButton);
+    pvtest::flushDeletes();
+    EXPECT_EQ(stored(dated).cdate, QDate(2000, 1, 1));
+    EXPECT_EQ(stored(dated).sec, "1");
+    EXPECT_EQ(stored(dated).amt, "750.2500");
 }
 
 // A cheque date another program stored in the years the date box cannot

@@ -473,6 +473,69 @@ TEST_F(PVChTest, AmountsTypedInOtherScriptsAreStoredAsTheyRead)
     }
 }
 
+// A line whose amount is a number mistyped (groups split by the space bar,
+// a sign after the digits, brackets, two points, a lone Arabic decimal
+// separator) is refused naming the line, typed or pasted alike, and kept in
+// sight: never a line of 0.00 under a cheque of the other lines. Mended, the
+// cheque and its voucher are stored with it.
+TEST_F(PVChTest, AMistypedLineAmountIsRefusedTypedOrPastedAndStoredOnceMended)
+{
+    const std::unique_ptr<db::Connection> other = otherDesktop();
+    const auto cheques = [&] { return db::scalar(*other, "SELECT count(*) FROM tblChequeDet").toLongLong(); };
+    const QString separator = "\" cannot be read as a number: a separator stands where a number has none.";
+    const QString notAnAmount = "\" cannot be read as an amount: only digits, a sign before them, a decimal point and "
+                                "thousands separators make one.";
+    const struct {
+        const char16_t* typed;
+        const QString& why;
+    } cases[] = {
+        {u"1 234.56", separator}, {u"1 234,567", separator}, {u"5-", notAnAmount},
+        {u"(5)", notAnAmount},    {u"1.2.3", separator},      {u"\u066B", separator},
+    };
+    for (const bool pasted : {false, true}) {
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf16(c.typed);
+            SCOPED_TRACE((pasted ? "pasted " : "typed ") + text.toStdString());
+            const qint64 before = cheques();
+            frmPVCh* w = nullptr;
+            if (pasted) {
+                w = &open();
+                chooseBank(*w, "HUN-1");
+                w->txtPay->setFocus();
+                type("Payee T");
+                QApplication::clipboard()->setText("B1\t01-02-2026\tItem\t100\r\nB2\t01-02-2026\tItem\t" + text
+                                                   + "\r\n");
+                QTest::mouseClick(w->Command10, Qt::LeftButton);
+            } else {
+                w = &typedCheque("HUN-1", "Payee T", "100");
+                typeInto(*w, 2, 4, text);
+                key(Qt::Key_Return);
+            }
+            EXPECT_EQ(w->FG->textMatrix(2, 4), text) << "kept for the user to mend";
+            pvtest::dialogs().clear();
+            QTest::mouseClick(w->cmd, Qt::LeftButton);
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Cannot Save. The amount of line 2 \"" + text + c.why});
+            EXPECT_TRUE(w->lblRef->text().isEmpty());
+            EXPECT_EQ(cheques(), before) << "nothing stored";
+
+            typeInto(*w, 2, 4, "1,234.56");
+            key(Qt::Key_Return);
+            pvtest::dialogs().clear();
+            QTest::mouseClick(w->cmd, Qt::LeftButton);
+            ASSERT_FALSE(w->lblRef->text().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+            db::RecordSet rs(*other);
+            ASSERT_TRUE(rs.open("SELECT amt FROM tblChequeDet WHERE CAutokey = ?", {w->lblRef->text().toLongLong()}));
+            EXPECT_EQ(rs.money(0), *Currency::parse("1334.56"));
+            ASSERT_TRUE(rs.open("SELECT amount FROM tblPVDet WHERE pvauto = ? ORDER BY pvkey",
+                                {w->lblRef->text().toLongLong()}));
+            ASSERT_EQ(rs.recordCount(), 2);
+            rs.moveNext();
+            EXPECT_EQ(rs.money(0), *Currency::parse("1234.56"));
+            Forms::unload<frmPVCh>();
+        }
+    }
+}
+
 // A voucher found through the cheque window shows and keeps the amount it
 // was saved with; the cheque of a printed voucher keeps what was printed.
 TEST_F(PVChTest, FindVoucherShowsTheVouchersAmountAndAPrintedChequeKeepsWhatWasPrinted)

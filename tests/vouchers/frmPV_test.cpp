@@ -341,6 +341,19 @@ TEST_F(VoucherWindowTest, AReceiptSaysWhyItRefusesATypedAmountOrNumber)
         {"1\u00A0234,567", "00001",
          "Cannot Save. The amount \"1\u00A0234,567\" cannot be read as a number: a separator stands where a number "
          "has none."},
+        // a number mistyped is said as such, never "not numeric" as letters
+        {"1 234.56", "00001",
+         "Cannot Save. The amount \"1 234.56\" cannot be read as a number: a separator stands where a number has "
+         "none."},
+        {"\u066B", "00001",
+         "Cannot Save. The amount \"\u066B\" cannot be read as a number: a separator stands where a number has "
+         "none."},
+        {"5-", "00001",
+         "Cannot Save. The amount \"5-\" cannot be read as an amount: only digits, a sign before them, a decimal "
+         "point and thousands separators make one."},
+        {"(5)", "00001",
+         "Cannot Save. The amount \"(5)\" cannot be read as an amount: only digits, a sign before them, a decimal "
+         "point and thousands separators make one."},
         // the account keeps two decimals: nothing is rounded away unseen
         {"12.3456", "00001", "Cannot Save. The amount has more decimals than the bank's sub-units."},
         {"12.00001", "00001", "Cannot Save. The amount has more decimals than the bank's sub-units."},
