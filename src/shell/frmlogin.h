@@ -32,8 +32,9 @@ public:
     // Opens the shared connection again and lists the companies anew, for
     // a window made while the database could not be read (a file another
     // program held through the start, one gone and begun anew in the
-    // connection settings): the login then goes on without a restart.
-    // False when it still cannot be read; the opening has said why.
+    // connection settings, a company table another session held): the
+    // login then goes on without a restart. False when the database or the
+    // list still cannot be read; the opening or the list has said why.
     bool readCompanies();
 
     void cboLanguage_Click();
