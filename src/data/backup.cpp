@@ -658,21 +658,35 @@ Outcome backupTo(const QString& folder)
     const QDir dir(folder);
     // A file that is gone, or was emptied by another program, holds nothing
     // of what the user has: copied, it would put an empty database over the
-    // backup's copy, the only one left. Nothing is copied then.
-    for (const DbFile& f : files) {
+    // backup's copy, the only one left. Nothing is copied then; but a lost
+    // pictures file keeps no office from backing up its register: the rest
+    // is backed up, the folder's pictures file kept as it was.
+    std::optional<QString> picturesKept;
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        const DbFile& f = files[i];
         const QFileInfo in(f.path);
-        const QString kept = QStringLiteral("Nothing was backed up: the backup already in %1 is kept as it was.")
-                                 .arg(QDir::toNativeSeparators(dir.absolutePath()));
-        if (!in.exists()) {
-            out.error = QStringLiteral("%1 is not there: it was moved, renamed or deleted. %2")
-                            .arg(QDir::toNativeSeparators(f.path), kept);
-            return out;
+        const QString lost = !in.exists() ? QStringLiteral("%1 is not there: it was moved, renamed or deleted.")
+                             : in.isFile() && in.size() == 0
+                                 ? QStringLiteral("%1 is empty (0 bytes): another program emptied it.")
+                                 : QString();
+        if (lost.isEmpty())
+            continue;
+        const QString said = lost.arg(QDir::toNativeSeparators(f.path));
+        if (f.name == pictureName && files.size() > 1) {
+            const bool inFolder = QFileInfo::exists(dir.filePath(f.name));
+            out.note = QStringLiteral("%1 It was not backed up; the other files were, to %2. %3")
+                           .arg(said, QDir::toNativeSeparators(dir.absolutePath()),
+                                inFolder ? QStringLiteral("The pictures file already there (%1) is kept as it was.")
+                                               .arg(QDir::toNativeSeparators(dir.filePath(f.name)))
+                                         : QStringLiteral("That folder holds no pictures file."));
+            picturesKept = f.name;
+            files.removeAt(i);
+            continue;
         }
-        if (in.isFile() && in.size() == 0) {
-            out.error = QStringLiteral("%1 is empty (0 bytes): another program emptied it. %2")
-                            .arg(QDir::toNativeSeparators(f.path), kept);
-            return out;
-        }
+        out.error = QStringLiteral("%1 Nothing was backed up: the backup already in %2 is kept as it was.")
+                        .arg(said, QDir::toNativeSeparators(dir.absolutePath()));
+        out.note.clear();
+        return out;
     }
     const QString checksums = dir.filePath(files.front().name + checksumSuffix);
     removeBackupStrays(folder);
@@ -717,6 +731,10 @@ Outcome backupTo(const QString& folder)
         if (const std::optional<int> k = matchingSet(*previous, paths, names))
             sums[1] = (*previous)[*k];
     }
+    // The pictures file kept is this backup's, as it is: restored with the
+    // new files, never found changed since.
+    if (picturesKept && QFileInfo::exists(dir.filePath(*picturesKept)))
+        sums[0].insert(*picturesKept, sha256Of(dir.filePath(*picturesKept)));
     staged << checksums + writingSuffix;
     if (!writeChecksums(staged.back(), sums, &out.error) || !renameOver(staged.back(), checksums, &out.error))
         return fail();
@@ -748,9 +766,10 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
         QString path;
     };
     QVector<Source> sources;
-    const QString chosenLocal = chosen.contains(localName, Qt::CaseSensitive)
-        ? chosen
-        : QString(chosen).replace(pictureName, localName, Qt::CaseSensitive);
+    std::optional<Source> picturesLeft;
+    // A chosen pictures file is brought back alone.
+    const bool picturesAlone = !chosen.contains(localName, Qt::CaseSensitive);
+    const QString chosenLocal = picturesAlone ? QString(chosen).replace(pictureName, localName, Qt::CaseSensitive) : chosen;
     const QString folder = QFileInfo(chosen).absolutePath();
     for (const DbFile& f : localFiles()) {
         Source s{f, {}};
@@ -760,11 +779,23 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
             s.path = QString(chosenLocal).replace(localName, pictureName, Qt::CaseSensitive);
         else
             s.path = QDir(folder).filePath(f.name);
+        if (picturesAlone && f.name != pictureName)
+            continue;
         // A file the backup may lack (the local file of a server
         // installation) is brought back only when the backup has it.
         if (!f.required && !QFileInfo::exists(s.path))
             continue;
+        // So is the pictures file of a backup taken while it was lost (its
+        // checksums say so, below).
+        if (f.name == pictureName && !picturesAlone && !QFileInfo::exists(s.path)) {
+            picturesLeft = s;
+            continue;
+        }
         sources.push_back(s);
+    }
+    if (sources.isEmpty()) {
+        out.error = QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(chosen));
+        return out;
     }
 
     // Everything is checked before anything is touched.
@@ -780,9 +811,24 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
         names << s.file.name;
         targets << s.file.path;
     }
-    // The checksums written with the backup, beside the file it is named by.
-    const QString checksums = paths.front() + checksumSuffix;
-    if (const std::optional<ChecksumSets> sums = readChecksums(checksums)) {
+    // The checksums written with the backup, beside the file it is named by
+    // (its Quelvar.mdb, or the pictures file of a backup without one).
+    const QString besideLocal = chosenLocal + checksumSuffix;
+    const QString checksums = QFileInfo::exists(besideLocal) ? besideLocal : paths.front() + checksumSuffix;
+    const std::optional<ChecksumSets> sums = readChecksums(checksums);
+    if (picturesLeft) {
+        // Taken without pictures only when the checksums its files match
+        // name none; else the pictures file went missing since.
+        const std::optional<int> k = sums ? matchingSet(*sums, paths, names) : std::nullopt;
+        if (!k || (*sums)[*k].contains(pictureName)) {
+            out.error = QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(picturesLeft->path));
+            return out;
+        }
+        out.note = QStringLiteral("The backup holds no pictures file (it was taken while %1 was lost): the pictures "
+                                  "file in use was left as it was.")
+                       .arg(QDir::toNativeSeparators(picturesLeft->file.path));
+    }
+    if (sums) {
         if (!matchingSet(*sums, paths, names)) {
             out.error = QStringLiteral("The files of this backup do not match the checksums written with it (%1): they "
                                        "were changed or damaged after the backup, or they are of different backups.")

@@ -69,18 +69,26 @@ struct Outcome {
     bool inUse = false;  // refused: a file in use is open elsewhere (error says which and why)
     QString error;
     QStringList files;   // the files copied (backup) or replaced (restore), in order
+    // A success that left the pictures file out, in words (empty otherwise).
+    QString note;
 };
 
 // Copies the local files into a folder, replacing files of the same names.
-// A required file that does not exist, or a copy that fails, ends the backup
-// with its reason; copies made before stay made.
+// A required file that does not exist, or was emptied to 0 bytes, or a copy
+// that fails, ends the backup with its reason, nothing replaced. The
+// pictures file imData.mdb gone or emptied is the one exception: the other
+// files are backed up, the folder's imData.mdb (an earlier backup's) is kept
+// as it was, its checksum written with the new ones, and `note` says so.
 Outcome backupTo(const QString& folder);
 
 // Brings back the files of a backup, found from the chosen Quelvar.mdb:
 // imData.mdb is the chosen path with "Quelvar.mdb" replaced by "imData.mdb",
-// another file by its name in the chosen file's folder. With the main
-// database on a server the chosen file may be the imData.mdb, and a
-// Quelvar.mdb that the backup lacks is left alone. All or nothing. A backup
+// another file by its name in the chosen file's folder. A chosen imData.mdb
+// brings back the pictures file alone, so the pictures come back without the
+// register going back to the backup's. A backup without an imData.mdb
+// brings back the rest and leaves the pictures file in use as it is
+// (`note` says so). With the main database on a server a Quelvar.mdb that
+// the backup lacks is left alone. All or nothing. A backup
 // without checksums (of an earlier version) is restored only when
 // `acceptUnchecked` answers true.
 Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUnchecked = {});

@@ -81,13 +81,23 @@ bool writeDsnValue(const QByteArray& dsn, const char* key, const QString& value)
     return SQLWritePrivateProfileString(dsn.constData(), key, value.toUtf8().constData(), "odbc.ini");
 }
 
+// A SQLite file of 0 bytes where a connection (kept since the last window,
+// or opened ahead) has a database open: another program emptied it since,
+// and the connection's engine would take it for a new database. Such a
+// connection serves no window; one opened anew says the file emptied.
+bool emptiedFile(const db::ConnectionInfo& connInfo)
+{
+    const QFileInfo file(connInfo.database);
+    return connInfo.engine == db::Engine::Sqlite && file.isFile() && file.size() == 0;
+}
+
 // The main connection as the last window left it may serve the next one:
 // open with these details, on the file still at that path (not one a
 // restore put there since), with no transaction and no statement open (no
 // lock held and nothing read from an older state of the database).
 bool keepable(db::Connection& con, const db::ConnectionInfo& connInfo)
 {
-    return con.isOpen() && con.connInfo() == connInfo && !con.fileReplaced() && spare::idle(con);
+    return con.isOpen() && con.connInfo() == connInfo && !con.fileReplaced() && !emptiedFile(connInfo) && spare::idle(con);
 }
 
 // The SQLite files this user's program has had as its main or picture
@@ -271,6 +281,8 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
         return false;
     };
     std::unique_ptr<db::Connection> ahead = spare == Spare::Take ? spare::take(*connInfo) : nullptr;
+    if (ahead && emptiedFile(*connInfo))
+        ahead.reset();
     const bool kept = !ahead && keepable(con, *connInfo);
     if (ahead)
         con.takeOver(*ahead);
@@ -278,10 +290,14 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
         return false;
     if (sqlite && holdsData(connInfo->database))
         knownFiles().insert(connInfo->database);
+    // A file this program had is never given a new schema unasked: a
+    // database there that holds no version (emptied or replaced by another
+    // program while a connection was kept) is refused.
+    const schema::Empty empty = newFile == db::NewFile::Refuse ? schema::Empty::Refuse : schema::Empty::Make;
     const auto check = [&] {
         if (!wait)
             setLockWait(con.database(), 0);
-        const schema::Result r = schema::ensure(con);
+        const schema::Result r = schema::ensure(con, empty);
         if (!wait && con.isOpen())
             setLockWait(con.database(), connInfo->connectTimeoutSeconds * 1000);
         return r;
@@ -291,7 +307,9 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
     // window) that the server has ended since fails its first statement:
     // one opened anew takes its place. A file kept locked would keep a new
     // one waiting as long again.
-    if (!r.ok && (ahead || kept) && !con.fileBusy()) {
+    // So is one whose file was emptied since the check began: the opening
+    // anew says it.
+    if (!r.ok && (ahead || kept || (r.emptyRefused && emptiedFile(*connInfo))) && !con.fileBusy()) {
         if (!openAnew())
             return false;
         r = check();
@@ -313,15 +331,38 @@ bool mainConnectionFailureSaid()
     return failureSaid;
 }
 
+namespace {
+
+// A file this user's program had that is gone, or of 0 bytes.
+std::optional<GoneFile> goneKnownFile(const QString& path)
+{
+    if (path.isEmpty() || !knownFiles().contains(path))
+        return std::nullopt;
+    const QFileInfo file(path);
+    if (file.exists() && !(file.isFile() && file.size() == 0))
+        return std::nullopt;
+    return GoneFile{path, file.exists()};
+}
+
+QString imageFile()
+{
+    const QString image = imageDbPath(getDbPath());
+    return image.isEmpty() ? image : absoluteFromProgram(image);
+}
+
+} // namespace
+
 std::optional<GoneFile> goneMainFile()
 {
     const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
-    if (!connInfo || connInfo->engine != db::Engine::Sqlite || !knownFiles().contains(connInfo->database))
+    if (!connInfo || connInfo->engine != db::Engine::Sqlite)
         return std::nullopt;
-    const QFileInfo file(connInfo->database);
-    if (file.exists() && !(file.isFile() && file.size() == 0))
-        return std::nullopt;
-    return GoneFile{connInfo->database, file.exists()};
+    return goneKnownFile(connInfo->database);
+}
+
+std::optional<GoneFile> goneImageFile()
+{
+    return goneKnownFile(imageFile());
 }
 
 bool busySaidOnce()
@@ -344,30 +385,36 @@ SayOnce::~SayOnce()
     }
 }
 
-void openImageDb()
+void openImageDb(NewDatabase newDatabase)
 {
     db::Connection& con = db::imgCon();
     if (con.isOpen())
         return;
-    auto fail = [](const QString& why) { dlg::msgBox(QStringLiteral("Image File Not Found               ") + why); };
-    const QString image = imageDbPath(getDbPath());
-    if (image.isEmpty())
+    const QString prefix = QStringLiteral("Image File Not Found               ");
+    auto fail = [&](const QString& why) { dlg::msgBox(prefix + why); };
+    const QString path = imageFile();
+    if (path.isEmpty())
         return fail(QStringLiteral("The local database path (database.dat) names no folder."));
-    const QString path = absoluteFromProgram(image);
     // A new installation starts without pictures: the file is made in an
     // existing data folder, never in a folder that is not there, and only
     // where this user's program never had it. One it had that is gone (or
     // emptied) is said naming it: an empty one made in its place would be
-    // taken for the pictures, by the next backup too.
+    // taken for the pictures, by the next backup too. It is begun anew only
+    // on the user's say.
     if (!QFileInfo::exists(path) && !QFileInfo(path).absoluteDir().exists())
         return fail(QStringLiteral("The folder %1 does not exist.").arg(QFileInfo(path).absolutePath()));
     db::ConnectionInfo connInfo;
     connInfo.database = path;
-    if (!con.open(connInfo, knownFiles().contains(path) ? db::NewFile::Refuse : db::NewFile::Make)) {
-        if (fileLost(con))
-            return fail(QStringLiteral("%1 Put the pictures file back where it was, or restore it from a backup.")
-                            .arg(con.lastErrorInWords()));
-        return fail(con.lastErrorInWords());
+    const bool make = newDatabase == NewDatabase::Make || !knownFiles().contains(path);
+    if (!con.open(connInfo, make ? db::NewFile::Make : db::NewFile::Refuse)) {
+        if (!fileLost(con))
+            return fail(con.lastErrorInWords());
+        const QString lost = QStringLiteral("%1 Put the pictures file back where it was, or restore it from a backup. "
+                                            "Or begin a new, empty pictures file there now?")
+                                 .arg(con.lastErrorInWords());
+        if (dlg::msgBox(prefix + lost, dlg::Buttons::YesNo, {}, dlg::Icon::Question) == dlg::Answer::Yes)
+            openImageDb(NewDatabase::Make);
+        return;
     }
     const schema::Result r = schema::ensureImageSchema(con);
     if (!r.ok) {

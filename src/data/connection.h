@@ -39,7 +39,11 @@ std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
 // the path, opens the connection settings window and opens nothing, so
 // nothing is written in the file's place. A file of 0 bytes there (emptied
 // by another program; the engine would take it for a new database) is said
-// and refused the same way; at the first opening it is made a database. A
+// and refused the same way, also while the program runs (a connection kept
+// from the last window, or opened ahead, on a file emptied since, is not
+// used); at the first opening it is made a database. A database there that
+// holds no version (another program's put in its place) is refused in
+// words and given no tables (schema::Empty::Refuse). A
 // file another program keeps locked fails the schema check at the end of
 // the busy time-out and is said in words.
 enum class Spare { Leave, Take };
@@ -84,9 +88,15 @@ void setConnectionSettingsOpener(void (*opener)());
 // Opens imgCon on imData.mdb beside the local database file unless it is
 // open; a failure shows "Image File Not Found               " and the reason.
 // The file is made by the first opening of its path by this user's program
-// only (the same record as the main database's): one that was there and is
-// gone, or emptied, is said naming the path and not made again.
-void openImageDb();
+// only (the same record as the main database's) or on the user's say: one
+// that was there and is gone, or emptied, is said naming the path, with the
+// question whether to begin a new, empty pictures file there (Yes: begun
+// as by NewDatabase::Make; No: nothing is made). The connection settings
+// window begins it with the main database (NewDatabase::Make).
+void openImageDb(NewDatabase newDatabase = NewDatabase::AtFirstOpening);
+// The pictures file imData.mdb, when this user's program has had it and it
+// is gone or of 0 bytes; nothing otherwise.
+std::optional<GoneFile> goneImageFile();
 
 // Registers (or rewrites) a user ODBC data source for a local database file
 // with the SQLite3 driver, registering the driver in the user's odbcinst.ini

@@ -26,11 +26,14 @@ const QString& unknownUserHash()
     return hash;
 }
 
-QStringList activeCompanies(QString* busy)
+QStringList activeCompanies(QString* busy, bool* read)
 {
     QStringList names;
     db::RecordSet rs(db::mainCon());
-    if (!rs.open(QStringLiteral("select displayname from tblCompMain where active = ?"), {QStringLiteral("1")})) {
+    const bool opened = rs.open(QStringLiteral("select displayname from tblCompMain where active = ?"), {QStringLiteral("1")});
+    if (read)
+        *read = opened;
+    if (!opened) {
         if (busy && db::mainCon().fileBusy() && !busySaidOnce())
             *busy = QStringLiteral("The companies could not be listed. %1").arg(db::mainCon().lastErrorInWords());
         return names;

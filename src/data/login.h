@@ -10,8 +10,10 @@ namespace pv::login {
 
 // Display names of the companies offered at login (active = '1'). When
 // the listing met a lock another desktop or program kept through the whole
-// wait, `busy` receives that in words (else it is left as it was).
-QStringList activeCompanies(QString* busy = nullptr);
+// wait, `busy` receives that in words (else it is left as it was). `read`,
+// when given, tells whether the list could be read at all (false: the
+// empty list says nothing of the companies).
+QStringList activeCompanies(QString* busy = nullptr, bool* read = nullptr);
 
 // compAutokey of the company with this display name (the database's text
 // comparison); nothing when there is none or the query cannot run.

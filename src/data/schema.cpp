@@ -1215,6 +1215,18 @@ QString unansweredMessage(Connection& con)
     return QStringLiteral("The database could not be opened. %1").arg(con.lastErrorInWords());
 }
 
+// A database that holds no version where this program's stood.
+Result noVersionRefused(Connection& con)
+{
+    Result r{false,
+             QStringLiteral("The database %1 holds none of this program's tables, where this program's database was: "
+                            "another program emptied or replaced it. Nothing was written to it. Put the file back "
+                            "where it was (or restore it from a backup).")
+                 .arg(con.connInfo().database)};
+    r.emptyRefused = true;
+    return r;
+}
+
 } // namespace
 
 std::optional<int> storedVersion(Connection& con)
@@ -1222,12 +1234,12 @@ std::optional<int> storedVersion(Connection& con)
     return readVersion(con).version;
 }
 
-Result ensure(Connection& con)
+Result ensure(Connection& con, Empty empty)
 {
-    return ensure(con, currentVersion());
+    return ensure(con, currentVersion(), empty);
 }
 
-Result ensure(Connection& con, int upTo)
+Result ensure(Connection& con, int upTo, Empty empty)
 {
     if (!con.isOpen())
         return {false, QStringLiteral("The database connection is not open.")};
@@ -1244,6 +1256,8 @@ Result ensure(Connection& con, int upTo)
     int stored = *read.version;
     if (stored > currentVersion())
         return {false, newerMessage(stored)};
+    if (stored == 0 && empty == Empty::Refuse)
+        return noVersionRefused(con);
     for (const Migration& m : migrations()) {
         if (m.version <= stored || m.version > upTo)
             continue;
@@ -1264,6 +1278,8 @@ Result ensure(Connection& con, int upTo)
         stored = *read.version;
         if (stored > currentVersion())
             return {false, newerMessage(stored)};
+        if (stored == 0 && empty == Empty::Refuse)
+            return noVersionRefused(con);
         if (m.version <= stored)
             continue;
         if (!m.apply(con, error) || !writeVersion(con, m.version, error))

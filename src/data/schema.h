@@ -67,15 +67,23 @@ std::optional<int> storedVersion(db::Connection& con);
 struct Result {
     bool ok = false;
     QString message;   // why the database was refused or could not be updated
+    // Refused by Empty::Refuse: the database holds no version.
+    bool emptyRefused = false;
 };
+
+// What ensure does with a database that holds no version (version 0): make
+// every table, or refuse it, where one of this program's versions stood (a
+// file this user's program had: another program emptied or replaced it,
+// and tables made there would be taken for the database).
+enum class Empty { Make, Refuse };
 
 // Creates an empty database's tables and first rows, or runs the migrations
 // an older database needs, each in a transaction of its own. A database whose
 // version is newer than this program's is refused.
-Result ensure(db::Connection& con);
+Result ensure(db::Connection& con, Empty empty = Empty::Make);
 // The same, stopping at the given version (a database built as this
 // program built it at that version, to compare another with).
-Result ensure(db::Connection& con, int upTo);
+Result ensure(db::Connection& con, int upTo, Empty empty = Empty::Make);
 
 // Replaces the passwords kept as typed (an earlier installation's) by
 // their hash.

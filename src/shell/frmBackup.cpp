@@ -169,7 +169,10 @@ void frmBackup::Command4_Click()
         return;
     }
     const pv::backup::Outcome out = pv::backup::backupTo(target);
-    if (out.ok)
+    // A backup without the lost pictures file says what it did instead.
+    if (out.ok && !out.note.isEmpty())
+        pv::dlg::msgBox(out.note, pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
+    else if (out.ok)
         pv::dlg::msgBox(lbl6->text());
     else
         pv::dlg::msgBox(out.error, pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
@@ -178,9 +181,11 @@ void frmBackup::Command4_Click()
 void frmBackup::Command3_Click()
 {
     const QString source = Text1->text();
-    // On a server installation a backup may hold the pictures alone.
+    // A backup's pictures file may be chosen alone (on a server
+    // installation a backup may hold nothing else): the pictures come back
+    // without the register going back to the backup's.
     const bool named = source.contains(QStringLiteral("Quelvar.mdb"), Qt::CaseSensitive)
-        || (pv::backup::mainOnServer() && source.contains(QStringLiteral("imData.mdb"), Qt::CaseSensitive));
+        || source.contains(QStringLiteral("imData.mdb"), Qt::CaseSensitive);
     if (!named) {
         pv::dlg::msgBox(QStringLiteral("Error"));
         return;
@@ -206,4 +211,6 @@ void frmBackup::Command3_Click()
     }
     for (qsizetype i = 0; i < out.files.size(); ++i)
         pv::dlg::msgBox(lbl2->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Information);
+    if (!out.note.isEmpty())
+        pv::dlg::msgBox(out.note, pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
 }

@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/session.h"
 #include "data/connection.h"
+#include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/settings.h"
@@ -80,21 +81,33 @@ void frmSQL::Command2_Click()
 {
     // A database file that was there and is gone is made again only when
     // the user says so here: no other opening makes it.
+    // The pictures file beside it, lost too, is begun with it on the same Yes.
     pv::NewDatabase newDatabase = pv::NewDatabase::AtFirstOpening;
+    std::optional<pv::GoneFile> pictures;
     if (const std::optional<pv::GoneFile> gone = pv::goneMainFile()) {
-        if (pv::dlg::msgBox((gone->emptied ? QStringLiteral("The database file %1 is empty (0 bytes): another program "
-                                                            "emptied it. Begin a new, empty database there?")
-                                           : QStringLiteral("The database file %1 is not there: it was moved, renamed "
-                                                            "or deleted. Begin a new, empty database there?"))
-                                .arg(gone->path),
-                            pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question)
-            != pv::dlg::Answer::Yes) {
+        pictures = pv::goneImageFile();
+        QString question = (gone->emptied ? QStringLiteral("The database file %1 is empty (0 bytes): another program "
+                                                           "emptied it.")
+                                          : QStringLiteral("The database file %1 is not there: it was moved, renamed "
+                                                           "or deleted."))
+                               .arg(gone->path);
+        if (pictures)
+            question += (pictures->emptied ? QStringLiteral(" The pictures file %1 is empty (0 bytes) too.")
+                                           : QStringLiteral(" The pictures file %1 is not there either."))
+                            .arg(pictures->path);
+        question += pictures ? QStringLiteral(" Begin a new, empty database and a new, empty pictures file there?")
+                             : QStringLiteral(" Begin a new, empty database there?");
+        if (pv::dlg::msgBox(question, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question) != pv::dlg::Answer::Yes) {
             pv::dlg::msgBox(QStringLiteral("Connection Failed"));
             return;
         }
         newDatabase = pv::NewDatabase::Make;
     }
     const bool connected = pv::openMainConnection(pv::Spare::Leave, newDatabase);
+    if (pictures) {
+        pv::db::imgCon().close();
+        pv::openImageDb(pv::NewDatabase::Make);
+    }
     pv::dlg::msgBox(connected ? QStringLiteral("Connection Success") : QStringLiteral("Connection Failed"));
     // A login window made while the database could not be read lists the
     // companies now and takes the name and password.

@@ -183,7 +183,7 @@ void frmLogin::Form_Load()
         cboLanguage->setCurrentIndex(std::max(0, cboLanguage->findText(s.uiLanguage, Qt::MatchFixedString)));
     }
 
-    companiesRead_ = openMainConnection();
+    const bool opened = openMainConnection();
     Check1->setChecked(settings::getSetting(app, QStringLiteral("Login"), QStringLiteral("rem"), QStringLiteral("1")) ==
                        QLatin1String("1"));
     const QString password = login::rememberedPassword();
@@ -191,7 +191,9 @@ void frmLogin::Form_Load()
         Text1->setText(settings::getSetting(app, QStringLiteral("Login"), QStringLiteral("user"), QStringLiteral("admin")));
         Text2->setText(password);
     }
-    addcomp();
+    // A connection that opened does not make the list read: a company
+    // table another session keeps locked fails the list alone.
+    companiesRead_ = opened && addcomp();
     cmbLst->setEditText(settings::getSetting(app, QStringLiteral("Settings"), QStringLiteral("loginBank"),
                                              QStringLiteral("Default Company")));
     s.curTheme = settings::getSetting(app, QStringLiteral("Settings"), QStringLiteral("theme"), QStringLiteral("Olive"));
@@ -224,7 +226,7 @@ void frmLogin::Form_Unload(bool& cancel)
     startup::endProgram();
 }
 
-void frmLogin::addcomp()
+bool frmLogin::addcomp()
 {
     // Adding must not choose an entry: the remembered company is set as text.
     const QSignalBlocker quiet(cmbLst);
@@ -232,28 +234,33 @@ void frmLogin::addcomp()
     // A company table another desktop or program keeps locked (a server's
     // table taken whole) is said; the window shows all the same.
     QString busy;
-    for (const QString& name : login::activeCompanies(&busy))
+    bool read = false;
+    for (const QString& name : login::activeCompanies(&busy, &read))
         addSorted(cmbLst, name);
     if (!busy.isEmpty())
         dlg::msgBox(busy, dlg::Buttons::Ok, {}, dlg::Icon::Critical, this);
+    else if (!read && db::mainCon().isOpen() && !busySaidOnce())
+        dlg::msgBox(QStringLiteral("The companies could not be listed. ") + db::mainCon().lastErrorInWords(),
+                    dlg::Buttons::Ok, {}, dlg::Icon::Critical, this);
     cmbLst->setCurrentIndex(-1);
     cmbLst->setEditText(text);
+    return read;
 }
 
 bool frmLogin::readCompanies()
 {
     if (!openMainConnection())
         return false;
-    companiesRead_ = true;
     {
         const QSignalBlocker quiet(cmbLst);
         const QString text = cmbLst->currentText();
         cmbLst->clear();
         cmbLst->setEditText(text);
     }
-    addcomp();
-    lookUpCompany(false);
-    return true;
+    companiesRead_ = addcomp();
+    if (companiesRead_)
+        lookUpCompany(false);
+    return companiesRead_;
 }
 
 void frmLogin::cboLanguage_Click()
@@ -290,7 +297,10 @@ void frmLogin::lookUpCompany(bool picked)
     const QString text = cmbLst->currentText();
     if (text.isEmpty())
         return;
-    const std::optional<qint64> key = login::companyKey(text);
+    // Until the list is read (a lock let go while the start said it, or
+    // kept) nothing typed is taken and nothing is looked up: Login reads
+    // the list first.
+    const std::optional<qint64> key = companiesRead_ ? login::companyKey(text) : std::nullopt;
     Text1->setEnabled(key.has_value());
     Text2->setEnabled(key.has_value());
     if (!key)
@@ -313,7 +323,8 @@ void frmLogin::Command1_Click()
                 Text1->setFocus();
             else
                 cmbLst->setFocus();
-        } else if (!mainConnectionFailureSaid()) {
+        } else if (!mainConnectionFailureSaid() && !db::mainCon().isOpen()) {
+            // (A list that could not be read is said by addcomp.)
             dlg::msgBox(QStringLiteral("The login cannot be checked: ") + db::mainCon().lastErrorInWords(),
                         dlg::Buttons::Ok, {}, dlg::Icon::Critical, this);
         }

@@ -25,13 +25,16 @@ public:
     void Form_Activate() override;
     void Form_Unload(bool& cancel) override;
 
-    // Fills cmbLst with the display names of the active companies.
-    void addcomp();
+    // Fills cmbLst with the display names of the active companies. False
+    // when the list could not be read (the company table locked by another
+    // desktop or program, a server gone): nothing was listed.
+    bool addcomp();
     // Opens the shared connection again and lists the companies anew, for
     // a window made while the database could not be read (a file another
     // program held through the start, one gone and begun anew in the
-    // connection settings): the login then goes on without a restart.
-    // False when it still cannot be read; the opening has said why.
+    // connection settings, a company table another session held): the
+    // login then goes on without a restart. False when the database or the
+    // list still cannot be read; the opening or the list has said why.
     bool readCompanies();
 
     void cboLanguage_Click();
@@ -74,8 +77,9 @@ private:
     void setLinkBold(bool bold);
     bool chooseFirstPassword(qint64 userKey);
 
-    // The companies were read from the database; false while it could not
-    // be, and the name and password boxes could take nothing.
+    // The companies were read from the database; false while the opening or
+    // the list could not be (on either engine), and the name and password
+    // boxes could take nothing: Login then reads them again.
     bool companiesRead_ = false;
     bool activating_ = false;
     bool skipActivation_ = false;

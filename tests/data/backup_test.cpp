@@ -1,4 +1,5 @@
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -1531,11 +1532,10 @@ TEST_F(Backup, OnAServerTheDialogSaysTheServerBacksUpTheSharedData)
 
 } // namespace
 
-// A file of the local data that is gone or was emptied to 0 bytes after a
-// backup: the start (the login window opens the pictures) says a lost
-// pictures file naming it and makes none in its place, and the next backup
-// says what it found, naming the file, and copies nothing: the backup's
-// copies, the only ones left, stay as they were.
+// The local database file emptied to 0 bytes after a backup: the next
+// backup says what it found, naming the file, and copies nothing: the
+// backup's copies, the only ones left, stay as they were. (A lost pictures
+// file: the test after this one.)
 TEST_F(Backup, AFileGoneOrEmptiedIsSaidAndTheNextBackupKeepsTheBackupsCopies)
 {
     struct Case {
@@ -1545,8 +1545,6 @@ TEST_F(Backup, AFileGoneOrEmptiedIsSaidAndTheNextBackupKeepsTheBackupsCopies)
         const char* words;
     };
     const Case cases[] = {
-        {"the pictures deleted", "imData.mdb", false, "is not there: it was moved, renamed or deleted"},
-        {"the pictures emptied", "imData.mdb", true, "is empty (0 bytes)"},
         {"the database emptied", "Quelvar.mdb", true, "is empty (0 bytes)"},
     };
     for (const Case& c : cases) {
@@ -1594,5 +1592,117 @@ TEST_F(Backup, AFileGoneOrEmptiedIsSaidAndTheNextBackupKeepsTheBackupsCopies)
         closeDialog();
         EXPECT_TRUE(dialogs().messages.isEmpty()) << dialogs().texts().join('|').toStdString();
         EXPECT_EQ(picture(), "backed-up picture");
+    }
+}
+
+// The pictures file lost (deleted or emptied to 0 bytes by another process)
+// after a backup, the register going on: the start says it naming the file
+// and begins nothing unasked; a backup backs up the register, keeps the
+// backup's pictures file as it was and says so; the pictures come back
+// from the backup alone, the register in use untouched; a backup into a
+// folder without pictures restores the register and leaves the pictures in
+// use. Asked at the start, Yes begins a new, empty pictures file.
+TEST_F(Backup, ALostPicturesFileLeavesTheRegisterBackedUpAndComesBackAloneOrBegunAnew)
+{
+    struct Case {
+        const char* what;
+        QStringList lose;   // the other process's command, the file appended
+        const char* words;
+    };
+    const Case cases[] = {
+        {"deleted", {"rm", "-f"}, "is not there: it was moved, renamed or deleted"},
+        {"emptied", {"truncate", "-s", "0"}, "is empty (0 bytes)"},
+    };
+    const QString pictures = prog + "/imData.mdb", local = prog + "/Quelvar.mdb";
+    const auto lose = [&](const Case& c) {
+        db::mainCon().close();
+        db::imgCon().close();
+        ASSERT_EQ(QProcess::execute(c.lose.front(), c.lose.mid(1) << pictures), 0);
+    };
+    const auto payeesIn = [](const QString& file) {
+        db::Connection copy("pvTestCopy");
+        db::ConnectionInfo at;
+        at.database = file;
+        EXPECT_TRUE(copy.open(at, db::NewFile::Refuse)) << copy.lastError().toStdString();
+        return db::scalar(copy, "SELECT group_concat(partyname) FROM tblPartyName").toString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWith("Alpha Traders", "backed-up picture");
+        runBackup(backupDir);
+        closeDialog();
+        const QByteArray backedUpPictures = hashOf(backupDir + "/imData.mdb");
+        openWith("Beta Stores", "current picture");
+        ASSERT_NO_FATAL_FAILURE(lose(c));
+
+        // The start: said, and No begins nothing.
+        dialogs().clear();
+        dialogs().answers = {dlg::Answer::No};
+        openImageDb();
+        EXPECT_FALSE(db::imgCon().isOpen());
+        ASSERT_EQ(dialogs().messages.size(), 1) << dialogs().texts().join('|').toStdString();
+        EXPECT_TRUE(dialogs().lastText().startsWith("Image File Not Found               "));
+        EXPECT_TRUE(dialogs().lastText().contains(pictures) && dialogs().lastText().contains(c.words))
+            << dialogs().lastText().toStdString();
+        EXPECT_EQ(dialogs().messages.last().buttons, dlg::Buttons::YesNo);
+        EXPECT_EQ(QFileInfo(pictures).size(), 0) << "nothing made or written";
+
+        // A backup: the register backed up, the backup's pictures kept.
+        dialogs().clear();
+        runBackup(backupDir);
+        ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+        const QString said = dialogs().lastText();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(pictures)) && said.contains(c.words)) << said.toStdString();
+        EXPECT_TRUE(said.contains("It was not backed up; the other files were")) << said.toStdString();
+        EXPECT_TRUE(said.contains("is kept as it was")) << said.toStdString();
+        EXPECT_EQ(dialogs().messages.last().icon, dlg::Icon::Exclamation);
+        EXPECT_EQ(payeesIn(backupDir + "/Quelvar.mdb"), "Beta Stores") << "the register backed up";
+        EXPECT_EQ(hashOf(backupDir + "/imData.mdb"), backedUpPictures) << "the backup's pictures kept";
+        EXPECT_EQ(QFileInfo(pictures).size(), 0);
+
+        // The pictures alone come back; the register in use stays.
+        const QByteArray register_ = hashOf(local);
+        dialogs().clear();
+        runRestore(backupDir + "/imData.mdb");
+        EXPECT_EQ(dialogs().texts(), QStringList{english("frmBackup", "lbl2")});
+        EXPECT_EQ(hashOf(pictures), backedUpPictures);
+        EXPECT_EQ(hashOf(local), register_) << "the register in use untouched";
+        closeDialog();
+        EXPECT_EQ(payees(), QStringList{"Beta Stores"});
+        EXPECT_EQ(picture(), "backed-up picture");
+
+        // Lost again: a backup into a folder that has no pictures file
+        // restores the register, and the pictures in use stay.
+        const QString fresh = QDir(pvtest::tempDir()).filePath(QStringLiteral("fresh-%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(fresh));
+        ASSERT_NO_FATAL_FAILURE(lose(c));
+        dialogs().clear();
+        runBackup(fresh);
+        EXPECT_TRUE(dialogs().lastText().contains("That folder holds no pictures file")) << dialogs().lastText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fresh + "/imData.mdb"));
+        ASSERT_TRUE(backup::copyDatabase(backupDir + "/imData.mdb", pictures + ".put-back", nullptr));
+        ASSERT_TRUE(QFile::remove(pictures) || !QFileInfo::exists(pictures));
+        ASSERT_TRUE(QFile::rename(pictures + ".put-back", pictures));
+        const QByteArray picturesInUse = hashOf(pictures);
+        dialogs().clear();
+        runRestore(fresh + "/Quelvar.mdb");
+        ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(dialogs().texts().value(0), english("frmBackup", "lbl2"));
+        EXPECT_TRUE(dialogs().lastText().contains("holds no pictures file")) << dialogs().lastText().toStdString();
+        EXPECT_EQ(hashOf(pictures), picturesInUse) << "the pictures in use left as they were";
+        closeDialog();
+        EXPECT_EQ(payees(), QStringList{"Beta Stores"});
+
+        // Lost once more, the start's Yes begins a new, empty pictures file.
+        ASSERT_NO_FATAL_FAILURE(lose(c));
+        dialogs().clear();
+        dialogs().answers = {dlg::Answer::Yes};
+        openImageDb();
+        ASSERT_TRUE(db::imgCon().isOpen()) << dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(dialogs().messages.size(), 1);
+        EXPECT_TRUE(schema::tableExists(db::imgCon(), "tblimg"));
+        EXPECT_EQ(db::scalar(db::imgCon(), "SELECT count(*) FROM tblimg").toInt(), 0);
+        EXPECT_GT(QFileInfo(pictures).size(), 0);
+        db::imgCon().close();
     }
 }

@@ -198,6 +198,54 @@ TEST_F(ConnectionTest, AFileThatIsGoneIsMadeAgainOnlyOnTheUsersSay)
     EXPECT_EQ(db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain").toString(), "Default Company");
 }
 
+// The main database and the pictures file both lost to another process (a
+// newcomer rebuilding the program's folder, a failed copy): the connection
+// settings' Test Connection names both, and its Yes begins both anew, the
+// pictures file with the database.
+TEST_F(ConnectionTest, BothFilesLostAreBegunAnewOnTheOneYesOfTheConnectionSettings)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database is no file to lose";
+    struct Case {
+        const char* what;
+        QStringList lose;   // the other process's command, the files appended
+        const char* mainWords;
+        const char* pictureWords;
+    };
+    const Case cases[] = {
+        {"deleted", {"rm", "-f"}, "is not there", "is not there either"},
+        {"emptied", {"truncate", "-s", "0"}, "is empty (0 bytes)", "is empty (0 bytes) too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pvtest::TempDatabase tdb;
+        usePathLine(tdb.pathLine());
+        const QString file = tdb.connInfo().database, pictures = prog + "/imData.mdb";
+        ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+        openImageDb();
+        ASSERT_TRUE(db::imgCon().isOpen());
+        db::mainCon().close();
+        db::imgCon().close();
+        ASSERT_EQ(QProcess::execute(c.lose.front(), c.lose.mid(1) << file << pictures), 0);
+
+        Forms::unload<frmSQL>();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        QTest::mouseClick(form<frmSQL>().Command2, Qt::LeftButton);
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 2) << pvtest::dialogs().texts().join('|').toStdString();
+        const QString question = pvtest::dialogs().messages[0].text;
+        EXPECT_TRUE(question.contains(file) && question.contains(c.mainWords)) << question.toStdString();
+        EXPECT_TRUE(question.contains(pictures) && question.contains(c.pictureWords)) << question.toStdString();
+        EXPECT_EQ(pvtest::dialogs().lastText(), "Connection Success");
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain").toString(), "Default Company");
+        ASSERT_TRUE(db::imgCon().isOpen()) << "the pictures file begun with it";
+        EXPECT_TRUE(schema::tableExists(db::imgCon(), "tblimg"));
+        EXPECT_GT(QFileInfo(pictures).size(), 0);
+        db::imgCon().close();
+        db::mainCon().close();
+    }
+}
+
 const char* const otherRunFolder = "PV_TEST_OTHER_RUN_FOLDER";
 const char* const otherRunSettings = "PV_TEST_OTHER_RUN_SETTINGS";
 
@@ -326,6 +374,96 @@ TEST_F(ConnectionTest, AFileEmptiedOrGoneIsSaidByALaterStartAndNeitherUsedNorMad
         const QStringList back = runAnotherStart(prog).split('\n');
         EXPECT_TRUE(back.contains("opened") && back.contains("pictures opened") && back.filter("said: ").isEmpty())
             << back.join('\n').toStdString();
+    }
+}
+
+// Another process changes the database file while this program runs with
+// its connection kept from the last window, or one opened ahead for the
+// register: emptied to 0 bytes, or replaced by a database of another
+// program. The next opening on either road says so naming the file, opens
+// the connection settings (whose Test Connection asks before beginning
+// anything) and writes nothing to the file; put back, it opens as it was.
+TEST_F(ConnectionTest, AFileEmptiedOrReplacedWhileTheProgramRunsIsSaidAtTheNextOpeningAndNothingIsWritten)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database is no file to empty";
+    pvtest::TempDatabase tdb;
+    usePathLine(tdb.pathLine());
+    const QString file = tdb.connInfo().database;
+    ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+    ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblCompMain SET displayname = 'Ours'"));
+    const QString kept = file + ".kept";
+    ASSERT_TRUE(QFile::copy(file, kept));
+    const QString foreign = QDir(pvtest::tempDir()).filePath("notes.db");
+
+    struct Case {
+        const char* what;
+        bool replaced;   // else emptied
+        Spare road;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"emptied, the connection kept", false, Spare::Leave, "is empty (0 bytes): another program emptied it"},
+        {"emptied, a connection opened ahead", false, Spare::Take, "is empty (0 bytes): another program emptied it"},
+        {"replaced, the connection kept", true, Spare::Leave, "holds none of this program's tables"},
+        {"replaced, a connection opened ahead", true, Spare::Take, "holds none of this program's tables"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(openMainConnection()) << "the last window's connection, kept";
+        if (c.road == Spare::Take) {
+            spare::prepare(tdb.connInfo(), [](db::Connection&, const std::atomic<bool>&) {});
+            ASSERT_TRUE(spare::waitReady(pvtest::patienceMs));
+        }
+        if (c.replaced) {
+            db::Connection other(QStringLiteral("otherProgram"));
+            db::ConnectionInfo at;
+            at.database = foreign;
+            ASSERT_TRUE(other.open(at));
+            ASSERT_TRUE(db::exec(other, "CREATE TABLE notes (x TEXT)"));
+            other.close();
+            ASSERT_EQ(QProcess::execute("mv", {foreign, file}), 0);
+        } else {
+            ASSERT_EQ(QProcess::execute("truncate", {"-s", "0", file}), 0);
+        }
+        const qint64 size = QFileInfo(file).size();
+        const QByteArray bytes = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        Forms::unload<frmSQL>();
+        pvtest::dialogs().clear();
+
+        EXPECT_FALSE(openMainConnection(c.road));
+        ASSERT_EQ(pvtest::dialogs().messages.size(), 1) << pvtest::dialogs().texts().join('|').toStdString();
+        const QString said = pvtest::dialogs().lastText();
+        EXPECT_TRUE(said.contains(file) && said.contains(c.words)) << said.toStdString();
+        EXPECT_FALSE(said.contains('[')) << "no statement: " << said.toStdString();
+        EXPECT_EQ(Forms::isLoaded<frmSQL>(), !c.replaced) << "where the user may begin a new database";
+        EXPECT_EQ(QFileInfo(file).size(), size) << "nothing written to it";
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), bytes) << "nothing written to it";
+        }
+        if (!c.replaced) {
+            // Test Connection asks first; No begins nothing.
+            pvtest::dialogs().clear();
+            pvtest::dialogs().answers = {dlg::Answer::No};
+            QTest::mouseClick(form<frmSQL>().Command2, Qt::LeftButton);
+            EXPECT_EQ(pvtest::dialogs().messages.value(0).buttons, dlg::Buttons::YesNo);
+            EXPECT_EQ(pvtest::dialogs().lastText(), "Connection Failed");
+            EXPECT_EQ(QFileInfo(file).size(), 0);
+        }
+        spare::take(tdb.connInfo());
+
+        // Put back, it is the database as it was.
+        pvtest::dialogs().clear();
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::copy(kept, file));
+        ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT displayname FROM tblCompMain").toString(), "Ours");
+        EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
     }
 }
 

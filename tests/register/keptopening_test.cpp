@@ -6,6 +6,7 @@
 // open).
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -19,6 +20,9 @@
 #include "data/schema.h"
 #include "platform/db.h"
 #include "programdb.h"
+#include "chequewindow/frmMain.h"
+#include "masterdata/frmAccount.h"
+#include "masterdata/frmPartyLst.h"
 #include "register/frmRep.h"
 #include "openedgrid.h"
 #include "openingfixture.h"
@@ -208,6 +212,61 @@ TEST_F(KeptOpeningTest, AFileMovedAwayBetweenTwoOpeningsIsSaidAndNotMadeAgain)
 
     // Put back, it is the register again.
     ASSERT_EQ(::rename(QFile::encodeName(moved).constData(), QFile::encodeName(file).constData()), 0);
+    pvtest::dialogs().clear();
+    EXPECT_EQ(pvtest::openedRegisterGrid(), first);
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+}
+
+// Another process empties the register's file to 0 bytes while the program
+// runs (its connection kept from the last window): each window opened
+// next, the register, the cheque window, the payee list and the account
+// window, says so naming the file and makes no database there, writing
+// nothing; put back, the register opens as it was.
+TEST_F(KeptOpeningTest, AFileEmptiedWhileTheProgramRunsIsSaidByEachWindowsOpeningAndNothingIsMade)
+{
+    if (pvtest::onPostgres())
+        GTEST_SKIP() << "a server database is no file to empty";
+    const QString file = tdb.connInfo().database;
+    const QStringList first = pvtest::openedRegisterGrid();
+    ASSERT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    const QString kept = file + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::copy(file, kept));
+    struct Opening {
+        const char* window;
+        std::function<void()> open;
+    };
+    const Opening openings[] = {
+        {"the register", [] { pvtest::openedRegisterGrid(); }},
+        {"the cheque window",
+         [] {
+             form<frmMain>().showModeless();
+             Forms::unload<frmMain>();
+         }},
+        {"the payee list",
+         [] {
+             form<frmPartyLst>().showModeless();
+             Forms::unload<frmPartyLst>();
+         }},
+        {"the account window",
+         [] {
+             form<frmAccount>().showModeless();
+             Forms::unload<frmAccount>();
+         }},
+    };
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(o.window);
+        ASSERT_TRUE(openMainConnection()) << "the last window's connection, kept";
+        ASSERT_EQ(QProcess::execute(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), file}), 0);
+        pvtest::dialogs().clear();
+        o.open();
+        EXPECT_EQ(QFileInfo(file).size(), 0) << "no database made there, nothing written";
+        ASSERT_FALSE(pvtest::dialogs().messages.isEmpty());
+        const QString said = pvtest::dialogs().messages.front().text;
+        EXPECT_TRUE(said.contains(file) && said.contains(QStringLiteral("is empty (0 bytes)"))) << said.toStdString();
+        Forms::unloadAll();
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::copy(kept, file));
+    }
     pvtest::dialogs().clear();
     EXPECT_EQ(pvtest::openedRegisterGrid(), first);
     EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();

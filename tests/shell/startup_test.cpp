@@ -353,13 +353,13 @@ void logInAsAUserDoes(frmLogin& login, const QString& password, std::optional<QS
     EXPECT_EQ(session().curUserName, "Admin");
 }
 
-// The start beside a file another program holds exclusively, let go while
-// the start's message shows or only once the login window is there: the
-// login window then lists the companies and takes the name and password.
+// The start beside a file another program holds exclusively (on a server,
+// the company table taken whole: the connection opens, the list alone
+// fails), let go while the start's message shows or only once the login
+// window is there: Login then lists the companies and the window takes the
+// name and password.
 TEST_F(StartupRoad, AfterAStartOnAHeldFileTheLoginTakesTheNameAndPasswordOnceTheFileIsFree)
 {
-    if (pvtest::onPostgres())
-        GTEST_SKIP() << "a server database has no file for another program to hold";
     for (const bool letGoWhenSaid : {true, false}) {
         SCOPED_TRACE(letGoWhenSaid ? "let go while the message shows" : "held through the whole start");
         pvtest::TempDatabase held;
