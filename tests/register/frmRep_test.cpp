@@ -2090,6 +2090,48 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
     }
 }
 
+// The server falls silent just when a statement of the edit window's Save
+// ends (the driver's DEALLOCATE once the statement has been answered), at
+// each such point of the save in turn: the save ends in words, the lost
+// server said once, never at the test's patience.
+TEST_F(RegisterTest, ASaveWhoseStatementsEndOnASilentServerEndsInWords)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can fall silent";
+    const int probeAfter = db::silenceTimes().probeAfterMs.exchange(200);
+    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs.store(probeAfter); });
+    int point = 1;
+    for (;; ++point) {
+        SCOPED_TRACE(point);
+        ASSERT_LT(point, 20) << "the save ends";
+        bool frozen = false;
+        {
+            pvtest::ThroughRelay relay;
+            frmRep& w = lastDays();
+            pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+            QTest::mouseClick(w.Command8, Qt::LeftButton);
+            frmAdj& e = form<frmAdj>();
+            pvtest::dialogs().clear();
+            pvtest::dialogs().answers = {dlg::Answer::Yes};
+            relay.relay().freezeOn("DEALLOCATE", point);
+            QTest::mouseClick(e.Command1, Qt::LeftButton);
+            frozen = relay.relay().frozen();
+            EXPECT_FALSE(relay.relay().gaveUp()) << "ended by the program, not by the test's patience";
+            const QStringList texts = pvtest::dialogs().texts();
+            if (frozen) {
+                EXPECT_EQ(texts.filter(db::mainCon().lostServerText()).size(), 1) << texts.join("\n---\n").toStdString();
+            } else {
+                EXPECT_TRUE(texts.filter(db::mainCon().lostServerText()).isEmpty()) << texts.join("\n---\n").toStdString();
+            }
+            Forms::unloadAll();
+        }
+        ASSERT_TRUE(openMainConnection());
+        if (!frozen)
+            break;
+    }
+    EXPECT_GT(point, 1) << "the save's statements end with the driver's round trip";
+}
+
 // A stored value another program left that the edit window cannot read
 // (written on a second connection) is refused when the row is opened,
 // naming the cheque: never shown as 0.00, 000000 or another date, which an
