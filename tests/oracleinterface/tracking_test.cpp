@@ -26,7 +26,6 @@
 #include "shell/frmMdi.h"
 #include "finance_fixture.h"
 #include "freezing_relay.h"
-#include "platform/serverwatch.h"
 #include "throughrelay.h"
 #include "languagecheck.h"
 #include "oracleinterface/frmDEdit1.h"
@@ -1497,8 +1496,7 @@ TEST_F(TrackingTest, ASharedServerGoneSilentEndsAPostingInWordsWithoutCancelAndA
 {
     if (!pvtest::onPostgres())
         GTEST_SKIP() << "only a server can fall silent";
-    const int probeAfter = pv::db::silenceTimes().probeAfterMs.exchange(200);
-    const auto restore = qScopeGuard([&] { pv::db::silenceTimes().probeAfterMs.store(probeAfter); });
+    const pvtest::AskedSoon soon;
     struct Case {
         const char* name;
         int statementSeconds;
@@ -1574,36 +1572,27 @@ TEST_F(TrackingTest, AServerSilentAtTheEndOfAnyStatementOfAPostingEndsItInWords)
 {
     if (!pvtest::onPostgres())
         GTEST_SKIP() << "only a server can fall silent";
-    const int probeAfter = pv::db::silenceTimes().probeAfterMs.exchange(200);
-    const auto restore = qScopeGuard([&] { pv::db::silenceTimes().probeAfterMs.store(probeAfter); });
-    int point = 1;
-    for (;; ++point) {
-        SCOPED_TRACE(point);
-        ASSERT_LT(point, 40) << "the posting ends";
+    const pvtest::AskedSoon soon;
+    const int points = pvtest::atEachPoint(40, [&](int point) {
         // Unposted and unclaimed again.
-        ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = 0, postClaim = 0 "
+        EXPECT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = 0, postClaim = 0 "
                                         "WHERE REGISTRATION_NO = 6001 AND INSTALLMENT_NO <> '5'"));
-        bool frozen = false;
-        {
-            pvtest::ThroughRelay shared;
-            T& w = reviewedAndConfirmed();
-            shared.relay().freezeOn("DEALLOCATE", point);
-            post(w);
-            frozen = shared.relay().frozen();
-            EXPECT_FALSE(shared.relay().gaveUp()) << "ended by the program, not by the test's patience";
-            const QStringList texts = dialogs().texts();
-            ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
-            if (!frozen) {
-                EXPECT_TRUE(texts[0].startsWith("Posted to oracle successfully")) << texts[0].toStdString();
-            }
-            pv::Forms::unloadAll();
-            flushDeletes();
+        pvtest::ThroughRelay shared;
+        T& w = reviewedAndConfirmed();
+        shared.relay().freezeOn("DEALLOCATE", point);
+        post(w);
+        const bool frozen = shared.relay().frozen();
+        EXPECT_FALSE(shared.relay().gaveUp()) << "ended by the program, not by the test's patience";
+        const QStringList texts = dialogs().texts();
+        EXPECT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+        if (!frozen) {
+            EXPECT_TRUE(texts.value(0).startsWith("Posted to oracle successfully")) << texts.value(0).toStdString();
         }
-        ASSERT_TRUE(pv::openMainConnection());
-        if (!frozen)
-            break;
-    }
-    EXPECT_GT(point, 3) << "the posting's statements end with the driver's round trip";
+        pv::Forms::unloadAll();
+        flushDeletes();
+        return frozen;
+    });
+    EXPECT_GT(points, 2) << "the posting's statements end with the driver's round trip";
 }
 
 TEST_F(TrackingTest, PostOnAnEmptyListSaysThereIsNothingToPost)

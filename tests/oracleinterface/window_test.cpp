@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,7 +26,6 @@
 #include "oracleinterface/frmDedit.h"
 #include "oracleinterface/frmRejected.h"
 #include "oracleinterface/frmVelmor.h"
-#include "platform/serverwatch.h"
 #include "platform/settings.h"
 #include "throughrelay.h"
 #include "recordingchequeprinter.h"
@@ -750,8 +748,7 @@ TEST_F(ImportWindowTest, AFindOnASilentSharedServerEndsInWordsWithoutCancel)
 {
     if (!pvtest::onPostgres())
         GTEST_SKIP() << "only a server can fall silent";
-    const int probeAfter = pv::db::silenceTimes().probeAfterMs.exchange(200);
-    const auto restore = qScopeGuard([&] { pv::db::silenceTimes().probeAfterMs.store(probeAfter); });
+    const pvtest::AskedSoon soon;
     fi::financeTimeouts().statementSeconds = 3;
     fi::financeTimeouts().connectSeconds = 2;
     {
@@ -780,40 +777,31 @@ TEST_F(ImportWindowTest, AServerSilentAtTheEndOfAnyOfFindsLocalChecksEndsItInWor
 {
     if (!pvtest::onPostgres())
         GTEST_SKIP() << "only a server can fall silent";
-    const int probeAfter = pv::db::silenceTimes().probeAfterMs.exchange(200);
-    const auto restore = qScopeGuard([&] { pv::db::silenceTimes().probeAfterMs.store(probeAfter); });
-    int point = 1;
-    for (;; ++point) {
-        SCOPED_TRACE(point);
-        ASSERT_LT(point, 20) << "Find ends";
-        bool frozen = false;
-        {
-            pvtest::ThroughRelay shared;
-            frmVelmor& w = open();
-            shared.relay().freezeOn("DEALLOCATE", point);
-            dialogs().clear();
+    const pvtest::AskedSoon soon;
+    const int points = pvtest::atEachPoint(20, [&](int point) {
+        pvtest::ThroughRelay shared;
+        frmVelmor& w = open();
+        shared.relay().freezeOn("DEALLOCATE", point);
+        dialogs().clear();
+        find(w, "5001");
+        const bool frozen = shared.relay().frozen();
+        EXPECT_FALSE(shared.relay().gaveUp()) << "ended by the program, not by the test's patience";
+        const auto lost = [] { return dialogs().texts().filter(pv::db::mainCon().lostServerText()).size(); };
+        if (frozen && lost() == 0) {
+            // Every check had its answer before the silence: the rows are
+            // listed, and the next step says the server lost.
+            EXPECT_GT(w.FG->rows(), 1);
             find(w, "5001");
-            frozen = shared.relay().frozen();
-            EXPECT_FALSE(shared.relay().gaveUp()) << "ended by the program, not by the test's patience";
-            const auto lost = [] { return dialogs().texts().filter(pv::db::mainCon().lostServerText()).size(); };
-            if (frozen && lost() == 0) {
-                // Every check had its answer before the silence: the rows
-                // are listed, and the next step says the server lost.
-                EXPECT_GT(w.FG->rows(), 1);
-                find(w, "5001");
-            }
-            if (frozen) {
-                EXPECT_EQ(lost(), 1) << dialogs().texts().join('|').toStdString() << " rows " << w.FG->rows();
-            } else {
-                EXPECT_TRUE(dialogs().texts().isEmpty()) << dialogs().texts().join('|').toStdString();
-            }
-            pv::Forms::unloadAll();
         }
-        ASSERT_TRUE(pv::openMainConnection());
-        if (!frozen)
-            break;
-    }
-    EXPECT_GT(point, 2) << "Find's local checks end with the driver's round trip";
+        if (frozen) {
+            EXPECT_EQ(lost(), 1) << dialogs().texts().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(dialogs().texts().isEmpty()) << dialogs().texts().join('|').toStdString();
+        }
+        pv::Forms::unloadAll();
+        return frozen;
+    });
+    EXPECT_GT(points, 1) << "Find's local checks end with the driver's round trip";
 }
 
 // Cancel stops the Find's own statement on the finance server, not only the

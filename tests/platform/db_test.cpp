@@ -36,6 +36,16 @@ protected:
                                         .arg(key, text)))
             << mainCon().lastError().toStdString();
     }
+    // `con` opened on the test's database through `relay`, waiting 1 second
+    // for a server's answer.
+    void openThrough(const fitest::FreezingRelay& relay, Connection& con)
+    {
+        ASSERT_NE(relay.port(), 0);
+        ConnectionInfo at = tdb.connInfo();
+        at.connectTimeoutSeconds = 1;
+        at.port = relay.port();
+        ASSERT_TRUE(con.open(at)) << con.lastError().toStdString();
+    }
     pvtest::TempDatabase tdb;
 };
 
@@ -337,8 +347,6 @@ TEST_F(DbTest, ASilentServerIsGivenUpAndALongStatementIsNot)
     RecordSet rs(mainCon());
     EXPECT_TRUE(rs.open("SELECT pg_sleep(1.5), 1")) << rs.lastError().toStdString();
 
-    ConnectionInfo at = tdb.connInfo();
-    at.connectTimeoutSeconds = 1;
     struct Case {
         const char* name;
         std::function<bool(Connection&)> run;
@@ -355,10 +363,8 @@ TEST_F(DbTest, ASilentServerIsGivenUpAndALongStatementIsNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fitest::FreezingRelay own(tdb.connInfo().port);
-        ASSERT_NE(own.port(), 0);
-        at.port = own.port();
         Connection silent("pvTestSilent");
-        ASSERT_TRUE(silent.open(at)) << silent.lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openThrough(own, silent));
         // Frozen once the transaction holds its row (the commit), else at once.
         if (QByteArray(c.name) == "a commit") {
             Transaction t(silent, Transaction::Mode::Writer);
@@ -396,8 +402,6 @@ TEST_F(DbTest, TheEndOfEveryStatementAndACommitWithoutItsAnswerAreGivenUpInWords
     const int probeAfter = silenceTimes().probeAfterMs.exchange(100);
     const auto restore = qScopeGuard([&] { silenceTimes().probeAfterMs.store(probeAfter); });
     ASSERT_TRUE(exec(mainCon(), "INSERT INTO tblT (userName) VALUES ('kept')"));
-    ConnectionInfo at = tdb.connInfo();
-    at.connectTimeoutSeconds = 1;
     struct Case {
         const char* name;
         QByteArray silentAt;
@@ -429,10 +433,8 @@ TEST_F(DbTest, TheEndOfEveryStatementAndACommitWithoutItsAnswerAreGivenUpInWords
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fitest::FreezingRelay own(tdb.connInfo().port);
-        ASSERT_NE(own.port(), 0);
-        at.port = own.port();
         Connection silent("pvTestSilent");
-        ASSERT_TRUE(silent.open(at)) << silent.lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openThrough(own, silent));
         own.freezeOn(c.silentAt);
         EXPECT_EQ(c.run(silent), c.answered) << silent.lastError().toStdString();
         EXPECT_TRUE(own.frozen());

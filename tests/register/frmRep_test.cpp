@@ -2098,38 +2098,26 @@ TEST_F(RegisterTest, ASaveWhoseStatementsEndOnASilentServerEndsInWords)
 {
     if (!pvtest::onPostgres())
         GTEST_SKIP() << "only a server can fall silent";
-    const int probeAfter = db::silenceTimes().probeAfterMs.exchange(200);
-    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs.store(probeAfter); });
-    int point = 1;
-    for (;; ++point) {
-        SCOPED_TRACE(point);
-        ASSERT_LT(point, 20) << "the save ends";
-        bool frozen = false;
-        {
-            pvtest::ThroughRelay relay;
-            frmRep& w = lastDays();
-            pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
-            QTest::mouseClick(w.Command8, Qt::LeftButton);
-            frmAdj& e = form<frmAdj>();
-            pvtest::dialogs().clear();
-            pvtest::dialogs().answers = {dlg::Answer::Yes};
-            relay.relay().freezeOn("DEALLOCATE", point);
-            QTest::mouseClick(e.Command1, Qt::LeftButton);
-            frozen = relay.relay().frozen();
-            EXPECT_FALSE(relay.relay().gaveUp()) << "ended by the program, not by the test's patience";
-            const QStringList texts = pvtest::dialogs().texts();
-            if (frozen) {
-                EXPECT_EQ(texts.filter(db::mainCon().lostServerText()).size(), 1) << texts.join("\n---\n").toStdString();
-            } else {
-                EXPECT_TRUE(texts.filter(db::mainCon().lostServerText()).isEmpty()) << texts.join("\n---\n").toStdString();
-            }
-            Forms::unloadAll();
-        }
-        ASSERT_TRUE(openMainConnection());
-        if (!frozen)
-            break;
-    }
-    EXPECT_GT(point, 1) << "the save's statements end with the driver's round trip";
+    const pvtest::AskedSoon soon;
+    const int points = pvtest::atEachPoint(20, [&](int point) {
+        pvtest::ThroughRelay relay;
+        frmRep& w = lastDays();
+        pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+        QTest::mouseClick(w.Command8, Qt::LeftButton);
+        frmAdj& e = form<frmAdj>();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        relay.relay().freezeOn("DEALLOCATE", point);
+        QTest::mouseClick(e.Command1, Qt::LeftButton);
+        const bool frozen = relay.relay().frozen();
+        EXPECT_FALSE(relay.relay().gaveUp()) << "ended by the program, not by the test's patience";
+        const QStringList texts = pvtest::dialogs().texts();
+        EXPECT_EQ(texts.filter(db::mainCon().lostServerText()).size(), frozen ? 1 : 0)
+            << texts.join("\n---\n").toStdString();
+        Forms::unloadAll();
+        return frozen;
+    });
+    EXPECT_GT(points, 0) << "the save's statements end with the driver's round trip";
 }
 
 // A stored value another program left that the edit window cannot read

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QThread>
 #include <QTest>
 #include <cstdio>
@@ -29,7 +28,6 @@
 #include "register/registerquery.h"
 #include "shell/startup.h"
 #include "chequewindow/registeropener.h"
-#include "platform/serverwatch.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
 #include "throughrelay.h"
@@ -131,8 +129,7 @@ TEST_F(SpareOpeningTest, AServerSilentWhenTheListIsSentEndsTheOpeningAndTheProgr
 {
     if (!pvtest::onPostgres())
         GTEST_SKIP() << "only a server can fall silent";
-    const int probeAfter = db::silenceTimes().probeAfterMs.exchange(200);
-    const auto restore = qScopeGuard([&] { db::silenceTimes().probeAfterMs.store(probeAfter); });
+    const pvtest::AskedSoon soon;
     // The list statement's own text: no other statement carries it.
     const QByteArray listText = "l.username1, c.ref, c.amtRec, c.status FROM tblChequeDet c";
     enum class Road { Opening, PreparedThenOpening, PreparedThenEnd };
