@@ -19,6 +19,7 @@
 #include "data/schema.h"
 #include "data/spareconnection.h"
 #include "platform/dialogs.h"
+#include "platform/serverwatch.h"
 #include "platform/settings.h"
 
 namespace pv {
@@ -189,7 +190,9 @@ void setLockWait(const QSqlDatabase& d, int ms)
         if (sqlite3* lite = *static_cast<sqlite3* const*>(handle.constData()))
             sqlite3_busy_timeout(lite, ms);
     } else if (d.isOpen() && d.driverName() == QLatin1String("QPSQL")) {
-        // The server's own 0 would wait without end.
+        // The server's own 0 would wait without end. Watched as every
+        // statement is (serverwatch.h).
+        const db::StatementWatch watch(d.driver());
         QSqlQuery(d).exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, ms)));
     }
 }

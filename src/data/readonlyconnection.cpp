@@ -1,6 +1,7 @@
 #include "data/readonlyconnection.h"
 
 #include "data/boundedprintf.h"
+#include "platform/serverwatch.h"
 
 #include <QSqlDriver>
 #include <atomic>
@@ -134,14 +135,9 @@ ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like, int milliseco
 
 void ReadOnlyConnection::cancel()
 {
-    PGconn* pg = postgresHandle(con_);
-    if (!pg)
-        return;
-    if (PGcancel* c = PQgetCancel(pg)) {
-        char why[256];
-        PQcancel(c, why, sizeof why);
-        PQfreeCancel(c);
-    }
+    // Bounded: a silent server never answers the request.
+    if (postgresHandle(con_))
+        db::CancelRequest(con_.database().driver()).send();
 }
 
 bool ReadOnlyConnection::isOneStatement(const QString& sql, bool bound, QString* error)
@@ -155,6 +151,7 @@ bool ReadOnlyConnection::isOneStatement(const QString& sql, bool bound, QString*
     }
     // The unnamed statement of the protocol that takes one statement only.
     const QByteArray text = (bound ? driverText(sql) : sql).toUtf8();
+    const db::StatementWatch watch(con_.database().driver());
     PGresult* r = PQprepare(pg, "", text.constData(), 0, nullptr);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok)
@@ -169,6 +166,7 @@ std::optional<std::vector<ReadOnlyConnection::Column>> ReadOnlyConnection::colum
     std::vector<Column> found;
     if (PGconn* pg = postgresHandle(con_)) {
         const QByteArray text = (bound ? driverText(sql) : sql).toUtf8();
+        const db::StatementWatch watch(con_.database().driver());
         PGresult* r = PQprepare(pg, "", text.constData(), 0, nullptr);
         const bool prepared = PQresultStatus(r) == PGRES_COMMAND_OK;
         if (!prepared)

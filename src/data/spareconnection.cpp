@@ -1,4 +1,5 @@
 #include "data/spareconnection.h"
+#include "platform/serverwatch.h"
 
 #include <QSqlDriver>
 #include <QThread>
@@ -16,21 +17,25 @@ namespace {
 // One preparation: what stops it from the program's own thread. A SQLite
 // statement looks at `stop` itself, from its own thread (while it runs and
 // while it waits for another connection's lock); a PostgreSQL one is
-// cancelled at the server.
+// cancelled at the server, within a bound: a silent server never answers
+// the request, and the thread that stops the spare (a window opening, the
+// program's end) goes on without it.
 struct Job {
     std::atomic<bool> stop{false};
     int busyMs = 0;   // how long a SQLite statement waits for another connection's lock
     std::mutex m;     // guards `cancel`
-    PGcancel* cancel = nullptr;
+    std::shared_ptr<const db::CancelRequest> cancel;
 
     void interrupt()
     {
         stop = true;
-        const std::lock_guard<std::mutex> hold(m);
-        if (cancel) {
-            char why[256];
-            PQcancel(cancel, why, sizeof why);
+        std::shared_ptr<const db::CancelRequest> request;
+        {
+            const std::lock_guard<std::mutex> hold(m);
+            request = cancel;
         }
+        if (request)
+            request->send();
     }
 };
 
@@ -87,10 +92,10 @@ void run(const std::shared_ptr<Job>& job, const db::ConnectionInfo& connInfo, co
         if (sqlite3* lite = driverHandle<sqlite3>(d, "sqlite3*", "sqlite3*")) {
             sqlite3_busy_handler(lite, busyWait, job.get());
             sqlite3_progress_handler(lite, 4096, stopAsked, job.get());
-        } else if (PGconn* pg = driverHandle<PGconn>(d, "PGconn*", "pg_conn*")) {
+        } else if (driverHandle<PGconn>(d, "PGconn*", "pg_conn*")) {
             const std::lock_guard<std::mutex> hold(job->m);
             if (!job->cancel)
-                job->cancel = PQgetCancel(pg);
+                job->cancel = std::make_shared<const db::CancelRequest>(d.driver());
         }
     });
     // Opened for a window of a database already open: a file gone since is
@@ -103,9 +108,7 @@ void run(const std::shared_ptr<Job>& job, const db::ConnectionInfo& connInfo, co
     }
     {
         const std::lock_guard<std::mutex> hold(job->m);
-        if (job->cancel)
-            PQfreeCancel(job->cancel);
-        job->cancel = nullptr;
+        job->cancel.reset();
     }
     if (ok && con->engine() == db::Engine::Sqlite) {
         // The connection's own wait again, as every connection has it.

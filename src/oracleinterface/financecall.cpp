@@ -69,7 +69,28 @@ void stopCall(const std::shared_ptr<Call>& call)
     std::thread([call] { call->task.cancelStatement(); }).detach();
 }
 
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
+
+void FinanceTask::alive()
+{
+    lastSign_ = steadyMs();
+}
+
+qint64 FinanceTask::quietForMs() const
+{
+    return steadyMs() - lastSign_;
+}
+
+int silenceBoundMs()
+{
+    return (financeTimeouts().statementSeconds + financeTimeouts().connectSeconds) * 1000;
+}
 
 void FinanceTask::cancel()
 {
@@ -98,6 +119,8 @@ bool FinanceTask::onWindowThread(std::function<void()> step)
         windowSide_,
         [this, step = std::move(step), ended] {
             step();
+            // Before the window's next look at the work's silence.
+            alive();
             std::lock_guard done(m_);
             *ended = true;
             windowAnswered_.notify_all();
@@ -136,7 +159,9 @@ bool FinanceTask::exec(QSqlQuery& query)
             return false;
         statement_ = statementHandle(query);
     }
+    alive();
     const bool ok = query.exec();
+    alive();
     std::unique_lock lock(m_);
     statement_ = nullptr;
     // The statement's handle goes with the query: a cancel still inside the
@@ -151,6 +176,7 @@ bool FinanceTask::beginCommit()
     if (cancel_)
         return false;
     committing_ = true;
+    alive();
     return true;
 }
 
@@ -194,6 +220,7 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     // Where the work's steps on this thread run (FinanceTask::onWindowThread).
     QObject windowSide;
     call->task.setWindowSide(&windowSide);
+    call->task.alive();
     QThread* thread = QThread::create([call, name, path] {
         {
             // The thread's own connection, closed here by the thread that
@@ -231,19 +258,37 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+    bool givingUp = false;
+    bool silent = false;
+    const auto stopWaiting = [&](const QString& label) {
+        if (givingUp)
+            return;
+        givingUp = true;
         stopCall(call);
-        progress.setLabelText(QStringLiteral("Cancelling: the finance system is asked to stop..."));
+        progress.setLabelText(label);
         if (QPushButton* button = progress.findChild<QPushButton*>())
             button->setEnabled(false);
         giveUp.start(cancelWaitMs);
-    });
+    };
+    const QString cancelling = QStringLiteral("Cancelling: the finance system is asked to stop...");
+    QObject::disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] { stopWaiting(cancelling); });
+    const int bound = silenceBoundMs();
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
         if (call->task.total() > 0) {
             progress.setMaximum(call->task.total());
             progress.setValue(call->task.done());
+        }
+        // Stopped otherwise than by Cancel (a posting whose claim could not
+        // be renewed): given up the same way, as the driver may not return.
+        if (call->task.cancelled())
+            stopWaiting(cancelling);
+        // Past its own time-out and an answer's time: the finance system
+        // is silent, and nobody need press Cancel for the wait to end.
+        if (!givingUp && call->task.quietForMs() > bound) {
+            silent = true;
+            stopWaiting(QStringLiteral("The finance system does not answer: the request is given up..."));
         }
     });
     thread->start();
@@ -254,8 +299,17 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     // A step the work asks of this thread from now on is refused.
     call->task.setWindowSide(nullptr);
     running = false;
-    if (finished)
-        return call->result;
+    const QString silence = QStringLiteral("The finance system did not answer for %1 seconds, so the request was "
+                                           "given up.")
+                                .arg(bound / 1000);
+    if (finished) {
+        CallResult r = call->result;
+        if (silent) {
+            r.silent = true;
+            r.error = silence;
+        }
+        return r;
+    }
     // The database answers neither the work nor the cancel, or the program
     // is ending (its end stops every event loop): the thread is left to end
     // when it does, and rolls back what it has not committed.
@@ -264,6 +318,10 @@ CallResult runOnFinance(QWidget* window, const QString& what,
     CallResult r;
     r.end = CallEnd::Cancelled;
     r.commitUnknown = call->task.committing();
+    if (silent) {
+        r.silent = true;
+        r.error = silence;
+    }
     return r;
 }
 

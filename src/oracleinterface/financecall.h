@@ -31,6 +31,7 @@ public:
     {
         total_ = total;
         done_ = done;
+        alive();
     }
     bool cancelled() const { return cancel_; }
     int done() const { return done_; }
@@ -61,6 +62,16 @@ public:
     // The call's window-side object, which runs the steps of
     // onWindowThread; nothing once the window no longer waits.
     void setWindowSide(QObject* side);
+    // How long the work has given no sign of life: no statement begun or
+    // returned, no progress, no step of the window's. A finance system that
+    // works answers each statement within its time-out (or the driver
+    // returns its refusal); one that is silent past it keeps the work in its
+    // driver without end.
+    qint64 quietForMs() const;
+
+    // A sign of life of the work (its call begins, a statement begins or
+    // returns, progress, a step of the window's, the commit begins).
+    void alive();
 
 private:
     std::mutex m_;
@@ -73,6 +84,7 @@ private:
     std::atomic<bool> committing_{false};
     std::atomic<int> done_{0};
     std::atomic<int> total_{0};
+    std::atomic<qint64> lastSign_{0};   // steady clock, milliseconds
 };
 
 // How a finance call ended.
@@ -89,7 +101,18 @@ struct CallResult {
     // Cancelled after the work had begun to commit: whether the commit took
     // place is not known.
     bool commitUnknown = false;
+    // Nobody pressed Cancel: the finance system was silent past the bound
+    // (silenceBoundMs) and the call was given up as on Cancel; `error` says
+    // so in words. The work, should it end within the give-up, stopped as
+    // on Cancel.
+    bool silent = false;
 };
+
+// How long a finance call waits for a sign of life of its work
+// (FinanceTask::quietForMs) before it gives the finance system up, as Cancel
+// does: the statement time-out, which a working finance system keeps, and
+// the connect time-out after it for its answer to come.
+int silenceBoundMs();
 
 // Opens a finance connection on the data source of orpath.txt as last read
 // (oraPath) on a thread of its own and runs `work` there; returns when the
@@ -97,7 +120,9 @@ struct CallResult {
 // `cancelWaitMs` have passed (the thread then ends on its own, later: what
 // `work` writes for its caller must be shared with it, never captured by
 // reference). `window` owns the progress box, captioned `what`, which shows
-// once the call lasts `showAfterMs`.
+// once the call lasts `showAfterMs`. The same give-up as Cancel starts
+// without it when the work is cancelled otherwise (a posting's lost claim),
+// and when the finance system is silent past silenceBoundMs.
 CallResult runOnFinance(QWidget* window, const QString& what,
                         const std::function<void(db::Connection&, FinanceTask&)>& work, int showAfterMs = 400);
 

@@ -320,11 +320,15 @@ fi::Listing frmVelmor::financeListing(const QString& registration)
     // A file that could not be read has said so: one message is enough.
     if (call.end == fi::CallEnd::NotConnected && !fileRead)
         return {false, QString(), 0, {}};
+    // Given up for a silent finance system, nobody having pressed Cancel.
+    if (call.silent)
+        return {false, call.error, 0, {}};
     if (call.end != fi::CallEnd::Ran)
         return {false, call.end == fi::CallEnd::Cancelled ? QStringLiteral("Find cancelled.") : call.error, 0, {}};
     // The program's end closes the main database while the call ends:
-    // there is nobody left to list to.
-    if (!pv::db::mainCon().isOpen())
+    // there is nobody left to list to. (A connection its server lost is
+    // still there, and the local checks say so.)
+    if (!pv::db::mainCon().database().isValid())
         return {false, QString(), 0, {}};
     return fi::withoutLocalRows(pv::db::mainCon(), *read);
 }

@@ -335,7 +335,10 @@ void frmVelmorTrack::Command3_Click()
             fi::storeReviews(pv::db::mainCon(), reviews, pv::session().curUserAutokey, QDate::currentDate());
         if (!result.ok) {
             // Nothing was stored: the edits stay in the list to be saved again.
-            pv::dlg::msgBox(QStringLiteral("Not saved: ") + result.error);
+            // A commit without its answer may have stored them: said as
+            // that only.
+            pv::dlg::msgBox(pv::db::mainCon().commitUnknown() ? result.error
+                                                             : QStringLiteral("Not saved: ") + result.error);
             return;
         }
         if (!result.changed.isEmpty() || !result.beingPosted.isEmpty())
@@ -455,6 +458,14 @@ void frmVelmorTrack::oraclePost()
                 r = {};
                 r.outcome = call.end != fi::CallEnd::Cancelled ? O::Failed : call.commitUnknown ? O::Unknown : O::Cancelled;
                 r.error = call.error;
+            }
+            // Given up for a silent finance system, nobody having pressed
+            // Cancel: said as that, never as cancelled.
+            if (call.silent && r.outcome == O::Cancelled) {
+                r = {};
+                r.outcome = O::Failed;
+                r.error = QStringLiteral("the finance system did not answer for %1 seconds, so the posting was given up.")
+                              .arg(fi::silenceBoundMs() / 1000);
             }
             // A posting stopped by a renewal that failed says why.
             if (r.outcome == O::Cancelled && keeping->lost == fi::Renewal::TakenOver) {

@@ -44,7 +44,8 @@ std::optional<QString> nulRefusal(const QVariantList& params)
 }
 
 // Runs a statement; false with the reason in `error`. Its caller watches
-// it (StatementWatch) for as long as it reads the statement's rows.
+// it (StatementWatch) for the query's whole life: its rows, and the end
+// the driver gives a prepared statement when the query goes.
 bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, QString& error,
                    const std::function<bool(QSqlQuery&)>& run = {})
 {
@@ -393,6 +394,7 @@ bool Connection::open(const ConnectionInfo& connInfo, NewFile newFile)
     lastReplaced_ = false;
     lastFull_ = false;
     lastLost_ = false;
+    lastCommitUnknown_ = false;
     QSqlError cause;
     if (connInfo.engine != Engine::Sqlite)
         return openDriver(name_, connInfo, newFile, lastError_, cause, opened_);
@@ -483,6 +485,7 @@ void Connection::setLastError(const QString& e, const QSqlError& cause)
     // A server that no longer serves this connection (stopped, ended the
     // session, or gone silent and given up: serverwatch.h).
     lastLost_ = connInfo_.engine == Engine::Postgres && isOpen() && connectionLost(database().driver());
+    lastCommitUnknown_ = false;
     // A file moved away or deleted since it was opened: the engine refuses
     // writes to it as to a replaced one, but nothing took its place.
     lastMissing_ = file_ && !fileIdentity(connInfo_.database);
@@ -528,6 +531,8 @@ QString Connection::lastErrorInWords() const
                               "backup on another desktop, or changed by another program): nothing more is written to "
                               "it. Close the program and start it again.")
             .arg(file);
+    if (lastCommitUnknown_)
+        return commitUnknownText();
     // A server that went away (stopped, or ended this session) leaves the
     // connection closed, whatever code, if any, its last words carried.
     if (connInfo_.engine == Engine::Postgres && (!isOpen() || lastLost_))
@@ -588,6 +593,15 @@ QString Connection::lostServerText() const
         .arg(connInfo_.host.isEmpty() ? QStringLiteral("of this computer") : connInfo_.host);
 }
 
+QString Connection::commitUnknownText() const
+{
+    return QStringLiteral("The connection to the database server %1 was lost while this step was being committed (the "
+                          "server stopped, went silent, or ended this program's session), so whether it was carried "
+                          "out is not known: it may have been carried out; look before you enter it again. Close the "
+                          "program and start it again once the server is back.")
+        .arg(connInfo_.host.isEmpty() ? QStringLiteral("of this computer") : connInfo_.host);
+}
+
 bool Connection::fileBusy() const
 {
     const int code = lastCode_.toInt() & 0xff;
@@ -613,6 +627,7 @@ void Connection::takeOver(Connection& other)
     lastEmptied_ = false;
     lastFull_ = false;
     lastLost_ = false;
+    lastCommitUnknown_ = false;
 }
 
 void Connection::close()
@@ -673,10 +688,12 @@ bool RecordSet::open(const QString& sql, const QVariantList& params, const std::
         con_->setLastError(error_);
         return false;
     }
+    // Its rows come as they are read, and the driver ends a prepared
+    // statement with a round trip of its own when the query goes: watched
+    // to the last, so made before the query and ended after it.
+    const StatementWatch watch(con_->database().driver());
     QSqlQuery q(con_->database());
     q.setForwardOnly(true);
-    // Its rows come as they are read: watched to the last.
-    const StatementWatch watch(q.driver());
     if (!prepareAndRun(q, sql, params, error_, run)) {
         con_->setLastError(error_, q.lastError());
         error_ = con_->lastError();
@@ -834,10 +851,10 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params, int* 
         con.setLastError(QStringLiteral("The connection is not open.\n[") + sql + QLatin1Char(']'));
         return false;
     }
+    // Watched to the query's end (RecordSet::open).
+    const StatementWatch watch(con.database().driver());
     QSqlQuery q(con.database());
     q.setForwardOnly(true);
-    // Its rows come as they are read: watched to the last.
-    const StatementWatch watch(q.driver());
     QString error;
     if (!prepareAndRun(q, sql, params, error)) {
         con.setLastError(error, q.lastError());
@@ -866,9 +883,10 @@ bool forEachRowWhile(Connection& con, const QString& sql, const QVariantList& pa
         con.setLastError(QStringLiteral("The connection is not open.\n[") + sql + QLatin1Char(']'));
         return false;
     }
+    // Watched to the query's end (RecordSet::open).
+    const StatementWatch watch(con.database().driver());
     QSqlQuery q(con.database());
     q.setForwardOnly(true);
-    const StatementWatch watch(q.driver());
     QString error;
     if (!prepareAndRun(q, sql, params, error)) {
         con.setLastError(error, q.lastError());
@@ -909,9 +927,10 @@ QVariant insert(Connection& con, const QString& table, const Values& values, con
     if (keyColumn.isEmpty())
         return exec(con, sql, params) ? QVariant(1) : QVariant();
     sql += QStringLiteral(" RETURNING ") + keyColumn;
+    // Watched to the query's end (RecordSet::open).
+    const StatementWatch watch(con.database().driver());
     QSqlQuery q(con.database());
     q.setForwardOnly(true);
-    const StatementWatch watch(q.driver());
     QString error;
     if (!con.isOpen() || !prepareAndRun(q, sql, params, error) || !q.next()) {
         con.setLastError(error.isEmpty() ? describe(q, sql) : error, q.lastError());
@@ -972,8 +991,15 @@ bool Transaction::commit()
         return false;
     done_ = true;
     const StatementWatch watch(con_.database().driver());
+    // A connection lost before the commit was sent: nothing was committed.
+    // (The driver takes a connection it lost for one closed.)
+    const auto lost = [this] { return !con_.isOpen() || connectionLost(con_.database().driver()); };
+    const bool lostBefore = lost();
     if (!con_.database().commit()) {
         con_.setLastError(con_.database().lastError().text(), con_.database().lastError());
+        // Lost while it committed: the server may have carried it out and
+        // lost only its answer (one given up as silent goes on with it).
+        con_.lastCommitUnknown_ = !lostBefore && con_.engine() == Engine::Postgres && lost();
         con_.database().rollback();
         return false;
     }

@@ -101,8 +101,16 @@ public:
     QString lastErrorInWords() const;
     // What lastErrorInWords says of a PostgreSQL server that went away.
     QString lostServerText() const;
+    // True when the last failure was a commit whose answer never came: the
+    // server went away, or was given up as silent, while it committed (a
+    // server only paused carries the commit out when it goes on). Whether
+    // the step was carried out is not known, and lastErrorInWords says so
+    // (commitUnknownText), never that it was not carried out.
+    bool commitUnknown() const { return lastCommitUnknown_; }
+    QString commitUnknownText() const;
 
 private:
+    friend class Transaction;
     QString base_;   // the name of this connection's own driver connection
     QString name_;   // the driver connection in use: base_, or one taken over; empty after a take-over
     ConnectionInfo connInfo_;
@@ -114,6 +122,7 @@ private:
     bool lastEmptied_ = false;   // the last failure: a file of 0 bytes refused
     bool lastFull_ = false;   // the last failure was a storage that takes nothing more
     bool lastLost_ = false;   // the last failure: a server that no longer serves this connection
+    bool lastCommitUnknown_ = false;   // the last failure: a commit without its answer
     // The opened SQLite file's identity (device, inode), held open by the
     // process while a connection uses it; see FileClaim.
     std::optional<std::pair<quint64, quint64>> file_;

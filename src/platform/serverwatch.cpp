@@ -231,6 +231,46 @@ bool connectionLost(const QSqlDriver* driver)
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
+struct CancelHandle {
+    PGcancel* cancel = nullptr;
+    ~CancelHandle() { PQfreeCancel(cancel); }
+};
+
+CancelRequest::CancelRequest(const QSqlDriver* driver)
+{
+    PGconn* conn = postgresHandle(driver);
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return;
+    auto handle = std::make_shared<CancelHandle>();
+    handle->cancel = PQgetCancel(conn);
+    if (!handle->cancel)
+        return;
+    handle_ = std::move(handle);
+    withinMs_ = answerWithinMs(conn);
+}
+
+bool CancelRequest::send() const
+{
+    if (!handle_)
+        return true;
+    // The request keeps what it sends with, however long it waits.
+    struct Sent {
+        std::mutex m;
+        std::condition_variable done;
+        bool ended = false;
+    };
+    auto sent = std::make_shared<Sent>();
+    std::thread([handle = handle_, sent] {
+        char why[256];
+        PQcancel(handle->cancel, why, sizeof why);
+        const std::lock_guard lock(sent->m);
+        sent->ended = true;
+        sent->done.notify_all();
+    }).detach();
+    std::unique_lock lock(sent->m);
+    return sent->done.wait_for(lock, std::chrono::milliseconds(withinMs_), [&] { return sent->ended; });
+}
+
 bool StatementWatch::cut() const
 {
     if (id_ == 0)

@@ -18,6 +18,7 @@
 // lives (under the watch's lock), so never a connection freed meanwhile.
 #include <QtGlobal>
 #include <atomic>
+#include <memory>
 
 class QSqlDriver;
 
@@ -32,8 +33,9 @@ SilenceTimes& silenceTimes();
 
 // Watches the statement that runs on the connection of `driver` (a
 // PostgreSQL connection; any other is not watched) while it lives. Made on
-// the statement's own thread just before the statement (fetching its rows
-// included), ended as soon as it returned.
+// the statement's own thread before the query that runs it, and ended only
+// after that query went: the driver ends a prepared statement with a round
+// trip of its own (its DEALLOCATE) when the query is destroyed.
 class StatementWatch {
 public:
     explicit StatementWatch(const QSqlDriver* driver);
@@ -45,6 +47,24 @@ public:
 
 private:
     quint64 id_ = 0;
+};
+
+// A request to cancel the statement running on the PostgreSQL connection of
+// `driver` (none for any other connection), taken on the connection's
+// thread while it is open, sent from any thread. The request goes to the
+// same server over a connection of its own: a silent server would keep the
+// sender waiting without end, so the sender waits at most the connection's
+// connect time-out and then goes on (the request ends by itself, on a
+// thread of its own).
+class CancelRequest {
+public:
+    explicit CancelRequest(const QSqlDriver* driver);
+    // False when the server did not take the request within the bound.
+    bool send() const;
+
+private:
+    std::shared_ptr<struct CancelHandle> handle_;
+    int withinMs_ = 0;
 };
 
 // True when the connection of `driver` is a PostgreSQL connection that its

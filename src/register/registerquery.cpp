@@ -9,6 +9,7 @@
 #include "data/connection.h"
 #include "data/spareconnection.h"
 #include "platform/griddata.h"
+#include "platform/serverwatch.h"
 #include "data/lookups.h"
 #include "data/schema.h"
 
@@ -286,6 +287,9 @@ bool forEachRow(db::Connection& con, const Query& q, const std::function<void(co
             *error = *refused;
         return false;
     }
+    // A server gone silent while the list is read or ended is given up
+    // (serverwatch.h), the driver's end of the statement included.
+    const db::StatementWatch watch(con.database().driver());
     QSqlQuery query(con.database());
     query.setForwardOnly(true);
     bool ok = query.prepare(q.sql);

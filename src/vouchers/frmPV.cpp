@@ -386,7 +386,9 @@ void VoucherWindow::cmd_Click()
         return;
     }
     if (!r.ok) {
-        message(this, QStringLiteral("The voucher was not saved:\n") + r.error);
+        // A commit without its answer may have stored it: said as that only.
+        message(this, pv::db::mainCon().commitUnknown() ? r.error
+                                                        : QStringLiteral("The voucher was not saved:\n") + r.error);
         return;
     }
     if (const std::optional<QString> moved = numberMovedText(header.number, r.number, !isNew))

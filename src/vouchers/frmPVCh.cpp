@@ -404,7 +404,10 @@ void frmPVCh::cmd_Click()
         return;
     }
     if (!r.ok) {
-        message(this, QStringLiteral("The cheque and its voucher were not saved:\n") + r.error);
+        // A commit without its answer may have stored them: said as that only.
+        message(this, pv::db::mainCon().commitUnknown()
+                          ? r.error
+                          : QStringLiteral("The cheque and its voucher were not saved:\n") + r.error);
         return;
     }
     txtNo->setText(numberText(r.voucherNumber));

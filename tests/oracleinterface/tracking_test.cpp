@@ -5,6 +5,7 @@
 // list, the export, and who may do what.
 #include <QDir>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "shell/frmMdi.h"
 #include "finance_fixture.h"
 #include "freezing_relay.h"
+#include "throughrelay.h"
 #include "languagecheck.h"
 #include "oracleinterface/frmDEdit1.h"
 #include "oracleinterface/frmPending.h"
@@ -1480,6 +1482,117 @@ TEST_F(TrackingTest, ACommitWithoutAnAnswerSaysTheOutcomeIsUnknownAndPostingAgai
         << dialogs().lastText().toStdString();
     EXPECT_EQ(financeRow(6001, "1"), "Y|000101|Bank A|Desk 1");
     expectPosted();
+}
+
+// The shared server (the finance system and the local copy on one server)
+// falls silent while a posting reads the finance table, and nobody presses
+// Cancel: the posting ends in words within a bound of its own (the finance
+// statement's time-out and an answer's time after it), or, once its claim
+// cannot be renewed on the silent local copy, as Cancel would end it; never
+// said as cancelled, nothing written. A posting the finance system works on
+// for longer than that bound, each statement within its time-out, is not
+// cut.
+TEST_F(TrackingTest, ASharedServerGoneSilentEndsAPostingInWordsWithoutCancelAndAnHonestOneIsNotCut)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    struct Case {
+        const char* name;
+        int statementSeconds;
+        int beatSeconds;
+        bool silent;
+        QString said;   // how the one message begins
+    };
+    const Case cases[] = {
+        {"silent past the finance statement's time-out", 3, 600, true,
+         "Nothing was posted: the finance system did not answer for 5 seconds, so the posting was given up."},
+        {"the claim's renewal on the silent local copy lost", 600, 1, true,
+         "Nothing was posted: the local copy could not keep the instalments of registration 6001"},
+        {"an honest posting longer than that bound", 3, 600, false, "Posted to oracle successfully"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fi::financeTimeouts().statementSeconds = c.statementSeconds;
+        fi::financeTimeouts().connectSeconds = 2;
+        fi::postClaimTimes().beatSeconds = c.beatSeconds;
+        pv::db::Connection setup("finance_setup");
+        ASSERT_TRUE(setup.open(finance.connInfo()));
+        // Each row the finance system writes takes it a second.
+        for (const char* sql : {"CREATE OR REPLACE FUNCTION slow_row() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(1); "
+                                "RETURN NEW; END $$ LANGUAGE plpgsql",
+                                "DROP TRIGGER IF EXISTS slow_row ON XX_CHEQUE_INTERFACE",
+                                "CREATE TRIGGER slow_row BEFORE UPDATE ON XX_CHEQUE_INTERFACE FOR EACH ROW "
+                                "EXECUTE FUNCTION slow_row()"})
+            if (!c.silent) {
+                ASSERT_TRUE(pv::db::exec(setup, sql)) << setup.lastError().toStdString();
+            }
+        const QStringList before = financeTable();
+        {
+            pvtest::ThroughRelay shared;
+            writeOrPath(QStringLiteral("%1;%2;Zq9={x}pw\r\n").arg(addRelayedSource(shared.relay().port()), financeUser()));
+            T& w = reviewedAndConfirmed();
+            if (c.silent)
+                shared.relay().freezeOn("SELECT INSTALLMENT_NO, CHQ_PRINTED_FLAG");
+            QElapsedTimer took;
+            took.start();
+            post(w);
+            EXPECT_EQ(shared.relay().frozen(), c.silent);
+            EXPECT_FALSE(shared.relay().gaveUp()) << "ended by the program, not by the test's patience";
+            const QStringList texts = dialogs().texts();
+            ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+            EXPECT_TRUE(texts[0].startsWith(c.said)) << texts[0].toStdString();
+            EXPECT_FALSE(texts[0].contains("cancelled")) << texts[0].toStdString();
+            if (!c.silent) {
+                EXPECT_GT(took.elapsed(), fi::silenceBoundMs()) << "longer than the bound a silent one is given";
+            }
+            pv::Forms::unloadAll();
+            flushDeletes();
+        }
+        // What was left waiting on the silent server ends once it is gone.
+        for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && fi::financeThreadsRunning() > 0;)
+            QTest::qWait(20);
+        ASSERT_TRUE(pv::openMainConnection());
+        if (c.silent) {
+            EXPECT_EQ(financeTable(), before);
+            expectUnposted();
+        }
+        ASSERT_TRUE(pv::db::exec(setup, "DROP TRIGGER IF EXISTS slow_row ON XX_CHEQUE_INTERFACE"));
+        // The claim a silent local copy could not release lapses by itself;
+        // the next case does not wait for it.
+        ASSERT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET postClaim = 0"));
+    }
+}
+
+// The shared server falls silent just when the posting's connection to the
+// local copy ends a statement (the driver's DEALLOCATE), at each such point
+// of the posting in turn, its marks included: every Post ends in words,
+// once, within the bound, never at the test's patience.
+TEST_F(TrackingTest, AServerSilentAtTheEndOfAnyStatementOfAPostingEndsItInWords)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    const int points = pvtest::atEachPoint(40, [&](int point) {
+        // Unposted and unclaimed again.
+        EXPECT_TRUE(pv::db::exec(con(), "UPDATE XX_CHEQUE_INTERFACE SET INTERFACE_FLAG = 0, postClaim = 0 "
+                                        "WHERE REGISTRATION_NO = 6001 AND INSTALLMENT_NO <> '5'"));
+        pvtest::ThroughRelay shared;
+        T& w = reviewedAndConfirmed();
+        shared.relay().freezeOn("DEALLOCATE", point);
+        post(w);
+        const bool frozen = shared.relay().frozen();
+        EXPECT_FALSE(shared.relay().gaveUp()) << "ended by the program, not by the test's patience";
+        const QStringList texts = dialogs().texts();
+        EXPECT_EQ(texts.size(), 1) << texts.join('|').toStdString();
+        if (!frozen) {
+            EXPECT_TRUE(texts.value(0).startsWith("Posted to oracle successfully")) << texts.value(0).toStdString();
+        }
+        pv::Forms::unloadAll();
+        flushDeletes();
+        return frozen;
+    });
+    EXPECT_GT(points, 2) << "the posting's statements end with the driver's round trip";
 }
 
 TEST_F(TrackingTest, PostOnAnEmptyListSaysThereIsNothingToPost)

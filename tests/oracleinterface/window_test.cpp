@@ -27,6 +27,7 @@
 #include "oracleinterface/frmRejected.h"
 #include "oracleinterface/frmVelmor.h"
 #include "platform/settings.h"
+#include "throughrelay.h"
 #include "recordingchequeprinter.h"
 #include "userinput.h"
 
@@ -737,6 +738,70 @@ TEST_F(ImportWindowTest, AFindTheFinanceSystemCannotAnswerSaysSoInWordsOnce)
     EXPECT_EQ(dialogs().texts(), QStringList{"Registration 5001 could not be read from the finance system: it answered "
                                              "with an error or did not answer within 30 seconds."});
     EXPECT_EQ(w.FG->rows(), 1) << "nothing listed";
+}
+
+// The shared server falls silent while Find reads the finance table, and
+// nobody presses Cancel: Find ends in words within a bound of its own (the
+// finance statement's time-out and an answer's time after it), never said
+// as cancelled, nothing listed.
+TEST_F(ImportWindowTest, AFindOnASilentSharedServerEndsInWordsWithoutCancel)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    fi::financeTimeouts().statementSeconds = 3;
+    fi::financeTimeouts().connectSeconds = 2;
+    {
+        pvtest::ThroughRelay shared;
+        writeOrPath(QStringLiteral("%1;%2;Zq9={x}pw\r\n").arg(addRelayedSource(shared.relay().port()), financeUser()));
+        frmVelmor& w = open();
+        shared.relay().freezeOn("FROM XX_CHEQUE_INTERFACE WHERE REGISTRATION_NO");
+        dialogs().clear();
+        find(w, "5001");
+        EXPECT_TRUE(shared.relay().frozen());
+        EXPECT_FALSE(shared.relay().gaveUp()) << "ended by the program, not by the test's patience";
+        EXPECT_EQ(dialogs().texts(),
+                  QStringList{"The finance system did not answer for 5 seconds, so the request was given up."});
+        EXPECT_EQ(w.FG->rows(), 1) << "nothing listed";
+        pv::Forms::unloadAll();
+    }
+    for (QDeadlineTimer patience(pvtest::patienceMs); !patience.hasExpired() && fi::financeThreadsRunning() > 0;)
+        QTest::qWait(20);
+}
+
+// The program's server falls silent just when one of Find's local checks
+// ends its statement (the driver's DEALLOCATE), at each such point in turn:
+// Find ends in words, the lost server said once, never at the test's
+// patience.
+TEST_F(ImportWindowTest, AServerSilentAtTheEndOfAnyOfFindsLocalChecksEndsItInWords)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    const int points = pvtest::atEachPoint(20, [&](int point) {
+        pvtest::ThroughRelay shared;
+        frmVelmor& w = open();
+        shared.relay().freezeOn("DEALLOCATE", point);
+        dialogs().clear();
+        find(w, "5001");
+        const bool frozen = shared.relay().frozen();
+        EXPECT_FALSE(shared.relay().gaveUp()) << "ended by the program, not by the test's patience";
+        const auto lost = [] { return dialogs().texts().filter(pv::db::mainCon().lostServerText()).size(); };
+        if (frozen && lost() == 0) {
+            // Every check had its answer before the silence: the rows are
+            // listed, and the next step says the server lost.
+            EXPECT_GT(w.FG->rows(), 1);
+            find(w, "5001");
+        }
+        if (frozen) {
+            EXPECT_EQ(lost(), 1) << dialogs().texts().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(dialogs().texts().isEmpty()) << dialogs().texts().join('|').toStdString();
+        }
+        pv::Forms::unloadAll();
+        return frozen;
+    });
+    EXPECT_GT(points, 1) << "Find's local checks end with the driver's round trip";
 }
 
 // Cancel stops the Find's own statement on the finance server, not only the

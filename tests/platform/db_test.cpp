@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
+#include <QThread>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -33,6 +35,16 @@ protected:
         ASSERT_TRUE(exec(mainCon(), QString("CREATE TABLE tblT (TAutokey %1, userName %2, amt NUMERIC(19,4), cdate DATE)")
                                         .arg(key, text)))
             << mainCon().lastError().toStdString();
+    }
+    // `con` opened on the test's database through `relay`, waiting 1 second
+    // for a server's answer.
+    void openThrough(const fitest::FreezingRelay& relay, Connection& con)
+    {
+        ASSERT_NE(relay.port(), 0);
+        ConnectionInfo at = tdb.connInfo();
+        at.connectTimeoutSeconds = 1;
+        at.port = relay.port();
+        ASSERT_TRUE(con.open(at)) << con.lastError().toStdString();
     }
     pvtest::TempDatabase tdb;
 };
@@ -335,8 +347,6 @@ TEST_F(DbTest, ASilentServerIsGivenUpAndALongStatementIsNot)
     RecordSet rs(mainCon());
     EXPECT_TRUE(rs.open("SELECT pg_sleep(1.5), 1")) << rs.lastError().toStdString();
 
-    ConnectionInfo at = tdb.connInfo();
-    at.connectTimeoutSeconds = 1;
     struct Case {
         const char* name;
         std::function<bool(Connection&)> run;
@@ -353,10 +363,8 @@ TEST_F(DbTest, ASilentServerIsGivenUpAndALongStatementIsNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fitest::FreezingRelay own(tdb.connInfo().port);
-        ASSERT_NE(own.port(), 0);
-        at.port = own.port();
         Connection silent("pvTestSilent");
-        ASSERT_TRUE(silent.open(at)) << silent.lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openThrough(own, silent));
         // Frozen once the transaction holds its row (the commit), else at once.
         if (QByteArray(c.name) == "a commit") {
             Transaction t(silent, Transaction::Mode::Writer);
@@ -369,12 +377,91 @@ TEST_F(DbTest, ASilentServerIsGivenUpAndALongStatementIsNot)
             EXPECT_FALSE(c.run(silent));
         }
         EXPECT_FALSE(own.gaveUp()) << "given up by the program, not by the test's patience";
-        EXPECT_EQ(silent.lastErrorInWords(), silent.lostServerText()) << silent.lastError().toStdString();
+        // A commit without its answer may have been carried out: never said
+        // as not carried out.
+        EXPECT_EQ(silent.lastErrorInWords(),
+                  QByteArray(c.name) == "a commit" ? silent.commitUnknownText() : silent.lostServerText())
+            << silent.lastError().toStdString();
         // Every statement after it alike, at once.
         EXPECT_FALSE(exec(silent, "SELECT 1"));
         EXPECT_EQ(silent.lastErrorInWords(), silent.lostServerText());
     }
     EXPECT_EQ(scalar(mainCon(), "SELECT count(*) FROM tblT WHERE userName = 'half'").toInt(), 0);
+}
+
+// The driver ends a statement with values with a round trip of its own
+// when its query goes (its DEALLOCATE): a server that falls silent just then
+// is given up as during the statement, and every statement after it says
+// so. A commit whose answer never came may have been carried out (a server
+// only paused goes on with it), and is said so: look before entering it
+// again; never "not carried out".
+TEST_F(DbTest, TheEndOfEveryStatementAndACommitWithoutItsAnswerAreGivenUpInWords)
+{
+    if (mainCon().engine() != Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const int probeAfter = silenceTimes().probeAfterMs.exchange(100);
+    const auto restore = qScopeGuard([&] { silenceTimes().probeAfterMs.store(probeAfter); });
+    ASSERT_TRUE(exec(mainCon(), "INSERT INTO tblT (userName) VALUES ('kept')"));
+    struct Case {
+        const char* name;
+        QByteArray silentAt;
+        std::function<bool(Connection&)> run;
+        bool answered;   // the statement itself was answered before the silence
+    };
+    const Case cases[] = {
+        {"a statement's end", "DEALLOCATE",
+         [](Connection& c) { return exec(c, "UPDATE tblT SET userName = ? WHERE userName = ?", {"kept", "kept"}); }, true},
+        {"an update's end", "DEALLOCATE",
+         [](Connection& c) { return update(c, "tblT", {{"userName", "kept"}}, "userName = ?", {"kept"}); }, true},
+        {"an insert's end", "DEALLOCATE",
+         [](Connection& c) { return insert(c, "tblT", {{"userName", "late"}}, "TAutokey").isValid(); }, true},
+        {"a record set's end", "DEALLOCATE",
+         [](Connection& c) { RecordSet r(c); return r.open("SELECT * FROM tblT WHERE userName = ?", {"kept"}); }, true},
+        {"a walk's end", "DEALLOCATE",
+         [](Connection& c) {
+             return forEachRowWhile(c, "SELECT * FROM tblT WHERE userName = ?", {"kept"},
+                                    [](const QSqlQuery&) { return true; });
+         },
+         true},
+        {"a commit", "COMMIT",
+         [](Connection& c) {
+             Transaction t(c, Transaction::Mode::Writer);
+             return t.ok() && exec(c, "SELECT 1") && t.commit();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fitest::FreezingRelay own(tdb.connInfo().port);
+        Connection silent("pvTestSilent");
+        ASSERT_NO_FATAL_FAILURE(openThrough(own, silent));
+        own.freezeOn(c.silentAt);
+        EXPECT_EQ(c.run(silent), c.answered) << silent.lastError().toStdString();
+        EXPECT_TRUE(own.frozen());
+        EXPECT_FALSE(own.gaveUp()) << "given up by the program, not by the test's patience";
+        if (!c.answered) {
+            EXPECT_TRUE(silent.commitUnknown());
+            const QString said = silent.lastErrorInWords();
+            EXPECT_EQ(said, silent.commitUnknownText());
+            EXPECT_TRUE(said.contains("it may have been carried out; look before you enter it again"))
+                << said.toStdString();
+            EXPECT_FALSE(said.contains("not carried out")) << said.toStdString();
+        }
+        EXPECT_FALSE(exec(silent, "SELECT 1"));
+        EXPECT_EQ(silent.lastErrorInWords(), silent.lostServerText());
+    }
+    // A commit refused on a connection lost before it was sent is known not
+    // to have been carried out.
+    Connection gone("pvTestGone");
+    ASSERT_TRUE(gone.open(tdb.connInfo())) << gone.lastError().toStdString();
+    Transaction t(gone, Transaction::Mode::Writer);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(scalar(mainCon(), "SELECT pg_terminate_backend(?)", {scalar(gone, "SELECT pg_backend_pid()")}).toBool());
+    for (QDeadlineTimer patience(pvtest::patienceMs); exec(gone, "SELECT 1") && !patience.hasExpired();)
+        QThread::msleep(10);
+    EXPECT_FALSE(t.commit());
+    EXPECT_FALSE(gone.commitUnknown());
+    EXPECT_EQ(gone.lastErrorInWords(), gone.lostServerText());
 }
 
 } // namespace

@@ -2097,6 +2097,36 @@ TEST_F(RegisterTest, EveryRoadSaysOnceInWordsThatTheServerWentAway)
     }
 }
 
+// The server falls silent just when a statement of the edit window's Save
+// ends (the driver's DEALLOCATE once the statement has been answered), at
+// each such point of the save in turn: the save ends in words, the lost
+// server said once, never at the test's patience.
+TEST_F(RegisterTest, ASaveWhoseStatementsEndOnASilentServerEndsInWords)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    const int points = pvtest::atEachPoint(20, [&](int point) {
+        pvtest::ThroughRelay relay;
+        frmRep& w = lastDays();
+        pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
+        QTest::mouseClick(w.Command8, Qt::LeftButton);
+        frmAdj& e = form<frmAdj>();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        relay.relay().freezeOn("DEALLOCATE", point);
+        QTest::mouseClick(e.Command1, Qt::LeftButton);
+        const bool frozen = relay.relay().frozen();
+        EXPECT_FALSE(relay.relay().gaveUp()) << "ended by the program, not by the test's patience";
+        const QStringList texts = pvtest::dialogs().texts();
+        EXPECT_EQ(texts.filter(db::mainCon().lostServerText()).size(), frozen ? 1 : 0)
+            << texts.join("\n---\n").toStdString();
+        Forms::unloadAll();
+        return frozen;
+    });
+    EXPECT_GT(points, 0) << "the save's statements end with the driver's round trip";
+}
+
 // A stored value another program left that the edit window cannot read
 // (written on a second connection) is refused when the row is opened,
 // naming the cheque: never shown as 0.00, 000000 or another date, which an

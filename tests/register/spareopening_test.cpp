@@ -5,7 +5,9 @@
 // a program ended while the warm-up waits neither hangs nor crashes.
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -26,7 +28,9 @@
 #include "register/registerquery.h"
 #include "shell/startup.h"
 #include "chequewindow/registeropener.h"
+#include "scripted_dialogs.h"
 #include "testenv.h"
+#include "throughrelay.h"
 
 using namespace pv;
 
@@ -112,6 +116,64 @@ TEST_F(SpareOpeningTest, TheLoginsHandOverPreparesTheRegistersOpening)
     ASSERT_TRUE(spare::waitReady(pvtest::patienceMs));
     form<frmRep>().showModeless();
     EXPECT_TRUE(onSpare());
+}
+
+// A server that falls silent exactly when the register's list is sent
+// (seen through a relay that passes nothing from that statement on): on the
+// window's opening; while the login's preparation reads it, followed by the
+// window's opening (which gives the preparation up: its cancel request to
+// the silent server is given up too); and while the preparation reads it
+// at the program's end. Each ends within its bound, never at the test's
+// patience, and the window says the lost server once, in words.
+TEST_F(SpareOpeningTest, AServerSilentWhenTheListIsSentEndsTheOpeningAndTheProgramsEndInWords)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    // The list statement's own text: no other statement carries it.
+    const QByteArray listText = "l.username1, c.ref, c.amtRec, c.status FROM tblChequeDet c";
+    enum class Road { Opening, PreparedThenOpening, PreparedThenEnd };
+    const struct {
+        const char* name;
+        Road road;
+    } cases[] = {
+        {"the window's opening", Road::Opening},
+        {"the login's preparation, then the window's opening", Road::PreparedThenOpening},
+        {"the login's preparation, then the program's end", Road::PreparedThenEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::dialogs().clear();
+        {
+            pvtest::ThroughRelay relay;
+            relay.relay().freezeOn(listText);
+            if (c.road != Road::Opening) {
+                reg::prepareOpening();
+                QElapsedTimer waited;
+                waited.start();
+                while (!relay.relay().frozen() && waited.elapsed() < pvtest::patienceMs)
+                    QThread::msleep(10);
+                ASSERT_TRUE(relay.relay().frozen()) << "the preparation sends the list";
+            }
+            if (c.road == Road::PreparedThenEnd) {
+                // The program's end waits this long for the preparation to
+                // end, and then ends without it.
+                QElapsedTimer took;
+                took.start();
+                spare::drop(2000);
+                EXPECT_LT(took.elapsed(), pvtest::patienceMs / 2);
+            } else {
+                form<frmRep>().showModeless();
+                Forms::unloadAll();
+                const QStringList lost = pvtest::dialogs().texts().filter(db::mainCon().lostServerText());
+                EXPECT_EQ(lost.size(), 1) << pvtest::dialogs().texts().join("\n---\n").toStdString();
+            }
+            EXPECT_TRUE(relay.relay().frozen());
+            EXPECT_FALSE(relay.relay().gaveUp()) << "given up by the program, not by the test's patience";
+            EXPECT_TRUE(spare::drop(pvtest::patienceMs));
+        }
+        ASSERT_TRUE(openMainConnection());
+    }
 }
 
 class SpareRefusedTest : public SpareOpeningTest {

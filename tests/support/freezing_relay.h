@@ -3,11 +3,15 @@
 // that stops answering as a whole: until freeze() the relay passes every
 // byte both ways; from then on it passes nothing, on the connections it
 // holds and on those it accepts later (a driver's cancel opens one), as a
-// server whose every process has stopped. Everything closes with the relay,
-// and the connections it passed after the test's patience.
+// server whose every process has stopped; or it falls silent by itself
+// when the program sends a given text (freezeOn), before the server has it.
+// Everything closes with the relay, and every connection it holds after the
+// test's patience.
+#include <QByteArray>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -61,6 +65,17 @@ public:
     bool gaveUp() const { return gaveUp_; }
     // 0 when the relay could not listen.
     int port() const { return port_; }
+    // From now on the relay falls silent when the program sends `text` for
+    // the `nth` time, before the server has it: from the statement that
+    // carries it on, nothing reaches the server. frozen() tells whether it
+    // came.
+    void freezeOn(const QByteArray& text, int nth = 1)
+    {
+        std::lock_guard lock(triggerLock_);
+        trigger_ = text;
+        triggerCount_ = nth;
+    }
+    bool frozen() const { return frozen_; }
     // Returns once the relay passes nothing more: bytes sent from then on
     // never reach the server.
     void freeze()
@@ -81,7 +96,7 @@ private:
             frozenSeen_ = frozen;
             // A test whose program would wait on the silence without end
             // ends it, after the test's patience, as a connection that broke.
-            if (frozen && !pairs_.empty()
+            if (frozen && !(pairs_.empty() && held_.empty())
                 && std::chrono::steady_clock::now() - frozenAt > std::chrono::milliseconds(pvtest::patienceMs)) {
                 gaveUp_ = true;   // before the program can hear of it
                 for (const auto& [a, b] : pairs_) {
@@ -89,6 +104,9 @@ private:
                     ::close(b);
                 }
                 pairs_.clear();
+                for (int fd : held_)
+                    ::close(fd);
+                held_.clear();
             }
             std::vector<pollfd> fds{{listen_, POLLIN, 0}};
             if (!frozen)
@@ -103,7 +121,11 @@ private:
                 std::vector<std::pair<int, int>> open;
                 for (std::size_t i = 0; i < pairs_.size(); ++i) {
                     const auto [a, b] = pairs_[i];
-                    const bool ok = pass(fds[1 + 2 * i].revents, a, b) && pass(fds[2 + 2 * i].revents, b, a);
+                    // Fallen silent at a text the program sent: the rest
+                    // stays unread.
+                    const bool ok = frozen_
+                                    || (pass(fds[1 + 2 * i].revents, a, b, true)
+                                        && pass(fds[2 + 2 * i].revents, b, a, false));
                     if (ok) {
                         open.emplace_back(a, b);
                     } else {
@@ -136,7 +158,7 @@ private:
         pairs_.emplace_back(client, server);
     }
     // Passes what `from` has for `to`; false once `from` has closed.
-    static bool pass(short revents, int from, int to)
+    bool pass(short revents, int from, int to, bool toServer)
     {
         if (!(revents & (POLLIN | POLLHUP | POLLERR)))
             return true;
@@ -144,6 +166,14 @@ private:
         const ssize_t n = ::read(from, buffer, sizeof buffer);
         if (n <= 0)
             return false;
+        if (toServer) {
+            std::lock_guard lock(triggerLock_);
+            if (!trigger_.isEmpty() && QByteArray::fromRawData(buffer, n).contains(trigger_) && --triggerCount_ == 0) {
+                trigger_.clear();
+                frozen_ = true;
+                return true;
+            }
+        }
         for (ssize_t sent = 0; sent < n;) {
             const ssize_t w = ::write(to, buffer + sent, std::size_t(n - sent));
             if (w <= 0)
@@ -160,6 +190,9 @@ private:
     std::atomic<bool> frozenSeen_{false};   // the relay's loop has seen the freeze
     std::atomic<bool> gaveUp_{false};
     std::atomic<bool> stop_{false};
+    std::mutex triggerLock_;
+    QByteArray trigger_;   // guarded by triggerLock_
+    int triggerCount_ = 0;
     std::vector<std::pair<int, int>> pairs_;   // (client, server), relay thread only
     std::vector<int> held_;                    // accepted after the freeze, relay thread only
     std::thread thread_;

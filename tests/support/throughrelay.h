@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/config.h"
 #include "core/programfolder.h"
 #include "data/connection.h"
 #include "platform/db.h"
+#include "platform/serverwatch.h"
 #include "freezing_relay.h"
 
 namespace pvtest {
@@ -54,5 +56,37 @@ private:
     QString path_;
     QByteArray line_;
 };
+
+// While one lives, a statement that waits is asked after soon whether its
+// server works (serverwatch.h), so that a test of a silent server need not
+// wait long for the program to give it up.
+class AskedSoon {
+public:
+    explicit AskedSoon(int ms = 200) : was_(pv::db::silenceTimes().probeAfterMs.exchange(ms)) {}
+    ~AskedSoon() { pv::db::silenceTimes().probeAfterMs.store(was_); }
+    AskedSoon(const AskedSoon&) = delete;
+    AskedSoon& operator=(const AskedSoon&) = delete;
+
+private:
+    int was_;
+};
+
+// Runs a road once for each point at which the server may fall silent, in
+// turn: `road(point)` falls silent at its `point`th such point and answers
+// whether it did; the runs stop at the first that did not (the road has no
+// more points), after at most `most` runs. The main connection is opened
+// anew after each. Answers how many points the road had.
+inline int atEachPoint(int most, const std::function<bool(int point)>& road)
+{
+    for (int point = 1; point <= most; ++point) {
+        SCOPED_TRACE(point);
+        const bool silent = road(point);
+        EXPECT_TRUE(pv::openMainConnection()) << pv::db::mainCon().lastError().toStdString();
+        if (!silent || testing::Test::HasFatalFailure())
+            return point - 1;
+    }
+    ADD_FAILURE() << "the road ends within " << most << " points";
+    return most;
+}
 
 } // namespace pvtest
