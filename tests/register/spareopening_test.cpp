@@ -10,8 +10,10 @@
 #include <QThread>
 #include <QTest>
 #include <cstdio>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/config.h"
@@ -130,6 +132,27 @@ TEST_F(SpareOpeningTest, AServerSilentWhenTheListIsSentEndsTheOpeningAndTheProgr
     if (!pvtest::onPostgres())
         GTEST_SKIP() << "only a server can fall silent";
     const pvtest::AskedSoon soon;
+    {
+        // An honest wait the server works through (another desktop's lock
+        // on the cheques, held far longer than the watch waits before it
+        // asks) is not cut: the list comes whole.
+        std::atomic<bool> locked{false};
+        std::thread other([&locked, info = db::mainCon().connInfo()] {
+            db::Connection holder(QStringLiteral("lockHolder"));
+            EXPECT_TRUE(holder.open(info)) << holder.lastError().toStdString();
+            EXPECT_TRUE(db::exec(holder, "BEGIN"));
+            EXPECT_TRUE(db::exec(holder, "LOCK TABLE tblChequeDet IN ACCESS EXCLUSIVE MODE"));
+            locked = true;
+            QThread::msleep(2000);
+            EXPECT_TRUE(db::exec(holder, "ROLLBACK"));
+        });
+        while (!locked)
+            QThread::msleep(10);
+        const QStringList grid = pvtest::openedRegisterGrid();
+        other.join();
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(grid.size(), 6 + 4) << grid.join('\n').toStdString();
+    }
     // The list statement's own text: no other statement carries it.
     const QByteArray listText = "l.username1, c.ref, c.amtRec, c.status FROM tblChequeDet c";
     enum class Road { Opening, PreparedThenOpening, PreparedThenEnd };
