@@ -360,10 +360,19 @@ QString asideName(const QString& path)
 }
 
 // Moves a file to `aside` with the engine's journal, log and log index
-// beside it, so that none of them lies beside a file begun in its place.
-// QFile::rename replaces no file of the new name.
+// beside it, so that none of them lies beside a file begun in its place;
+// not while another connection of the program has it open, which would go
+// on writing into the file set aside. QFile::rename replaces no file of the
+// new name.
 bool setAside(const QString& path, const QString& aside, QString* why)
 {
+    db::FileClaim claim;
+    if (!claim.take(path)) {
+        *why = QStringLiteral("%1 is open in Plumavex on this or another desktop: it was not set aside. Close the "
+                              "program there, then open the pictures file again.")
+                   .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (!suffix.isEmpty() && !QFileInfo::exists(path + suffix))
             continue;

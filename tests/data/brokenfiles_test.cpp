@@ -207,6 +207,21 @@ TEST_F(Brokenfiles, ABrokenPicturesFileIsSaidAtItsOpeningAndSetAsideOnlyOnYes)
         saidInWords(said);
         EXPECT_EQ(hashOf(pictures), broken) << "nothing written";
 
+        // Open on another desktop: not set aside under it.
+        {
+            db::Connection desktop("pvTestOtherDesktop");
+            db::ConnectionInfo at;
+            at.database = pictures;
+            ASSERT_TRUE(desktop.open(at, db::NewFile::Refuse));
+            dialogs().clear();
+            dialogs().answers = {dlg::Answer::Yes};
+            openImageDb();
+            EXPECT_FALSE(db::imgCon().isOpen());
+            EXPECT_TRUE(dialogs().lastText().contains("is open in Plumavex on this or another desktop"))
+                << dialogs().lastText().toStdString();
+            EXPECT_EQ(hashOf(pictures), broken);
+        }
+
         dialogs().clear();
         dialogs().answers = {dlg::Answer::Yes};
         openImageDb();
