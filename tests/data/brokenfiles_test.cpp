@@ -207,7 +207,8 @@ TEST_F(Brokenfiles, ABrokenPicturesFileIsSaidAtItsOpeningAndSetAsideOnlyOnYes)
         saidInWords(said);
         EXPECT_EQ(hashOf(pictures), broken) << "nothing written";
 
-        // Open on another desktop: not set aside under it.
+        // Open on another connection of the program (another desktop):
+        // not set aside under it, which would go on writing into it.
         {
             db::Connection desktop("pvTestOtherDesktop");
             db::ConnectionInfo at;
