@@ -215,6 +215,29 @@ QString stageCopy(const QString& source, const QString& target, const QString& s
     return staged;
 }
 
+// Copies a file in use into target + the backup's suffix and checks the
+// copy with checkFile, naming the file in use. `broken`: the file in use
+// fails the check, or the engine could not copy it for the damage the check
+// then finds; nothing of it stays. Empty with the reason.
+QString stageChecked(const DbFile& f, const QString& target, QString* error, bool* broken)
+{
+    QString why;
+    const QString staged = stageCopy(f.path, target, writingSuffix, &why);
+    bool busy = false;
+    if (staged.isEmpty()) {
+        *broken = QFileInfo(f.path).isFile() && !checkFile(f.path, f, error, {}, &busy) && !busy;
+        if (!*broken)
+            setError(error, why);
+        return {};
+    }
+    if (!checkFile(staged, f, error, f.path)) {
+        *broken = true;
+        QFile::remove(staged);
+        return {};
+    }
+    return staged;
+}
+
 // A file in use, taken for replacing: no connection of this program has it
 // open (the program's claim, see db::FileClaim), and no program is reading
 // or writing it (the engine's exclusive lock, held until the file is
@@ -536,6 +559,32 @@ void removeBackupStrays(const QString& folder)
     }
 }
 
+// What keeps a file from being read as a database, in words: the
+// engine's own text names pages and error codes.
+QString unreadableText(const QString& shown, int code)
+{
+    switch (code) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("%1 is not a database: another program wrote over it, or it is another kind of file.")
+            .arg(shown);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("%1 is damaged: parts of it cannot be read as a database (a disk error, a copy cut "
+                              "short or another program's write).")
+            .arg(shown);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("%1 is in use by another program, which kept it locked: it could not be read.").arg(shown);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("%1 cannot be opened: this user may not read it.").arg(shown);
+    case SQLITE_IOERR:
+        return QStringLiteral("%1 cannot be read: the disk reported an error.").arg(shown);
+    default:
+        return QStringLiteral("%1 cannot be read as a database.").arg(shown);
+    }
+}
+
 } // namespace
 
 void setInterruptionHook(std::function<bool(const QString& step)> hook)
@@ -587,9 +636,11 @@ bool copyDatabase(const QString& source, const QString& target, QString* error)
     return true;
 }
 
-bool checkDatabase(const QString& path, const QStringList& tables, QString* error)
+bool checkDatabase(const QString& path, const QStringList& tables, QString* error, const QString& shownAs, bool* busy)
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = QDir::toNativeSeparators(shownAs.isEmpty() ? path : shownAs);
+    if (busy)
+        *busy = false;
     if (!QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("%1 does not exist.").arg(shown));
         return false;
@@ -597,13 +648,18 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
     Sqlite s;
     if (!openSqlite(s, path, SQLITE_OPEN_READONLY, error))
         return false;
+    // Another desktop storing a picture holds the file for an instant.
+    sqlite3_busy_timeout(s.db, 10000);
     QString verdict;
     if (!firstText(s, "PRAGMA integrity_check", QString(), verdict)) {
-        setError(error, QStringLiteral("%1 is not a database: %2").arg(shown, s.error()));
+        const int code = sqlite3_errcode(s.db) & 0xff;
+        if (busy)
+            *busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+        setError(error, unreadableText(shown, code));
         return false;
     }
     if (verdict != QLatin1String("ok")) {
-        setError(error, QStringLiteral("%1 is damaged: %2").arg(shown, verdict));
+        setError(error, unreadableText(shown, SQLITE_CORRUPT));
         return false;
     }
     for (const QString& t : tables) {
@@ -629,7 +685,7 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
                    "SELECT count(*) FROM tblSchemaVersion WHERE typeof(version) <> 'integer' OR version < 1",
                    QString(), bad)
         || !firstText(s, "SELECT max(version) FROM tblSchemaVersion", QString(), version)) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, s.error()));
+        setError(error, unreadableText(shown, sqlite3_errcode(s.db) & 0xff));
         return false;
     }
     bool numeric = false;
@@ -656,12 +712,32 @@ Outcome backupTo(const QString& folder)
         if (f.required || QFileInfo::exists(f.path))
             files.push_back(f);
     const QDir dir(folder);
+    const QString shownFolder = QDir::toNativeSeparators(dir.absolutePath());
     // A file that is gone, or was emptied by another program, holds nothing
     // of what the user has: copied, it would put an empty database over the
-    // backup's copy, the only one left. Nothing is copied then; but a lost
-    // pictures file keeps no office from backing up its register: the rest
-    // is backed up, the folder's pictures file kept as it was.
+    // backup's copy, the only one left; so would a damaged file, or another
+    // program's database put in its place, which a restore refuses. Nothing
+    // is copied then; but a lost pictures file keeps no office from backing
+    // up its register: the rest is backed up, the folder's pictures file
+    // kept as it was.
     std::optional<QString> picturesKept;
+    const auto picturesLeftOut = [&](const DbFile& f, const QString& said) {
+        if (f.name != pictureName || files.size() < 2)
+            return false;
+        const bool inFolder = QFileInfo::exists(dir.filePath(f.name));
+        out.note = QStringLiteral("%1 It was not backed up; the other files were, to %2. %3")
+                       .arg(said, shownFolder,
+                            inFolder ? QStringLiteral("The pictures file already there (%1) is kept as it was.")
+                                           .arg(QDir::toNativeSeparators(dir.filePath(f.name)))
+                                     : QStringLiteral("That folder holds no pictures file."));
+        picturesKept = f.name;
+        return true;
+    };
+    const auto nothingBackedUp = [&](const QString& said) {
+        out.error = QStringLiteral("%1 Nothing was backed up: the backup already in %2 is kept as it was.")
+                        .arg(said, shownFolder);
+        out.note.clear();
+    };
     for (qsizetype i = files.size() - 1; i >= 0; --i) {
         const DbFile& f = files[i];
         const QFileInfo in(f.path);
@@ -672,20 +748,11 @@ Outcome backupTo(const QString& folder)
         if (lost.isEmpty())
             continue;
         const QString said = lost.arg(QDir::toNativeSeparators(f.path));
-        if (f.name == pictureName && files.size() > 1) {
-            const bool inFolder = QFileInfo::exists(dir.filePath(f.name));
-            out.note = QStringLiteral("%1 It was not backed up; the other files were, to %2. %3")
-                           .arg(said, QDir::toNativeSeparators(dir.absolutePath()),
-                                inFolder ? QStringLiteral("The pictures file already there (%1) is kept as it was.")
-                                               .arg(QDir::toNativeSeparators(dir.filePath(f.name)))
-                                         : QStringLiteral("That folder holds no pictures file."));
-            picturesKept = f.name;
+        if (picturesLeftOut(f, said)) {
             files.removeAt(i);
             continue;
         }
-        out.error = QStringLiteral("%1 Nothing was backed up: the backup already in %2 is kept as it was.")
-                        .arg(said, QDir::toNativeSeparators(dir.absolutePath()));
-        out.note.clear();
+        nothingBackedUp(said);
         return out;
     }
     const QString checksums = dir.filePath(files.front().name + checksumSuffix);
@@ -708,17 +775,28 @@ Outcome backupTo(const QString& folder)
         return out;
     };
     ChecksumSets sums;
+    QVector<DbFile> taken;
     for (const DbFile& f : files) {
-        const QString s = stageCopy(f.path, dir.filePath(f.name), writingSuffix, &out.error);
-        if (s.isEmpty())
+        bool broken = false;
+        const QString s = stageChecked(f, dir.filePath(f.name), &out.error, &broken);
+        if (s.isEmpty() && broken && picturesLeftOut(f, out.error)) {
+            out.error.clear();
+            continue;
+        }
+        if (s.isEmpty()) {
+            if (broken)
+                nothingBackedUp(out.error);
             return fail();
+        }
         staged << s;
+        taken << f;
         sums[0].insert(f.name, sha256Of(s));
         if (diesAt(QStringLiteral("backup copied"))) {
             mark.keep = true;
             return out;
         }
     }
+    files = taken;
     // The files in the folder stay whole until each new one is renamed over
     // its previous copy: the checksums they match go along as the earlier
     // set, so that a backup stopped before its first rename still restores.
@@ -805,7 +883,7 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
             out.error = QStringLiteral("%1 is the file in use.").arg(QDir::toNativeSeparators(s.path));
             return out;
         }
-        if (!checkDatabase(s.path, s.file.tables, &out.error))
+        if (!checkFile(s.path, s.file, &out.error))
             return out;
         paths << s.path;
         names << s.file.name;

@@ -6,15 +6,14 @@
 // consistent state, and every copy lands under a temporary name beside its
 // target and is renamed over it only once it is complete.
 //
-// A backup writes every file aside in the chosen folder, then the checksums
-// of its files (with those of the backup it replaces), then renames each
-// file over its previous copy, Quelvar.mdb last: whatever stops it, the
-// folder holds whole files, and a restore takes them only when they are one
-// backup's.
+// A backup writes every file aside in the chosen folder, checks each copy
+// as a restore will check it (checkFile), then writes the checksums of its
+// files (with those of the backup it replaces), then renames each file over
+// its previous copy, Quelvar.mdb last: whatever stops it, the folder holds
+// whole files, and a restore takes them only when they are one backup's.
 //
-// A restore first checks every file it would bring back (its checksum; an
-// intact SQLite database holding this system's tables, not newer than this
-// program), takes the files in use from every other connection, and then
+// A restore first checks every file it would bring back (its checksum;
+// checkFile), takes the files in use from every other connection, and then
 // replaces them all together, keeping a journal beside the local database
 // file: when any step fails, the files in use are left as they were, and
 // when the process dies the next start finishes the restore (its copies were
@@ -48,8 +47,22 @@ bool mainOnServer();
 bool copyDatabase(const QString& source, const QString& target, QString* error);
 
 // Whether a file is an intact SQLite database that holds the tables; for a
-// main database also that its schema is not newer than this program's.
-bool checkDatabase(const QString& path, const QStringList& tables, QString* error);
+// main database also that its schema is not newer than this program's. What
+// is wrong is said in words naming `shownAs` (empty: the path itself);
+// `busy` tells a file another program kept locked through the busy wait,
+// which says nothing of the file itself.
+bool checkDatabase(const QString& path, const QStringList& tables, QString* error, const QString& shownAs = {},
+                   bool* busy = nullptr);
+
+// The one check of a local database file, wherever one is copied, brought
+// back or opened: a backup checks each copy it made before anything
+// replaces the folder's files (shown as the file in use), a restore each
+// file it would bring back before anything is touched, and the pictures
+// file's opening the file there. checkDatabase, then the schema of the
+// file's version as checkContent compares it, and the pictures' values as
+// the program stores them; the file is not changed.
+bool checkFile(const QString& path, const DbFile& file, QString* error, const QString& shownAs = {},
+               bool* busy = nullptr);
 
 // For a copy of a database to restore (it is changed): compares its schema
 // with the one this program builds for the copy's schema version (the
@@ -74,11 +87,13 @@ struct Outcome {
 };
 
 // Copies the local files into a folder, replacing files of the same names.
-// A required file that does not exist, or was emptied to 0 bytes, or a copy
-// that fails, ends the backup with its reason, nothing replaced. The
-// pictures file imData.mdb gone or emptied is the one exception: the other
-// files are backed up, the folder's imData.mdb (an earlier backup's) is kept
-// as it was, its checksum written with the new ones, and `note` says so.
+// A required file that does not exist, or was emptied to 0 bytes, or whose
+// copy fails checkFile (damaged, or not this program's: a restore would
+// refuse it), or a copy that fails, ends the backup with its reason, nothing
+// replaced. The pictures file imData.mdb lost so (gone, emptied, or failing
+// the check) is the one exception: the other files are backed up, the
+// folder's imData.mdb (an earlier backup's) is kept as it was, its checksum
+// written with the new ones, and `note` says so.
 Outcome backupTo(const QString& folder);
 
 // Brings back the files of a backup, found from the chosen Quelvar.mdb:

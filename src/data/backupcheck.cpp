@@ -262,29 +262,54 @@ bool adminCanLogIn(db::Connection& con, const QString& shown, QString* error)
     return false;
 }
 
+// Opens a copy to look at (a file that is not there is never made).
+bool openCopy(db::Connection& con, const QString& path, const QString& shown, QString* error)
+{
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    if (con.open(connInfo, db::NewFile::Refuse))
+        return true;
+    setError(error, QStringLiteral("%1: %2").arg(shown, con.lastErrorInWords()));
+    return false;
+}
+
+// The copy's schema objects are what the program makes for its version.
+bool schemaIsOurs(db::Connection& con, bool mainDatabase, const QString& shown, QString* error)
+{
+    db::Connection reference(QStringLiteral("pvBackupReference"));
+    db::ConnectionInfo memory;
+    memory.database = QStringLiteral(":memory:");
+    if (!reference.open(memory)) {
+        setError(error, reference.lastError());
+        return false;
+    }
+    return buildReference(con, reference, mainDatabase, shown, error) && sameSchema(con, reference, shown, error);
+}
+
+bool isMainDatabase(const DbFile& file)
+{
+    return file.tables.contains(QStringLiteral("tblCompMain"));
+}
+
 } // namespace
+
+bool checkFile(const QString& path, const DbFile& file, QString* error, const QString& shownAs, bool* busy)
+{
+    if (!checkDatabase(path, file.tables, error, shownAs, busy))
+        return false;
+    const QString shown = QDir::toNativeSeparators(shownAs.isEmpty() ? path : shownAs);
+    db::Connection con(QStringLiteral("pvBackupCheck"));
+    const bool mainDatabase = isMainDatabase(file);
+    return openCopy(con, path, shown, error) && schemaIsOurs(con, mainDatabase, shown, error)
+        && (mainDatabase || valuesStoredAsDeclared(con, false, shown, error));
+}
 
 bool checkContent(const QString& path, bool mainDatabase, QString* error)
 {
     const QString shown = QDir::toNativeSeparators(path);
     db::Connection con(QStringLiteral("pvBackupContent"));
-    db::ConnectionInfo connInfo;
-    connInfo.database = path;
-    if (!con.open(connInfo, db::NewFile::Refuse)) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
+    if (!openCopy(con, path, shown, error) || !schemaIsOurs(con, mainDatabase, shown, error))
         return false;
-    }
-    {
-        db::Connection reference(QStringLiteral("pvBackupReference"));
-        db::ConnectionInfo memory;
-        memory.database = QStringLiteral(":memory:");
-        if (!reference.open(memory)) {
-            setError(error, reference.lastError());
-            return false;
-        }
-        if (!buildReference(con, reference, mainDatabase, shown, error) || !sameSchema(con, reference, shown, error))
-            return false;
-    }
     if (!mainDatabase)
         return valuesStoredAsDeclared(con, false, shown, error);
     // A backup of an earlier version is brought up to this one, as opening

@@ -16,6 +16,7 @@
 
 #include "core/config.h"
 #include "core/session.h"
+#include "data/backup.h"
 #include "data/schema.h"
 #include "data/spareconnection.h"
 #include "platform/dialogs.h"
@@ -347,6 +348,45 @@ std::optional<GoneFile> goneKnownFile(const QString& path)
     return GoneFile{path, file.exists()};
 }
 
+// A free name beside a file, to set it aside under: never one that
+// another file has, nor one beside a journal of the engine's.
+QString asideName(const QString& path)
+{
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? path + QStringLiteral(".set-aside") : QStringLiteral("%1.set-aside-%2").arg(path).arg(n);
+        if (!QFileInfo::exists(name) && !QFileInfo::exists(name + QStringLiteral("-journal")))
+            return name;
+    }
+}
+
+// Moves a file to `aside` with the engine's journal, log and log index
+// beside it, so that none of them lies beside a file begun in its place;
+// not while another connection of the program has it open, which would go
+// on writing into the file set aside. QFile::rename replaces no file of the
+// new name.
+bool setAside(const QString& path, const QString& aside, QString* why)
+{
+    db::FileClaim claim;
+    if (!claim.take(path)) {
+        *why = QStringLiteral("%1 is open in Plumavex on this or another desktop: it was not set aside. Close the "
+                              "program there, then open the pictures file again.")
+                   .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (!suffix.isEmpty() && !QFileInfo::exists(path + suffix))
+            continue;
+        QFile file(path + suffix);
+        if (!file.rename(aside + suffix)) {
+            *why = QStringLiteral("%1 could not be set aside as %2: %3")
+                       .arg(QDir::toNativeSeparators(path + suffix), QDir::toNativeSeparators(aside + suffix),
+                            file.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
 QString imageFile()
 {
     const QString image = imageDbPath(getDbPath());
@@ -418,6 +458,29 @@ void openImageDb(NewDatabase newDatabase)
         if (dlg::msgBox(prefix + lost, dlg::Buttons::YesNo, {}, dlg::Icon::Question) == dlg::Answer::Yes)
             openImageDb(NewDatabase::Make);
         return;
+    }
+    // A file there is this program's pictures file, or one just begun that
+    // holds nothing yet. A damaged file, or another program's database, is
+    // said naming it and never written to: it is set aside, kept under a
+    // name of its own, and a new one begun only on the user's say.
+    const QVariant tables = db::scalar(con, "SELECT count(*) FROM sqlite_master");
+    const bool begun = make && tables.isValid() && tables.toInt() == 0;
+    QString why;
+    bool busy = false;
+    const backup::DbFile pictures{path, QFileInfo(path).fileName(), {schema::imageTable().name}};
+    if (!begun && !backup::checkFile(path, pictures, &why, {}, &busy)) {
+        con.close();
+        if (busy)
+            return fail(why);
+        const QString aside = asideName(path);
+        const QString broken = QStringLiteral("%1 Nothing was written to it. Restore the pictures file from a backup; or "
+                                              "set this file aside as %2 and begin a new, empty pictures file there now?")
+                                   .arg(why, QDir::toNativeSeparators(aside));
+        if (dlg::msgBox(prefix + broken, dlg::Buttons::YesNo, {}, dlg::Icon::Question) != dlg::Answer::Yes)
+            return;
+        if (!setAside(path, aside, &why))
+            return fail(why);
+        return openImageDb(NewDatabase::Make);
     }
     const schema::Result r = schema::ensureImageSchema(con);
     if (!r.ok) {

@@ -91,8 +91,12 @@ void setConnectionSettingsOpener(void (*opener)());
 // only (the same record as the main database's) or on the user's say: one
 // that was there and is gone, or emptied, is said naming the path, with the
 // question whether to begin a new, empty pictures file there (Yes: begun
-// as by NewDatabase::Make; No: nothing is made). The connection settings
-// window begins it with the main database (NewDatabase::Make).
+// as by NewDatabase::Make; No: nothing is made). A file there that fails
+// backup::checkFile (damaged, or another program's database) is said the
+// same way and never written to: Yes sets it aside under a name of its own
+// (with the engine's journal beside it) and begins a new one; one kept
+// locked by another program is only said. The connection settings window
+// begins a lost file with the main database (NewDatabase::Make).
 void openImageDb(NewDatabase newDatabase = NewDatabase::AtFirstOpening);
 // The pictures file imData.mdb, when this user's program has had it and it
 // is gone or of 0 bytes; nothing otherwise.

@@ -1,6 +1,7 @@
 #include "data/schema.h"
 
 #include <QDate>
+#include <QDir>
 #include <QSqlError>
 #include <algorithm>
 #include <functional>
@@ -1348,9 +1349,20 @@ Result ensureImageSchema(Connection& con)
         return {false, QStringLiteral("The picture database is not open.")};
     if (tableExists(con, imageTable().name))
         return {true, {}};
+    // The table is made only in a database that holds nothing yet, looked
+    // at in the transaction that makes it: one holding other tables is
+    // another program's, and nothing is written to it.
+    db::Transaction t(con, db::Transaction::Mode::Writer);
+    const QVariant tables = t.ok() ? db::scalar(con, "SELECT count(*) FROM sqlite_master") : QVariant();
+    if (!tables.isValid())
+        return {false, con.lastErrorInWords()};
+    if (tables.toInt() > 0)
+        return {false, QStringLiteral("%1 is not a pictures file of this program: it has no table %2 and holds "
+                                      "another program's tables. Nothing was written to it.")
+                           .arg(QDir::toNativeSeparators(con.connInfo().database), imageTable().name)};
     QString error;
-    if (!createTable(con, imageTable(), error))
-        return {false, error};
+    if (!createTable(con, imageTable(), error) || !t.commit())
+        return {false, error.isEmpty() ? con.lastErrorInWords() : error};
     return {true, {}};
 }
 

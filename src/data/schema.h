@@ -114,7 +114,8 @@ bool refillChequeTotals(db::Connection& con, QString& error);
 bool pauseKeptTotals(db::Connection& con, bool paused, QString& error);
 bool addToKeptTotals(db::Connection& con, const QVector<qint64>& chequeKeys, QString& error);
 
-// Creates tblimg when the picture database lacks it.
+// Creates tblimg when the picture database lacks it and holds no table at
+// all; one holding other tables is refused in words and not written to.
 Result ensureImageSchema(db::Connection& con);
 
 // Catalogue queries, also used by the start-up probes and the tests.

@@ -312,6 +312,22 @@ TEST(ImageSchemaTest, PictureTableKeepsBytes)
     img.close();
 }
 
+// The picture table is made only in a database that holds nothing yet:
+// another program's database at the pictures' path is refused in words and
+// left as it was, also where the program never had a pictures file.
+TEST(ImageSchemaTest, ThePictureTableIsMadeOnlyWhereNothingIsYet)
+{
+    Connection other("image_other");
+    ASSERT_TRUE(coretest::openSqliteFile(other, "imData.mdb"));
+    ASSERT_TRUE(db::exec(other, "CREATE TABLE notes (x TEXT)"));
+    const schema::Result r = schema::ensureImageSchema(other);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains("it has no table tblimg") && r.message.contains("Nothing was written to it"))
+        << r.message.toStdString();
+    EXPECT_FALSE(schema::tableExists(other, "tblimg"));
+    EXPECT_TRUE(schema::tableExists(other, "notes"));
+}
+
 TEST(PasswordTest, HashesVerifyOnlyTheirPassword)
 {
     struct Case {

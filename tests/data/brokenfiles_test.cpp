@@ -1,0 +1,241 @@
+// Local files broken under the program: damaged by random bytes over pages
+// in their middle (a disk error, a stray write), or replaced by another
+// program's database (a sync tool). A backup never copies such a register
+// over the backup's; a broken pictures file neither stops the register's
+// backup nor goes over the backup's pictures; and at its opening it is said
+// in words and never written to.
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <functional>
+
+#include "data/backup.h"
+#include "data/connection.h"
+#include "data/schema.h"
+#include "platform/db.h"
+#include "shell/frmBackup.h"
+#include "backup_fixture.h"
+#include "program_fixture.h"
+#include "qstringprint.h"
+#include "scripted_dialogs.h"
+
+using namespace pv;
+using pvtest::dialogs;
+using pvtest::backupwindow::Backup;
+using pvtest::backupwindow::hashOf;
+using pvtest::backupwindow::payees;
+using pvtest::backupwindow::payeesIn;
+using pvtest::backupwindow::picture;
+
+namespace {
+
+using Brokenfiles = Backup;
+
+// Random bytes over two pages in the middle of a file.
+void damageMiddle(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    const qint64 at = f.size() / 2 / page * page;
+    ASSERT_GE(f.size(), at + 2 * page) << "a file of a few pages";
+    QRandomGenerator random(89);
+    QByteArray noise(2 * page, '\0');
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(noise), noise.size());
+}
+
+// Another program's database, made beside the file and moved over it by
+// another process; `statements` make its tables.
+void replaceByAnother(const QString& path, const QStringList& statements)
+{
+    const QString other = path + ".other";
+    {
+        db::Connection c("pvTestOther");
+        db::ConnectionInfo at;
+        at.database = other;
+        ASSERT_TRUE(c.open(at, db::NewFile::Make));
+        for (const QString& sql : statements)
+            ASSERT_TRUE(db::exec(c, sql)) << sql.toStdString();
+    }
+    ASSERT_EQ(QProcess::execute("mv", {"-f", other, path}), 0);
+}
+
+const QStringList notes{"CREATE TABLE notes (x TEXT)", "INSERT INTO notes (x) VALUES ('call the bank')"};
+
+struct Spoil {
+    const char* what;
+    std::function<void(const QString& path)> spoil;
+    const char* words;
+};
+
+// What the engine would have said instead of the program's words.
+void saidInWords(const QString& said)
+{
+    for (const char* driver : {"malformed", "btree", "error code", "CREATE TABLE", "Unable to execute"})
+        EXPECT_FALSE(said.contains(driver, Qt::CaseInsensitive)) << said.toStdString();
+}
+
+// A good backup, then the register damaged or replaced: the backup says what
+// is wrong with which file and copies nothing; the backup's files stay byte
+// for byte, and restoring them puts the register right.
+TEST_F(Brokenfiles, ABrokenRegisterIsNeverCopiedOverTheBackup)
+{
+    const Spoil cases[] = {
+        {"damaged", damageMiddle, "is damaged"},
+        {"another program's database", [](const QString& p) { replaceByAnother(p, notes); },
+         "is not a database of this program: it has no table tblCompMain"},
+    };
+    const QString local = prog + "/Quelvar.mdb";
+    for (const Spoil& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWith("Alpha Traders", QByteArray(64 * 1024, 'a'));
+        runBackup(backupDir);
+        closeDialog();
+        QVector<QByteArray> backedUp;
+        const QStringList names{"Quelvar.mdb", "imData.mdb", "Quelvar.mdb.sha256"};
+        for (const QString& name : names)
+            backedUp << hashOf(backupDir + "/" + name);
+        db::mainCon().close();
+        db::imgCon().close();
+        ASSERT_NO_FATAL_FAILURE(c.spoil(local));
+
+        dialogs().clear();
+        runBackup(backupDir);
+        ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+        const QString said = dialogs().lastText();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(local) + " " + c.words)) << said.toStdString();
+        EXPECT_TRUE(said.contains("Nothing was backed up")) << said.toStdString();
+        EXPECT_EQ(dialogs().messages.last().icon, dlg::Icon::Exclamation);
+        saidInWords(said);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            EXPECT_EQ(hashOf(backupDir + "/" + names[i]), backedUp[i]) << names[i].toStdString();
+        EXPECT_EQ(QDir(backupDir).entryList(QDir::Files, QDir::Name), QStringList({"Quelvar.mdb", "Quelvar.mdb.sha256", "imData.mdb"}));
+
+        // The backup is the office's good copy: it comes back.
+        dialogs().clear();
+        runRestore(backupDir + "/Quelvar.mdb");
+        EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2")));
+        closeDialog();
+        EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+    }
+}
+
+// A good backup, the register changed, then the pictures file damaged or
+// replaced (also by a database the earlier program's opening wrote its
+// table into): the register is backed up, the backup's pictures kept byte
+// for byte, the note says why, the pictures in use are not written to, and
+// the folder restores as one backup.
+TEST_F(Brokenfiles, ABrokenPicturesFileLeavesTheRegisterBackedUpAndTheBackupsPicturesKept)
+{
+    const Spoil cases[] = {
+        {"damaged", damageMiddle, "is damaged"},
+        {"another program's database", [](const QString& p) { replaceByAnother(p, notes); },
+         "is not a database of this program: it has no table tblimg"},
+        {"another program's database holding a picture table",
+         [](const QString& p) {
+             replaceByAnother(p, QStringList(notes) << schema::createTableStatement(schema::imageTable(), db::Engine::Sqlite));
+         },
+         "is not a database of this program: it has the table notes"},
+    };
+    const QString pictures = prog + "/imData.mdb";
+    for (const Spoil& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWith("Alpha Traders", QByteArray(64 * 1024, 'b'));
+        runBackup(backupDir);
+        closeDialog();
+        const QByteArray backedUpPictures = hashOf(backupDir + "/imData.mdb");
+        openWith("Beta Stores", QByteArray(64 * 1024, 'c'));
+        db::mainCon().close();
+        db::imgCon().close();
+        ASSERT_NO_FATAL_FAILURE(c.spoil(pictures));
+        const QByteArray broken = hashOf(pictures);
+
+        dialogs().clear();
+        runBackup(backupDir);
+        ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+        const QString said = dialogs().lastText();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(pictures) + " " + c.words)) << said.toStdString();
+        EXPECT_TRUE(said.contains("It was not backed up; the other files were")) << said.toStdString();
+        EXPECT_TRUE(said.contains("is kept as it was")) << said.toStdString();
+        saidInWords(said);
+        EXPECT_EQ(payeesIn(backupDir + "/Quelvar.mdb"), "Beta Stores") << "the register backed up";
+        EXPECT_EQ(hashOf(backupDir + "/imData.mdb"), backedUpPictures) << "the backup's pictures kept";
+        EXPECT_EQ(hashOf(pictures), broken) << "nothing written to the file in use";
+
+        dialogs().clear();
+        runRestore(backupDir + "/Quelvar.mdb");
+        EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2")));
+        closeDialog();
+        EXPECT_EQ(payees(), QStringList{"Beta Stores"});
+        EXPECT_EQ(picture(), QString(64 * 1024, 'b'));
+    }
+}
+
+// The pictures file damaged, or another program's database in its place,
+// at its opening: said naming it, in words, with the question; No leaves
+// it byte for byte and opens nothing; Yes sets it aside under a name no
+// other file has and begins a new, empty pictures file.
+TEST_F(Brokenfiles, ABrokenPicturesFileIsSaidAtItsOpeningAndSetAsideOnlyOnYes)
+{
+    const Spoil cases[] = {
+        {"damaged", damageMiddle, "is damaged"},
+        {"another program's database", [](const QString& p) { replaceByAnother(p, notes); },
+         "is not a database of this program: it has no table tblimg"},
+    };
+    const QString pictures = prog + "/imData.mdb";
+    for (const Spoil& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWith("Alpha Traders", QByteArray(64 * 1024, 'd'));
+        db::imgCon().close();
+        ASSERT_NO_FATAL_FAILURE(c.spoil(pictures));
+        const QByteArray broken = hashOf(pictures);
+        // A file already there under the first name a file is set aside as.
+        coretest::writeFile(pictures + ".set-aside", "the clerk's own notes\n");
+
+        dialogs().clear();
+        dialogs().answers = {dlg::Answer::No};
+        openImageDb();
+        EXPECT_FALSE(db::imgCon().isOpen());
+        ASSERT_EQ(dialogs().messages.size(), 1) << dialogs().texts().join('|').toStdString();
+        const QString said = dialogs().lastText();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(pictures) + " " + c.words)) << said.toStdString();
+        EXPECT_TRUE(said.contains("Nothing was written to it")) << said.toStdString();
+        EXPECT_EQ(dialogs().messages.last().buttons, dlg::Buttons::YesNo);
+        saidInWords(said);
+        EXPECT_EQ(hashOf(pictures), broken) << "nothing written";
+
+        // Open on another connection of the program (another desktop):
+        // not set aside under it, which would go on writing into it.
+        {
+            db::Connection desktop("pvTestOtherDesktop");
+            db::ConnectionInfo at;
+            at.database = pictures;
+            ASSERT_TRUE(desktop.open(at, db::NewFile::Refuse));
+            dialogs().clear();
+            dialogs().answers = {dlg::Answer::Yes};
+            openImageDb();
+            EXPECT_FALSE(db::imgCon().isOpen());
+            EXPECT_TRUE(dialogs().lastText().contains("is open in Plumavex on this or another desktop"))
+                << dialogs().lastText().toStdString();
+            EXPECT_EQ(hashOf(pictures), broken);
+        }
+
+        dialogs().clear();
+        dialogs().answers = {dlg::Answer::Yes};
+        openImageDb();
+        ASSERT_TRUE(db::imgCon().isOpen()) << dialogs().texts().join('|').toStdString();
+        EXPECT_TRUE(dialogs().lastText().contains(QDir::toNativeSeparators(pictures + ".set-aside-2")))
+            << dialogs().lastText().toStdString();
+        EXPECT_EQ(hashOf(pictures + ".set-aside-2"), broken) << "the broken file kept as it was";
+        EXPECT_EQ(coretest::readFile(pictures + ".set-aside"), "the clerk's own notes\n");
+        EXPECT_EQ(db::scalar(db::imgCon(), "SELECT count(*) FROM tblimg").toInt(), 0);
+        db::imgCon().close();
+        for (const char* aside : {".set-aside", ".set-aside-2"})
+            QFile::remove(pictures + aside);
+    }
+}
+
+} // namespace
