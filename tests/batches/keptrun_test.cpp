@@ -3,12 +3,16 @@
 // preview and PDF printer: after a stop, a row deleted or edited while it
 // runs, or "Add to Report" unticked, every row goes out once or is named,
 // and no cheque on paper is called "not printed".
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "batches/series.h"
 #include "printrun_fixture.h"
+#include "userinput.h"
 
 using namespace pv;
 
@@ -323,5 +327,100 @@ TEST_F(KeptRunTest, AnEditOfARowPrintedWhileItsEditorWasOpenIsSaidAndNotKept)
         EXPECT_EQ(w.FG->rows(), 1);
         Forms::unload<frmNBatch>();
         Forms::unload<frmBPrint>();
+    }
+}
+
+TEST_F(KeptRunTest, TheManualBatchsRunKeepsWhatItPrintedAsTheTwinsDo)
+{
+    // The manual batch prints through the same run: a Start after a stop
+    // names the rows printed, a deleted row (always renumbered here) leaves
+    // no other out and the printed rows keep their numbers, and an amount
+    // typed anew into a printed row is put back and said.
+    enum class Then { NumberTaken, RowDeleted, AmountTyped };
+    struct Case {
+        const char* name;
+        Then then;
+    } cases[] = {
+        {"number 5 taken, started again", Then::NumberTaken},
+        {"row 2 deleted", Then::RowDeleted},
+        {"amount of row 2 typed anew", Then::AmountTyped},
+    };
+    const int rows = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::exec(con(), "DELETE FROM tblChequeDet");
+        pvtest::removePrinted(pdf);
+        frmManual& w = form<frmManual>();
+        w.showModeless();
+        w.Form_Activate();
+        batches::SeriesInput in;
+        in.payee = "ACME TRADING";
+        in.entered = QDate(2026, 1, 2);
+        in.first = QDate(2026, 1, 31);
+        in.count = rows;
+        in.amount = *Currency::parse("100");
+        w.setGridRows(batches::makeSeries(in));
+        w.txtCno->setText("000001");
+        w.activateWindow();
+        QApplication::processEvents();
+        w.Timer1->setInterval(1);
+        pvtest::dialogs().clear();
+        const auto cell = [&w](int r, int col) { return w.fg->visualRect(w.fg->model()->index(r - 1, col)).center(); };
+        HeldRunTest::press(w, rows, [&] {
+            if (rowsWith("Printed") < 3)
+                return false;
+            if (c.then == Then::NumberTaken) {
+                db::Connection other("pv_other_desktop");
+                EXPECT_TRUE(other.open(tdb.connInfo()));
+                EXPECT_TRUE(db::exec(other,
+                                     "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
+                                     "VALUES (?, ?, 'Another Desk', 5, 'Printed')",
+                                     {acc, comp}));
+                return true;
+            }
+            const int col = c.then == Then::RowDeleted ? int(batches::colPayee) : int(batches::colAmount);
+            QTest::mouseClick(w.fg->viewport(), Qt::LeftButton, {}, cell(2, col));
+            if (c.then == Then::RowDeleted) {
+                pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
+                QTest::keyClick(w.fg, Qt::Key_Delete);
+                return true;
+            }
+            QTest::keyClick(w.fg, Qt::Key_F2);
+            // The cell's editor (each print gives the cheque window the focus).
+            auto* editor = w.fg->viewport()->findChild<QLineEdit*>();
+            EXPECT_NE(editor, nullptr) << "no editor opened";
+            if (!editor)
+                return true;
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            pvtest::typeKeys(editor, "250");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(w.fg->textMatrix(2, batches::colAmount), "100.00") << "the row shows what went out";
+            return true;
+        });
+        EXPECT_EQ(rowsWith("Prepared"), 0);
+        if (c.then == Then::NumberTaken) {
+            const qsizetype before = pvtest::dialogs().texts().size();
+            HeldRunTest::press(w, rows, [] { return true; });
+            EXPECT_EQ(printedNumbers(), QList<qint64>({1, 2, 3, 4, 5}));
+            EXPECT_EQ(pagesInFile(), 4);
+            const QString said = pvtest::dialogs().lastText();
+            EXPECT_TRUE(said.startsWith(w.lblStop->text().arg(5).arg(""))) << said.toStdString();
+            EXPECT_TRUE(said.endsWith("\n\n" + closing(4))) << said.toStdString();
+            expectNoPrintedChequeCalledNotPrinted(before, 4, 5);
+        } else {
+            EXPECT_EQ(printedNumbers(), QList<qint64>({1, 2, 3, 4, 5, 6, 7, 8}));
+            EXPECT_EQ(pagesInFile(), rows);
+            EXPECT_EQ(db::scalar(con(), "SELECT COUNT(*) FROM tblChequeDet WHERE amt = 250").toInt(), 0);
+            const QStringList said = pvtest::dialogs().texts();
+            if (c.then == Then::AmountTyped) {
+                EXPECT_TRUE(said.contains("Row 2 was printed by the batch run, to ACME TRADING at 100.00. The edit is "
+                                          "not kept: the row stays as the cheque went out."))
+                    << said.join(" | ").toStdString();
+            }
+            EXPECT_EQ(said.size(), 2) << said.join(" | ").toStdString();
+            EXPECT_EQ(w.fg->rows(), 2) << "every row printed: the grid is set up anew";
+        }
+        Forms::unload<frmManual>();
     }
 }
