@@ -138,7 +138,8 @@ bool BatchRun::finishHeld()
     }
     next_ = 1;
     if (out >= rows.size()) {
-        keptFrom_ = nextOpen();
+        nextOpen();
+        keptFrom_ = next_;
         return true;
     }
     // The rows before it went out and are recorded; this one and those after it did not.
