@@ -69,6 +69,24 @@ protected:
         }
     }
 
+    // Another desktop stores a cheque of the number on the account.
+    void anotherDesktopTakes(qint64 number) const
+    {
+        db::Connection other("pv_other_desktop");
+        ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+        EXPECT_TRUE(db::exec(other,
+                             "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
+                             "VALUES (?, ?, 'Another Desk', ?, 'Printed')",
+                             {acc, comp, number}));
+    }
+
+    // A fresh register and print folder for the next case.
+    void freshCase() const
+    {
+        db::exec(con(), "DELETE FROM tblChequeDet");
+        pvtest::removePrinted(pdf);
+    }
+
     static QString closing(int rows)
     {
         QStringList own;
@@ -113,12 +131,7 @@ TEST_F(KeptRunTest, ARunStoppedThenStartedAgainPrintsTheRestAndNamesWhatItPrinte
             if (c.folderMoved) {
                 EXPECT_TRUE(QDir().rename(folder, folder + "-away"));
             } else {
-                db::Connection other("pv_other_desktop");
-                EXPECT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
-                EXPECT_TRUE(db::exec(other,
-                                     "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
-                                     "VALUES (?, ?, 'Another Desk', 5, 'Printed')",
-                                     {acc, comp}));
+                anotherDesktopTakes(5);
             }
             return true;
         });
@@ -173,8 +186,7 @@ TEST_F(KeptRunTest, APrintedRowDeletedWhileTheRunGoesOnLeavesNoOtherRowOut)
     const int rows = 8;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db::exec(con(), "DELETE FROM tblChequeDet");
-        pvtest::removePrinted(pdf);
+        freshCase();
         int atDelete = 0;
         BatchWindow& w = run(c.importTwin, rows, [&] {
             if (rowsWith("Printed") < 3)
@@ -215,8 +227,7 @@ TEST_F(KeptRunTest, AddToReportUntickedOnARecordedBatchPrintsNoLeafWithoutItsRow
     const int rows = 8;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db::exec(con(), "DELETE FROM tblChequeDet");
-        pvtest::removePrinted(pdf);
+        freshCase();
         const auto untickAndStart = [&](BatchWindow& w) {
             QTest::mouseClick(w.Check1, Qt::LeftButton);
             EXPECT_FALSE(w.Check1->isChecked());
@@ -227,12 +238,7 @@ TEST_F(KeptRunTest, AddToReportUntickedOnARecordedBatchPrintsNoLeafWithoutItsRow
             if (rowsWith("Printed") < 3)
                 return false;
             if (c.afterStop) {
-                db::Connection other("pv_other_desktop");
-                EXPECT_TRUE(other.open(tdb.connInfo()));
-                EXPECT_TRUE(db::exec(other,
-                                     "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
-                                     "VALUES (?, ?, 'Another Desk', 5, 'Printed')",
-                                     {acc, comp}));
+                anotherDesktopTakes(5);
             } else {
                 untickAndStart(twin(c.importTwin));
             }
@@ -281,8 +287,7 @@ TEST_F(KeptRunTest, AnEditOfARowPrintedWhileItsEditorWasOpenIsSaidAndNotKept)
     const int rows = 8;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db::exec(con(), "DELETE FROM tblChequeDet");
-        pvtest::removePrinted(pdf);
+        freshCase();
         bool opened = false;
         bool editorClosed = false;
         Window::setModalDriver([&](Window& win) {
@@ -348,8 +353,7 @@ TEST_F(KeptRunTest, TheManualBatchsRunKeepsWhatItPrintedAsTheTwinsDo)
     const int rows = 8;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db::exec(con(), "DELETE FROM tblChequeDet");
-        pvtest::removePrinted(pdf);
+        freshCase();
         frmManual& w = form<frmManual>();
         w.showModeless();
         w.Form_Activate();
@@ -370,12 +374,7 @@ TEST_F(KeptRunTest, TheManualBatchsRunKeepsWhatItPrintedAsTheTwinsDo)
             if (rowsWith("Printed") < 3)
                 return false;
             if (c.then == Then::NumberTaken) {
-                db::Connection other("pv_other_desktop");
-                EXPECT_TRUE(other.open(tdb.connInfo()));
-                EXPECT_TRUE(db::exec(other,
-                                     "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
-                                     "VALUES (?, ?, 'Another Desk', 5, 'Printed')",
-                                     {acc, comp}));
+                anotherDesktopTakes(5);
                 return true;
             }
             const int col = c.then == Then::RowDeleted ? int(batches::colPayee) : int(batches::colAmount);
