@@ -266,6 +266,7 @@ void frmManual::editEnd(int row, int col)
         fg->setTextMatrix(row, c, c == colAmount ? n->rounded(decimals()).toString(decimals())
                                                  : numberText(n->wholePart()));
     }
+    run_->gridChanged();
 }
 
 void frmManual::keyDown(int& key)
