@@ -19,21 +19,33 @@
 // nothing of them, and the run goes on with a new preview, as it does
 // between the ticks of a slow timer.
 //
-// Start pressed again while a run goes on starts it again at row 1. A
-// recorded run then passes over the rows it printed and recorded itself
-// (the same account, payee, date, amount, reference and number: one grid
-// row for each such cheque), so that no cheque is printed twice nor refused
-// as a number in the register, and goes on with the rows not printed yet;
-// its closing words name the rows passed over as printed by this run. A run
-// that records nothing has nothing to tell its own leaves by and prints
-// every row again.
+// The run goes by the rows it has not printed, not by their places: each
+// tick prints the first row of the grid that it has not printed, so a row
+// deleted, moved or added meanwhile never makes it pass over another. It
+// knows a row by its cheque (the account, payee, date, amount, reference
+// and number: one grid row for each cheque it printed), kept for as long as
+// that row stays in the grid, whether the run goes on, ended or stopped.
+// The windows tell it when their grid changed (gridChanged).
+//
+// A cheque the run printed and recorded is never printed again by it: a
+// later Start (pressed while it runs, or after a stop) passes over its row
+// and the closing words name it as printed by this run. Its rows are printed
+// only as recorded cheques: a Start without "Add to Report" on a grid
+// holding them is refused in words. A run that records nothing prints every
+// row again at each Start, as a new run does.
+//
+// A row the run printed keeps what went out: the row editors keep no edit
+// of it (printedCells names what went out), and a renumbering keeps its
+// number and gives no other row a number the run printed (keptNumbers).
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -52,42 +64,63 @@ public:
     ~BatchRun() override;
 
     // Starts the run on the account; refused (false) while the cheque window
-    // is in design mode, after saying so.
+    // is in design mode, and without recording on a grid holding rows the
+    // run printed and recorded, after saying so.
     bool start(qint64 account, bool record, QWidget* owner);
     // Ends the run at once, printing nothing more.
     void stop();
     bool running() const;
-    // The row the next tick prints.
-    int next() const { return next_; }
+
+    // The window's grid changed (rows deleted, added, edited or filled
+    // anew): the rows are read again, and a cheque whose row left the grid
+    // is forgotten.
+    void gridChanged();
+    // The cells of the data row `row` as the run printed them (or drew them
+    // for a page that goes out with the next finish); nothing for a row it
+    // has not printed.
+    std::optional<QStringList> printedCells(int row);
+    // For each data row (index 0 = row 1), whether the run printed it; and
+    // the numbers of the rows it printed.
+    QVector<bool> printedRows();
+    QSet<qint64> keptNumbers();
+    // Whether two rows' cells make the same cheque.
+    bool sameCheque(const QStringList& a, const QStringList& b) const { return chequeOf(a) == chequeOf(b); }
+    // What the row editors say of an edit to a row the run printed.
+    static QString editNotKeptText(int row, const QStringList& printed);
 
 signals:
-    // The run printed every row; `closing` names the rows it passed over
-    // after a restart (empty when none, and nothing is to be said).
+    // The run printed every row; `closing` names the rows an earlier Start
+    // printed and recorded (empty when none, and nothing is to be said).
     void completed(const QString& closing);
-    // The row that was not printed, with why (and, after a restart, the
-    // rows passed over); the rows before it were.
+    // The row that was not printed, with why (and the rows an earlier Start
+    // printed and recorded); the rows before it were.
     void stopped(int row, const QString& reason);
 
 private:
     // One row of the run; false once every row is printed or one was not.
     bool printNext();
+    // The first row from next_ on that the run has not printed (next_ set
+    // to it); 0 when none is left.
+    int nextOpen();
     // The run's flush point: the held rows printed and recorded, or the run
     // stopped at the first that was not (false).
     bool finishHeld();
     void dropHeld();
     // The end of a tick: the held rows finished when enough of them wait.
     void tickEnd();
-    // Passes over the rows from next_ on that this run printed and
-    // recorded before it was started again.
-    void passOverOwnRows();
-    // The rows passed over, as the closing words say them; empty when none.
-    QString closingWords() const;
-    QString withClosingWords(const QString& reason) const;
+    // The grid's rows matched again with the cheques the run printed.
+    void scan();
+    // The rows the run printed and recorded before this start, as the
+    // closing words say them; empty when none.
+    QString closingWords();
+    QString withClosingWords(const QString& reason);
+    // The grid read again when its row count is not the one last read.
+    void keepUp();
     // Ends the run at a row that was not printed, saying why.
     void stopAt(int row, const QString& reason);
 
-    // A recorded cheque as the run printed it: its account and the cells
-    // that make its leaf and register row (the number as a number).
+    // A cheque as the run printed it: its account and the cells that make
+    // its leaf and register row (the number as a number).
     using Cheque = QStringList;
     Cheque chequeOf(const QStringList& cells) const;
 
@@ -96,24 +129,30 @@ private:
     std::unique_ptr<pv::TimedPrintRun> timed_;
     qint64 account_ = 0;
     bool record_ = false;
-    int next_ = 0;
+    int next_ = 1;
     // The first row whose page the run may still keep for its end.
     int keptFrom_ = 1;
     QTimer* timer_ = nullptr;
     // The run's own hold: its held cheques, whatever print preview drew them.
     std::unique_ptr<pv::ChequeHold> hold_;
-    struct HeldRow {
-        int row;
+    struct Printed {
         Cheque cheque;
+        QStringList cells;
+        bool recorded = false;
+        int start = 0;   // the Start that printed it
     };
-    QVector<HeldRow> held_;   // the rows of the held cheques, in the same order
+    QVector<Printed> held_;   // the held cheques, in the order they were held
     QElapsedTimer heldSince_;
-    // The cheques this run printed and recorded, kept while it goes on
-    // (through restarts); those not yet passed over since the last start;
-    // and the lines that name the rows passed over.
-    QVector<Cheque> printedOwn_;
-    QVector<Cheque> notPassed_;
-    QStringList passedOver_;
+    // The cheques printed: recorded ones for as long as their rows stay,
+    // the others until the next Start.
+    QVector<Printed> printed_;
+    int starts_ = 0;
+    // Each data row (index 0 = row 1) as the run last read it: its cheque,
+    // and the cheque it printed for it (an index into printed_, or into
+    // held_ as -2 - index; -1 when it printed none).
+    QVector<Cheque> seen_;
+    QVector<int> printedFor_;
+    int scans_ = 0;
 };
 
 } // namespace pv::batches

@@ -162,6 +162,7 @@ BatchWindow::BatchWindow(const QString& name, Twin twin) : Window(name), twin_(t
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     run_ = gridRun(Timer1, FG, this);
     connect(run_, &BatchRun::completed, this, [this](const QString& closing) {
+        frmAmount::runEnded(*this);
         if (!closing.isEmpty())
             say(closing);
         Command2_Click();
@@ -267,6 +268,7 @@ void BatchWindow::setfg()
     if (n)
         for (int c = 0; c < headings().size(); ++c)
             FG->setTextMatrix(0, c, headings()[c]);
+    run_->gridChanged();
 }
 
 QVector<QStringList> BatchWindow::gridRows() const
@@ -278,9 +280,15 @@ void BatchWindow::setGridRows(const QVector<QStringList>& rows, qint64 accAutoke
 {
     setfg();
     account_ = accAutokey;
+    fillRows(rows);
+}
+
+void BatchWindow::fillRows(const QVector<QStringList>& rows)
+{
     FG->setRedraw(false);
     fillDataRows(*FG, rows);
     FG->setRedraw(true);
+    run_->gridChanged();
 }
 
 std::optional<QString> BatchWindow::rowFault() const
@@ -460,15 +468,20 @@ void BatchWindow::FG_KeyDown(int& key)
         return;
     if (!askYes(lblRemove->text()))
         return;
+    // What the run printed keeps its numbers, the deleted row's too.
+    QVector<bool> printed = run_->printedRows();
+    const QSet<qint64> kept = run_->keptNumbers();
     QVector<QStringList> rows = gridRows();
     rows.removeAt(row - 1);
+    printed.removeAt(row - 1);
+    fillRows(rows);
     if (askYes(lbl[7]->text())) {
         if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), rows.size()))
             say(*why);
         else
-            renumber(rows, *readNumber(txtCno->text()));
+            renumber(rows, *readNumber(txtCno->text()), printed, kept);
+        fillRows(rows);
     }
-    setGridRows(rows, account_);
     if (FG->rows() > 1)
         FG->setRow(std::min(row, FG->rows() - 1));
 }

@@ -87,6 +87,7 @@ public:
     // the grid was filled. Printing and storing use it.
     qint64 batchAccount() const { return account_; }
     bool running() const;
+    pv::batches::BatchRun& batchRun() const { return *run_; }
 
     QLabel* Label4[2];
     QRadioButton* OptCompany;
@@ -138,6 +139,8 @@ private:
     // A message box owned by this window.
     void say(const QString& text) const;
     bool askYes(const QString& text) const;
+    // The grid's data rows written anew (the account and headings kept).
+    void fillRows(const QVector<QStringList>& rows);
     // Stores every row as issued ("Printed") or received ("Received").
     void storeRows(bool received);
     int decimals() const;

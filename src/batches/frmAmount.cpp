@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "batches/batchrun.h"
 #include "batches/batchstore.h"
 #include "batches/batchwindow.h"
 #include "batches/series.h"
@@ -11,6 +12,7 @@
 #include "core/theme.h"
 #include "data/payeelist.h"
 #include "platform/db.h"
+#include "platform/dialogs.h"
 #include "platform/fonts.h"
 
 using namespace pv::batches;
@@ -121,17 +123,41 @@ void frmAmount::txtCno_LostFocus()
     txtCno->setText(numberText(readNumber(txtCno->text()).value_or(0)));
 }
 
+bool frmAmount::sayPrinted()
+{
+    const std::optional<QStringList> printed = owner_->batchRun().printedCells(row_);
+    if (printed)
+        pv::dlg::msgBox(BatchRun::editNotKeptText(row_, *printed), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+    return printed.has_value();
+}
+
 void frmAmount::Command1_Click()
 {
     const int decimals = decimalsOf(pv::session().chqDec);
     const QString amount = amountBoxText(txtAmt->text(), decimals);
-    if (owner_ && row_ > 0 && row_ < owner_->FG->rows()) {
+    // A row the batch run printed, before the editor opened or since, keeps
+    // what went out.
+    if (owner_ && row_ > 0 && row_ < owner_->FG->rows() && !sayPrinted()) {
         owner_->FG->setTextMatrix(row_, colPayee, cmbComp->currentText());
         owner_->FG->setTextMatrix(row_, colAmount, amount);
         // The grid's dates are written in one format, whoever writes them.
         owner_->FG->setTextMatrix(row_, colChequeDate, dateText(dt->date()));
         owner_->FG->setTextMatrix(row_, colNumber, txtCno->text());
+        owner_->batchRun().gridChanged();
     }
     hide();
     pv::Forms::unloadWindow(this);
+}
+
+void frmAmount::runEnded(BatchWindow& owner)
+{
+    if (!pv::Forms::isLoaded<frmAmount>())
+        return;
+    frmAmount& w = pv::form<frmAmount>();
+    if (w.owner_ != &owner)
+        return;
+    // The run printed every row: the grid is cleared and the edit has no row left.
+    w.sayPrinted();
+    w.hide();
+    pv::Forms::unloadWindow(&w);
 }

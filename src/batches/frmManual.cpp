@@ -208,6 +208,7 @@ void frmManual::setfg()
     // The payee cells offer the cheque window's payees, from the process's list.
     const pv::payees::PayeeListPtr payees = pv::payees::currentPayees();
     fg->setListItems(payees ? payees->boxNames() : QStringList());
+    run_->gridChanged();
 }
 
 QVector<QStringList> frmManual::gridRows() const
@@ -219,6 +220,7 @@ void frmManual::setGridRows(const QVector<QStringList>& rows)
 {
     setfg();
     fillDataRows(*fg, rows);
+    run_->gridChanged();
 }
 
 void frmManual::rowStart(int row)
@@ -226,6 +228,7 @@ void frmManual::rowStart(int row)
     fg->setTextMatrix(row, colSerial, QString::number(row));
     fg->setTextMatrix(row, colEntered, dateText(QDate::currentDate()));
     fg->setTextMatrix(row, colBank, bank());
+    run_->gridChanged();
 }
 
 std::optional<QString> frmManual::cellFault(int row, int col) const
@@ -240,6 +243,15 @@ void frmManual::editEnd(int row, int col)
 {
     if (row < 1 || row >= fg->rows())
         return;
+    // A row the batch run printed keeps what went out.
+    if (const std::optional<QStringList> printed = run_->printedCells(row)) {
+        if (!run_->sameCheque(rowCells(*fg, row), *printed)) {
+            for (int c = colEntered; c < columnCount; ++c)
+                fg->setTextMatrix(row, c, printed->value(c));
+            say(BatchRun::editNotKeptText(row, *printed));
+        }
+        return;
+    }
     // The amount and number are written in the grid's forms; a text the
     // column cannot take stays as typed, and the cell just left says why.
     for (const int c : {int(colAmount), int(colNumber)}) {
@@ -254,6 +266,7 @@ void frmManual::editEnd(int row, int col)
         fg->setTextMatrix(row, c, c == colAmount ? n->rounded(decimals()).toString(decimals())
                                                  : numberText(n->wholePart()));
     }
+    run_->gridChanged();
 }
 
 void frmManual::keyDown(int& key)
@@ -264,22 +277,26 @@ void frmManual::keyDown(int& key)
     const int row = fg->row();
     if (row < 1 || !askYes(lblRemove->text()))
         return;
+    // What the run printed keeps its numbers, the deleted row's too.
+    const QSet<qint64> kept = run_->keptNumbers();
     fg->removeRow(row);
-    getSerial();
+    run_->gridChanged();
+    getSerial(kept);
 }
 
-void frmManual::getSerial()
+void frmManual::getSerial(const QSet<qint64>& taken)
 {
     QVector<QStringList> rows = gridRows();
     if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), rows.size())) {
         say(*why);
         return;
     }
-    renumber(rows, *readNumber(txtCno->text()));
+    renumber(rows, *readNumber(txtCno->text()), run_->printedRows(), taken);
     for (int r = 0; r < rows.size(); ++r) {
         fg->setTextMatrix(r + 1, colSerial, rows[r][colSerial]);
         fg->setTextMatrix(r + 1, colNumber, rows[r][colNumber]);
     }
+    run_->gridChanged();
 }
 
 std::optional<QString> frmManual::rowFault() const
@@ -311,6 +328,7 @@ void frmManual::AddBatch()
 void frmManual::Command9_Click()
 {
     fg->setRows(fg->rows() + 1);
+    run_->gridChanged();
 }
 
 void frmManual::Command2_Click()

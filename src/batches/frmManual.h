@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTimer>
 #include <QVector>
 #include <optional>
@@ -38,8 +39,9 @@ public:
     void GetNewNos();
     // The batch box: the company's batch names.
     void AddBatch();
-    // Renumbers every row from the first number.
-    void getSerial();
+    // Renumbers every row from the first number; a row the batch run
+    // printed keeps its number, and no row takes one of `taken`.
+    void getSerial(const QSet<qint64>& taken = {});
     std::optional<QString> rowFault() const;
     bool checkValid() const { return !rowFault(); }
 

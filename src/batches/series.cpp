@@ -330,11 +330,16 @@ std::optional<QString> importRefusal(const sheet::Table& table, int decimals)
     return refusal;
 }
 
-void renumber(QVector<QStringList>& rows, qint64 start)
+void renumber(QVector<QStringList>& rows, qint64 start, const QVector<bool>& kept, const QSet<qint64>& taken)
 {
+    qint64 number = start;
     for (int k = 0; k < rows.size(); ++k) {
         rows[k][colSerial] = QString::number(k + 1);
-        rows[k][colNumber] = numberText(start + k);
+        if (kept.value(k))
+            continue;
+        while (taken.contains(number))
+            ++number;
+        rows[k][colNumber] = numberText(number++);
     }
 }
 

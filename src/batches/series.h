@@ -4,6 +4,7 @@
 // renumbering. The batch windows and the store call these, so a grid is
 // written and read in one format everywhere.
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -149,6 +150,9 @@ QVector<QStringList> importedBatchRows(const sheet::Table& table, const QString&
 
 // Renumbers rows (given as lists of cells): serials 1..n and cheque numbers
 // from the start number on, the first row taking the start number itself.
-void renumber(QVector<QStringList>& rows, qint64 start);
+// A row marked in `kept` (a cheque printed already) keeps its number, and
+// the numbers in `taken` are given to no other row.
+void renumber(QVector<QStringList>& rows, qint64 start, const QVector<bool>& kept = {},
+              const QSet<qint64>& taken = {});
 
 } // namespace pv::batches

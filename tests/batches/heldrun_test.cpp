@@ -3,133 +3,16 @@
 // output, the pages in the file are the rows the register calls "Printed",
 // and what the window says names the row it stopped at.
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
-#include "../chequewindow/fixtures.h"
-#include "batches/batchwindow.h"
-#include "chequewindow/accountsettings.h"
-#include "chequewindow/frmMain.h"
-#include "chequewindow/mainwindows.h"
-#include "core/chequeprinter.h"
 #include "filesizelimit.h"
-#include "pdfcheck.h"
-#include "platform/printing.h"
-#include "platform/settings.h"
-#include "printing/frmPrevew.h"
-#include "programdb.h"
-#include "qstringprint.h"
-#include "scripted_dialogs.h"
+#include "printrun_fixture.h"
 
 using namespace pv;
-
-namespace {
-
-class HeldRunTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        setProgramFolder(pvtest::dataDir());
-        pdf = QDir(pvtest::tempDir()).filePath("batch.pdf");
-        comp = cwtest::openPrintingSession(tdb, pdf);
-        ASSERT_NE(comp, 0);
-        frmMain::setPopupDriver([](QMenu*) {});
-        acc = cwtest::addAccount(con(), comp, "NBD-1001", "Emirates Bank");
-        ASSERT_TRUE(cheque::insertDesign(con(), acc, cwtest::chequeLayout()));
-        ASSERT_EQ(cheque::createAccountSettings(con(), acc), cheque::NewSettingsRow::Created);
-        cheque::installChequeWindow();
-        form<frmMain>().Show();
-        ASSERT_FALSE(chequePrinter().selectAccount(acc));
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        for (auto unload : {&Forms::unload<frmNBatch>, &Forms::unload<frmBPrint>, &Forms::unload<frmPrevew>,
-                            &Forms::unload<frmMain>})
-            unload();
-        frmMain::setPopupDriver({});
-        setProgramFolder({});
-    }
-
-    static db::Connection& con() { return db::mainCon(); }
-
-    int rowsWith(const char* status) const
-    {
-        return db::scalar(con(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND status = ?",
-                          {acc, QString::fromLatin1(status)})
-            .toInt();
-    }
-    // The highest number recorded "Printed"; the rows 1 to it must all be.
-    qint64 lastPrinted() const
-    {
-        return db::scalar(con(), "SELECT COALESCE(MAX(cno), 0) FROM tblChequeDet WHERE AccAutokey = ? AND status = ?",
-                          {acc, QStringLiteral("Printed")})
-            .toLongLong();
-    }
-    // The pages of every file the runs made; -1 when one cannot be read.
-    int pagesInFile() const
-    {
-        int pages = 0;
-        for (const QString& file : pvtest::printedFiles(pdf)) {
-            const int in = pvtest::pageCount(file);
-            if (in < 0)
-                return -1;
-            pages += in;
-        }
-        return pages;
-    }
-
-    // The batch window with `rows` recorded rows numbered from 1, started at
-    // the tick given; `during` runs between the ticks until it answers true.
-    template <class W = frmNBatch>
-    W& run(int rows, int tickMs, const std::function<bool()>& during, bool record = true)
-    {
-        W& w = form<W>();
-        w.showModeless();
-        w.Form_Activate();
-        w.cmbBatch->setEditText("ACME TRADING");
-        w.txtAmt->setText("100");
-        w.txtNo->setText(QString::number(rows));
-        w.txtCno->setText("000001");
-        w.dt->setDate(QDate(2026, 1, 31));
-        QTest::mouseClick(w.Command3, Qt::LeftButton);
-        if (w.Check1->isChecked() != record)
-            QTest::mouseClick(w.Check1, Qt::LeftButton);
-        w.Timer1->setInterval(tickMs);
-        QTimer between;
-        between.setInterval(0);
-        QObject::connect(&between, &QTimer::timeout, [&] {
-            if (during())
-                between.stop();
-        });
-        between.start();
-        pvtest::dialogs().clear();
-        pvtest::dialogs().answers = {dlg::Answer::Yes};
-        QTest::mouseClick(w.Command1, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !Forms::isLoaded<W>() || !w.running(); }, pvtest::patienceMs + rows * 250));
-        QTest::qWait(0);
-        return w;
-    }
-
-    // The number of the cheque the preview shows; 0 when none is shown.
-    static int shownRow()
-    {
-        return Forms::isLoaded<frmPrevew>() ? form<frmPrevew>().cheque().chequeNo.toInt() : 0;
-    }
-
-    pvtest::TempDatabase tdb;
-    qint64 comp = 0;
-    qint64 acc = 0;
-    QString pdf;
-};
-
-} // namespace
+using pvtest::HeldRunTest;
 
 TEST_F(HeldRunTest, ClosingThePreviewOrTheWindowKeepsPagesAndRegisterAlike)
 {
