@@ -717,6 +717,11 @@ Connection& oraCon()
     return *c;
 }
 
+QString notDoneBecause(const QString& notDone, const QString& reason, const Connection& con)
+{
+    return reason.contains(con.commitUnknownText()) ? reason : notDone + reason;
+}
+
 bool RecordSet::open(const QString& sql, const QVariantList& params)
 {
     return open(sql, params, {});

@@ -156,6 +156,12 @@ Connection& mainCon();
 Connection& imgCon();
 Connection& oraCon();
 
+// A window's own words that its step was not done ("Nothing was stored.\n")
+// followed by the reason why: left out when the reason holds the words of
+// a commit whose answer never came (`con`'s commitUnknownText), for the
+// step may have been carried out.
+QString notDoneBecause(const QString& notDone, const QString& reason, const Connection& con = mainCon());
+
 using Values = QVector<std::pair<QString, QVariant>>;
 
 class RecordSet {
