@@ -42,7 +42,7 @@ bool schemaObjects(db::Connection& con, QMap<QString, SchemaObject>& out, QStrin
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
                                 "ESCAPE '\\'"))) {
-        setError(error, con.lastErrorInWords());
+        setError(error, rs.lastError());
         return false;
     }
     for (; !rs.eof(); rs.moveNext())
@@ -120,7 +120,7 @@ bool buildReference(db::Connection& con, db::Connection& reference, bool mainDat
             return false;
         }
         if (!db::exec(reference, schema::createTableStatement(shape, db::Engine::Sqlite))) {
-            setError(error, reference.lastErrorInWords());
+            setError(error, reference.lastError());
             return false;
         }
     }
@@ -271,7 +271,7 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
     db::ConnectionInfo connInfo;
     connInfo.database = path;
     if (!con.open(connInfo, db::NewFile::Refuse)) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, con.lastErrorInWords()));
+        setError(error, QStringLiteral("%1: %2").arg(shown, con.lastError()));
         return false;
     }
     {
@@ -279,7 +279,7 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
         db::ConnectionInfo memory;
         memory.database = QStringLiteral(":memory:");
         if (!reference.open(memory)) {
-            setError(error, reference.lastErrorInWords());
+            setError(error, reference.lastError());
             return false;
         }
         if (!buildReference(con, reference, mainDatabase, shown, error) || !sameSchema(con, reference, shown, error))
@@ -310,7 +310,7 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
     db::Transaction tx(con);
     QString why;
     if (!tx.ok() || !schema::refillChequeTotals(con, why) || !schema::hashStoredPasswords(con, why) || !tx.commit()) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, why.isEmpty() ? con.lastErrorInWords() : why));
+        setError(error, QStringLiteral("%1: %2").arg(shown, why.isEmpty() ? con.lastError() : why));
         return false;
     }
     return true;
