@@ -90,8 +90,8 @@ std::optional<RowFault> firstRowFault(const QVector<QStringList>& rows, bool pay
 BatchStoreResult storeBatch(db::Connection& con, const QVector<QStringList>& rows, qint64 accAutokey,
                             const QString& bank, qint64 company, qint64 user, bool received)
 {
-    const auto refuse = [](int row, const QString& why) {
-        return BatchStoreResult{false, row, QStringLiteral("Nothing was stored. ") + why};
+    const auto refuse = [&con](int row, const QString& why) {
+        return BatchStoreResult{false, row, db::notDoneBecause(QStringLiteral("Nothing was stored. "), why, con)};
     };
     if (auto fault = firstRowFault(rows))
         return refuse(fault->row, fault->reason);

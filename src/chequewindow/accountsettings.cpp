@@ -32,7 +32,7 @@ std::optional<AccountSettings> readAccountSettings(db::Connection& con, qint64 a
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT * FROM tblBankSettings WHERE AccAutokey = ? ORDER BY BSAutokey"),
                  {accAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     if (rs.recordCount() == 0)
@@ -59,14 +59,14 @@ NewSettingsRow createAccountSettings(db::Connection& con, qint64 accAutokey, QSt
 {
     db::RecordSet own(con);
     if (!own.open(QStringLiteral("SELECT BSAutokey FROM tblBankSettings WHERE AccAutokey = ?"), {accAutokey})) {
-        setError(error, own.lastError());
+        setError(error, con.lastErrorInWords());
         return NewSettingsRow::Failed;
     }
     if (own.recordCount() > 0)
         return NewSettingsRow::Exists;
     db::RecordSet tpl(con);
     if (!tpl.open(QStringLiteral("SELECT * FROM tblBankSettings WHERE BSAutokey = 1"))) {
-        setError(error, tpl.lastError());
+        setError(error, con.lastErrorInWords());
         return NewSettingsRow::Failed;
     }
     if (tpl.recordCount() == 0)
@@ -84,7 +84,7 @@ NewSettingsRow createAccountSettings(db::Connection& con, qint64 accAutokey, QSt
     values.append({QStringLiteral("symbol"), QStringLiteral("#")});
     values.append({QStringLiteral("curname"), QString(QLatin1String(""))});
     if (!db::insert(con, QStringLiteral("tblBankSettings"), values).isValid()) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return NewSettingsRow::Failed;
     }
     return NewSettingsRow::Created;

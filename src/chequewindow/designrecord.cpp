@@ -93,7 +93,7 @@ std::optional<DesignRecord> readDesign(db::Connection& con, qint64 accAutokey, Q
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ? ORDER BY BDAutokey"),
                  {accAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     if (rs.recordCount() == 0)
@@ -127,7 +127,7 @@ std::optional<bool> hasDesign(db::Connection& con, qint64 accAutokey, QString* e
 {
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT BDAutokey FROM tblBankDetails WHERE AccAutokey = ?"), {accAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return std::nullopt;
     }
     return rs.recordCount() > 0;
@@ -149,7 +149,7 @@ bool insertDesign(db::Connection& con, qint64 accAutokey, const DesignLayout& la
     }
     values->append({QStringLiteral("bname"), QString(QLatin1String(""))});
     if (!db::insert(con, QLatin1String(table), *values).isValid()) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return false;
     }
     return true;
@@ -161,7 +161,7 @@ bool updateDesign(db::Connection& con, qint64 accAutokey, const DesignLayout& la
     if (!values)
         return false;
     if (!db::update(con, QLatin1String(table), *values, QStringLiteral("AccAutokey = ?"), {accAutokey})) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return false;
     }
     return true;
@@ -219,7 +219,7 @@ bool storeFontSize(db::Connection& con, qint64 accAutokey, const QString& column
     }
     if (!db::update(con, QLatin1String(table), {{name, qint64(std::llround(points))}}, QStringLiteral("AccAutokey = ?"),
                     {accAutokey})) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return false;
     }
     return true;

@@ -10,13 +10,6 @@ namespace pv::login {
 namespace {
 const QString app = QStringLiteral("Quelvar");
 const QString section = QStringLiteral("Login");
-// Why a look-up failed, without the statement that failed: the login
-// window shows it to someone not yet known.
-QString reasonOnly(const QString& error)
-{
-    const qsizetype statement = error.indexOf(QStringLiteral("\n["));
-    return statement < 0 ? error : error.left(statement);
-}
 } // namespace
 
 const QString& unknownUserHash()
@@ -58,7 +51,8 @@ Lookup findUser(const QString& name, const QString& password, qint64 compAutokey
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("select * from tblLogin where username1 = ? and compAutokey = ?"),
                  {name, compAutokey})) {
-        result.error = reasonOnly(rs.lastError());
+        // In words: the login window shows it to someone not yet known.
+        result.error = db::mainCon().lastErrorInWords();
         return result;
     }
     // Columns in stored order: UserAutokey, compAutokey, username1, password1, usertype.
@@ -94,7 +88,7 @@ bool storePassword(qint64 userKey, const QString& password, QString* error)
     }
     if (!db::update(db::mainCon(), QStringLiteral("tblLogin"), {{QStringLiteral("password1"), hash}},
                     QStringLiteral("UserAutokey = ?"), {userKey})) {
-        *error = db::mainCon().lastError();
+        *error = db::mainCon().lastErrorInWords();
         return false;
     }
     return true;

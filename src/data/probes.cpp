@@ -116,7 +116,7 @@ bool createVoucherDetailTables(db::Connection& con)
         }
         ok = ok && (!created || tx.commit());
         if (!ok)
-            error = con.isOpen() ? con.lastError() : QStringLiteral("The database connection is not open.");
+            error = con.isOpen() ? con.lastErrorInWords() : QStringLiteral("The database connection is not open.");
     }
     if (!error.isEmpty()) {
         dlg::msgBox(error);

@@ -58,7 +58,7 @@ bool storeChequePicture(qint64 accAutokey, const QByteArray& bytes, QString* err
                                .isValid()
                         && t.commit();
     if (!stored)
-        setError(error, con.isOpen() ? con.lastError() : QStringLiteral("The picture database is not open."));
+        setError(error, con.isOpen() ? con.lastErrorInWords() : QStringLiteral("The picture database is not open."));
     return stored;
 }
 
@@ -70,7 +70,7 @@ bool removeChequePicture(qint64 accAutokey, QString* error)
         return false;
     }
     if (!db::exec(con, QStringLiteral("DELETE FROM tblimg WHERE bankautokey = ?"), {accAutokey})) {
-        setError(error, con.lastError());
+        setError(error, con.lastErrorInWords());
         return false;
     }
     return true;
@@ -81,7 +81,7 @@ std::optional<QString> designPictureFlag(qint64 accAutokey, QString* error)
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT picture FROM tblBankDetails WHERE AccAutokey = ? ORDER BY BDAutokey"),
                  {accAutokey})) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return std::nullopt;
     }
     if (rs.recordCount() == 0 || rs.field(0).isNull())
@@ -93,7 +93,7 @@ bool setDesignPictureFlag(qint64 accAutokey, const QString& value, QString* erro
 {
     if (!db::update(db::mainCon(), QStringLiteral("tblBankDetails"), {{QStringLiteral("picture"), value}},
                     QStringLiteral("AccAutokey = ?"), {accAutokey})) {
-        setError(error, db::mainCon().lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
     return true;

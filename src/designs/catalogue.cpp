@@ -43,7 +43,7 @@ QVector<Series> seriesList(QString* error)
     QVector<Series> out;
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT PSAuotkey, series FROM tblPrinter ORDER BY PSAuotkey"))) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return out;
     }
     for (; !rs.eof(); rs.moveNext())
@@ -74,7 +74,7 @@ QStringList templatesOf(const QString& series, QString* error)
     if (!rs.open(QStringLiteral("SELECT bankname FROM tblPBankDet WHERE PSAutokey IN "
                                 "(SELECT PSAuotkey FROM tblPrinter WHERE series = ?) ORDER BY PDAutokey"),
                  {series})) {
-        setError(error, rs.lastError());
+        setError(error, db::mainCon().lastErrorInWords());
         return out;
     }
     for (; !rs.eof(); rs.moveNext())

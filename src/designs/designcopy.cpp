@@ -144,21 +144,21 @@ std::optional<QVariant> writeRow(db::Connection& con, const TargetTable& t, cons
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1").arg(t.keyColumn, t.table, t.ownerColumn),
                  {owner})) {
-        error = rs.lastError();
+        error = con.lastErrorInWords();
         return std::nullopt;
     }
     existed = rs.recordCount() > 0;
     if (existed) {
         if (!values.isEmpty()
             && !db::update(con, t.table, values, t.keyColumn + QStringLiteral(" = ?"), {rs.field(0)})) {
-            error = con.lastError();
+            error = con.lastErrorInWords();
             return std::nullopt;
         }
         return rs.field(0);
     }
     const QVariant key = db::insert(con, t.table, onInsert + values, t.keyColumn);
     if (!key.isValid()) {
-        error = con.lastError();
+        error = con.lastErrorInWords();
         return std::nullopt;
     }
     return key;
@@ -249,7 +249,7 @@ RowLookup firstRow(db::Connection& con, const QString& sql, const QString& name)
     RowLookup out;
     db::RecordSet rs(con);
     if (!rs.open(sql, {name})) {
-        out.error = rs.lastError();
+        out.error = con.lastErrorInWords();
         return out;
     }
     if (rs.recordCount() == 0)
@@ -273,7 +273,7 @@ QStringList CatalogueSource::designNames(QString* error)
     db::RecordSet rs(con_);
     if (!rs.open(QStringLiteral("SELECT bankname FROM tblPBankDet ORDER BY PDAutokey"))) {
         if (error)
-            *error = rs.lastError();
+            *error = con_.lastErrorInWords();
         return out;
     }
     for (; !rs.eof(); rs.moveNext())
@@ -330,7 +330,7 @@ CopyResult copyToCatalogue(db::Connection& con, DesignSource& source, const QStr
 
 QString failureMessage(const CopyResult& r)
 {
-    return QStringLiteral("The design was not copied; nothing has been changed.\r\n") + r.error;
+    return db::notDoneBecause(QStringLiteral("The design was not copied; nothing has been changed.\r\n"), r.error);
 }
 
 QString olderCopyMessage(const CopyResult& r)

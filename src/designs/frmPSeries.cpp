@@ -94,7 +94,7 @@ void frmPSeries::addAcc()
     pv::db::RecordSet rs(pv::db::mainCon());
     if (!rs.open(QStringLiteral("SELECT AccAutokey, AccBank FROM tblAccount WHERE compAutokey = ? ORDER BY AccAutokey"),
                  {pv::session().curCompAutokey}))
-        return readFailed(rs.lastError());
+        return readFailed(pv::db::mainCon().lastErrorInWords());
     for (; !rs.eof(); rs.moveNext())
         cmbBank->addItem(rs.text(1), rs.field(0));
     cmbBank->setCurrentIndex(-1);

@@ -219,8 +219,8 @@ void frmSettings::Command1_Click()
 
     if (!saveErrors_.isEmpty()) {
         // The dialog stays open with what was typed, so the user can try again.
-        pv::dlg::msgBox(lbl2->text() + QLatin1Char('\n') + saveErrors_.join(QLatin1Char('\n')), pv::dlg::Buttons::Ok,
-                        {}, pv::dlg::Icon::Exclamation, this);
+        pv::dlg::msgBox(pv::db::notDoneBecause(lbl2->text() + QLatin1Char('\n'), saveErrors_.join(QLatin1Char('\n'))),
+                        pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
         return;
     }
     if (!saveNotices_.isEmpty())

@@ -26,7 +26,7 @@ bool writeEditedSettings(db::Connection& con, qint64 accAutokey, const EditedSet
     if (db::update(con, QStringLiteral("tblBankSettings"), values, QStringLiteral("AccAutokey = ?"), {accAutokey}))
         return true;
     if (error)
-        *error = con.lastError();
+        *error = con.lastErrorInWords();
     return false;
 }
 

@@ -17,7 +17,7 @@ const QString section = QStringLiteral("Upgrade");
 
 QString nothingCopied(const QString& error)
 {
-    return QStringLiteral("Nothing was copied.\r\n") + error;
+    return db::notDoneBecause(QStringLiteral("Nothing was copied.\r\n"), error);
 }
 
 QString countsText(const CopyResult& r, const QString& what, const QString& skippedWhy, const QString& failedWhy)
@@ -172,7 +172,7 @@ std::optional<int> registerCopies(db::Connection& con, const cheque::PreparedChe
     params << db::moneyValue(con, c.amount);
     db::RecordSet rs(con);
     if (!rs.open(sql, params)) {
-        *error = rs.lastError();
+        *error = con.lastErrorInWords();
         return std::nullopt;
     }
     int n = 0;
@@ -255,7 +255,7 @@ CopyResult copyCheques(db::Connection& con, const QVector<jet::Row>& oldRows, co
     QString error;
     if (!schema::addToKeptTotals(con, keys, error) || !schema::pauseKeptTotals(con, false, error) || !tx.commit()) {
         r = {};
-        r.error = error.isEmpty() ? con.lastError() : error;
+        r.error = error.isEmpty() ? con.lastErrorInWords() : error;
     }
     return r;
 }
@@ -281,7 +281,7 @@ CopyResult copyPayees(db::Connection& con, jet::File& file, qint64 compAutokey)
     }
     db::Transaction tx(con);
     if (!tx.ok()) {
-        r.error = con.lastError();
+        r.error = con.lastErrorInWords();
         return r;
     }
     for (const jet::Row& old : company->rows) {
@@ -295,7 +295,7 @@ CopyResult copyPayees(db::Connection& con, jet::File& file, qint64 compAutokey)
             {name, compAutokey});
         if (!there.isValid()) {
             r = {};
-            r.error = con.lastError();
+            r.error = con.lastErrorInWords();
             return r;
         }
         if (there.toLongLong() > 0) {
@@ -308,14 +308,14 @@ CopyResult copyPayees(db::Connection& con, jet::File& file, qint64 compAutokey)
                          {QStringLiteral("active"), QStringLiteral("1")}})
                  .isValid()) {
             r = {};
-            r.error = con.lastError();
+            r.error = con.lastErrorInWords();
             return r;
         }
         ++r.copied;
     }
     if (!tx.commit()) {
         r = {};
-        r.error = con.lastError();
+        r.error = con.lastErrorInWords();
     }
     return r;
 }

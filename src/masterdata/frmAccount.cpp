@@ -11,6 +11,7 @@
 #include "masterdata/accountstore.h"
 #include "masterdata/designfile.h"
 #include "masterdata/placement.h"
+#include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 
@@ -157,7 +158,7 @@ void frmAccount::saveData()
 {
     QString error;
     if (!pv::accounts::insert(accountFromBoxes(*this), &error)) {
-        pv::dlg::msgBox(lbl1->text() + QLatin1Char('\n') + error);
+        pv::dlg::msgBox(pv::db::notDoneBecause(lbl1->text() + QLatin1Char('\n'), error));
         return;
     }
     close();
@@ -170,7 +171,7 @@ void frmAccount::updateData()
     bool found = false;
     QString error;
     if (ok && !pv::accounts::update(key, accountFromBoxes(*this), &found, &error)) {
-        pv::dlg::msgBox(lbl1->text() + QLatin1Char('\n') + error);
+        pv::dlg::msgBox(pv::db::notDoneBecause(lbl1->text() + QLatin1Char('\n'), error));
         return;
     }
     close();

@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "masterdata/payeestore.h"
 #include "masterdata/placement.h"
+#include "platform/db.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/spreadsheet.h"
@@ -168,7 +169,7 @@ void frmImportComp::Command2_Click()
         const QString row = result.failedRow > 0
                                 ? lbl3->text() + QLatin1Char(' ') + QString::number(result.failedRow) + QStringLiteral(": ")
                                 : QString();
-        tell(lbl2->text() + QLatin1Char('\n') + row + result.error, this);
+        tell(pv::db::notDoneBecause(lbl2->text() + QLatin1Char('\n') + row, result.error), this);
         return;
     }
     tell(lbl1->text() + QLatin1Char(' ') + QString::number(result.imported), this);

@@ -337,8 +337,7 @@ void frmVelmorTrack::Command3_Click()
             // Nothing was stored: the edits stay in the list to be saved again.
             // A commit without its answer may have stored them: said as
             // that only.
-            pv::dlg::msgBox(pv::db::mainCon().commitUnknown() ? result.error
-                                                             : QStringLiteral("Not saved: ") + result.error);
+            pv::dlg::msgBox(pv::db::notDoneBecause(QStringLiteral("Not saved: "), result.error));
             return;
         }
         if (!result.changed.isEmpty() || !result.beingPosted.isEmpty())

@@ -19,6 +19,21 @@
 
 namespace pv::db {
 
+// Whether a write whose answer never came was carried out is decided here,
+// once for every statement and every commit: one that went while the server
+// still served the connection, and was cut without the server's answer (an
+// answer carries the server's own code, also a refusal just before it ends
+// the session), may have been carried out; one that never went was not.
+struct Unanswered {
+    // After the failure was set (setLastError clears the mark).
+    static void mark(Connection& con, bool commits, bool sent, const QSqlError& cause)
+    {
+        con.lastCommitUnknown_ = commits && sent && con.engine() == Engine::Postgres
+                                 && cause.nativeErrorCode().isEmpty()
+                                 && (!con.isOpen() || connectionLost(con.database().driver()));
+    }
+};
+
 namespace {
 
 QString describe(const QSqlQuery& q, const QString& sql)
@@ -45,26 +60,53 @@ std::optional<QString> nulRefusal(const QVariantList& params)
 
 // Runs a statement; false with the reason in `error`. Its caller watches
 // it (StatementWatch) for the query's whole life: its rows, and the end
-// the driver gives a prepared statement when the query goes.
+// the driver gives a prepared statement when the query goes. `sent`, when
+// given, tells whether the statement itself went to a server that still
+// served the connection (the driver prepares it first, a statement of its
+// own: one cut there never ran).
 bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, QString& error,
-                   const std::function<bool(QSqlQuery&)>& run = {})
+                   const std::function<bool(QSqlQuery&)>& run = {}, bool* sent = nullptr)
 {
+    if (sent)
+        *sent = false;
     if (const std::optional<QString> refusal = nulRefusal(params)) {
         error = *refusal;
         return false;
     }
+    const auto going = [&] {
+        if (sent)
+            *sent = !connectionLost(q.driver());
+    };
     bool ok = false;
     // Statements without values run directly: PostgreSQL cannot prepare DDL.
     if (params.isEmpty() && !run) {
+        going();
         ok = q.exec(sql);
     } else if (q.prepare(sql)) {
         for (int i = 0; i < params.size(); ++i)
             q.bindValue(i, params[i]);
+        going();
         ok = run ? run(q) : q.exec();
     }
     if (!ok)
         error = describe(q, sql);
     return ok;
+}
+
+// A write the server commits as it carries it out: on PostgreSQL, a
+// statement outside any transaction that does more than read (the
+// program's writes never begin with WITH; the queries of report layouts
+// that may are read-only).
+bool commitsByItself(Connection& con, const QString& sql)
+{
+    if (con.engine() != Engine::Postgres || !con.isOpen() || inTransaction(con.database().driver()))
+        return false;
+    static const QRegularExpression firstWord(QStringLiteral("^\\s*([A-Za-z]+)"));
+    const QString first = firstWord.match(sql).captured(1).toUpper();
+    for (const char* read : {"SELECT", "WITH", "SHOW", "VALUES", "TABLE", "EXPLAIN"})
+        if (first == QLatin1String(read))
+            return false;
+    return true;
 }
 
 // Reads and drops the rest of a statement's rows, so that it ends: SQLite
@@ -675,6 +717,11 @@ Connection& oraCon()
     return *c;
 }
 
+QString notDoneBecause(const QString& notDone, const QString& reason, const Connection& con)
+{
+    return reason.contains(con.commitUnknownText()) ? reason : notDone + reason;
+}
+
 bool RecordSet::open(const QString& sql, const QVariantList& params)
 {
     return open(sql, params, {});
@@ -694,8 +741,11 @@ bool RecordSet::open(const QString& sql, const QVariantList& params, const std::
     const StatementWatch watch(con_->database().driver());
     QSqlQuery q(con_->database());
     q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, params, error_, run)) {
+    const bool commits = commitsByItself(*con_, sql);
+    bool sent = false;
+    if (!prepareAndRun(q, sql, params, error_, run, &sent)) {
         con_->setLastError(error_, q.lastError());
+        Unanswered::mark(*con_, commits, sent, q.lastError());
         error_ = con_->lastError();
         return false;
     }
@@ -856,8 +906,11 @@ bool exec(Connection& con, const QString& sql, const QVariantList& params, int* 
     QSqlQuery q(con.database());
     q.setForwardOnly(true);
     QString error;
-    if (!prepareAndRun(q, sql, params, error)) {
+    const bool commits = commitsByItself(con, sql);
+    bool sent = false;
+    if (!prepareAndRun(q, sql, params, error, {}, &sent)) {
         con.setLastError(error, q.lastError());
+        Unanswered::mark(con, commits, sent, q.lastError());
         return false;
     }
     if (q.isSelect() && !runToEnd(con, q, sql))
@@ -888,8 +941,11 @@ bool forEachRowWhile(Connection& con, const QString& sql, const QVariantList& pa
     QSqlQuery q(con.database());
     q.setForwardOnly(true);
     QString error;
-    if (!prepareAndRun(q, sql, params, error)) {
+    const bool commits = commitsByItself(con, sql);
+    bool sent = false;
+    if (!prepareAndRun(q, sql, params, error, {}, &sent)) {
         con.setLastError(error, q.lastError());
+        Unanswered::mark(con, commits, sent, q.lastError());
         return false;
     }
     if (columns)
@@ -932,8 +988,11 @@ QVariant insert(Connection& con, const QString& table, const Values& values, con
     QSqlQuery q(con.database());
     q.setForwardOnly(true);
     QString error;
-    if (!con.isOpen() || !prepareAndRun(q, sql, params, error) || !q.next()) {
+    const bool commits = commitsByItself(con, sql);
+    bool sent = false;
+    if (!con.isOpen() || !prepareAndRun(q, sql, params, error, {}, &sent) || !q.next()) {
         con.setLastError(error.isEmpty() ? describe(q, sql) : error, q.lastError());
+        Unanswered::mark(con, commits, sent, q.lastError());
         return {};
     }
     const QVariant key = q.value(0);
@@ -993,13 +1052,13 @@ bool Transaction::commit()
     const StatementWatch watch(con_.database().driver());
     // A connection lost before the commit was sent: nothing was committed.
     // (The driver takes a connection it lost for one closed.)
-    const auto lost = [this] { return !con_.isOpen() || connectionLost(con_.database().driver()); };
-    const bool lostBefore = lost();
+    const bool sent = con_.isOpen() && !connectionLost(con_.database().driver());
     if (!con_.database().commit()) {
-        con_.setLastError(con_.database().lastError().text(), con_.database().lastError());
+        const QSqlError cause = con_.database().lastError();
+        con_.setLastError(cause.text(), cause);
         // Lost while it committed: the server may have carried it out and
         // lost only its answer (one given up as silent goes on with it).
-        con_.lastCommitUnknown_ = !lostBefore && con_.engine() == Engine::Postgres && lost();
+        Unanswered::mark(con_, true, sent, cause);
         con_.database().rollback();
         return false;
     }

@@ -103,14 +103,19 @@ public:
     QString lostServerText() const;
     // True when the last failure was a commit whose answer never came: the
     // server went away, or was given up as silent, while it committed (a
-    // server only paused carries the commit out when it goes on). Whether
-    // the step was carried out is not known, and lastErrorInWords says so
-    // (commitUnknownText), never that it was not carried out.
+    // server only paused carries the commit out when it goes on). A commit
+    // is a transaction's COMMIT or, on PostgreSQL, a write sent outside any
+    // transaction, which the server commits as it carries it out; a write
+    // inside a transaction whose COMMIT was not sent is known not carried
+    // out. Whether the step was carried out is not known, and
+    // lastErrorInWords says so (commitUnknownText), never that it was not
+    // carried out.
     bool commitUnknown() const { return lastCommitUnknown_; }
     QString commitUnknownText() const;
 
 private:
     friend class Transaction;
+    friend struct Unanswered;
     QString base_;   // the name of this connection's own driver connection
     QString name_;   // the driver connection in use: base_, or one taken over; empty after a take-over
     ConnectionInfo connInfo_;
@@ -150,6 +155,12 @@ private:
 Connection& mainCon();
 Connection& imgCon();
 Connection& oraCon();
+
+// A window's own words that its step was not done ("Nothing was stored.\n")
+// followed by the reason why: left out when the reason holds the words of
+// a commit whose answer never came (`con`'s commitUnknownText), for the
+// step may have been carried out.
+QString notDoneBecause(const QString& notDone, const QString& reason, const Connection& con = mainCon());
 
 using Values = QVector<std::pair<QString, QVariant>>;
 

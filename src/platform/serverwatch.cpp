@@ -231,6 +231,15 @@ bool connectionLost(const QSqlDriver* driver)
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
+bool inTransaction(const QSqlDriver* driver)
+{
+    PGconn* conn = postgresHandle(driver);
+    if (!conn)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(conn);
+    return status != PQTRANS_IDLE && status != PQTRANS_UNKNOWN;
+}
+
 struct CancelHandle {
     PGcancel* cancel = nullptr;
     ~CancelHandle() { PQfreeCancel(cancel); }

@@ -71,4 +71,9 @@ private:
 // server no longer serves (the watcher gave it up, or the server went away).
 bool connectionLost(const QSqlDriver* driver);
 
+// True when the PostgreSQL connection of `driver` is inside a transaction
+// (begun and not yet ended); false for any other connection. Outside one,
+// a write is committed by the server as it carries it out.
+bool inTransaction(const QSqlDriver* driver);
+
 } // namespace pv::db

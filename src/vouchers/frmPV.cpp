@@ -387,8 +387,7 @@ void VoucherWindow::cmd_Click()
     }
     if (!r.ok) {
         // A commit without its answer may have stored it: said as that only.
-        message(this, pv::db::mainCon().commitUnknown() ? r.error
-                                                        : QStringLiteral("The voucher was not saved:\n") + r.error);
+        message(this, pv::db::notDoneBecause(QStringLiteral("The voucher was not saved:\n"), r.error));
         return;
     }
     if (const std::optional<QString> moved = numberMovedText(header.number, r.number, !isNew))

@@ -405,9 +405,7 @@ void frmPVCh::cmd_Click()
     }
     if (!r.ok) {
         // A commit without its answer may have stored them: said as that only.
-        message(this, pv::db::mainCon().commitUnknown()
-                          ? r.error
-                          : QStringLiteral("The cheque and its voucher were not saved:\n") + r.error);
+        message(this, pv::db::notDoneBecause(QStringLiteral("The cheque and its voucher were not saved:\n"), r.error));
         return;
     }
     txtNo->setText(numberText(r.voucherNumber));

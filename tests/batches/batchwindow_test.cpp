@@ -19,6 +19,7 @@
 #include "data/chequestore.h"
 #include "payeeboxes.h"
 #include "scripted_dialogs.h"
+#include "throughrelay.h"
 
 using namespace pv;
 using namespace pv::batches;
@@ -475,6 +476,35 @@ TEST_F(BatchWindowTest, StoreAddsEveryRowOrNone)
     click(w.Command6);
     EXPECT_EQ(count(), 6);
     EXPECT_EQ(w.FG->rows(), 3);
+}
+
+// A batch stored whose commit lost its answer (here the server took the
+// COMMIT and went silent): every row may be in the register, so the window
+// says that whether it was stored is not known, never "Nothing was stored.".
+TEST_F(BatchWindowTest, AStoreWhoseCommitLostItsAnswerIsSaidNotKnownNeverNothingStored)
+{
+    if (con().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    std::optional<pvtest::ThroughRelay> relay;
+    relay.emplace();
+    auto& w = open<frmNBatch>();
+    generate(w, 3, "000500");
+    ASSERT_EQ(w.FG->rows(), 4);
+    relay->relay().freezeAfter("COMMIT");
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    click(w.Command10);
+    EXPECT_TRUE(relay->relay().frozen());
+    EXPECT_FALSE(relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+    const QStringList texts = pvtest::dialogs().texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join("\n---\n").toStdString();   // the question, then the outcome
+    EXPECT_EQ(texts[1], con().commitUnknownText());
+    EXPECT_EQ(w.FG->rows(), 4) << "the rows stay in sight";
+    Forms::unloadAll();
+    relay.reset();
+    ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+    EXPECT_EQ(count("status = 'Received'"), 3) << "the server carried the commit out";
 }
 
 // The series' amount, start number and count typed with the digits and

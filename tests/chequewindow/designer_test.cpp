@@ -589,7 +589,11 @@ TEST_F(DesignerTest, AFailedStoreKeepsTheDesignerOpenWithTheLayout)
         w.newbank_Click();
         w.bankname.value(2)->trigger();
         EXPECT_EQ(pvtest::dialogs().messages.size(), 2);
-        EXPECT_TRUE(pvtest::dialogs().lastText().contains("database is locked"));
+        // Said in words: neither the driver's text nor the statement.
+        EXPECT_TRUE(pvtest::dialogs().lastText().contains(con().lastErrorInWords()))
+            << pvtest::dialogs().lastText().toStdString();
+        for (const char* raw : {"database is locked", "tblBankDetails"})
+            EXPECT_FALSE(pvtest::dialogs().lastText().contains(QLatin1String(raw))) << raw;
         EXPECT_TRUE(session().designMode);
         EXPECT_EQ(w.newbank->text(), w.cap1->text());
         EXPECT_TRUE(Forms::isLoaded<frmR1>());

@@ -158,6 +158,29 @@ TEST_F(LoginLookups, AQueryThatCannotRunIsAnErrorNotAMissingUser)
     EXPECT_TRUE(login::activeCompanies().isEmpty());
 }
 
+// The users' table held locked by another program past the lock wait: the
+// login says the busy database in words, never the driver's text or its
+// statement.
+TEST_F(LoginLookups, AUsersTableLockedElsewhereIsSaidBusyInWords)
+{
+    if (db::mainCon().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "a table of its own is locked only on a server";
+    db::ConnectionInfo at = tdb.connInfo();
+    at.connectTimeoutSeconds = 1;
+    ASSERT_TRUE(db::mainCon().open(at)) << db::mainCon().lastError().toStdString();
+    db::Connection holder("pvTestHolder");
+    ASSERT_TRUE(holder.open(tdb.connInfo())) << holder.lastError().toStdString();
+    db::Transaction held(holder);
+    ASSERT_TRUE(held.ok());
+    ASSERT_TRUE(db::exec(holder, "LOCK TABLE tblLogin IN ACCESS EXCLUSIVE MODE")) << holder.lastError().toStdString();
+    const login::Lookup found = login::findUser("admin", "first pass", firstCompany);
+    EXPECT_FALSE(found.user.has_value());
+    EXPECT_TRUE(db::mainCon().fileBusy()) << db::mainCon().lastError().toStdString();
+    EXPECT_EQ(found.error, db::mainCon().lastErrorInWords());
+    for (const char* raw : {"PREPARE", "qpsqlpstmt", "lock timeout", "ERROR", "tblLogin"})
+        EXPECT_FALSE(found.error.contains(QLatin1String(raw))) << raw << " in: " << found.error.toStdString();
+}
+
 TEST(RememberedLogin, WrittenOnEveryLoginAndSealed)
 {
     struct Case {

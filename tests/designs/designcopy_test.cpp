@@ -309,7 +309,10 @@ TEST_F(DesignCopyTest, FailingSettingsWriteLeavesTheDesignAsItWas)
     for (qint64 a : {acc, fresh}) {
         const auto r = designs::copyToAccount(con(), catalogue, "LEAF", {a, {}});
         EXPECT_EQ(r.outcome, CopyOutcome::Failed);
-        EXPECT_TRUE(r.error.contains("settings are locked")) << r.error.toStdString();
+        // Said in words: neither the driver's text nor the statement.
+        EXPECT_EQ(r.error, con().lastErrorInWords());
+        for (const char* raw : {"settings are locked", "tblBankSettings"})
+            EXPECT_FALSE(r.error.contains(QLatin1String(raw))) << r.error.toStdString();
     }
     EXPECT_EQ(design(acc), before);
     EXPECT_EQ(designRows(fresh), 0);

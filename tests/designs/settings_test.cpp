@@ -27,6 +27,7 @@
 #include "platform/settings.h"
 #include "printing/frmPrevew.h"
 #include "scripted_dialogs.h"
+#include "throughrelay.h"
 #include "userinput.h"
 
 using namespace pv;
@@ -611,6 +612,46 @@ TEST_F(SettingsDialogTest, FailuresOfSaveAreShownAndTheDialogStays)
     ASSERT_TRUE(dialogLoaded());
     ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
     EXPECT_TRUE(pvtest::dialogs().lastText().startsWith(d.lbl2->text()));
+}
+
+// Save on a server gone away (its session ended) or gone silent as the
+// settings' row is written: said in words, neither the driver's text nor
+// the statement, and the dialog stays with what was typed.
+TEST_F(SettingsDialogTest, ASaveOnALostServerIsSaidInWordsWithoutTheDriversTextOrTheStatement)
+{
+    if (con().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "only a server can go away";
+    const pvtest::AskedSoon soon;
+    chequeWindow();
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "stopped");
+        std::optional<pvtest::ThroughRelay> relay;
+        if (silent)
+            relay.emplace();
+        frmSettings& d = open();
+        pvtest::typeInto(d.cmbDec, "Halalas");
+        if (silent) {
+            relay->relay().freezeOn("UPDATE tblBankSettings");
+        } else {
+            db::Connection admin(QStringLiteral("pvTestTerminator"));
+            ASSERT_TRUE(admin.open(con().connInfo())) << admin.lastError().toStdString();
+            ASSERT_TRUE(db::scalar(admin, "SELECT pg_terminate_backend(?)", {db::scalar(con(), "SELECT pg_backend_pid()")})
+                            .toBool());
+        }
+        pvtest::dialogs().clear();
+        save(d);
+        ASSERT_TRUE(dialogLoaded());
+        EXPECT_FALSE(relay && relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        const QStringList texts = pvtest::dialogs().texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+        EXPECT_EQ(texts[0], d.lbl2->text() + "\n" + con().lostServerText());
+        for (const char* raw : {"UPDATE", "tblBankSettings", "QPSQL", "server closed", "terminating", "["})
+            EXPECT_FALSE(texts[0].contains(QLatin1String(raw))) << raw << " in: " << texts[0].toStdString();
+        Forms::unload<frmSettings>();
+        relay.reset();
+        ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+        EXPECT_EQ(column(gulf, "decName"), "Fils") << "nothing saved";
+    }
 }
 
 // Escape in the open theme list closes the list, not the dialog with the

@@ -11,9 +11,13 @@
 #include "data/chequestore.h"
 #include "masterdata/accountstore.h"
 #include "masterdata/frmAccount.h"
+#include "masterdata/frmAddParty.h"
+#include "masterdata/frmPartyLst.h"
 #include "masterdata_fixture.h"
 #include "platform/window.h"
 #include "scripted_dialogs.h"
+#include "throughrelay.h"
+#include "userinput.h"
 
 using namespace pv;
 namespace df = pv::designfile;
@@ -464,4 +468,62 @@ TEST_F(AccountWindowTest, PasteImportsADesignFileCopiedToTheClipboard)
         Forms::unload<frmAccount>();
     }
     EXPECT_EQ((*accounts::loadDesign(acc))[0].toDouble(), 4321);
+}
+
+// A write that commits by itself (an account or a payee added), cut after
+// the server took it, with its answer lost: the server carried it out, so
+// the window says that whether it was is not known (never that it was not
+// carried out, nor its own "could not be saved"), and the row is there once.
+TEST_F(AccountWindowTest, AnAdditionCutAfterTheServerTookItIsSaidNotKnownAndIsStoredOnce)
+{
+    if (con().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    const struct {
+        const char* name;
+        QByteArray silentAfter;   // the statement's own value, sent with it
+        int nth;                  // the payee's name goes with the look for a repeat first
+        std::function<void()> road;
+        QString table, where, value;
+    } cases[] = {
+        {"a bank account", "ACC-CUT-7", 1,
+         [] {
+             frmAccount& w = form<frmAccount>();
+             w.showModeless();
+             QTest::keyClick(pvtest::focusOn(w.cmbComp), Qt::Key_Down);
+             pvtest::typeInto(w.txtBcode, "CUT");
+             pvtest::typeInto(w.txtBankName, "Cut Bank");
+             pvtest::typeInto(w.txtAccNo, "ACC-CUT-7");
+             pvtest::click(w.Command2);
+         },
+         "tblAccount", "AccNo = ?", "ACC-CUT-7"},
+        {"a payee", "Payee Cut Short", 2,
+         [] {
+             frmPartyLst& list = form<frmPartyLst>();
+             list.showModeless();
+             list.Form_Activate();
+             pvtest::click(list.Command3);
+             frmAddParty& editor = form<frmAddParty>();
+             pvtest::typeInto(editor.txtParty, "Payee Cut Short");
+             pvtest::click(editor.Command2);
+         },
+         "tblPartyName", "partyname = ?", "Payee Cut Short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<pvtest::ThroughRelay> relay;
+        relay.emplace();
+        relay->relay().freezeAfter(c.silentAfter, c.nth);
+        pvtest::dialogs().clear();
+        c.road();
+        EXPECT_TRUE(relay->relay().frozen());
+        EXPECT_FALSE(relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        const QStringList texts = pvtest::dialogs().texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+        EXPECT_EQ(texts[0], con().commitUnknownText());
+        Forms::unloadAll();
+        relay.reset();
+        ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+        EXPECT_EQ(count(c.table, c.where, {c.value}), 1) << "carried out once";
+    }
 }

@@ -377,10 +377,11 @@ TEST_F(DbTest, ASilentServerIsGivenUpAndALongStatementIsNot)
             EXPECT_FALSE(c.run(silent));
         }
         EXPECT_FALSE(own.gaveUp()) << "given up by the program, not by the test's patience";
-        // A commit without its answer may have been carried out: never said
-        // as not carried out.
+        // A commit without its answer, a transaction's or that of a write
+        // outside one, may have been carried out: never said as not carried
+        // out.
         EXPECT_EQ(silent.lastErrorInWords(),
-                  QByteArray(c.name) == "a commit" ? silent.commitUnknownText() : silent.lostServerText())
+                  QByteArray(c.name) == "a record set" ? silent.lostServerText() : silent.commitUnknownText())
             << silent.lastError().toStdString();
         // Every statement after it alike, at once.
         EXPECT_FALSE(exec(silent, "SELECT 1"));
@@ -462,6 +463,68 @@ TEST_F(DbTest, TheEndOfEveryStatementAndACommitWithoutItsAnswerAreGivenUpInWords
     EXPECT_FALSE(t.commit());
     EXPECT_FALSE(gone.commitUnknown());
     EXPECT_EQ(gone.lastErrorInWords(), gone.lostServerText());
+}
+
+// A write outside any transaction is committed by the server as it carries
+// it out: cut after it went, its answer never coming, it may have been
+// carried out (here it was), and is said so, as a commit without its answer.
+// A write inside a transaction whose COMMIT was not sent, a write cut while
+// the driver prepared it, and a read are known not carried out.
+TEST_F(DbTest, AWriteOutsideATransactionCutAfterItWentIsNotKnownAndOneThatNeverCommittedIsNotCarriedOut)
+{
+    if (mainCon().engine() != Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const int probeAfter = silenceTimes().probeAfterMs.exchange(100);
+    const auto restore = qScopeGuard([&] { silenceTimes().probeAfterMs.store(probeAfter); });
+    struct Case {
+        const char* name;
+        QByteArray silentAfter;
+        std::function<bool(Connection&)> run;
+        bool unknown;
+        int stored;   // rows named 'cut' on the server afterwards
+    };
+    const Case cases[] = {
+        {"an insert with values", "EXECUTE",
+         [](Connection& c) { return insert(c, "tblT", {{"userName", "cut"}}, "TAutokey").isValid(); }, true, 1},
+        {"an insert without a key", "EXECUTE",
+         [](Connection& c) { return insert(c, "tblT", {{"userName", "cut"}}).isValid(); }, true, 1},
+        {"a statement without values", "INSERT",
+         [](Connection& c) { return exec(c, "INSERT INTO tblT (userName) VALUES ('cut')"); }, true, 1},
+        {"an update", "EXECUTE",
+         [](Connection& c) { return update(c, "tblT", {{"userName", "cut"}}, "userName = ?", {"kept"}); }, true, 1},
+        {"a write inside a transaction", "EXECUTE",
+         [](Connection& c) {
+             Transaction t(c);
+             return t.ok() && insert(c, "tblT", {{"userName", "cut"}}, "TAutokey").isValid() && t.commit();
+         },
+         false, 0},
+        {"a write cut as it was prepared", "PREPARE",
+         [](Connection& c) { return insert(c, "tblT", {{"userName", "cut"}}, "TAutokey").isValid(); }, false, 0},
+        {"a read", "SELECT",
+         [](Connection& c) { RecordSet r(c); return r.open("SELECT * FROM tblT WHERE userName = ?", {"kept"}); },
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exec(mainCon(), "DELETE FROM tblT"));
+        ASSERT_TRUE(exec(mainCon(), "INSERT INTO tblT (userName) VALUES ('kept')"));
+        fitest::FreezingRelay own(tdb.connInfo().port);
+        Connection silent("pvTestSilent");
+        ASSERT_NO_FATAL_FAILURE(openThrough(own, silent));
+        own.freezeAfter(c.silentAfter);
+        EXPECT_FALSE(c.run(silent));
+        EXPECT_TRUE(own.frozen());
+        EXPECT_FALSE(own.gaveUp()) << "given up by the program, not by the test's patience";
+        EXPECT_EQ(silent.commitUnknown(), c.unknown);
+        const QString said = silent.lastErrorInWords();
+        EXPECT_EQ(said, c.unknown ? silent.commitUnknownText() : silent.lostServerText()) << said.toStdString();
+        EXPECT_EQ(said.contains("not carried out"), !c.unknown) << said.toStdString();
+        // The server went on: what it was sent is there, once.
+        EXPECT_EQ(scalar(mainCon(), "SELECT count(*) FROM tblT WHERE userName = 'cut'").toInt(), c.stored);
+        // Every statement after it says the lost server.
+        EXPECT_FALSE(exec(silent, "UPDATE tblT SET userName = 'after'"));
+        EXPECT_EQ(silent.lastErrorInWords(), silent.lostServerText());
+    }
 }
 
 } // namespace

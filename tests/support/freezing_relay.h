@@ -4,7 +4,8 @@
 // byte both ways; from then on it passes nothing, on the connections it
 // holds and on those it accepts later (a driver's cancel opens one), as a
 // server whose every process has stopped; or it falls silent by itself
-// when the program sends a given text (freezeOn), before the server has it.
+// when the program sends a given text, before the server has it (freezeOn)
+// or just after (freezeAfter).
 // Everything closes with the relay, and every connection it holds after the
 // test's patience.
 #include <QByteArray>
@@ -69,12 +70,10 @@ public:
     // the `nth` time, before the server has it: from the statement that
     // carries it on, nothing reaches the server. frozen() tells whether it
     // came.
-    void freezeOn(const QByteArray& text, int nth = 1)
-    {
-        std::lock_guard lock(triggerLock_);
-        trigger_ = text;
-        triggerCount_ = nth;
-    }
+    void freezeOn(const QByteArray& text, int nth = 1) { setTrigger(text, nth, false); }
+    // The same, falling silent just after the server has the statement that
+    // carries `text`: the server carries it out, its answer never comes.
+    void freezeAfter(const QByteArray& text, int nth = 1) { setTrigger(text, nth, true); }
     bool frozen() const { return frozen_; }
     // Returns once the relay passes nothing more: bytes sent from then on
     // never reach the server.
@@ -86,6 +85,13 @@ public:
     }
 
 private:
+    void setTrigger(const QByteArray& text, int nth, bool after)
+    {
+        std::lock_guard lock(triggerLock_);
+        trigger_ = text;
+        triggerCount_ = nth;
+        triggerAfter_ = after;
+    }
     void run()
     {
         std::chrono::steady_clock::time_point frozenAt;
@@ -166,12 +172,16 @@ private:
         const ssize_t n = ::read(from, buffer, sizeof buffer);
         if (n <= 0)
             return false;
+        bool silentAfter = false;
         if (toServer) {
             std::lock_guard lock(triggerLock_);
             if (!trigger_.isEmpty() && QByteArray::fromRawData(buffer, n).contains(trigger_) && --triggerCount_ == 0) {
                 trigger_.clear();
-                frozen_ = true;
-                return true;
+                if (!triggerAfter_) {
+                    frozen_ = true;
+                    return true;
+                }
+                silentAfter = true;
             }
         }
         for (ssize_t sent = 0; sent < n;) {
@@ -180,6 +190,8 @@ private:
                 return false;
             sent += w;
         }
+        if (silentAfter)
+            frozen_ = true;
         return true;
     }
 
@@ -193,6 +205,7 @@ private:
     std::mutex triggerLock_;
     QByteArray trigger_;   // guarded by triggerLock_
     int triggerCount_ = 0;
+    bool triggerAfter_ = false;   // guarded by triggerLock_
     std::vector<std::pair<int, int>> pairs_;   // (client, server), relay thread only
     std::vector<int> held_;                    // accepted after the freeze, relay thread only
     std::thread thread_;
