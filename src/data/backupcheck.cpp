@@ -42,7 +42,7 @@ bool schemaObjects(db::Connection& con, QMap<QString, SchemaObject>& out, QStrin
     db::RecordSet rs(con);
     if (!rs.open(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
                                 "ESCAPE '\\'"))) {
-        setError(error, rs.lastError());
+        setError(error, con.lastErrorInWords());
         return false;
     }
     for (; !rs.eof(); rs.moveNext())
@@ -120,7 +120,7 @@ bool buildReference(db::Connection& con, db::Connection& reference, bool mainDat
             return false;
         }
         if (!db::exec(reference, schema::createTableStatement(shape, db::Engine::Sqlite))) {
-            setError(error, reference.lastError());
+            setError(error, reference.lastErrorInWords());
             return false;
         }
     }
@@ -280,7 +280,7 @@ bool schemaIsOurs(db::Connection& con, bool mainDatabase, const QString& shown, 
     db::ConnectionInfo memory;
     memory.database = QStringLiteral(":memory:");
     if (!reference.open(memory)) {
-        setError(error, reference.lastError());
+        setError(error, reference.lastErrorInWords());
         return false;
     }
     return buildReference(con, reference, mainDatabase, shown, error) && sameSchema(con, reference, shown, error);
@@ -335,7 +335,7 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
     db::Transaction tx(con);
     QString why;
     if (!tx.ok() || !schema::refillChequeTotals(con, why) || !schema::hashStoredPasswords(con, why) || !tx.commit()) {
-        setError(error, QStringLiteral("%1: %2").arg(shown, why.isEmpty() ? con.lastError() : why));
+        setError(error, QStringLiteral("%1: %2").arg(shown, why.isEmpty() ? con.lastErrorInWords() : why));
         return false;
     }
     return true;
