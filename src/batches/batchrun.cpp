@@ -30,6 +30,17 @@ QString recordedBatchText(const QStringList& rows, bool running)
 }
 } // namespace
 
+BatchRun::Question::Question(BatchRun& run) : run_(&run)
+{
+    run.timed_->hold();
+}
+
+BatchRun::Question::~Question()
+{
+    if (run_)
+        run_->timed_->release();
+}
+
 BatchRun::BatchRun(QTimer* timer, std::function<int()> rows, std::function<QStringList(int)> cells, QObject* parent)
     : QObject(parent), rows_(std::move(rows)), cells_(std::move(cells))
 {
@@ -37,12 +48,13 @@ BatchRun::BatchRun(QTimer* timer, std::function<int()> rows, std::function<QStri
         timer, [this] { return printNext(); },
         [this](const QString& outputError) {
             // Pages kept for the run's end (rows printed without a register
-            // row, on the PDF printer) that could not be put out: the rows
-            // from the first of them on did not reach the output.
-            if (outputError.isEmpty())
+            // row, on the PDF printer) that could not be put out: those rows
+            // were not printed.
+            const int row = firstKeptRow();
+            if (settleKept(outputError))
                 emit completed(closingWords());
             else
-                emit stopped(keptFrom_, withClosingWords(outputError));
+                emit stopped(row ? row : 1, withClosingWords(outputError));
         },
         [this] { tickEnd(); });
     timer_ = timer;
@@ -57,30 +69,27 @@ bool BatchRun::start(qint64 account, bool record, QWidget* owner)
         pv::dlg::msgBox(pv::designModeText(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, owner);
         return false;
     }
-    const qint64 was = std::exchange(account_, account);
-    scan();
+    sync();
     if (!record) {
         // The cheques of a batch recorded so far are all in the register:
         // the rest are printed as recorded ones too, or not at all.
         QStringList own;
-        for (int r = 0; r < printedFor_.size(); ++r)
-            if (printedFor_[r] >= 0 && printed_[printedFor_[r]].recorded)
+        for (int r = 0; r < grid_.size(); ++r)
+            if (const Printed* p = printedFor(grid_[r].id); p && p->recorded)
                 own << QString::number(r + 1);
         if (!own.isEmpty()) {
-            account_ = was;
-            scan();
             pv::dlg::msgBox(recordedBatchText(own, running()), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None,
                             owner);
             return false;
         }
     }
+    account_ = account;
     // A Start prints again what the run printed without recording it.
-    printed_.removeIf([](const Printed& p) { return !p.recorded; });
+    printed_.removeIf([](const auto& p) { return !p.value().recorded; });
     dropHeld();
     ++starts_;
     record_ = record;
-    keptFrom_ = 1;
-    scan();
+    sync();
     hold_ = printer.newHold();
     timed_->start(printer);
     return true;
@@ -95,10 +104,6 @@ void BatchRun::stop()
 void BatchRun::dropHeld()
 {
     // Held rows never go out: no page, no register row.
-    for (int& p : printedFor_)
-        if (p <= -2)
-            p = -1;
-    next_ = 1;
     if (!held_.isEmpty()) {
         held_.clear();
         pv::chequePrinter().dropHeld(*hold_);
@@ -123,37 +128,66 @@ bool BatchRun::finishHeld()
     const QVector<Printed> rows = std::exchange(held_, {});
     const pv::HeldOutcome r = pv::chequePrinter().finishHeld(*hold_);
     const int out = int(std::clamp<qsizetype>(r.printed, 0, rows.size()));
-    const int first = int(printed_.size());
-    printed_.append(rows.mid(0, out));
-    // The row of the first held cheque that did not go out, if it is still in the grid.
-    int row = 0;
-    for (int i = 0; i < printedFor_.size(); ++i) {
-        int& p = printedFor_[i];
-        if (p > -2)
-            continue;
-        const int held = -2 - p;
-        if (held == out)
-            row = i + 1;
-        p = held < out ? first + held : -1;
-    }
-    next_ = 1;
-    if (out >= rows.size()) {
-        nextOpen();
-        keptFrom_ = next_;
+    // A held cheque whose row left the grid still went out; only those
+    // whose rows stay are kept.
+    keepUp();
+    for (int i = 0; i < out; ++i)
+        if (rowOf(rows[i].id) != 0)
+            printed_.insert(rows[i].id, rows[i]);
+    if (out >= rows.size())
         return true;
-    }
     // The rows before it went out and are recorded; this one and those after it did not.
     const QString reason = r.stop.reason.isEmpty() ? QStringLiteral("The cheque was not printed.")
                                                    : r.stop.reason;
+    const int row = rowOf(rows[out].id);
     stopAt(row ? row : nextOpen(), reason);
     return false;
 }
 
+bool BatchRun::settleKept(const QString& outputError)
+{
+    for (auto it = printed_.begin(); it != printed_.end();) {
+        if (!it->kept) {
+            ++it;
+        } else if (outputError.isEmpty()) {
+            it->kept = false;
+            ++it;
+        } else {
+            it = printed_.erase(it);
+        }
+    }
+    return outputError.isEmpty();
+}
+
+int BatchRun::firstKeptRow()
+{
+    keepUp();
+    for (int r = 0; r < grid_.size(); ++r)
+        if (const Printed* p = printedFor(grid_[r].id); p && p->kept)
+            return r + 1;
+    return 0;
+}
+
 void BatchRun::stopAt(int row, const QString& reason)
 {
-    const QString said = withClosingWords(reason);
+    // The pages kept for the run's end go out first: when they cannot, the
+    // rows they hold were not printed either.
+    int stopRow = row;
+    QString why = reason;
+    QString outputError;
+    const int kept = firstKeptRow();
+    if (!timed_->finishOutput(&outputError)) {
+        if (kept && (kept < row || row == 0)) {
+            stopRow = kept;
+            why = outputError + QStringLiteral("\n\nRow %1: %2").arg(row).arg(reason);
+        } else {
+            why = reason + QStringLiteral("\n\n") + outputError;
+        }
+    }
+    settleKept(outputError);
+    const QString said = withClosingWords(why);
     stop();
-    emit stopped(row, said);
+    emit stopped(stopRow, said);
 }
 
 BatchRun::Cheque BatchRun::chequeOf(const QStringList& cells) const
@@ -163,89 +197,131 @@ BatchRun::Cheque BatchRun::chequeOf(const QStringList& cells) const
             cells.value(colRef), number ? QString::number(*number) : cells.value(colNumber)};
 }
 
-void BatchRun::scan()
+const BatchRun::Printed* BatchRun::printedFor(RowId id) const
 {
-    ++scans_;
-    // The printed and held cheques by cheque, each matched with the first
-    // row holding it that no other took.
-    QHash<Cheque, QVector<int>> unmatched;
-    for (int i = 0; i < printed_.size(); ++i)
-        unmatched[printed_[i].cheque] << i;
-    for (int j = 0; j < held_.size(); ++j)
-        unmatched[held_[j].cheque] << -2 - j;
+    if (const auto it = printed_.constFind(id); it != printed_.cend())
+        return &*it;
+    for (const Printed& p : held_)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+void BatchRun::sync(bool replaced)
+{
     const int n = std::max(rows_(), 0);
-    seen_.resize(n);
-    printedFor_.fill(-1, n);
-    QVector<bool> stays(printed_.size(), false);
-    for (int r = 0; r < n; ++r) {
-        seen_[r] = chequeOf(cells_(r + 1));
-        const auto it = unmatched.find(seen_[r]);
-        if (it == unmatched.end() || it->isEmpty())
-            continue;
-        printedFor_[r] = it->takeFirst();
-        if (printedFor_[r] >= 0)
-            stays[printedFor_[r]] = true;
-    }
-    // A cheque whose row left the grid is forgotten (a held one still goes out).
-    QVector<int> moved(printed_.size(), -1);
-    QVector<Printed> kept;
-    for (int i = 0; i < printed_.size(); ++i)
-        if (stays[i]) {
-            moved[i] = int(kept.size());
-            kept << printed_[i];
+    QVector<Row> now(n);
+    for (int r = 0; r < n; ++r)
+        now[r].seen = chequeOf(cells_(r + 1));
+    if (replaced) {
+        for (Row& row : now)
+            row.id = ++lastId_;
+    } else if (n == grid_.size()) {
+        // Edited in place: each row keeps its identity.
+        for (int r = 0; r < n; ++r)
+            now[r].id = grid_[r].id;
+    } else {
+        // Rows added or taken away without a word: a row keeps the identity
+        // of the next row read before that held the same cheque, in order;
+        // any other is a new row.
+        int from = 0;
+        for (Row& row : now) {
+            int k = from;
+            while (k < grid_.size() && grid_[k].seen != row.seen)
+                ++k;
+            if (k < grid_.size()) {
+                row.id = grid_[k].id;
+                from = k + 1;
+            } else {
+                row.id = ++lastId_;
+            }
         }
-    printed_ = std::move(kept);
-    for (int& p : printedFor_)
-        if (p >= 0)
-            p = moved[p];
-    next_ = 1;
+    }
+    grid_ = std::move(now);
+    // What the run printed for a row that left the grid is forgotten (a
+    // held one still goes out).
+    QSet<RowId> ids;
+    for (const Row& row : grid_)
+        ids.insert(row.id);
+    printed_.removeIf([&ids](const auto& p) { return !ids.contains(p.key()); });
 }
 
 void BatchRun::keepUp()
 {
-    if (seen_.size() != std::max(rows_(), 0))
-        scan();
+    if (grid_.size() != std::max(rows_(), 0))
+        sync();
+}
+
+void BatchRun::rowsReplaced()
+{
+    sync(true);
+}
+
+void BatchRun::rowRemoved(int row)
+{
+    if (row >= 1 && row <= grid_.size())
+        grid_.removeAt(row - 1);
+    sync();
 }
 
 void BatchRun::gridChanged()
 {
-    scan();
+    sync();
+}
+
+BatchRun::RowId BatchRun::rowId(int row)
+{
+    keepUp();
+    return row >= 1 && row <= grid_.size() ? grid_[row - 1].id : 0;
+}
+
+int BatchRun::rowOf(RowId id)
+{
+    keepUp();
+    for (int r = 0; r < grid_.size(); ++r)
+        if (grid_[r].id == id)
+            return r + 1;
+    return 0;
 }
 
 int BatchRun::nextOpen()
 {
     keepUp();
-    next_ = std::max(next_, 1);
-    while (next_ <= seen_.size() && printedFor_[next_ - 1] != -1)
-        ++next_;
-    return next_ <= seen_.size() ? next_ : 0;
+    for (int r = 0; r < grid_.size(); ++r)
+        if (!printedFor(grid_[r].id))
+            return r + 1;
+    return 0;
 }
 
 std::optional<QStringList> BatchRun::printedCells(int row)
 {
-    keepUp();
-    if (row < 1 || row > printedFor_.size() || printedFor_[row - 1] == -1)
+    const Printed* p = printedFor(rowId(row));
+    if (!p)
         return std::nullopt;
-    const int p = printedFor_[row - 1];
-    return p >= 0 ? printed_[p].cells : held_[-2 - p].cells;
+    return p->cells;
 }
 
 QVector<bool> BatchRun::printedRows()
 {
     keepUp();
-    QVector<bool> rows(printedFor_.size());
-    for (int r = 0; r < printedFor_.size(); ++r)
-        rows[r] = printedFor_[r] != -1;
+    QVector<bool> rows(grid_.size());
+    for (int r = 0; r < grid_.size(); ++r)
+        rows[r] = printedFor(grid_[r].id) != nullptr;
     return rows;
 }
 
 QSet<qint64> BatchRun::keptNumbers()
 {
+    keepUp();
     QSet<qint64> numbers;
-    for (const QVector<Printed>* list : {&printed_, &held_})
-        for (const Printed& p : *list)
-            if (const std::optional<qint64> n = readNumber(p.cells.value(colNumber)))
-                numbers.insert(*n);
+    const auto add = [&numbers](const Printed& p) {
+        if (const std::optional<qint64> n = readNumber(p.cells.value(colNumber)))
+            numbers.insert(*n);
+    };
+    for (const Printed& p : std::as_const(printed_))
+        add(p);
+    for (const Printed& p : std::as_const(held_))
+        add(p);
     return numbers;
 }
 
@@ -261,13 +337,13 @@ QString BatchRun::closingWords()
 {
     keepUp();
     QStringList lines;
-    for (int r = 0; r < printedFor_.size(); ++r) {
-        const int p = printedFor_[r];
-        if (p < 0 || !printed_[p].recorded || printed_[p].start == starts_)
+    for (int r = 0; r < grid_.size(); ++r) {
+        const auto it = printed_.constFind(grid_[r].id);
+        if (it == printed_.cend() || !it->recorded || it->start == starts_)
             continue;
         lines << QStringLiteral("Row %1, cheque %2, %3: printed by this run.")
                      .arg(r + 1)
-                     .arg(printed_[p].cells.value(colNumber), printed_[p].cells.value(colPayee));
+                     .arg(it->cells.value(colNumber), it->cells.value(colPayee));
     }
     if (lines.isEmpty())
         return {};
@@ -288,17 +364,14 @@ bool BatchRun::running() const
 
 bool BatchRun::printNext()
 {
-    int row = nextOpen();
+    const int row = nextOpen();
     if (row == 0)
         return false;
-    QStringList cells = cells_(row);
-    if (chequeOf(cells) != seen_[row - 1]) {
-        // The grid changed without a word: read it again.
-        scan();
-        if ((row = nextOpen()) == 0)
-            return false;
-        cells = cells_(row);
-    }
+    const QStringList cells = cells_(row);
+    // The row is printed as it stands now; it keeps its identity however
+    // it was edited.
+    grid_[row - 1].seen = chequeOf(cells);
+    const RowId id = grid_[row - 1].id;
     pv::ChequeEntry entry;
     entry.payee = cells.value(colPayee);
     entry.date = readDate(cells.value(colChequeDate)).value_or(QDate());
@@ -313,35 +386,29 @@ bool BatchRun::printNext()
     request.record = record_;
     // Recorded rows are held and finished together at the run's flush points.
     request.hold = record_ ? hold_.get() : nullptr;
-    const int scans = scans_;
     const pv::PrintResult r = pv::printCheque(pv::chequePrinter(), account_, entry, request);
     if (!running())
         return false;   // stopped while the row printed (the window closed)
-    // The grid changed while the row printed (a message showed): the row
-    // printed is found again by its cheque.
-    const bool moved = scans != scans_;
-    const Printed done{chequeOf(cells), cells, record_, starts_};
+    // The grid may have changed while the row printed (a message showed):
+    // the row printed is known by its identity, wherever it is now.
+    Printed done{id, cells, record_, starts_, !record_};
     if (r.held()) {
         if (held_.isEmpty())
             heldSince_.start();
         held_.push_back(done);
-        if (!moved)
-            printedFor_[row - 1] = -2 - int(held_.size() - 1);
     } else if (r.printed()) {
-        printed_.push_back(done);
-        if (!moved)
-            printedFor_[row - 1] = int(printed_.size() - 1);
+        if (rowOf(id) != 0)
+            printed_.insert(id, done);
     } else {
         // The rows before it were printed; this one and those after it were
         // not. Held rows before it are finished first: one of them may stop
         // the run before this one.
         if (!finishHeld())
             return false;
-        stopAt(row, r.reason);
+        const int at = rowOf(id);
+        stopAt(at ? at : nextOpen(), r.reason);
         return false;
     }
-    if (moved)
-        scan();
     return !r.held() || held_.size() < maxHeldRows || finishHeld();
 }
 

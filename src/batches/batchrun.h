@@ -22,10 +22,25 @@
 // The run goes by the rows it has not printed, not by their places: each
 // tick prints the first row of the grid that it has not printed, so a row
 // deleted, moved or added meanwhile never makes it pass over another. It
-// knows a row by its cheque (the account, payee, date, amount, reference
-// and number: one grid row for each cheque it printed), kept for as long as
-// that row stays in the grid, whether the run goes on, ended or stopped.
-// The windows tell it when their grid changed (gridChanged).
+// knows a grid row by an identity of the row's own (RowId), not by the
+// cheque it holds: the identity stays with the row through edits,
+// renumbering and the deletion of other rows, so two equal rows stay two
+// rows and a renumbered printed row stays printed. The windows tell it how
+// their grid changed: filled anew (rowsReplaced), a row removed
+// (rowRemoved), cells edited or rows added at the end (gridChanged). What it
+// printed is kept for as long as the row stays in the grid, whether the run
+// goes on, ended or stopped.
+//
+// A row counts as printed once its page is out or on its way: a recorded
+// row once it is held for the next finish (dropped again if that fails), a
+// row printed without a register row once its page is in the run's output,
+// which the PDF printer writes at the run's end or stop; when that output
+// fails, the run knows none of those rows as printed.
+//
+// A window's question about the rows (remove this row, renumber, store,
+// start) is asked inside a Question: the run holds while it is on the
+// screen, and the window reads the rows, their places and the run's flags
+// again once the answer came (a row by its RowId), never before.
 //
 // A cheque the run printed and recorded is never printed again by it: a
 // later Start (pressed while it runs, or after a stop) passes over its row
@@ -38,7 +53,9 @@
 // of it (printedCells names what went out), and a renumbering keeps its
 // number and gives no other row a number the run printed (keptNumbers).
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -59,6 +76,22 @@ namespace pv::batches {
 class BatchRun : public QObject {
     Q_OBJECT
 public:
+    // A grid row's identity, never given to another row; 0 is none.
+    using RowId = quint64;
+
+    // While one lives the run holds: no row is printed or finished. A
+    // window asks every question about its rows inside one.
+    class Question {
+    public:
+        explicit Question(BatchRun& run);
+        ~Question();
+        Question(const Question&) = delete;
+        Question& operator=(const Question&) = delete;
+
+    private:
+        QPointer<BatchRun> run_;
+    };
+
     // `rows` answers the number of data rows, `cells` the cells of one (1 = first).
     BatchRun(QTimer* timer, std::function<int()> rows, std::function<QStringList(int)> cells, QObject* parent);
     ~BatchRun() override;
@@ -71,10 +104,18 @@ public:
     void stop();
     bool running() const;
 
-    // The window's grid changed (rows deleted, added, edited or filled
-    // anew): the rows are read again, and a cheque whose row left the grid
-    // is forgotten.
+    // The window's grid was filled anew: every row is a new one.
+    void rowsReplaced();
+    // The data row `row` left the grid (the rows after it moved up by one).
+    void rowRemoved(int row);
+    // Cells of the grid edited, or rows added at its end: the rows keep
+    // their identities by place. A change in the row count the run was not
+    // told of is matched by the rows' cells, in order.
     void gridChanged();
+    // The identity of data row `row` (0 when there is none), and the row
+    // that holds an identity now (0 when it left the grid).
+    RowId rowId(int row);
+    int rowOf(RowId id);
     // The cells of the data row `row` as the run printed them (or drew them
     // for a page that goes out with the next finish); nothing for a row it
     // has not printed.
@@ -99,8 +140,7 @@ signals:
 private:
     // One row of the run; false once every row is printed or one was not.
     bool printNext();
-    // The first row from next_ on that the run has not printed (next_ set
-    // to it); 0 when none is left.
+    // The first row that the run has not printed; 0 when none is left.
     int nextOpen();
     // The run's flush point: the held rows printed and recorded, or the run
     // stopped at the first that was not (false).
@@ -108,14 +148,19 @@ private:
     void dropHeld();
     // The end of a tick: the held rows finished when enough of them wait.
     void tickEnd();
-    // The grid's rows matched again with the cheques the run printed.
-    void scan();
+    // The rows printed without a register row whose pages wait in the
+    // run's output: out (true), or forgotten with why (false).
+    bool settleKept(const QString& outputError);
+    int firstKeptRow();
+    // The grid read again (`replaced`: every row a new one), and what the
+    // run printed for rows that left it forgotten.
+    void sync(bool replaced = false);
+    // The grid read again when its row count is not the one last read.
+    void keepUp();
     // The rows the run printed and recorded before this start, as the
     // closing words say them; empty when none.
     QString closingWords();
     QString withClosingWords(const QString& reason);
-    // The grid read again when its row count is not the one last read.
-    void keepUp();
     // Ends the run at a row that was not printed, saying why.
     void stopAt(int row, const QString& reason);
 
@@ -124,35 +169,36 @@ private:
     using Cheque = QStringList;
     Cheque chequeOf(const QStringList& cells) const;
 
+    struct Printed {
+        RowId id = 0;
+        QStringList cells;
+        bool recorded = false;
+        int start = 0;   // the Start that printed it
+        bool kept = false;   // printed without a register row, its page not yet out
+    };
+    const Printed* printedFor(RowId id) const;
+
     std::function<int()> rows_;
     std::function<QStringList(int)> cells_;
     std::unique_ptr<pv::TimedPrintRun> timed_;
     qint64 account_ = 0;
     bool record_ = false;
-    int next_ = 1;
-    // The first row whose page the run may still keep for its end.
-    int keptFrom_ = 1;
     QTimer* timer_ = nullptr;
     // The run's own hold: its held cheques, whatever print preview drew them.
     std::unique_ptr<pv::ChequeHold> hold_;
-    struct Printed {
-        Cheque cheque;
-        QStringList cells;
-        bool recorded = false;
-        int start = 0;   // the Start that printed it
-    };
     QVector<Printed> held_;   // the held cheques, in the order they were held
     QElapsedTimer heldSince_;
-    // The cheques printed: recorded ones for as long as their rows stay,
-    // the others until the next Start.
-    QVector<Printed> printed_;
+    // The rows printed, by identity: recorded ones for as long as their rows
+    // stay, the others until the next Start.
+    QHash<RowId, Printed> printed_;
     int starts_ = 0;
-    // Each data row (index 0 = row 1) as the run last read it: its cheque,
-    // and the cheque it printed for it (an index into printed_, or into
-    // held_ as -2 - index; -1 when it printed none).
-    QVector<Cheque> seen_;
-    QVector<int> printedFor_;
-    int scans_ = 0;
+    // Each data row (index 0 = row 1) as the run last read it.
+    struct Row {
+        RowId id = 0;
+        Cheque seen;
+    };
+    QVector<Row> grid_;
+    RowId lastId_ = 0;
 };
 
 } // namespace pv::batches

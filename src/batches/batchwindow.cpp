@@ -242,11 +242,13 @@ int BatchWindow::decimals() const
 
 void BatchWindow::say(const QString& text) const
 {
+    const BatchRun::Question holding(*run_);
     tell(const_cast<BatchWindow*>(this), text);
 }
 
 bool BatchWindow::askYes(const QString& text) const
 {
+    const BatchRun::Question holding(*run_);
     return pv::batches::askYes(const_cast<BatchWindow*>(this), text);
 }
 
@@ -268,7 +270,7 @@ void BatchWindow::setfg()
     if (n)
         for (int c = 0; c < headings().size(); ++c)
             FG->setTextMatrix(0, c, headings()[c]);
-    run_->gridChanged();
+    run_->rowsReplaced();
 }
 
 QVector<QStringList> BatchWindow::gridRows() const
@@ -280,15 +282,15 @@ void BatchWindow::setGridRows(const QVector<QStringList>& rows, qint64 accAutoke
 {
     setfg();
     account_ = accAutokey;
-    fillRows(rows);
+    writeRows(rows);
+    run_->rowsReplaced();
 }
 
-void BatchWindow::fillRows(const QVector<QStringList>& rows)
+void BatchWindow::writeRows(const QVector<QStringList>& rows)
 {
     FG->setRedraw(false);
     fillDataRows(*FG, rows);
     FG->setRedraw(true);
-    run_->gridChanged();
 }
 
 std::optional<QString> BatchWindow::rowFault() const
@@ -466,24 +468,35 @@ void BatchWindow::FG_KeyDown(int& key)
     const int row = FG->row();
     if (row < 1 || row >= FG->rows())
         return;
+    // The answers act on the grid and the run as they are when they come:
+    // the row asked about is found again by its identity.
+    const BatchRun::RowId asked = run_->rowId(row);
     if (!askYes(lblRemove->text()))
         return;
+    const int at = run_->rowOf(asked);
+    if (at == 0) {
+        say(rowGoneText(row));
+        return;
+    }
     // What the run printed keeps its numbers, the deleted row's too.
-    QVector<bool> printed = run_->printedRows();
-    const QSet<qint64> kept = run_->keptNumbers();
+    QSet<qint64> kept = run_->keptNumbers();
     QVector<QStringList> rows = gridRows();
-    rows.removeAt(row - 1);
-    printed.removeAt(row - 1);
-    fillRows(rows);
+    rows.removeAt(at - 1);
+    writeRows(rows);
+    run_->rowRemoved(at);
     if (askYes(lbl[7]->text())) {
-        if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), rows.size()))
+        rows = gridRows();
+        kept += run_->keptNumbers();
+        if (const std::optional<QString> why = seriesNumbersRefusal(txtCno->text(), rows.size())) {
             say(*why);
-        else
-            renumber(rows, *readNumber(txtCno->text()), printed, kept);
-        fillRows(rows);
+        } else {
+            renumber(rows, *readNumber(txtCno->text()), run_->printedRows(), kept);
+            writeRows(rows);
+            run_->gridChanged();
+        }
     }
     if (FG->rows() > 1)
-        FG->setRow(std::min(row, FG->rows() - 1));
+        FG->setRow(std::min(at, FG->rows() - 1));
 }
 
 // ---------------------------------------------------------------- the print run
@@ -523,9 +536,13 @@ void BatchWindow::storeRows(bool received)
     }
     if (FG->rows() <= 1)
         return;
+    // The rows the clerk is asked about are the ones stored, whatever the
+    // grid holds once the answer comes.
+    const QVector<QStringList> asked = gridRows();
+    const qint64 account = account_;
     if (!askYes(lbl[4]->text()))
         return;
-    const BatchStoreResult r = storeBatch(pv::db::mainCon(), gridRows(), account_, pv::getAccBank(account_),
+    const BatchStoreResult r = storeBatch(pv::db::mainCon(), asked, account, pv::getAccBank(account),
                                           pv::session().curCompAutokey, pv::session().curUserAutokey, received);
     if (!r.stored) {
         say(r.message);

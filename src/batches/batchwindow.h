@@ -139,8 +139,9 @@ private:
     // A message box owned by this window.
     void say(const QString& text) const;
     bool askYes(const QString& text) const;
-    // The grid's data rows written anew (the account and headings kept).
-    void fillRows(const QVector<QStringList>& rows);
+    // The grid's data rows written anew (the account and headings kept);
+    // the caller tells the run how the rows changed.
+    void writeRows(const QVector<QStringList>& rows);
     // Stores every row as issued ("Printed") or received ("Received").
     void storeRows(bool received);
     int decimals() const;

@@ -48,6 +48,13 @@ inline bool askYes(QWidget* owner, const QString& text)
     return pv::dlg::msgBox(text, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::None, owner) == pv::dlg::Answer::Yes;
 }
 
+// What a window says when the row a question was about left the grid
+// before the answer came.
+inline QString rowGoneText(int row)
+{
+    return QStringLiteral("Row %1 left the grid before the answer came: nothing was done to it.").arg(row);
+}
+
 // The cells of a batch grid's data row (1 = the first), every data row, and
 // the grid filled with rows; for the read-only and the editable grid alike.
 template <class G>

@@ -5,6 +5,7 @@
 #include "batches/batchrun.h"
 #include "batches/batchstore.h"
 #include "batches/batchwindow.h"
+#include "batches/controls.h"
 #include "batches/series.h"
 #include "core/controlhelpers.h"
 #include "core/lang.h"
@@ -106,6 +107,7 @@ void frmAmount::edit(BatchWindow& owner, int row)
     frmAmount& w = pv::form<frmAmount>();
     w.owner_ = &owner;
     w.row_ = row;
+    w.id_ = owner.batchRun().rowId(row);
     w.cmbComp->setEditText(owner.FG->textMatrix(row, colPayee));
     if (const auto date = readDate(owner.FG->textMatrix(row, colChequeDate)))
         w.dt->setDate(*date);
@@ -125,6 +127,9 @@ void frmAmount::txtCno_LostFocus()
 
 bool frmAmount::sayPrinted()
 {
+    // The row is found by its identity: rows before it may have left the grid.
+    if (const int at = owner_->batchRun().rowOf(id_))
+        row_ = at;
     const std::optional<QStringList> printed = owner_->batchRun().printedCells(row_);
     if (printed)
         pv::dlg::msgBox(BatchRun::editNotKeptText(row_, *printed), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
@@ -137,7 +142,9 @@ void frmAmount::Command1_Click()
     const QString amount = amountBoxText(txtAmt->text(), decimals);
     // A row the batch run printed, before the editor opened or since, keeps
     // what went out.
-    if (owner_ && row_ > 0 && row_ < owner_->FG->rows() && !sayPrinted()) {
+    if (owner_ && owner_->batchRun().rowOf(id_) == 0) {
+        pv::dlg::msgBox(rowGoneText(row_), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+    } else if (owner_ && !sayPrinted()) {
         owner_->FG->setTextMatrix(row_, colPayee, cmbComp->currentText());
         owner_->FG->setTextMatrix(row_, colAmount, amount);
         // The grid's dates are written in one format, whoever writes them.

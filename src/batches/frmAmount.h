@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "batches/batchrun.h"
 #include "platform/window.h"
 
 class BatchWindow;
@@ -49,4 +50,5 @@ private:
 
     QPointer<BatchWindow> owner_;
     int row_ = 0;
+    pv::batches::BatchRun::RowId id_ = 0;   // the row's identity, which stays with it
 };

@@ -176,11 +176,13 @@ QString frmManual::bank() const
 
 void frmManual::say(const QString& text) const
 {
+    const BatchRun::Question holding(*run_);
     tell(const_cast<frmManual*>(this), text);
 }
 
 bool frmManual::askYes(const QString& text) const
 {
+    const BatchRun::Question holding(*run_);
     return pv::batches::askYes(const_cast<frmManual*>(this), text);
 }
 
@@ -208,7 +210,7 @@ void frmManual::setfg()
     // The payee cells offer the cheque window's payees, from the process's list.
     const pv::payees::PayeeListPtr payees = pv::payees::currentPayees();
     fg->setListItems(payees ? payees->boxNames() : QStringList());
-    run_->gridChanged();
+    run_->rowsReplaced();
 }
 
 QVector<QStringList> frmManual::gridRows() const
@@ -220,7 +222,7 @@ void frmManual::setGridRows(const QVector<QStringList>& rows)
 {
     setfg();
     fillDataRows(*fg, rows);
-    run_->gridChanged();
+    run_->rowsReplaced();
 }
 
 void frmManual::rowStart(int row)
@@ -275,12 +277,22 @@ void frmManual::keyDown(int& key)
         return;
     key = 0;
     const int row = fg->row();
-    if (row < 1 || !askYes(lblRemove->text()))
+    if (row < 1)
         return;
+    // The answer acts on the grid and the run as they are when it comes:
+    // the row asked about is found again by its identity.
+    const BatchRun::RowId asked = run_->rowId(row);
+    if (!askYes(lblRemove->text()))
+        return;
+    const int at = run_->rowOf(asked);
+    if (at == 0) {
+        say(rowGoneText(row));
+        return;
+    }
     // What the run printed keeps its numbers, the deleted row's too.
     const QSet<qint64> kept = run_->keptNumbers();
-    fg->removeRow(row);
-    run_->gridChanged();
+    fg->removeRow(at);
+    run_->rowRemoved(at);
     getSerial(kept);
 }
 
@@ -405,9 +417,16 @@ void frmManual::Command6_Click()
         say(QStringLiteral("Cannot Continue\nCheck Date and the Amount Column\n") + *fault);
         return;
     }
-    if (fg->rows() <= 1 || !askYes(QStringLiteral("Do you want to Add these cheques")))
+    if (fg->rows() <= 1)
         return;
-    const BatchStoreResult r = storeBatch(pv::db::mainCon(), gridRows(), account_, bank(),
+    // The rows the clerk is asked about are the ones stored, whatever the
+    // grid holds once the answer comes.
+    const QVector<QStringList> asked = gridRows();
+    const qint64 account = account_;
+    const QString bankName = bank();
+    if (!askYes(QStringLiteral("Do you want to Add these cheques")))
+        return;
+    const BatchStoreResult r = storeBatch(pv::db::mainCon(), asked, account, bankName,
                                           pv::session().curCompAutokey, pv::session().curUserAutokey, false);
     if (!r.stored) {
         say(r.message);

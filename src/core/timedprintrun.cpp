@@ -27,8 +27,25 @@ void TimedPrintRun::start(ChequePrinter& printer)
     auto run = std::make_unique<ChequePrintRun>(printer);
     run_ = std::move(run);
     running_ = true;
-    if (!inStep_)
+    if (!inStep_ && holds_ == 0)
         timer_->start();
+}
+
+void TimedPrintRun::hold()
+{
+    ++holds_;
+    timer_->stop();
+}
+
+void TimedPrintRun::release()
+{
+    if (holds_ > 0 && --holds_ == 0 && running_ && !inStep_)
+        timer_->start();
+}
+
+bool TimedPrintRun::finishOutput(QString* error)
+{
+    return !run_ || run_->finish(error);
 }
 
 void TimedPrintRun::stop()
@@ -40,7 +57,7 @@ void TimedPrintRun::stop()
 
 void TimedPrintRun::tick()
 {
-    if (inStep_ || !running_)
+    if (inStep_ || !running_ || holds_ > 0)
         return;
     timer_->stop();
     inStep_ = true;
@@ -60,7 +77,8 @@ void TimedPrintRun::tick()
     if (!running_)
         return;   // stopped during the step
     if (more) {
-        timer_->start();
+        if (holds_ == 0)
+            timer_->start();
         return;
     }
     // What the run kept goes out before it is closed, so the window that

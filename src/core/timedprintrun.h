@@ -7,7 +7,8 @@
 // A step that shows a message (or prints, which may) runs its own event
 // loop; the timer is stopped for the length of a step, so the next tick
 // never starts inside the previous one and rows are handled in order, each
-// once.
+// once. A window holds the run while it asks a question about the rows
+// (hold/release): no step starts until the answer is in.
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -36,6 +37,13 @@ public:
     // Ends the run without `finished` (the window closes, the user stops it).
     void stop();
     bool running() const { return running_; }
+    // No step starts while a hold lasts (holds nest); the ticks go on after
+    // the last release.
+    void hold();
+    void release();
+    // Puts out what the run kept so far (ChequePrintRun::finish); true when
+    // nothing was waiting or no run is open.
+    bool finishOutput(QString* error);
 
 private:
     void tick();
@@ -48,6 +56,7 @@ private:
     std::unique_ptr<ChequePrintRun> run_;
     bool running_ = false;
     bool inStep_ = false;
+    int holds_ = 0;
 };
 
 } // namespace pv
