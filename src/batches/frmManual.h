@@ -57,6 +57,7 @@ public:
     void setGridRows(const QVector<QStringList>& rows);
     qint64 batchAccount() const { return account_; }
     bool running() const;
+    pv::batches::BatchRun& batchRun() const { return *run_; }
 
     pv::GridEditor* fg;
     QFrame* Picture1;
