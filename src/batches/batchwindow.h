@@ -11,8 +11,10 @@
 // with "Add to Report" ticked each row prints with its own number and is
 // recorded, otherwise the words action proposes the number and nothing is
 // recorded. A tick does not start while the previous print still runs, and
-// closing the window ends the run. In the twins "Paste Excel Values" shows;
-// the workbook frame and its buttons stay hidden.
+// closing the window ends the run. Every message and question the window
+// shows holds the run until it is answered (BatchRun::Question), and an
+// answer acts on the rows as they are then. In the twins "Paste Excel
+// Values" shows; the workbook frame and its buttons stay hidden.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>

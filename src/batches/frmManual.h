@@ -2,7 +2,9 @@
 // "Print from Manual Batch.": a batch typed by hand into an editable grid
 // (payee, cheque date, number, reference, amount per row), printed through
 // the batch print run or stored in the register without printing. Rows can
-// also be seeded from a named batch or read from a workbook's sheet.
+// also be seeded from a named batch or read from a workbook's sheet. Every
+// message and question the window shows holds the run until it is answered
+// (BatchRun::Question), and an answer acts on the rows as they are then.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
