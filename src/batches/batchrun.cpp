@@ -86,6 +86,7 @@ bool BatchRun::start(qint64 account, bool record, QWidget* owner)
     account_ = account;
     // A Start prints again what the run printed without recording it.
     printed_.removeIf([](const auto& p) { return !p.value().recorded; });
+    open_ = 0;
     dropHeld();
     ++starts_;
     record_ = record;
@@ -106,6 +107,8 @@ void BatchRun::dropHeld()
     // Held rows never go out: no page, no register row.
     if (!held_.isEmpty()) {
         held_.clear();
+        heldIds_.clear();
+        open_ = 0;
         pv::chequePrinter().dropHeld(*hold_);
     }
 }
@@ -126,6 +129,7 @@ bool BatchRun::finishHeld()
     if (held_.isEmpty())
         return true;
     const QVector<Printed> rows = std::exchange(held_, {});
+    heldIds_.clear();
     const pv::HeldOutcome r = pv::chequePrinter().finishHeld(*hold_);
     const int out = int(std::clamp<qsizetype>(r.printed, 0, rows.size()));
     // A held cheque whose row left the grid still went out; only those
@@ -136,6 +140,7 @@ bool BatchRun::finishHeld()
             printed_.insert(rows[i].id, rows[i]);
     if (out >= rows.size())
         return true;
+    open_ = 0;
     // The rows before it went out and are recorded; this one and those after it did not.
     const QString reason = r.stop.reason.isEmpty() ? QStringLiteral("The cheque was not printed.")
                                                    : r.stop.reason;
@@ -146,6 +151,7 @@ bool BatchRun::finishHeld()
 
 bool BatchRun::settleKept(const QString& outputError)
 {
+    open_ = 0;
     for (auto it = printed_.begin(); it != printed_.end();) {
         if (!it->kept) {
             ++it;
@@ -201,9 +207,10 @@ const BatchRun::Printed* BatchRun::printedFor(RowId id) const
 {
     if (const auto it = printed_.constFind(id); it != printed_.cend())
         return &*it;
-    for (const Printed& p : held_)
-        if (p.id == id)
-            return &p;
+    if (heldIds_.contains(id))
+        for (const Printed& p : held_)
+            if (p.id == id)
+                return &p;
     return nullptr;
 }
 
@@ -238,12 +245,13 @@ void BatchRun::sync(bool replaced)
         }
     }
     grid_ = std::move(now);
+    rowAt_.clear();
+    for (int r = 0; r < grid_.size(); ++r)
+        rowAt_.insert(grid_[r].id, r + 1);
+    open_ = 0;
     // What the run printed for a row that left the grid is forgotten (a
     // held one still goes out).
-    QSet<RowId> ids;
-    for (const Row& row : grid_)
-        ids.insert(row.id);
-    printed_.removeIf([&ids](const auto& p) { return !ids.contains(p.key()); });
+    printed_.removeIf([this](const auto& p) { return !rowAt_.contains(p.key()); });
 }
 
 void BatchRun::keepUp()
@@ -278,19 +286,15 @@ BatchRun::RowId BatchRun::rowId(int row)
 int BatchRun::rowOf(RowId id)
 {
     keepUp();
-    for (int r = 0; r < grid_.size(); ++r)
-        if (grid_[r].id == id)
-            return r + 1;
-    return 0;
+    return rowAt_.value(id, 0);
 }
 
 int BatchRun::nextOpen()
 {
     keepUp();
-    for (int r = 0; r < grid_.size(); ++r)
-        if (!printedFor(grid_[r].id))
-            return r + 1;
-    return 0;
+    while (open_ < grid_.size() && printedFor(grid_[open_].id))
+        ++open_;
+    return open_ < grid_.size() ? open_ + 1 : 0;
 }
 
 std::optional<QStringList> BatchRun::printedCells(int row)
@@ -396,6 +400,7 @@ bool BatchRun::printNext()
         if (held_.isEmpty())
             heldSince_.start();
         held_.push_back(done);
+        heldIds_.insert(id);
     } else if (r.printed()) {
         if (rowOf(id) != 0)
             printed_.insert(id, done);

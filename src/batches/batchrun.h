@@ -141,6 +141,7 @@ private:
     // One row of the run; false once every row is printed or one was not.
     bool printNext();
     // The first row that the run has not printed; 0 when none is left.
+    // What the run printed only grows between the resets of open_.
     int nextOpen();
     // The run's flush point: the held rows printed and recorded, or the run
     // stopped at the first that was not (false).
@@ -187,6 +188,7 @@ private:
     // The run's own hold: its held cheques, whatever print preview drew them.
     std::unique_ptr<pv::ChequeHold> hold_;
     QVector<Printed> held_;   // the held cheques, in the order they were held
+    QSet<RowId> heldIds_;
     QElapsedTimer heldSince_;
     // The rows printed, by identity: recorded ones for as long as their rows
     // stay, the others until the next Start.
@@ -198,6 +200,9 @@ private:
         Cheque seen;
     };
     QVector<Row> grid_;
+    QHash<RowId, int> rowAt_;   // each identity's data row
+    // No row before this one (index 0 = row 1) is open to print.
+    int open_ = 0;
     RowId lastId_ = 0;
 };
 
