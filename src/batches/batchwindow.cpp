@@ -468,16 +468,11 @@ void BatchWindow::FG_KeyDown(int& key)
     const int row = FG->row();
     if (row < 1 || row >= FG->rows())
         return;
-    // The answers act on the grid and the run as they are when they come:
-    // the row asked about is found again by its identity.
-    const BatchRun::RowId asked = run_->rowId(row);
-    if (!askYes(lblRemove->text()))
+    // The answers act on the grid and the run as they are when they come.
+    const int at = askAboutRow(
+        *run_, row, [this] { return askYes(lblRemove->text()); }, [this](const QString& t) { say(t); });
+    if (at == 0)
         return;
-    const int at = run_->rowOf(asked);
-    if (at == 0) {
-        say(rowGoneText(row));
-        return;
-    }
     // What the run printed keeps its numbers, the deleted row's too.
     QSet<qint64> kept = run_->keptNumbers();
     QVector<QStringList> rows = gridRows();

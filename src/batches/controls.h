@@ -55,6 +55,21 @@ inline QString rowGoneText(int row)
     return QStringLiteral("Row %1 left the grid before the answer came: nothing was done to it.").arg(row);
 }
 
+// Asks `ask` about the data row `row` and answers the row's place once the
+// answer came, found by its identity: 0 when the answer is No, or when the
+// row left the grid meanwhile (which `say` tells).
+inline int askAboutRow(BatchRun& run, int row, const std::function<bool()>& ask,
+                       const std::function<void(const QString&)>& say)
+{
+    const BatchRun::RowId asked = run.rowId(row);
+    if (!ask())
+        return 0;
+    const int at = run.rowOf(asked);
+    if (at == 0)
+        say(rowGoneText(row));
+    return at;
+}
+
 // The cells of a batch grid's data row (1 = the first), every data row, and
 // the grid filled with rows; for the read-only and the editable grid alike.
 template <class G>

@@ -279,16 +279,11 @@ void frmManual::keyDown(int& key)
     const int row = fg->row();
     if (row < 1)
         return;
-    // The answer acts on the grid and the run as they are when it comes:
-    // the row asked about is found again by its identity.
-    const BatchRun::RowId asked = run_->rowId(row);
-    if (!askYes(lblRemove->text()))
+    // The answer acts on the grid and the run as they are when it comes.
+    const int at = askAboutRow(
+        *run_, row, [this] { return askYes(lblRemove->text()); }, [this](const QString& t) { say(t); });
+    if (at == 0)
         return;
-    const int at = run_->rowOf(asked);
-    if (at == 0) {
-        say(rowGoneText(row));
-        return;
-    }
     // What the run printed keeps its numbers, the deleted row's too.
     const QSet<qint64> kept = run_->keptNumbers();
     fg->removeRow(at);

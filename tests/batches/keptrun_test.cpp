@@ -20,17 +20,6 @@ namespace {
 
 class KeptRunTest : public pvtest::HeldRunTest {
 protected:
-    // The numbers recorded "Printed" on the account, lowest first.
-    QList<qint64> printedNumbers() const
-    {
-        QList<qint64> numbers;
-        db::RecordSet rs(con());
-        rs.open("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND status = 'Printed' ORDER BY cno", {acc});
-        for (; !rs.eof(); rs.moveNext())
-            numbers << rs.integer(0);
-        return numbers;
-    }
-
     static BatchWindow& twin(bool import)
     {
         return import ? static_cast<BatchWindow&>(form<frmBPrint>()) : form<frmNBatch>();
@@ -78,13 +67,6 @@ protected:
                              "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cno, status) "
                              "VALUES (?, ?, 'Another Desk', ?, 'Printed')",
                              {acc, comp, number}));
-    }
-
-    // A fresh register and print folder for the next case.
-    void freshCase() const
-    {
-        db::exec(con(), "DELETE FROM tblChequeDet");
-        pvtest::removePrinted(pdf);
     }
 
     static QString closing(int rows)
@@ -357,13 +339,7 @@ TEST_F(KeptRunTest, TheManualBatchsRunKeepsWhatItPrintedAsTheTwinsDo)
         frmManual& w = form<frmManual>();
         w.showModeless();
         w.Form_Activate();
-        batches::SeriesInput in;
-        in.payee = "ACME TRADING";
-        in.entered = QDate(2026, 1, 2);
-        in.first = QDate(2026, 1, 31);
-        in.count = rows;
-        in.amount = *Currency::parse("100");
-        w.setGridRows(batches::makeSeries(in));
+        w.setGridRows(acmeSeries(rows));
         w.txtCno->setText("000001");
         w.activateWindow();
         QApplication::processEvents();

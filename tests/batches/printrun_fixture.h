@@ -16,6 +16,7 @@
 #include "batches/batchwindow.h"
 #include "batches/frmAmount.h"
 #include "batches/frmManual.h"
+#include "batches/series.h"
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/frmMain.h"
 #include "chequewindow/mainwindows.h"
@@ -74,6 +75,34 @@ protected:
                           {acc, QStringLiteral("Printed")})
             .toLongLong();
     }
+    // The numbers recorded "Printed" on the account, lowest first.
+    QList<qint64> printedNumbers() const
+    {
+        QList<qint64> numbers;
+        db::RecordSet rs(con());
+        rs.open("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND status = 'Printed' ORDER BY cno", {acc});
+        for (; !rs.eof(); rs.moveNext())
+            numbers << rs.integer(0);
+        return numbers;
+    }
+    // `rows` rows of 100.00 each to ACME TRADING, numbered from 1, a month apart.
+    static QVector<QStringList> acmeSeries(int rows)
+    {
+        batches::SeriesInput in;
+        in.payee = "ACME TRADING";
+        in.entered = QDate(2026, 1, 2);
+        in.first = QDate(2026, 1, 31);
+        in.count = rows;
+        in.amount = *Currency::parse("100");
+        return batches::makeSeries(in);
+    }
+    // A fresh register and print folder for the next case.
+    void freshCase() const
+    {
+        db::exec(con(), "DELETE FROM tblChequeDet");
+        pvtest::removePrinted(pdf);
+    }
+
     // The pages of every file the runs made; -1 when one cannot be read.
     int pagesInFile() const
     {

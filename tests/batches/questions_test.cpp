@@ -30,23 +30,6 @@ const char* whichName(Which w)
 
 class QuestionsTest : public pvtest::HeldRunTest {
 protected:
-    // The numbers recorded "Printed" on the account, lowest first.
-    QList<qint64> printedNumbers() const
-    {
-        QList<qint64> numbers;
-        db::RecordSet rs(con());
-        rs.open("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND status = 'Printed' ORDER BY cno", {acc});
-        for (; !rs.eof(); rs.moveNext())
-            numbers << rs.integer(0);
-        return numbers;
-    }
-
-    void freshCase() const
-    {
-        db::exec(con(), "DELETE FROM tblChequeDet");
-        pvtest::removePrinted(pdf);
-    }
-
     // The window's run and grid, whichever window it is.
     struct Open {
         Which which;
@@ -56,7 +39,6 @@ protected:
         std::function<QString(int, int)> cell;
         std::function<void(int)> clickRow;
         std::function<void()> pressDelete;
-        std::function<void()> start;
         QPushButton* justAdd;
         bool running() const { return run->running(); }
     };
@@ -76,7 +58,6 @@ protected:
                         QTest::mouseClick(w.fg->viewport(), Qt::LeftButton, {}, at);
                     },
                     [&w] { QTest::keyClick(w.fg, Qt::Key_Delete); },
-                    [&w] { QTest::mouseClick(w.Command1, Qt::LeftButton); },
                     w.Command6};
         }
         BatchWindow& w = which == Which::BPrint ? static_cast<BatchWindow&>(form<frmBPrint>()) : form<frmNBatch>();
@@ -91,7 +72,6 @@ protected:
                                       v->visualRect(v->model()->index(r, 2)).center());
                 },
                 [&w] { QTest::keyClick(w.FG->view(), Qt::Key_Delete); },
-                [&w] { QTest::mouseClick(w.Command1, Qt::LeftButton); },
                 w.Command6};
     }
 
@@ -104,20 +84,9 @@ protected:
 
     // The window with `rows` rows of 100 each numbered from 1, "Add to
     // Report" as `record` says, ticking every millisecond.
-    Open fill(Which which, int rows, bool record)
+    Open fill(Which which, int count, bool record)
     {
-        batches::SeriesInput in;
-        in.payee = "ACME TRADING";
-        in.entered = QDate(2026, 1, 2);
-        in.first = QDate(2026, 1, 31);
-        in.count = rows;
-        in.amount = *Currency::parse("100");
-        in.decimals = 2;
-        return fillWith(which, batches::makeSeries(in), record);
-    }
-
-    Open fillWith(Which which, const QVector<QStringList>& rows, bool record)
-    {
+        const QVector<QStringList> rows = acmeSeries(count);
         Open o = open(which);
         o.window->showModeless();
         o.window->Form_Activate();
@@ -146,17 +115,11 @@ protected:
     // and the run is waited for.
     static void startAndWait(const Open& o, int rows, const std::function<bool()>& during)
     {
-        QTimer between;
-        between.setInterval(0);
-        QObject::connect(&between, &QTimer::timeout, [&] {
-            if (during())
-                between.stop();
-        });
-        between.start();
-        pvtest::dialogs().answers.push_front(dlg::Answer::Yes);
-        o.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !o.running(); }, pvtest::patienceMs + rows * 250));
-        QTest::qWait(0);
+        switch (o.which) {
+        case Which::Manual: press(form<frmManual>(), rows, during); break;
+        case Which::BPrint: press(form<frmBPrint>(), rows, during); break;
+        case Which::NBatch: press(form<frmNBatch>(), rows, during); break;
+        }
     }
 
     // While the message `text` is on the screen, the user reads it: until
