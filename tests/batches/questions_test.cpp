@@ -123,17 +123,16 @@ protected:
     }
 
     // While the message `text` is on the screen, the user reads it: until
-    // the run would have ended (`toTheEnd`), or for a while in which the
-    // run's ticks would print rows.
+    // the run would have ended (`toTheEnd`), or would have printed one more
+    // row, or for a while in which the run's ticks would have done so.
     static void readSlowly(const QString& text, bool toTheEnd, const Open& o)
     {
         pvtest::dialogs().whileShown = [text, toTheEnd, o](const dlg::Message& m) {
             if (m.text != text)
                 return;
-            if (toTheEnd)
-                static_cast<void>(QTest::qWaitFor([&] { return !o.running(); }, 3000));
-            else
-                QTest::qWait(300);
+            const int before = printedByRun(o);
+            static_cast<void>(QTest::qWaitFor(
+                [&] { return !o.running() || (!toTheEnd && printedByRun(o) > before); }, toTheEnd ? 3000 : 1000));
         };
     }
 
