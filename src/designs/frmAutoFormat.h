@@ -34,7 +34,7 @@ public:
     void Command1_Click();
     void Command2_Click();
     // The key of the series chosen in lstP; 0 when no series has that name.
-    qint64 printAuto() const;
+    qint64 printAuto(QString* error = nullptr) const;
 
     QLabel* Label1;
     QComboBox* cmbBank;
