@@ -12,6 +12,7 @@
 #include "reports/reporthost.h"
 #include "people_fixture.h"
 #include "platform/settings.h"
+#include "qstringprint.h"
 #include "scripted_dialogs.h"
 #include "stoppedserver.h"
 
@@ -252,9 +253,8 @@ TEST_F(CompanyTest, TheCompanyAndPayeeEditorsSayAReadOfALostServerAndStoreNothin
             EXPECT_EQ(texts, QStringList{con().lostServerText()}) << texts.join("\n---\n").toStdString();
             QLineEdit* const box = c.editor();
             if (c.typed) {
-                ASSERT_TRUE(box) << "the editor stays open";
-                EXPECT_TRUE(box->isVisible());
-                EXPECT_EQ(box->text(), c.typed);
+                EXPECT_TRUE(box && box->isVisible()) << "the editor stays open";
+                EXPECT_EQ(box ? box->text() : QString(), c.typed);
             } else {
                 EXPECT_FALSE(box) << "no editor on empty boxes";
             }
