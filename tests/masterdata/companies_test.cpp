@@ -239,33 +239,29 @@ TEST_F(CompanyTest, TheCompanyAndPayeeEditorsSayAReadOfALostServerAndStoreNothin
          },
          [] { return Forms::isLoaded<frmAddParty>() ? form<frmAddParty>().txtParty : nullptr; }, nullptr},
     };
-    for (const bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "silent" : "stopped");
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            std::optional<pvtest::ThroughRelay> relay;
-            if (silent)
-                relay.emplace();
-            pvtest::dialogs().clear();
-            c.road(relay ? &*relay : nullptr);
-            EXPECT_FALSE(relay && relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
-            const QStringList texts = pvtest::dialogs().texts();
-            EXPECT_EQ(texts, QStringList{con().lostServerText()}) << texts.join("\n---\n").toStdString();
-            QLineEdit* const box = c.editor();
-            if (c.typed) {
-                EXPECT_TRUE(box && box->isVisible()) << "the editor stays open";
-                EXPECT_EQ(box ? box->text() : QString(), c.typed);
-            } else {
-                EXPECT_FALSE(box) << "no editor on empty boxes";
-            }
-            Forms::unloadAll();
-            relay.reset();
-            ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
-            EXPECT_EQ(db::scalar(con(), "SELECT displayname FROM tblCompMain WHERE compAutokey = 1").toString(),
-                      "Default Company");
-            EXPECT_EQ(count("tblPartyName", "partyname = 'Old Payee'"), 1);
-            EXPECT_EQ(count("tblPartyName"), 1);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::stoppedThenSilent(
+            [&](pvtest::ThroughRelay* relay) {
+                pvtest::dialogs().clear();
+                c.road(relay);
+                const QStringList texts = pvtest::dialogs().texts();
+                EXPECT_EQ(texts, QStringList{con().lostServerText()}) << texts.join("\n---\n").toStdString();
+                QLineEdit* const box = c.editor();
+                if (c.typed) {
+                    EXPECT_TRUE(box && box->isVisible()) << "the editor stays open";
+                    EXPECT_EQ(box ? box->text() : QString(), c.typed);
+                } else {
+                    EXPECT_FALSE(box) << "no editor on empty boxes";
+                }
+                Forms::unloadAll();
+            },
+            [] {
+                EXPECT_EQ(db::scalar(con(), "SELECT displayname FROM tblCompMain WHERE compAutokey = 1").toString(),
+                          "Default Company");
+                EXPECT_EQ(count("tblPartyName", "partyname = 'Old Payee'"), 1);
+                EXPECT_EQ(count("tblPartyName"), 1);
+            });
     }
 }
 

@@ -228,27 +228,24 @@ TEST_F(UserTest, AFailedReadBeforeAnUpdateOrARemovalIsSaidAndNothingIsWritten)
          }},
         {"removal", [&](QString* error) { return users::removeUser(clerk, 1, 1, error) != users::Removal::Failed; }},
     };
-    for (const bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "silent" : "stopped");
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            std::optional<pvtest::ThroughRelay> relay;
-            if (silent)
-                relay.emplace();
-            QString error;
-            {
-                const pvtest::ServerAway away(relay ? &*relay : nullptr);
-                EXPECT_FALSE(c.road(&error));
-            }
-            EXPECT_EQ(error, con().lostServerText());
-            relay.reset();
-            ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
-            EXPECT_EQ(db::scalar(con(), "SELECT username1 || '|' || usertype FROM tblLogin WHERE UserAutokey = ?",
-                                 {clerk})
-                          .toString(),
-                      "CLERK|User");
-            EXPECT_EQ(storedHash(clerk), before);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::stoppedThenSilent(
+            [&](pvtest::ThroughRelay* relay) {
+                QString error;
+                {
+                    const pvtest::ServerAway away(relay);
+                    EXPECT_FALSE(c.road(&error));
+                }
+                EXPECT_EQ(error, con().lostServerText());
+            },
+            [&] {
+                EXPECT_EQ(db::scalar(con(), "SELECT username1 || '|' || usertype FROM tblLogin WHERE UserAutokey = ?",
+                                     {clerk})
+                              .toString(),
+                          "CLERK|User");
+                EXPECT_EQ(storedHash(clerk), before);
+            });
     }
 }
 

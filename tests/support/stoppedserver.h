@@ -1,9 +1,11 @@
 #pragma once
 // A PostgreSQL server that goes away as the program sees it: stopped (its
 // sessions ended, no new one taken) or, through the relay, silent.
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "data/connection.h"
 #include "platform/db.h"
 #include "throughrelay.h"
 
@@ -61,5 +63,28 @@ public:
 private:
     std::optional<StoppedServer> stopped_;
 };
+
+// Runs `road` twice: for a server to be stopped (given no relay) and for one
+// to fall silent (given the relay the program then reaches it through; a
+// ServerAway made of it takes the server away). Each time the relay then
+// goes, the main connection is opened anew, and `back` looks at what was
+// stored.
+inline void stoppedThenSilent(const std::function<void(ThroughRelay*)>& road, const std::function<void()>& back)
+{
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "stopped");
+        std::optional<ThroughRelay> relay;
+        if (silent)
+            relay.emplace();
+        road(relay ? &*relay : nullptr);
+        EXPECT_FALSE(relay && relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        relay.reset();
+        if (!pv::openMainConnection()) {
+            ADD_FAILURE() << pv::db::mainCon().lastError().toStdString();
+            return;
+        }
+        back();
+    }
+}
 
 } // namespace pvtest
