@@ -112,8 +112,8 @@ void frmBatch::fillMembers()
 
 void frmBatch::failed()
 {
-    pv::dlg::msgBox(lblFailed->text() + QLatin1Char('\n') + pv::db::mainCon().lastErrorInWords(), pv::dlg::Buttons::Ok,
-                    {}, pv::dlg::Icon::Critical, this);
+    pv::dlg::msgBox(pv::db::notDoneBecause(lblFailed->text() + QLatin1Char('\n'), pv::db::mainCon().lastErrorInWords()),
+                    pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
 }
 
 void frmBatch::Command1_Click()

@@ -60,11 +60,15 @@ QString seriesDescription(const QString& series)
     return rs.text(0);
 }
 
-qint64 seriesKey(const QString& series)
+qint64 seriesKey(const QString& series, QString* error)
 {
-    return db::scalar(db::mainCon(),
-                      QStringLiteral("SELECT PSAuotkey FROM tblPrinter WHERE series = ? ORDER BY PSAuotkey"), {series})
-        .toLongLong();
+    db::RecordSet rs(db::mainCon());
+    if (!rs.open(QStringLiteral("SELECT PSAuotkey FROM tblPrinter WHERE series = ? ORDER BY PSAuotkey"), {series})) {
+        if (error)
+            *error = db::mainCon().lastErrorInWords();
+        return 0;
+    }
+    return rs.recordCount() == 0 ? 0 : rs.integer(0);
 }
 
 QStringList templatesOf(const QString& series, QString* error)

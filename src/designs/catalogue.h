@@ -20,8 +20,9 @@ struct Series {
 QVector<Series> seriesList(QString* error = nullptr);
 // The description of the first series of that name; empty when none.
 QString seriesDescription(const QString& series);
-// The key of the first series of that name; 0 when there is none.
-qint64 seriesKey(const QString& series);
+// The key of the first series of that name; 0 when there is none, or when
+// the read failed, which alone sets *error.
+qint64 seriesKey(const QString& series, QString* error = nullptr);
 // The names of the templates of every series of that name, in the order read.
 QStringList templatesOf(const QString& series, QString* error = nullptr);
 

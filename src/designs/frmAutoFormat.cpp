@@ -101,9 +101,9 @@ void frmAutoFormat::addCheque()
     fill(cmbPBank, names, error);
 }
 
-qint64 frmAutoFormat::printAuto() const
+qint64 frmAutoFormat::printAuto(QString* error) const
 {
-    return pv::designs::seriesKey(lstP->currentText());
+    return pv::designs::seriesKey(lstP->currentText(), error);
 }
 
 void frmAutoFormat::Command1_Click()
@@ -113,11 +113,13 @@ void frmAutoFormat::Command1_Click()
     if (!pv::rights::check(pv::rights::Command::UpgradeData, this))
         return;
     pv::designs::CopyResult r;
-    if (source_)
-        r = pv::designs::copyToCatalogue(pv::db::mainCon(), *source_, cmbBank->currentText(),
-                                         {cmbPBank->currentText(), printAuto()});
-    else
+    // A series whose key could not be read is never taken for none.
+    const qint64 series = source_ ? printAuto(&r.error) : 0;
+    if (!source_)
         r.error = QStringLiteral("The older database is not open.");
+    else if (r.error.isEmpty())
+        r = pv::designs::copyToCatalogue(pv::db::mainCon(), *source_, cmbBank->currentText(),
+                                         {cmbPBank->currentText(), series});
     pv::designs::reportOlderCopy(r, this);
 }
 

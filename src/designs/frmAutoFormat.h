@@ -33,8 +33,9 @@ public:
     void addCheque();
     void Command1_Click();
     void Command2_Click();
-    // The key of the series chosen in lstP; 0 when no series has that name.
-    qint64 printAuto() const;
+    // The key of the series chosen in lstP; 0 when no series has that name,
+    // or when the read failed, which alone sets *error.
+    qint64 printAuto(QString* error = nullptr) const;
 
     QLabel* Label1;
     QComboBox* cmbBank;

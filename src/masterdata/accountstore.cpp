@@ -56,11 +56,14 @@ QStringList companyNames()
     return out;
 }
 
-qint64 companyKey(const QString& displayName)
+qint64 companyKey(const QString& displayName, QString* error)
 {
     db::RecordSet rs(db::mainCon());
-    if (!rs.open(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = ?"), {displayName})
-        || rs.recordCount() == 0)
+    if (!rs.open(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname = ?"), {displayName})) {
+        setError(error, db::mainCon().lastErrorInWords());
+        return 0;
+    }
+    if (rs.recordCount() == 0)
         return 1;
     return rs.integer(0);
 }

@@ -31,7 +31,8 @@ QString displayName(const QString& bankCode, const QString& accNo);
 // returns them.
 QStringList companyNames();
 // The key of the first company with that display name; 1 when none has it.
-qint64 companyKey(const QString& displayName);
+// A read that failed sets *error (and answers 0): it is never "none".
+qint64 companyKey(const QString& displayName, QString* error = nullptr);
 
 // An account with the display name of its company, for editing. Nothing when
 // the account or its company row is missing.

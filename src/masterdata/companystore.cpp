@@ -42,7 +42,8 @@ const char* const columns = "compAutokey, displayname, address, phone, email, cn
 
 // The company's copies of the payment and receipt voucher layouts, made from
 // the first company's shipped layouts. Copies made are removed again when the
-// object goes before keep() was called, so a failed creation leaves none.
+// object goes before keep() was called, so a creation that surely failed
+// leaves none.
 class LayoutCopies {
 public:
     bool make(qint64 company, QString* error)
@@ -98,11 +99,14 @@ QVector<Listed> listCompanies(QString* error)
     return out;
 }
 
-std::optional<Company> loadCompany(qint64 key)
+std::optional<Company> loadCompany(qint64 key, QString* error)
 {
     db::RecordSet rs(db::mainCon());
-    if (!rs.open(QStringLiteral("SELECT %1 FROM tblCompMain WHERE compAutokey = ?").arg(QLatin1String(columns)), {key})
-        || rs.recordCount() == 0)
+    if (!rs.open(QStringLiteral("SELECT %1 FROM tblCompMain WHERE compAutokey = ?").arg(QLatin1String(columns)), {key})) {
+        setError(error, db::mainCon().lastErrorInWords());
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0)
         return std::nullopt;
     return fromRow(rs);
 }
@@ -126,7 +130,14 @@ std::optional<qint64> createCompany(const Company& c, QString* error)
     if (!layouts.make(key.toLongLong(), error))
         return std::nullopt;
     if (!tx.commit()) {
-        setError(error, con.lastErrorInWords());
+        // A commit that may have been carried out keeps the layouts: a
+        // company stored without them could print no voucher by layout.
+        QString why = con.lastErrorInWords();
+        if (con.commitUnknown()) {
+            layouts.keep();
+            why += QStringLiteral(" The company's voucher layouts are kept, in case the company was stored.");
+        }
+        setError(error, why);
         return std::nullopt;
     }
     layouts.keep();
@@ -135,7 +146,12 @@ std::optional<qint64> createCompany(const Company& c, QString* error)
 
 bool updateCompany(qint64 key, const Company& c, bool* found, QString* error)
 {
-    *found = loadCompany(key).has_value();
+    QString failed;
+    *found = loadCompany(key, &failed).has_value();
+    if (!failed.isEmpty()) {
+        setError(error, failed);
+        return false;
+    }
     if (!*found)
         return true;
     if (!db::update(db::mainCon(), QStringLiteral("tblCompMain"), companyValues(c), QStringLiteral("compAutokey = ?"),

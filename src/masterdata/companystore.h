@@ -24,15 +24,20 @@ struct Listed {
 
 // Every company, active or not, in key order.
 QVector<Listed> listCompanies(QString* error = nullptr);
-std::optional<Company> loadCompany(qint64 key);
+// A company; nothing when there is no such company, or when the read failed,
+// which alone sets *error.
+std::optional<Company> loadCompany(qint64 key, QString* error = nullptr);
 
 // Stores a new company, its user "Admin" with the installation's initial
 // password, and the copies of the voucher layouts; nothing is kept when a
-// step fails. The new key, or nothing with *error.
+// step fails. The new key, or nothing with *error. A commit whose answer
+// never came keeps the layouts' copies (the company may be stored), and
+// *error says that whether it was is not known.
 std::optional<qint64> createCompany(const Company& c, QString* error = nullptr);
 
 // Rewrites a company's own values (its users and layouts stay as they are).
-// *found is false when there is no such company.
+// *found is false when there is no such company; a read of it that failed is
+// no "not found": false with *error, nothing written.
 bool updateCompany(qint64 key, const Company& c, bool* found, QString* error = nullptr);
 
 } // namespace pv::companies

@@ -115,17 +115,18 @@ void frmAccount::getDetails()
     Check1->setChecked(a->active);
 }
 
-qint64 frmAccount::getCompAuto(const QString& displayName)
+qint64 frmAccount::getCompAuto(const QString& displayName, QString* error)
 {
-    return pv::accounts::companyKey(displayName);
+    return pv::accounts::companyKey(displayName, error);
 }
 
 namespace {
 
-pv::accounts::Account accountFromBoxes(frmAccount& w)
+// The account as typed; a failed read of its company's key sets *error.
+pv::accounts::Account accountFromBoxes(frmAccount& w, QString* error)
 {
     pv::accounts::Account a;
-    a.compAutokey = w.getCompAuto(w.cmbComp->currentText());
+    a.compAutokey = w.getCompAuto(w.cmbComp->currentText(), error);
     a.bankCode = w.txtBcode->text();
     a.bank = w.txtBankName->text();
     a.accNo = w.txtAccNo->text();
@@ -157,7 +158,8 @@ void frmAccount::Command2_Click()
 void frmAccount::saveData()
 {
     QString error;
-    if (!pv::accounts::insert(accountFromBoxes(*this), &error)) {
+    const pv::accounts::Account a = accountFromBoxes(*this, &error);
+    if (!error.isEmpty() || !pv::accounts::insert(a, &error)) {
         pv::dlg::msgBox(pv::db::notDoneBecause(lbl1->text() + QLatin1Char('\n'), error));
         return;
     }
@@ -170,7 +172,8 @@ void frmAccount::updateData()
     const qint64 key = lblRef->text().toLongLong(&ok);
     bool found = false;
     QString error;
-    if (ok && !pv::accounts::update(key, accountFromBoxes(*this), &found, &error)) {
+    const pv::accounts::Account a = accountFromBoxes(*this, &error);
+    if (ok && (!error.isEmpty() || !pv::accounts::update(key, a, &found, &error))) {
         pv::dlg::msgBox(pv::db::notDoneBecause(lbl1->text() + QLatin1Char('\n'), error));
         return;
     }

@@ -27,7 +27,7 @@ public:
     void saveData();
     void updateData();
     // The key of the company with that display name; 1 when none has it.
-    qint64 getCompAuto(const QString& displayName);
+    qint64 getCompAuto(const QString& displayName, QString* error = nullptr);
     // Adds the account's default print settings row from the template row.
     void saveSetting(qint64 accAutokey);
     // Checks a design text and stores it as the design of the account of

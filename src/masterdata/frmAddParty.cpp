@@ -56,18 +56,24 @@ void frmAddParty::Form_Load()
     pv::openMainConnection();
 }
 
-void frmAddParty::getDetails()
+bool frmAddParty::getDetails()
 {
     bool ok = false;
     const qint64 key = lblRef->text().toLongLong(&ok);
     if (!ok)
-        return;
-    const auto p = pv::payees::loadPayee(key, pv::session().curCompAutokey);
+        return true;
+    QString error;
+    const auto p = pv::payees::loadPayee(key, pv::session().curCompAutokey, &error);
+    if (!error.isEmpty()) {
+        tell(error, this);
+        return false;
+    }
     if (!p)
-        return;
+        return true;
     CheckAll->setChecked(p->compAutokey == 0);
     txtParty->setText(p->name);
     CheckActive->setChecked(p->active);
+    return true;
 }
 
 pv::payees::Payee frmAddParty::entered() const

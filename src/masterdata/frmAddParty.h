@@ -17,7 +17,9 @@ public:
 
     void Form_Load() override;
 
-    void getDetails();
+    // Shows the payee's values; false (after the message) when they could
+    // not be read: the editor is then no place to type them again.
+    bool getDetails();
     // Insert and rewrite; false (after the message) when the statement failed.
     bool saveData();
     bool updateData();

@@ -112,7 +112,10 @@ void frmCompLst::Command2_Click()
         return;
     frmCompany& editor = pv::form<frmCompany>();
     editor.lblRef->setText(FG->textMatrix(r, colKey));
-    editor.loadData();
+    if (!editor.loadData()) {
+        pv::Forms::unload<frmCompany>();
+        return;
+    }
     editor.showModeless(this);
 }
 

@@ -72,11 +72,16 @@ void frmCompany::Form_Load()
     pv::openMainConnection();
 }
 
-void frmCompany::loadData()
+bool frmCompany::loadData()
 {
-    const auto c = pv::companies::loadCompany(lblRef->text().toLongLong());
+    QString error;
+    const auto c = pv::companies::loadCompany(lblRef->text().toLongLong(), &error);
+    if (!error.isEmpty()) {
+        tell(error, this);
+        return false;
+    }
     if (!c)
-        return;
+        return true;
     TxtName->setText(c->name);
     txtAddress->setPlainText(c->address);
     txtPhone->setText(c->phone);
@@ -84,6 +89,7 @@ void frmCompany::loadData()
     txtCName->setText(c->contactName);
     txtCPhone->setText(c->contactPhone);
     Check1->setChecked(c->active);
+    return true;
 }
 
 pv::companies::Company frmCompany::entered() const

@@ -19,7 +19,9 @@ public:
 
     void Form_Load() override;
 
-    void loadData();
+    // Shows the company's values; false (after the message) when they could
+    // not be read: the editor is then no place to type them again.
+    bool loadData();
     // False (after the message) when nothing was stored.
     bool saveData();
     bool updateData();

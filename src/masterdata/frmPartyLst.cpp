@@ -259,6 +259,9 @@ void frmPartyLst::edit(qint64 key, QWidget* owner)
 {
     frmAddParty& editor = pv::form<frmAddParty>();
     editor.lblRef->setText(QString::number(key));
-    editor.getDetails();
+    if (!editor.getDetails()) {
+        pv::Forms::unload<frmAddParty>();
+        return;
+    }
     editor.showModeless(owner);
 }

@@ -44,14 +44,17 @@ std::optional<qint64> findPayee(const QString& name, qint64 company)
     return rs.integer(0);
 }
 
-std::optional<Payee> loadPayee(qint64 key, qint64 company)
+std::optional<Payee> loadPayee(qint64 key, qint64 company, QString* error)
 {
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT partyAutokey, compAutokey, partyname, active FROM tblPartyName "
                                 "WHERE partyAutokey = ? AND %1")
                      .arg(QLatin1String(visible)),
-                 {key, company})
-        || rs.recordCount() == 0)
+                 {key, company})) {
+        setError(error, db::mainCon().lastErrorInWords());
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0)
         return std::nullopt;
     const QString active = rs.text(3);
     return Payee{rs.integer(0), rs.integer(1), rs.text(2), isActive(active), active == QLatin1String("1")};
@@ -82,7 +85,13 @@ std::optional<qint64> insertPayee(const Payee& p, QString* error)
 bool updatePayee(qint64 key, qint64 company, const Payee& p, bool* found, QString* error)
 {
     *found = false;
-    if (!loadPayee(key, company))
+    QString failed;
+    const bool there = loadPayee(key, company, &failed).has_value();
+    if (!failed.isEmpty()) {
+        setError(error, failed);
+        return false;
+    }
+    if (!there)
         return true;
     if (!db::update(db::mainCon(), QStringLiteral("tblPartyName"), payeeValues(p),
                     QStringLiteral("partyAutokey = ? AND %1").arg(QLatin1String(visible)), {key, company})) {

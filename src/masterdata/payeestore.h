@@ -19,8 +19,8 @@ namespace pv::payees {
 std::optional<qint64> findPayee(const QString& name, qint64 company);
 
 // A payee of the company or a shared one; nothing for a key of another
-// company or no key at all.
-std::optional<Payee> loadPayee(qint64 key, qint64 company);
+// company or no key at all, or when the read failed, which alone sets *error.
+std::optional<Payee> loadPayee(qint64 key, qint64 company, QString* error = nullptr);
 
 // True when the company itself (not the shared payees) has a payee of that name.
 bool nameTaken(const QString& name, qint64 company, QString* error = nullptr);
@@ -29,7 +29,8 @@ bool nameTaken(const QString& name, qint64 company, QString* error = nullptr);
 std::optional<qint64> insertPayee(const Payee& p, QString* error = nullptr);
 
 // Rewrites a payee of the company or a shared one. False with *error on a
-// failing statement; true with *found false when there is no such payee.
+// failing statement (its read included: nothing is written); true with
+// *found false when there is no such payee.
 bool updatePayee(qint64 key, qint64 company, const Payee& p, bool* found, QString* error = nullptr);
 
 // Deletes a payee of the company or a shared one.

@@ -49,13 +49,16 @@ QVector<User> listUsers(qint64 company, QString* error)
     return out;
 }
 
-std::optional<User> loadUser(qint64 key, qint64 company)
+std::optional<User> loadUser(qint64 key, qint64 company, QString* error)
 {
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT UserAutokey, username1, usertype FROM tblLogin "
                                 "WHERE UserAutokey = ? AND compAutokey = ?"),
-                 {key, company})
-        || rs.recordCount() == 0)
+                 {key, company})) {
+        setError(error, db::mainCon().lastErrorInWords());
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0)
         return std::nullopt;
     return User{rs.integer(0), rs.text(1), rs.text(2)};
 }
@@ -95,7 +98,12 @@ std::optional<qint64> addUser(qint64 company, const QString& name, const QString
 bool updateUser(qint64 key, qint64 company, const QString& name, const std::optional<QString>& password,
                 const QString& type, bool* found, QString* error)
 {
-    *found = loadUser(key, company).has_value();
+    QString failed;
+    *found = loadUser(key, company, &failed).has_value();
+    if (!failed.isEmpty()) {
+        setError(error, failed);
+        return false;
+    }
     if (!*found)
         return true;
     db::Values values{{QStringLiteral("username1"), name.toUpper()},
@@ -117,10 +125,17 @@ bool updateUser(qint64 key, qint64 company, const QString& name, const std::opti
 
 Removal removeUser(qint64 key, qint64 company, qint64 currentUser, QString* error)
 {
-    const auto user = loadUser(key, company);
+    // A read that failed is said as such, never taken for a missing user
+    // or a company of one user.
+    QString failed;
+    const auto user = loadUser(key, company, &failed);
+    const QVector<User> all = user ? listUsers(company, &failed) : QVector<User>();
+    if (!failed.isEmpty()) {
+        setError(error, failed);
+        return Removal::Failed;
+    }
     if (!user)
         return Removal::NotFound;
-    const QVector<User> all = listUsers(company, error);
     if (all.size() < 2)
         return Removal::LastUser;
     if (key == currentUser)

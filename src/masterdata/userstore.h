@@ -27,8 +27,9 @@ struct User {
 
 // The users of the company in the order they were added.
 QVector<User> listUsers(qint64 company, QString* error = nullptr);
-// A user of the company; nothing for a key of another company.
-std::optional<User> loadUser(qint64 key, qint64 company);
+// A user of the company; nothing for a key of another company, or when the
+// read failed, which alone sets *error.
+std::optional<User> loadUser(qint64 key, qint64 company, QString* error = nullptr);
 
 // True when no other user of the company (any user but `exceptKey`) has the
 // name, letter case aside.
@@ -40,7 +41,8 @@ bool nameFree(const QString& name, qint64 company, qint64 exceptKey = 0, QString
 std::optional<qint64> addUser(qint64 company, const QString& name, const QString& password, const QString& type,
                               QString* error = nullptr);
 // Rewrites a user of the company: name in upper case, type, and the password
-// only when one is given. *found is false when there is no such user.
+// only when one is given. *found is false when there is no such user; a read
+// of him that failed is no "not found": false with *error, nothing written.
 bool updateUser(qint64 key, qint64 company, const QString& name, const std::optional<QString>& password,
                 const QString& type, bool* found, QString* error = nullptr);
 
@@ -51,7 +53,7 @@ enum class Removal {
     Self,          // the logged-in user
     LastAdmin,     // the company would be left without an "Admin"
     HasCheques,    // cheques carry the user's key
-    Failed,        // a statement failed (see *error)
+    Failed,        // a statement failed, a read among them (see *error)
 };
 // Deletes a user of the company unless one of the refusals applies.
 Removal removeUser(qint64 key, qint64 company, qint64 currentUser, QString* error = nullptr);

@@ -15,6 +15,7 @@
 #include "languagecheck.h"
 #include "chequewindow/menuwindows.h"
 #include "scripted_dialogs.h"
+#include "throughrelay.h"
 
 using namespace pv;
 using namespace pv::batches;
@@ -157,6 +158,63 @@ TEST_F(NamedBatchTest, DeleteAsksThenRemovesEveryRowOfThePayee)
         EXPECT_EQ(members(w), QStringList{"Beta Supplies"});
     });
     EXPECT_EQ(stored(), QStringList{"1|WAGES|Beta Supplies"});
+}
+
+// A member added or removed, cut after the server took its statement (which
+// commits by itself): the server carried it out, so the window says only
+// that whether it was is not known, never first that the batch could not be
+// changed (a clerk trusting that line adds the payee again, and every cheque
+// run of the batch then pays him twice).
+TEST_F(NamedBatchTest, AChangeCutAfterTheServerTookItIsSaidNotKnownAlone)
+{
+    if (con().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    const struct {
+        const char* name;
+        QByteArray silentAfter;   // the payee, sent with the statement's values alone
+        std::function<void(frmBatch&)> act;
+        bool asks;           // a question comes first
+        QStringList after;   // the batch's members once the server is back
+    } cases[] = {
+        {"Add", "ACME TRADING",
+         [](frmBatch& w) {
+             typeInto(w.cmbBatch, "wages");
+             typeInto(w.cmbComp, "ACME TRADING");
+             click(w.Command1);
+         },
+         false, {"1|WAGES|Beta Supplies", "1|WAGES|ACME TRADING"}},
+        {"Delete", "Beta Supplies",
+         [](frmBatch& w) {
+             choose(w.cmbBatch, 0);
+             QListWidgetItem* beta = w.lstComp->findItems("Beta Supplies", Qt::MatchExactly).front();
+             QTest::mouseClick(w.lstComp->viewport(), Qt::LeftButton, {}, w.lstComp->visualItemRect(beta).center());
+             pvtest::dialogs().answers = {dlg::Answer::Yes};
+             click(w.Command2);
+         },
+         true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblbatchmain"));
+        ASSERT_TRUE(addBatchMember(con(), 1, "WAGES", "Beta Supplies"));
+        std::optional<pvtest::ThroughRelay> relay;
+        relay.emplace();
+        relay->relay().freezeAfter(c.silentAfter);
+        pvtest::dialogs().clear();
+        openAndDrive(c.act);
+        EXPECT_TRUE(relay->relay().frozen());
+        EXPECT_FALSE(relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        QStringList texts = pvtest::dialogs().texts();
+        if (c.asks && !texts.isEmpty()) {
+            EXPECT_EQ(texts.takeFirst(), "Do you want to remove this payee from the batch?");
+        }
+        ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+        EXPECT_EQ(texts[0], con().commitUnknownText());
+        relay.reset();
+        ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+        EXPECT_EQ(stored(), c.after) << "the server carried it out, once";
+    }
 }
 
 TEST_F(NamedBatchTest, TheBatchModeOfTheBatchWindowsSeedsARowPerMember)

@@ -7,10 +7,14 @@
 #include "data/password.h"
 #include "masterdata/frmCompany.h"
 #include "masterdata/frmCompLst.h"
+#include "masterdata/frmAddParty.h"
+#include "masterdata/frmPartyLst.h"
 #include "reports/reporthost.h"
 #include "people_fixture.h"
 #include "platform/settings.h"
+#include "qstringprint.h"
 #include "scripted_dialogs.h"
+#include "stoppedserver.h"
 
 using namespace pv;
 
@@ -171,4 +175,125 @@ TEST_F(CompanyTest, AUserWhoIsNoAdministratorIsRefusedInEveryCommand)
     EXPECT_EQ(count("tblCompMain"), 1);
     list.Form_Activate();
     EXPECT_EQ(list.FG->rows(), 1);   // and the list shows no company
+}
+
+// The company editor and the payee editor read their row before they write
+// it (to know whether another desktop deleted it meanwhile). With the server
+// stopped or silent that read fails, and is said as the lost server: never
+// taken for a row deleted meanwhile, which closes the editor as if saved.
+// Save keeps the editor open with what was typed; Edit opens no editor on
+// boxes left empty; nothing is stored either way.
+TEST_F(CompanyTest, TheCompanyAndPayeeEditorsSayAReadOfALostServerAndStoreNothing)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can stop or fall silent";
+    const pvtest::AskedSoon soon;
+    payee(1, "Old Payee");
+    using Away = pvtest::ServerAway;
+    const auto companyList = [] {
+        frmCompLst& list = openList();
+        list.FG->setRow(1);
+        return &list;
+    };
+    const auto payeeList = [] {
+        frmPartyLst& list = form<frmPartyLst>();
+        list.showModeless();
+        list.Form_Activate();
+        list.FG->setRow(1);
+        return &list;
+    };
+    const struct {
+        const char* name;
+        std::function<void(pvtest::ThroughRelay*)> road;
+        std::function<QLineEdit*()> editor;   // its name box; nothing when no editor may be open
+        const char* typed;
+    } cases[] = {
+        {"company, Save",
+         [&](pvtest::ThroughRelay* silent) {
+             click(companyList()->Command2);
+             type(form<frmCompany>().TxtName, "Renamed Company");
+             const Away away(silent);
+             click(form<frmCompany>().Command1);
+         },
+         [] { return Forms::isLoaded<frmCompany>() ? form<frmCompany>().TxtName : nullptr; }, "Renamed Company"},
+        {"payee, Save",
+         [&](pvtest::ThroughRelay* silent) {
+             click(payeeList()->Command2);
+             type(form<frmAddParty>().txtParty, "Renamed Payee");
+             const Away away(silent);
+             click(form<frmAddParty>().Command2);
+         },
+         [] { return Forms::isLoaded<frmAddParty>() ? form<frmAddParty>().txtParty : nullptr; }, "Renamed Payee"},
+        {"company, Edit",
+         [&](pvtest::ThroughRelay* silent) {
+             frmCompLst* list = companyList();
+             const Away away(silent);
+             click(list->Command2);
+         },
+         [] { return Forms::isLoaded<frmCompany>() ? form<frmCompany>().TxtName : nullptr; }, nullptr},
+        {"payee, Edit",
+         [&](pvtest::ThroughRelay* silent) {
+             frmPartyLst* list = payeeList();
+             const Away away(silent);
+             click(list->Command2);
+         },
+         [] { return Forms::isLoaded<frmAddParty>() ? form<frmAddParty>().txtParty : nullptr; }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::stoppedThenSilent(
+            [&](pvtest::ThroughRelay* relay) {
+                pvtest::dialogs().clear();
+                c.road(relay);
+                const QStringList texts = pvtest::dialogs().texts();
+                EXPECT_EQ(texts, QStringList{con().lostServerText()}) << texts.join("\n---\n").toStdString();
+                QLineEdit* const box = c.editor();
+                if (c.typed) {
+                    EXPECT_TRUE(box && box->isVisible()) << "the editor stays open";
+                    EXPECT_EQ(box ? box->text() : QString(), c.typed);
+                } else {
+                    EXPECT_FALSE(box) << "no editor on empty boxes";
+                }
+                Forms::unloadAll();
+            },
+            [] {
+                EXPECT_EQ(db::scalar(con(), "SELECT displayname FROM tblCompMain WHERE compAutokey = 1").toString(),
+                          "Default Company");
+                EXPECT_EQ(count("tblPartyName", "partyname = 'Old Payee'"), 1);
+                EXPECT_EQ(count("tblPartyName"), 1);
+            });
+    }
+}
+
+// A new company whose COMMIT the server took and went silent before its
+// answer: the company may be stored (here it is, with its Admin), so the
+// copies of its voucher layouts are kept, and the words say that whether it
+// was stored is not known, and that its layouts are kept.
+TEST_F(CompanyTest, ANewCompanyWhoseCommitLostItsAnswerKeepsItsVoucherLayouts)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    std::optional<pvtest::ThroughRelay> relay;
+    relay.emplace();
+    frmCompany& w = addNew(openList(), "Cut Short Ltd", true);
+    relay->relay().freezeAfter("COMMIT");
+    pvtest::dialogs().clear();
+    click(w.Command1);
+    EXPECT_TRUE(relay->relay().frozen());
+    EXPECT_FALSE(relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+    const QStringList texts = pvtest::dialogs().texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+    EXPECT_TRUE(texts[0].startsWith(con().commitUnknownText())) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains("voucher layouts are kept")) << texts[0].toStdString();
+    Forms::unloadAll();
+    relay.reset();
+    ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+    const qint64 key =
+        db::scalar(con(), "SELECT compAutokey FROM tblCompMain WHERE displayname = 'Cut Short Ltd'").toLongLong();
+    ASSERT_GT(key, 1) << "the server carried the commit out";
+    EXPECT_EQ(count("tblLogin", "compAutokey = ?", {key}), 1);
+    EXPECT_EQ(contents(report::paymentVoucherLayout(key)), contents(rpt + "/rptPV1.pvl"));
+    EXPECT_EQ(contents(report::receiptVoucherLayout(key)), contents(rpt + "/rptRV1.pvl"));
+    EXPECT_FALSE(contents(report::receiptVoucherLayout(key)).isEmpty());
 }

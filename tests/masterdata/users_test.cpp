@@ -6,8 +6,10 @@
 #include "data/password.h"
 #include "masterdata/frmPChange.h"
 #include "masterdata/frmUser.h"
+#include "masterdata/userstore.h"
 #include "people_fixture.h"
 #include "scripted_dialogs.h"
+#include "stoppedserver.h"
 
 using namespace pv;
 
@@ -202,6 +204,49 @@ TEST_F(UserTest, DeleteRemovesTheUserSelectedAndNamesHimInTheQuestion)
     // The user loaded for editing is still the one an update rewrites.
     EXPECT_EQ(w.lblRef->text(), QString::number(clerk));
     EXPECT_EQ(w.Command1->text(), "&Update");
+}
+
+// The reads before a user is rewritten or removed (is he still there, how
+// many users and Admins are left) failing on a server stopped or silent:
+// said as the lost server, never taken for "no such user" or "the last
+// user"; nothing is written.
+TEST_F(UserTest, AFailedReadBeforeAnUpdateOrARemovalIsSaidAndNothingIsWritten)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can stop or fall silent";
+    const pvtest::AskedSoon soon;
+    const qint64 clerk = user(1, "CLERK", "User");
+    const QString before = storedHash(clerk);
+    const struct {
+        const char* name;
+        std::function<bool(QString*)> road;   // false: not done, as it must be
+    } cases[] = {
+        {"update",
+         [&](QString* error) {
+             bool found = false;
+             return users::updateUser(clerk, 1, "RENAMED", QString("new-pw"), "Admin", &found, error);
+         }},
+        {"removal", [&](QString* error) { return users::removeUser(clerk, 1, 1, error) != users::Removal::Failed; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::stoppedThenSilent(
+            [&](pvtest::ThroughRelay* relay) {
+                QString error;
+                {
+                    const pvtest::ServerAway away(relay);
+                    EXPECT_FALSE(c.road(&error));
+                }
+                EXPECT_EQ(error, con().lostServerText());
+            },
+            [&] {
+                EXPECT_EQ(db::scalar(con(), "SELECT username1 || '|' || usertype FROM tblLogin WHERE UserAutokey = ?",
+                                     {clerk})
+                              .toString(),
+                          "CLERK|User");
+                EXPECT_EQ(storedHash(clerk), before);
+            });
+    }
 }
 
 TEST_F(UserTest, PasswordChangeVerifiesTheOldPasswordAndStoresOnlyHashes)

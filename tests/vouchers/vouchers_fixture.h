@@ -17,65 +17,13 @@
 #include "platform/db.h"
 #include "platform/grid.h"
 #include "vouchers/vouchergrid.h"
+#include "stoppedserver.h"
 #include "throughrelay.h"
 #include "programdb.h"
 #include "testenv.h"
 #include "userinput.h"
 
 namespace pvtest {
-
-// The PostgreSQL server of the test's database stopped, as the program sees
-// it: every session on the database is ended and no new one is taken, until
-// this object goes. (Only the test's own database is stopped, so that the
-// suites beside it on the server run on.)
-class StoppedServer {
-public:
-    StoppedServer()
-    {
-        pv::db::ConnectionInfo info = pv::db::mainCon().connInfo();
-        database_ = info.database;
-        info.database = QStringLiteral("postgres");
-        EXPECT_TRUE(admin_.open(info)) << admin_.lastError().toStdString();
-        // The database's name is the test's own, made by TempDatabase.
-        EXPECT_TRUE(pv::db::exec(admin_, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(database_)))
-            << admin_.lastError().toStdString();
-        EXPECT_TRUE(pv::db::scalar(admin_,
-                                   QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                                  "WHERE datname = ?"),
-                                   {database_})
-                        .isValid())
-            << admin_.lastError().toStdString();
-    }
-    ~StoppedServer()
-    {
-        EXPECT_TRUE(pv::db::exec(admin_, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(database_)))
-            << admin_.lastError().toStdString();
-    }
-    StoppedServer(const StoppedServer&) = delete;
-    StoppedServer& operator=(const StoppedServer&) = delete;
-
-private:
-    pv::db::Connection admin_{QStringLiteral("server-stopper")};
-    QString database_;
-};
-
-// The server goes away while one lives: stopped (its sessions ended, no new
-// one taken), or, given the relay the program reaches it through, silent (as
-// a server whose processes are frozen: the connections stay, nothing
-// answers).
-class ServerAway {
-public:
-    explicit ServerAway(ThroughRelay* silent)
-    {
-        if (silent)
-            silent->relay().freeze();
-        else
-            stopped_.emplace();
-    }
-
-private:
-    std::optional<StoppedServer> stopped_;
-};
 
 class VoucherTest : public testing::Test {
 protected:
