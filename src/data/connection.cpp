@@ -17,6 +17,7 @@
 #include "core/config.h"
 #include "core/session.h"
 #include "data/backup.h"
+#include "data/chequeimage.h"
 #include "data/schema.h"
 #include "data/spareconnection.h"
 #include "platform/dialogs.h"
@@ -467,8 +468,7 @@ void openImageDb(NewDatabase newDatabase)
     const bool begun = make && tables.isValid() && tables.toInt() == 0;
     QString why;
     bool busy = false;
-    const backup::DbFile pictures{path, QFileInfo(path).fileName(), {schema::imageTable().name}};
-    if (!begun && !backup::checkFile(path, pictures, &why, {}, &busy)) {
+    if (!begun && !checkPicturesFile(path, &why, &busy)) {
         con.close();
         if (busy)
             return fail(why);

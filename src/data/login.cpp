@@ -45,12 +45,20 @@ std::optional<qint64> companyKey(const QString& displayName)
     return rs.integer(0);
 }
 
+bool sameUserName(const QString& a, const QString& b)
+{
+    // Capitals first, as the names are stored, then folded: a letter with
+    // no single capital ("ß") meets its capitals, and every capital its
+    // small letter.
+    return a.toUpper().toCaseFolded() == b.toUpper().toCaseFolded();
+}
+
 Lookup findUser(const QString& name, const QString& password, qint64 compAutokey)
 {
     Lookup result;
     db::RecordSet rs(db::mainCon());
-    if (!rs.open(QStringLiteral("select * from tblLogin where username1 = ? and compAutokey = ?"),
-                 {name, compAutokey})) {
+    // The company's users (a handful), their names compared here.
+    if (!rs.open(QStringLiteral("select * from tblLogin where compAutokey = ?"), {compAutokey})) {
         // In words: the login window shows it to someone not yet known.
         result.error = db::mainCon().lastErrorInWords();
         return result;
@@ -58,6 +66,8 @@ Lookup findUser(const QString& name, const QString& password, qint64 compAutokey
     // Columns in stored order: UserAutokey, compAutokey, username1, password1, usertype.
     bool found = false;
     for (; !rs.eof(); rs.moveNext()) {
+        if (!sameUserName(rs.text(2), name))
+            continue;
         found = true;
         if (verifyPassword(password, rs.text(3))) {
             result.user = User{rs.integer(0), rs.text(2), rs.text(4)};

@@ -28,8 +28,15 @@ struct Lookup {
     std::optional<User> user;   // nothing: no user of that name and password
     QString error;              // why the query could not run (without the statement)
 };
-// The user of the company whose name matches (without regard to case) and
-// whose stored password hash verifies the typed password.
+// Whether two user names name one user: compared without regard to case for
+// every letter, as the names are stored (in capitals: "Straße" is kept as
+// "STRASSE"), on every engine alike. SQLite's own comparison folds only
+// the letters A to Z, and the server's depends on its locale: the login and
+// the user window's check compare by this one rule instead.
+bool sameUserName(const QString& a, const QString& b);
+
+// The user of the company whose name matches (sameUserName) and whose
+// stored password hash verifies the typed password.
 Lookup findUser(const QString& name, const QString& password, qint64 compAutokey);
 // The hash a password typed for an unknown name is verified against: a hash
 // of a text nobody knows, made at the cost of the stored ones, so that the

@@ -1351,11 +1351,23 @@ Result ensureImageSchema(Connection& con)
         return {true, {}};
     // The table is made only in a database that holds nothing yet, looked
     // at in the transaction that makes it: one holding other tables is
-    // another program's, and nothing is written to it.
+    // another program's, and nothing is written to it. Another desktop
+    // beginning the same new file at the same moment holds the write lock
+    // first: once it has let go, the file holds its table, and nothing else.
     db::Transaction t(con, db::Transaction::Mode::Writer);
     const QVariant tables = t.ok() ? db::scalar(con, "SELECT count(*) FROM sqlite_master") : QVariant();
     if (!tables.isValid())
         return {false, con.lastErrorInWords()};
+    if (tables.toInt() > 0 && tableExists(con, imageTable().name)) {
+        const QVariant others = db::scalar(con,
+                                           "SELECT count(*) FROM sqlite_master WHERE name <> 'sqlite_sequence' "
+                                           "AND NOT (type = 'table' AND name = ? COLLATE NOCASE)",
+                                           {imageTable().name});
+        if (!others.isValid())
+            return {false, con.lastErrorInWords()};
+        if (others.toInt() == 0)
+            return {true, {}};
+    }
     if (tables.toInt() > 0)
         return {false, QStringLiteral("%1 is not a pictures file of this program: it has no table %2 and holds "
                                       "another program's tables. Nothing was written to it.")

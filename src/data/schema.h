@@ -116,6 +116,8 @@ bool addToKeptTotals(db::Connection& con, const QVector<qint64>& chequeKeys, QSt
 
 // Creates tblimg when the picture database lacks it and holds no table at
 // all; one holding other tables is refused in words and not written to.
+// A file another desktop is beginning at the same moment is waited for (its
+// write lock) and then taken as it began it.
 Result ensureImageSchema(db::Connection& con);
 
 // Catalogue queries, also used by the start-up probes and the tests.

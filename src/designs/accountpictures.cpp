@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "core/helpers.h"
+#include "data/chequeimage.h"
 #include "platform/db.h"
 
 namespace pv::designs {
@@ -50,30 +51,23 @@ bool copyFileReplacing(const QString& from, const QString& to, QString* error)
 
 bool storeChequePicture(qint64 accAutokey, const QByteArray& bytes, QString* error)
 {
-    db::Connection& con = db::imgCon();
-    db::Transaction t(con);
-    const bool stored = t.ok() && db::exec(con, QStringLiteral("DELETE FROM tblimg WHERE bankautokey = ?"), {accAutokey})
-                        && db::insert(con, QStringLiteral("tblimg"),
-                                      {{QStringLiteral("bankautokey"), accAutokey}, {QStringLiteral("imgdata"), bytes}})
-                               .isValid()
-                        && t.commit();
-    if (!stored)
-        setError(error, con.isOpen() ? con.lastErrorInWords() : QStringLiteral("The picture database is not open."));
-    return stored;
+    return writePictures(
+        [&](db::Connection& con) {
+            return db::exec(con, QStringLiteral("DELETE FROM tblimg WHERE bankautokey = ?"), {accAutokey})
+                && db::insert(con, QStringLiteral("tblimg"),
+                              {{QStringLiteral("bankautokey"), accAutokey}, {QStringLiteral("imgdata"), bytes}})
+                       .isValid();
+        },
+        error);
 }
 
 bool removeChequePicture(qint64 accAutokey, QString* error)
 {
-    db::Connection& con = db::imgCon();
-    if (!con.isOpen()) {
-        setError(error, QStringLiteral("The picture database is not open."));
-        return false;
-    }
-    if (!db::exec(con, QStringLiteral("DELETE FROM tblimg WHERE bankautokey = ?"), {accAutokey})) {
-        setError(error, con.lastErrorInWords());
-        return false;
-    }
-    return true;
+    return writePictures(
+        [&](db::Connection& con) {
+            return db::exec(con, QStringLiteral("DELETE FROM tblimg WHERE bankautokey = ?"), {accAutokey});
+        },
+        error);
 }
 
 std::optional<QString> designPictureFlag(qint64 accAutokey, QString* error)

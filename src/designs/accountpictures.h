@@ -20,7 +20,9 @@ QString chequePictureCopy(qint64 accAutokey);
 bool copyFileReplacing(const QString& from, const QString& to, QString* error = nullptr);
 
 // Stores the picture as the account's only tblimg row (on imgCon): the
-// account's earlier rows go in the same transaction.
+// account's earlier rows go in the same transaction. Both stores go through
+// pv::writePictures (data/chequeimage.h): the file is checked first, and
+// another program's database found there is said and not written to.
 bool storeChequePicture(qint64 accAutokey, const QByteArray& bytes, QString* error = nullptr);
 // Deletes every tblimg row of the account.
 bool removeChequePicture(qint64 accAutokey, QString* error = nullptr);

@@ -66,13 +66,16 @@ std::optional<User> loadUser(qint64 key, qint64 company, QString* error)
 bool nameFree(const QString& name, qint64 company, qint64 exceptKey, QString* error)
 {
     db::RecordSet rs(db::mainCon());
-    if (!rs.open(QStringLiteral("SELECT UserAutokey FROM tblLogin WHERE compAutokey = ? AND UserAutokey <> ? "
-                                "AND upper(username1) = upper(?)"),
-                 {company, exceptKey, name})) {
+    if (!rs.open(QStringLiteral("SELECT username1 FROM tblLogin WHERE compAutokey = ? AND UserAutokey <> ?"),
+                 {company, exceptKey})) {
         setError(error, db::mainCon().lastErrorInWords());
         return false;
     }
-    return rs.recordCount() == 0;
+    // By the login's rule, so that no two users answer to one typed name.
+    for (; !rs.eof(); rs.moveNext())
+        if (login::sameUserName(rs.text(0), name))
+            return false;
+    return true;
 }
 
 std::optional<qint64> addUser(qint64 company, const QString& name, const QString& password, const QString& type,

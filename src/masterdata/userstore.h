@@ -32,7 +32,7 @@ QVector<User> listUsers(qint64 company, QString* error = nullptr);
 std::optional<User> loadUser(qint64 key, qint64 company, QString* error = nullptr);
 
 // True when no other user of the company (any user but `exceptKey`) has the
-// name, letter case aside.
+// name, letter case aside (login::sameUserName, the login's own rule).
 bool nameFree(const QString& name, qint64 company, qint64 exceptKey = 0, QString* error = nullptr);
 
 // Adds a user with the name in upper case and the password's hash; the key,

@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QHash>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QVector>
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace pv::settings {
 
@@ -22,8 +24,17 @@ struct Section {
     QString name;
     QVector<Entry> entries;
 };
+// What tells one state of a file from another: each save puts a new file
+// in its place (a new inode) and stamps its time to the nanosecond.
+struct FileStamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 struct AppFile {
     QVector<Section> sections;
+    FileStamp stamp;   // the file as it was read (size -1: there was none)
 };
 
 struct Store {
@@ -71,14 +82,20 @@ QString fileOf(const QString& app)
     return root() + QLatin1Char('/') + safe + QStringLiteral(".ini");
 }
 
-AppFile& load(const QString& app)
+FileStamp stampOf(const QString& path)
 {
-    auto& apps = store().apps;
-    auto it = apps.find(app.toLower());
-    if (it != apps.end())
-        return *it;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+            qint64(st.st_mtim.tv_nsec)};
+}
+
+AppFile readFile(const QString& path)
+{
     AppFile f;
-    QFile file(fileOf(app));
+    f.stamp = stampOf(path);
+    QFile file(path);
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream in(&file);
         in.setEncoding(QStringConverter::Utf8);
@@ -95,7 +112,19 @@ AppFile& load(const QString& app)
             }
         }
     }
-    return *apps.insert(app.toLower(), f);
+    return f;
+}
+
+// The application's values as its file holds them now: another copy of the
+// program running for this user may have saved since they were read.
+AppFile& load(const QString& app)
+{
+    auto& apps = store().apps;
+    const QString path = fileOf(app);
+    auto it = apps.find(app.toLower());
+    if (it != apps.end() && it->stamp == stampOf(path))
+        return *it;
+    return *apps.insert(app.toLower(), readFile(path));
 }
 
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -128,6 +157,36 @@ bool write(const QString& app, const AppFile& f)
     }
     out.flush();
     return file.commit();
+}
+
+// How long a save waits for another copy of the program to finish its own
+// (each holds the lock only while it reads and writes the small file).
+constexpr int lockWaitMs = 10000;
+
+// Changes the application's values as the file holds them, under a lock
+// that every copy of the program takes to save: read, changed and written
+// as one step, so that what another copy saved meanwhile is kept. `apply`
+// answers whether it changed anything (nothing changed: nothing written).
+// False when the lock or the file could not be had; the values are then
+// read from the file again.
+template <class Apply>
+bool change(const QString& app, Apply apply)
+{
+    if (!makePrivateRoot())
+        return false;
+    QLockFile lock(fileOf(app) + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWaitMs))
+        return false;
+    auto& apps = store().apps;
+    AppFile& f = *apps.insert(app.toLower(), readFile(fileOf(app)));
+    if (!apply(f))
+        return true;
+    if (!write(app, f)) {
+        apps.remove(app.toLower());
+        return false;
+    }
+    f.stamp = stampOf(fileOf(app));
+    return true;
 }
 
 Section* findSection(AppFile& f, const QString& name)
@@ -219,36 +278,38 @@ QString getSetting(const QString& app, const QString& section, const QString& ke
 
 bool saveSetting(const QString& app, const QString& section, const QString& key, const QString& value)
 {
-    AppFile& f = load(app);
-    Section* s = findSection(f, section);
-    if (!s) {
-        f.sections.push_back({section, {}});
-        s = &f.sections.back();
-    }
-    if (Entry* e = findEntry(*s, key))
-        e->value = value;
-    else
-        s->entries.push_back({key, value});
-    return write(app, f);
+    return change(app, [&](AppFile& f) {
+        Section* s = findSection(f, section);
+        if (!s) {
+            f.sections.push_back({section, {}});
+            s = &f.sections.back();
+        }
+        if (Entry* e = findEntry(*s, key))
+            e->value = value;
+        else
+            s->entries.push_back({key, value});
+        return true;
+    });
 }
 
 bool deleteSetting(const QString& app, const QString& section, const QString& key)
 {
-    AppFile& f = load(app);
-    for (int i = 0; i < f.sections.size(); ++i) {
-        Section& s = f.sections[i];
-        if (s.name.compare(section, Qt::CaseInsensitive) != 0)
-            continue;
-        if (key.isEmpty()) {
-            f.sections.removeAt(i);
-        } else {
-            for (int j = 0; j < s.entries.size(); ++j)
-                if (s.entries[j].key.compare(key, Qt::CaseInsensitive) == 0)
-                    s.entries.removeAt(j--);
+    return change(app, [&](AppFile& f) {
+        for (int i = 0; i < f.sections.size(); ++i) {
+            Section& s = f.sections[i];
+            if (s.name.compare(section, Qt::CaseInsensitive) != 0)
+                continue;
+            if (key.isEmpty()) {
+                f.sections.removeAt(i);
+            } else {
+                for (int j = 0; j < s.entries.size(); ++j)
+                    if (s.entries[j].key.compare(key, Qt::CaseInsensitive) == 0)
+                        s.entries.removeAt(j--);
+            }
+            return true;
         }
-        return write(app, f);
-    }
-    return true;
+        return false;
+    });
 }
 
 QStringList sectionKeys(const QString& app, const QString& section)

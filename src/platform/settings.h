@@ -1,7 +1,12 @@
 #pragma once
 // The per-user settings store: application, section, key and a text value,
 // one INI file per application. Names compare without regard to case; the
-// spelling first written is the one kept in the file.
+// spelling first written is the one kept in the file. Several copies of the
+// program may run for one user: a read sees what another copy saved (the
+// file is read again once it changed), and a save changes only its own key
+// in the file as it is then, under a lock every copy takes (its lock file
+// beside it), so that what another copy saved meanwhile (its record of the
+// database files it had, its date format) is kept.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,7 +27,8 @@ bool makePrivatePath(const QString& folder);
 
 QString getSetting(const QString& app, const QString& section, const QString& key,
                    const QString& defaultValue = {});
-// Writes through to the file at once. False when the file cannot be written.
+// Writes through to the file at once. False when the file cannot be written,
+// or another copy of the program kept it locked for 10 seconds.
 bool saveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
 // Removes one key, or the whole section when key is empty.
 bool deleteSetting(const QString& app, const QString& section, const QString& key = {});

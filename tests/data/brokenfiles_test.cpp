@@ -6,8 +6,12 @@
 // in words and never written to.
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <functional>
+#include <sqlite3.h>
 
 #include "data/backup.h"
 #include "data/connection.h"
@@ -236,6 +240,62 @@ TEST_F(Brokenfiles, ABrokenPicturesFileIsSaidAtItsOpeningAndSetAsideOnlyOnYes)
         for (const char* aside : {".set-aside", ".set-aside-2"})
             QFile::remove(pictures + aside);
     }
+}
+
+// Two desktops beginning one new pictures file at the same moment: the
+// other desktop has made the file and holds its write lock while it makes
+// the table; this one, at its first opening of the path, waits for it, and
+// takes the file as the other began it: no word, the table there once, and
+// a picture stored lands in it.
+TEST_F(Brokenfiles, APicturesFileAnotherDesktopIsBeginningIsWaitedFor)
+{
+    const QString pictures = prog + "/imData.mdb";
+    ASSERT_FALSE(QFileInfo::exists(pictures));
+    std::atomic<bool> holding = false, waiting = false;
+    QThread* desktop = QThread::create([&] {
+        db::Connection own("pvTestOtherDesktop");
+        db::ConnectionInfo at;
+        at.database = pictures;
+        ASSERT_TRUE(own.open(at, db::NewFile::Make));
+        db::Transaction t(own, db::Transaction::Mode::Writer);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(db::exec(own, schema::createTableStatement(schema::imageTable(), db::Engine::Sqlite)));
+        holding = true;
+        // Let go once this desktop waits for the lock (or at the end of patience).
+        for (int i = 0; !waiting && i < pvtest::patienceMs; ++i)
+            QThread::msleep(1);
+        EXPECT_TRUE(t.commit());
+    });
+    desktop->start();
+    while (!holding && !desktop->isFinished())
+        QThread::yieldCurrentThread();
+    // This desktop's waits for a lock, seen by the other.
+    struct Wait {
+        std::atomic<bool>* waiting;
+    } wait{&waiting};
+    db::imgCon().setOpenedHook([&wait](QSqlDatabase& d) {
+        const QVariant handle = d.driver()->handle();
+        sqlite3* lite = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_busy_handler(
+            lite,
+            [](void* w, int tries) {
+                *static_cast<Wait*>(w)->waiting = true;
+                QThread::msleep(1);
+                return tries < pvtest::patienceMs ? 1 : 0;
+            },
+            &wait);
+    });
+    dialogs().clear();
+    openImageDb();
+    db::imgCon().setOpenedHook({});
+    desktop->wait();
+    delete desktop;
+    EXPECT_TRUE(waiting) << "this desktop met the other's lock";
+    EXPECT_TRUE(dialogs().messages.isEmpty()) << dialogs().texts().join('|').toStdString();
+    ASSERT_TRUE(db::imgCon().isOpen());
+    EXPECT_EQ(db::scalar(db::imgCon(), "SELECT count(*) FROM sqlite_master WHERE name = 'tblimg'").toInt(), 1);
+    ASSERT_TRUE(db::insert(db::imgCon(), "tblimg", {{"bankautokey", 7}, {"imgdata", QByteArray("leaf")}}).isValid());
+    EXPECT_EQ(picture(), "leaf");
 }
 
 } // namespace

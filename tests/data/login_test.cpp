@@ -103,6 +103,35 @@ TEST_F(LoginLookups, UsersAreFoundByNameCompanyAndAVerifiedPassword)
     }
 }
 
+// Names of every script, stored as the user window stores them (in
+// capitals), are found whatever the case the user types them in, on either
+// engine; a name of other letters is not.
+TEST_F(LoginLookups, NamesAreFoundWhateverTheCaseOfAnyOfTheirLetters)
+{
+    struct Case {
+        QString stored, typed;
+        bool found;
+    };
+    const Case cases[] = {
+        {"JOSÉ", "josé", true},        {"JOSÉ", "JOSé", true},       {"MÜLLER", "müller", true},
+        {"ÉMILE", "émile", true},      {"ØRSTED", "ørsted", true},   {"STRASSE", "Straße", true},
+        {"ΣΟΦΙΑ", "σοφια", true},      {"ДАРЬЯ", "дарья", true},      {"JOSÉ", "jose", false},
+        {"MÜLLER", "muller", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.stored + " typed " + c.typed).toStdString());
+        ASSERT_TRUE(db::exec(db::mainCon(), "DELETE FROM tblLogin WHERE compAutokey = ?", {otherCompany}));
+        const qint64 key = addUser(otherCompany, c.stored, hashPassword("pw"), "User");
+        const login::Lookup found = login::findUser(c.typed, "pw", otherCompany);
+        EXPECT_TRUE(found.error.isEmpty()) << found.error.toStdString();
+        ASSERT_EQ(found.user.has_value(), c.found);
+        if (found.user) {
+            EXPECT_EQ(found.user->key, key);
+        }
+        EXPECT_FALSE(login::findUser(c.typed, "not pw", otherCompany).user);
+    }
+}
+
 // How long each answer takes is measured in bench/login, both sides in one
 // run; here what makes the two equal: the unknown name's password is verified
 // against a hash of today's cost, which no typed password opens.

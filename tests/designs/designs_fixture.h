@@ -4,6 +4,7 @@
 // logged-in session of the first company.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "../chequewindow/fixtures.h"
@@ -38,6 +39,46 @@ inline QByteArray everyByte(char first = 0)
     for (int i = 0; i < 512; ++i)
         b.append(char(first + i));
     return b;
+}
+
+// Another program's database (a table of notes) copied over the file at
+// `path` in place, by another process, while the program has the file open:
+// the file keeps its inode, and only its bytes change. `sameCounts`: the
+// other database's header carries the counts the file's had (its count of
+// changes and of pages, as a database with as many changes and pages has),
+// by which the engine tells a file changed by another writer.
+inline void copyAnotherProgramsDatabaseOver(const QString& path, bool sameCounts)
+{
+    const QString other = path + QStringLiteral(".other");
+    QFile::remove(other);
+    const QByteArray ours = readFile(path);
+    ASSERT_GE(ours.size(), 100);
+    const auto count = [](const QByteArray& header, int at) {
+        return quint32(quint8(header[at])) << 24 | quint32(quint8(header[at + 1])) << 16
+            | quint32(quint8(header[at + 2])) << 8 | quint32(quint8(header[at + 3]));
+    };
+    {
+        pv::db::Connection c(QStringLiteral("pvTestOtherProgram"));
+        pv::db::ConnectionInfo at;
+        at.database = other;
+        ASSERT_TRUE(c.open(at, pv::db::NewFile::Make));
+        ASSERT_TRUE(pv::db::exec(c, QStringLiteral("CREATE TABLE notes (x TEXT)")));
+        ASSERT_TRUE(pv::db::exec(c, QStringLiteral("INSERT INTO notes (x) VALUES ('call the bank')")));
+        ASSERT_EQ(pv::db::scalar(c, QStringLiteral("PRAGMA page_size")).toInt(), int(ours.size() / count(ours, 28)))
+            << "the same page size";
+        // A page to each table more.
+        for (int n = 2; sameCounts && pv::db::scalar(c, QStringLiteral("PRAGMA page_count")).toUInt() < count(ours, 28); ++n)
+            ASSERT_TRUE(pv::db::exec(c, QStringLiteral("CREATE TABLE notes%1 (x TEXT)").arg(n)));
+    }
+    QByteArray theirs = readFile(other);
+    if (sameCounts) {
+        ASSERT_EQ(theirs.mid(28, 12), ours.mid(28, 12)) << "pages and free pages";
+        theirs.replace(24, 4, ours.mid(24, 4));   // the count of changes,
+        theirs.replace(92, 4, ours.mid(24, 4));   // valid for this count
+    }
+    writeFile(other, theirs);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {other, path}), 0);
+    QFile::remove(other);
 }
 
 class DesignsTest : public testing::Test {

@@ -1,6 +1,8 @@
 // The account's pictures: the cheque picture in tblimg, the picture files
 // in the data folder, and the design's picture flag.
 #include <QDir>
+#include <QThread>
+#include <atomic>
 
 #include "core/config.h"
 #include "core/helpers.h"
@@ -143,6 +145,72 @@ TEST_F(PicturesTest, DesignPictureFlag)
 
     ASSERT_TRUE(db::exec(con(), "UPDATE tblBankDetails SET picture = NULL WHERE AccAutokey = ?", {withDesign}));
     EXPECT_EQ(designPictureFlag(withDesign), std::nullopt);
+}
+
+// Every store into the pictures file checks the file first. Another
+// program's database copied over it in place while the program runs (with
+// the counts of changes and pages the pictures file had, or others) is
+// named in words, and nothing is written into it, whether a picture is
+// stored or removed; the pictures file put back, the next store lands. A
+// picture another desktop is storing at the same moment is waited for, and
+// both are kept.
+TEST_F(PicturesTest, AStoreChecksTheFileAndWritesNothingIntoAnotherProgramsDatabase)
+{
+    ASSERT_TRUE(storeChequePicture(7, "first"));
+    const QString file = db::imgCon().connInfo().database;
+    struct Case {
+        const char* what;
+        bool sameCounts;
+        bool store;   // else remove
+    };
+    const Case cases[] = {
+        {"stored, the same counts", true, true},
+        {"removed, the same counts", true, false},
+        {"stored, other counts", false, true},
+        {"removed, other counts", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray ours = readFile(file);
+        ASSERT_NO_FATAL_FAILURE(dstest::copyAnotherProgramsDatabaseOver(file, c.sameCounts));
+        const QByteArray theirs = readFile(file);
+        QString error;
+        EXPECT_FALSE(c.store ? storeChequePicture(7, QByteArray(3000, 'x'), &error) : removeChequePicture(7, &error));
+        EXPECT_TRUE(error.contains(file + " is not a database of this program: it has no table tblimg"))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains("Nothing was written to it.")) << error.toStdString();
+        for (const char* driver : {"malformed", "damaged", "no such table", "error code"})
+            EXPECT_FALSE(error.contains(driver, Qt::CaseInsensitive)) << error.toStdString();
+        EXPECT_EQ(readFile(file), theirs) << "nothing written into the other program's database";
+
+        // Put back where it was (in place, as it was taken): the next store lands.
+        writeFile(file, ours);
+        ASSERT_TRUE(storeChequePicture(7, "back"));
+        EXPECT_EQ(chequeImageBytes(7), QByteArray("back"));
+    }
+
+    // Another desktop storing a picture at the same moment, its write lock held.
+    std::atomic<bool> holding = false;
+    QThread* desktop = QThread::create([&] {
+        db::Connection own("pvTestOtherDesktop");
+        db::ConnectionInfo at;
+        at.database = file;
+        ASSERT_TRUE(own.open(at, db::NewFile::Refuse));
+        db::Transaction t(own, db::Transaction::Mode::Writer);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(db::insert(own, "tblimg", {{"bankautokey", 9}, {"imgdata", QByteArray("theirs")}}).isValid());
+        holding = true;
+        QThread::msleep(300);
+        EXPECT_TRUE(t.commit());
+    });
+    desktop->start();
+    while (!holding && !desktop->isFinished())
+        QThread::yieldCurrentThread();
+    EXPECT_TRUE(storeChequePicture(7, "ours"));
+    desktop->wait();
+    delete desktop;
+    EXPECT_EQ(chequeImageBytes(7), QByteArray("ours"));
+    EXPECT_EQ(chequeImageBytes(9), QByteArray("theirs"));
 }
 
 } // namespace

@@ -553,6 +553,57 @@ TEST_F(SettingsDialogTest, DelOnThePictureAsksBeforeItRemovesIt)
     EXPECT_EQ(pictureFlag(gulf), "No");
 }
 
+// Another program's database copied over the pictures file in place while
+// the program runs (the counts in its header as the pictures file's were,
+// or others): choosing a picture and removing one say so naming the file,
+// write nothing into it, and "Save" marks no picture; the pictures file
+// put back, a picture chosen is stored.
+TEST_F(SettingsDialogTest, APicturesFileAnotherProgramCopiedOverIsNamedAndNeverWrittenTo)
+{
+    chequeWindow();
+    ASSERT_TRUE(designs::storeChequePicture(gulf, "first"));
+    const QString file = db::imgCon().connInfo().database;
+    const QString chosen = picture("leaf.jpg", Qt::green);
+    for (const bool sameCounts : {true, false}) {
+        SCOPED_TRACE(sameCounts ? "the same counts" : "other counts");
+        const QByteArray ours = readFile(file);
+        ASSERT_NO_FATAL_FAILURE(dstest::copyAnotherProgramsDatabaseOver(file, sameCounts));
+        const QByteArray theirs = readFile(file);
+
+        frmSettings& d = open();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().files.push_back(chosen);
+        d.FrameCommand4->click();
+        pvtest::dialogs().answers.push_back(Answer::Yes);
+        QTest::keyClick(d.txtImg, Qt::Key_Delete);
+        const QStringList said = pvtest::dialogs().texts();
+        ASSERT_EQ(said.size(), 3) << said.join('|').toStdString();
+        EXPECT_TRUE(said[0].startsWith(d.lbl4->text() + "\n")) << said[0].toStdString();
+        EXPECT_EQ(said[1], d.lbl1->text());
+        EXPECT_TRUE(said[2].startsWith(d.lbl5->text() + "\n")) << said[2].toStdString();
+        for (const QString& text : {said[0], said[2]}) {
+            EXPECT_TRUE(text.contains(file + " is not a database of this program: it has no table tblimg"))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains("Nothing was written to it.")) << text.toStdString();
+        }
+        save(d);
+        EXPECT_EQ(pictureFlag(gulf), "No") << "no picture marked";
+        EXPECT_EQ(readFile(file), theirs) << "nothing written into the other program's database";
+
+        writeFile(file, ours);
+        frmSettings& again = open();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().files.push_back(chosen);
+        again.FrameCommand4->click();
+        save(again);
+        EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(chequeImageBytes(gulf), readFile(chosen));
+        EXPECT_EQ(pictureFlag(gulf), "Yes");
+        ASSERT_TRUE(db::update(con(), "tblBankDetails", {{"picture", "No"}}, "AccAutokey = ?", {gulf}));
+        ASSERT_TRUE(designs::storeChequePicture(gulf, "first"));
+    }
+}
+
 TEST_F(SettingsDialogTest, ADesignThatNamesItsPictureFileGetsACopy)
 {
     const QString named = picture("scanned leaf.jpg", Qt::gray);

@@ -105,6 +105,53 @@ TEST_F(UserTest, AddsNamesInCapitalsAndRefusesARepeatWhateverItsCase)
     EXPECT_EQ(listed(w), (QStringList{"Admin", "CLERK", "BOSS"}));
 }
 
+// A name whose letters differ only in case from another user's of the
+// company is refused on either engine, whatever the script of its letters,
+// when added and when another user is renamed to it; a name of other
+// letters is taken.
+TEST_F(UserTest, ANameDifferingOnlyInTheCaseOfAnyLetterIsRefused)
+{
+    struct Case {
+        QString first, second;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"José", "JOSé", true},     {"Müller", "müller", true},  {"Émile", "émile", true},
+        {"Ørsted", "ørsted", true}, {"STRASSE", "Straße", true}, {"ΣΟΦΊΑ", "σοφία", true},
+        {"José", "Jose", false},    {"Müller", "Muller", false},
+    };
+    const qint64 auditor = user(1, "AUDITOR", "CRM");
+    const auto users = [] { return count("tblLogin", "compAutokey = 1 AND usertype = 'User'"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.first + " then " + c.second).toStdString());
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblLogin WHERE usertype = 'User'"));
+        ASSERT_TRUE(db::exec(con(), "UPDATE tblLogin SET username1 = 'AUDITOR' WHERE UserAutokey = ?", {auditor}));
+        frmUser& w = open();
+        enter(w, c.first, "pw", "User");
+        click(w.Command1);
+        ASSERT_EQ(users(), 1);
+        pvtest::dialogs().clear();
+        enter(w, c.second, "pw", "User");
+        click(w.Command1);
+        EXPECT_EQ(users(), c.refused ? 1 : 2);
+        EXPECT_EQ(pvtest::dialogs().texts(), c.refused ? QStringList{w.lbl3->text()} : QStringList{});
+
+        // Another user renamed to it through "&Edit" and "&Update".
+        if (!c.refused) {
+            ASSERT_TRUE(db::exec(con(), "DELETE FROM tblLogin WHERE UserAutokey = (SELECT max(UserAutokey) FROM tblLogin)"));
+        }
+        select(w, "AUDITOR");
+        click(w.Command4);
+        pvtest::dialogs().clear();
+        type_(w.Text1, c.second);
+        click(w.Command1);
+        EXPECT_EQ(pvtest::dialogs().texts(), c.refused ? QStringList{w.lbl3->text()} : QStringList{});
+        EXPECT_EQ(db::scalar(con(), "SELECT username1 FROM tblLogin WHERE UserAutokey = ?", {auditor}).toString(),
+                  c.refused ? QString("AUDITOR") : c.second.toUpper());
+        Forms::unload<frmUser>();
+    }
+}
+
 TEST_F(UserTest, EditLoadsNoPasswordAndUpdateRewritesTheLoadedUser)
 {
     const qint64 clerk = user(1, "CLERK", "User", "old-pass");

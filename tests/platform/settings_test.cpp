@@ -1,6 +1,10 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
@@ -66,4 +70,102 @@ TEST(Settings, APlainSecretIsSealedWhenFirstRead)
     EXPECT_EQ(getSecretSetting("Quelvar", "Settings", "initialPassword"), "Start-1");
     EXPECT_EQ(getSecretSetting("Quelvar", "Settings", "nothing"), "");
     EXPECT_EQ(getSetting("Quelvar", "Settings", "nothing", "<unset>"), "<unset>") << "nothing is written for nothing";
+}
+
+namespace {
+
+const char* const otherCopyRoot = "PV_TEST_OTHER_COPY_ROOT";
+const char* const otherCopyKeys = "PV_TEST_OTHER_COPY_KEYS";
+
+// Another copy of the program running for the same user (a process of its
+// own, on the same settings store): it read the store at its start, and
+// saves each of its keys ("section/key=value", separated by ';') as it
+// goes, each save of its own.
+TEST(OtherCopy, DISABLED_SavesItsKeys)
+{
+    const QString folder = qEnvironmentVariable(otherCopyRoot);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by the tests of two copies only";
+    setRoot(folder);
+    getSetting("Quelvar", "Settings", "dFormat");
+    for (const QString& item : qEnvironmentVariable(otherCopyKeys).split(';', Qt::SkipEmptyParts)) {
+        const qsizetype slash = item.indexOf('/'), eq = item.indexOf('=');
+        ASSERT_TRUE(saveSetting("Quelvar", item.left(slash), item.mid(slash + 1, eq - slash - 1), item.mid(eq + 1)));
+    }
+}
+
+QProcess* startOtherCopy(const QStringList& keys)
+{
+    auto* copy = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(otherCopyRoot, root());
+    env.insert(otherCopyKeys, keys.join(';'));
+    copy->setProcessEnvironment(env);
+    copy->start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=OtherCopy.DISABLED_SavesItsKeys"});
+    return copy;
+}
+
+void finished(QProcess* copy)
+{
+    EXPECT_TRUE(copy->waitForFinished(pvtest::patienceMs));
+    EXPECT_EQ(copy->exitCode(), 0) << copy->readAllStandardOutput().toStdString();
+    delete copy;
+}
+
+} // namespace
+
+// Two copies of the program for one user: this one read the store at its
+// start; the other records a database file it opened and its date format,
+// then this one saves its own. Neither loses what the other saved, and each
+// reads what the other saved (the record of known files keeps a moved
+// database from being begun anew in the other copy too).
+TEST(Settings, ASaveKeepsWhatAnotherCopySavedMeanwhile)
+{
+    ASSERT_TRUE(saveSetting("Quelvar", "Databases", "ours", "/data/Quelvar.mdb"));
+    ASSERT_TRUE(saveSetting("Quelvar", "Settings", "theme", "Sky"));
+    EXPECT_EQ(getSetting("Quelvar", "Settings", "dFormat", "unset"), "unset");
+
+    finished(startOtherCopy({"Databases/theirs=/data/Other.mdb", "Settings/dFormat=yyyy-MM-dd",
+                             "Settings/theme=Dark"}));
+    EXPECT_EQ(getSetting("Quelvar", "Databases", "theirs"), "/data/Other.mdb") << "read as the other copy saved it";
+    EXPECT_EQ(getSetting("Quelvar", "Settings", "theme"), "Dark");
+
+    ASSERT_TRUE(saveSetting("Quelvar", "Settings", "Lng", "2"));
+    ASSERT_TRUE(deleteSetting("Quelvar", "Databases", "ours"));
+    setRoot(root());   // what the file holds
+    EXPECT_EQ(sectionKeys("Quelvar", "Databases"), QStringList{"theirs"});
+    EXPECT_EQ(getSetting("Quelvar", "Settings", "dFormat"), "yyyy-MM-dd");
+    EXPECT_EQ(getSetting("Quelvar", "Settings", "theme"), "Dark");
+    EXPECT_EQ(getSetting("Quelvar", "Settings", "Lng"), "2");
+}
+
+// Two copies saving at the same moment, many keys each: every key of both
+// is in the file.
+TEST(Settings, CopiesSavingAtOnceLoseNothing)
+{
+    const int keys = 100;
+    QStringList theirs;
+    for (int i = 0; i < keys; ++i)
+        theirs << QStringLiteral("Databases/theirs%1=/data/%1.mdb").arg(i);
+    QProcess* copy = startOtherCopy(theirs);
+    // Ours begin once the other copy has begun saving.
+    QFile file(QDir(root()).filePath("quelvar.ini"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!(file.open(QIODevice::ReadOnly) && file.readAll().contains("theirs0=")) && waited.elapsed() < pvtest::patienceMs) {
+        file.close();
+        QThread::msleep(1);
+    }
+    file.close();
+    for (int i = 0; i < keys; ++i)
+        ASSERT_TRUE(saveSetting("Quelvar", "Databases", QStringLiteral("ours%1").arg(i), "x"));
+    finished(copy);
+    setRoot(root());
+    const QStringList stored = sectionKeys("Quelvar", "Databases");
+    EXPECT_EQ(stored.size(), 2 * keys);
+    for (int i = 0; i < keys; ++i) {
+        EXPECT_TRUE(stored.contains(QStringLiteral("ours%1").arg(i))) << i;
+        EXPECT_TRUE(stored.contains(QStringLiteral("theirs%1").arg(i))) << i;
+    }
 }
