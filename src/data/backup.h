@@ -59,10 +59,15 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
 // replaces the folder's files (shown as the file in use), a restore each
 // file it would bring back before anything is touched, and the pictures
 // file's opening the file there. checkDatabase, then the schema of the
-// file's version as checkContent compares it, and the pictures' values as
-// the program stores them; the file is not changed.
+// file's version as checkContent compares it, the pictures' values as the
+// program stores them, and for a register at this program's version the
+// rule checkContent holds a restored one to (its values, cheque numbers and
+// logins): a backup copies only what a restore brings back. The file is not
+// changed. `mend` (for a register refused by that rule) says how the
+// register in use is put right: the window that mends it, or that only
+// the other program that wrote it can.
 bool checkFile(const QString& path, const DbFile& file, QString* error, const QString& shownAs = {},
-               bool* busy = nullptr);
+               bool* busy = nullptr, QString* mend = nullptr);
 
 // For a copy of a database to restore (it is changed): compares its schema
 // with the one this program builds for the copy's schema version (the

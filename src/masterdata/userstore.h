@@ -40,9 +40,13 @@ bool nameFree(const QString& name, qint64 company, qint64 exceptKey = 0, QString
 std::optional<qint64> addUser(qint64 company, const QString& name, const QString& password, const QString& type,
                               QString* error = nullptr);
 // Rewrites a user of the company: name in upper case, type, and the password
-// only when one is given. *found is false when there is no such user.
+// only when one is given. *found is false when there is no such user. The
+// company's last Admin keeps that type, as a removal keeps him: another
+// type is refused with lastAdminTypeText() in *error, nothing written.
 bool updateUser(qint64 key, qint64 company, const QString& name, const std::optional<QString>& password,
                 const QString& type, bool* found, QString* error = nullptr);
+
+QString lastAdminTypeText();
 
 enum class Removal {
     Removed,
