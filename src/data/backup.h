@@ -105,10 +105,13 @@ Outcome backupTo(const QString& folder);
 // imData.mdb is the chosen path with "Quelvar.mdb" replaced by "imData.mdb",
 // another file by its name in the chosen file's folder. A chosen imData.mdb
 // brings back the pictures file alone, so the pictures come back without the
-// register going back to the backup's. A backup without an imData.mdb
-// brings back the rest and leaves the pictures file in use as it is
-// (`note` says so). With the main database on a server a Quelvar.mdb that
-// the backup lacks is left alone. All or nothing. A backup
+// register going back to the backup's. A backup whose imData.mdb is
+// missing or fails checkFile (damaged, or not this program's) brings back
+// the rest, its checksums compared without the pictures file's, and leaves
+// the pictures file in use as it is, or begins an empty one where there is
+// none (`note` says why the pictures were not restored). With the main
+// database on a server a Quelvar.mdb that the backup lacks is left alone.
+// All or nothing for the files brought back. A backup
 // without checksums (of an earlier version) is restored only when
 // `acceptUnchecked` answers true.
 Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUnchecked = {});

@@ -238,6 +238,16 @@ TEST_F(Brokenfiles, ABrokenPicturesFileIsSaidAtItsOpeningAndSetAsideOnlyOnYes)
     }
 }
 
+// Runs `sql` on a backup's copy, as another program would.
+void changeCopy(const QString& path, const QString& sql)
+{
+    db::Connection c("pvTestChangeCopy");
+    db::ConnectionInfo at;
+    at.database = path;
+    ASSERT_TRUE(c.open(at, db::NewFile::Refuse));
+    ASSERT_TRUE(db::exec(c, sql)) << sql.toStdString();
+}
+
 // A register the program runs with but a restore would refuse (another
 // program's values, or no company an Admin can log in to): the backup
 // refuses it in words that name the row and how it is mended, the folder
@@ -319,22 +329,9 @@ TEST_F(Brokenfiles, ABrokenPicturesCopyKeepsNoRegisterFromComingBack)
         {"another program's database", [](const QString& p) { replaceByAnother(p, notes); },
          "imData.mdb is not a database of this program: it has no table tblimg"},
         {"a trigger on the pictures",
-         [](const QString& p) {
-             db::Connection c("pvTestTrigger");
-             db::ConnectionInfo at;
-             at.database = p;
-             ASSERT_TRUE(c.open(at, db::NewFile::Refuse));
-             ASSERT_TRUE(db::exec(c, "CREATE TRIGGER trImg AFTER INSERT ON tblimg BEGIN DELETE FROM tblimg; END"));
-         },
+         [](const QString& p) { changeCopy(p, "CREATE TRIGGER trImg AFTER INSERT ON tblimg BEGIN DELETE FROM tblimg; END"); },
          "it has the trigger trImg"},
-        {"a picture stored as text",
-         [](const QString& p) {
-             db::Connection c("pvTestAsText");
-             db::ConnectionInfo at;
-             at.database = p;
-             ASSERT_TRUE(c.open(at, db::NewFile::Refuse));
-             ASSERT_TRUE(db::exec(c, "UPDATE tblimg SET imgdata = 'no picture'"));
-         },
+        {"a picture stored as text", [](const QString& p) { changeCopy(p, "UPDATE tblimg SET imgdata = 'no picture'"); },
          "1 values of the table tblimg (column imgdata) are not stored as pictures"},
         {"gone", [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }, "imData.mdb does not exist"},
     };
