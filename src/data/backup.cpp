@@ -216,7 +216,8 @@ QString stageCopy(const QString& source, const QString& target, const QString& s
 }
 
 // Copies a file in use into target + the backup's suffix and checks the
-// copy with checkFile, naming the file in use. `broken`: the file in use
+// copy with checkFile, naming the file in use (and, for a register the
+// restore would refuse, how it is put right). `broken`: the file in use
 // fails the check, or the engine could not copy it for the damage the check
 // then finds; nothing of it stays. Empty with the reason.
 QString stageChecked(const DbFile& f, const QString& target, QString* error, bool* broken)
@@ -230,7 +231,10 @@ QString stageChecked(const DbFile& f, const QString& target, QString* error, boo
             setError(error, why);
         return {};
     }
-    if (!checkFile(staged, f, error, f.path)) {
+    QString mend;
+    if (!checkFile(staged, f, error, f.path, nullptr, &mend)) {
+        if (!mend.isEmpty())
+            setError(error, *error + QLatin1Char(' ') + mend);
         *broken = true;
         QFile::remove(staged);
         return {};
@@ -585,6 +589,21 @@ QString unreadableText(const QString& shown, int code)
     }
 }
 
+// Where a restore brought no pictures back and no pictures file is in use,
+// an empty one is begun, as a new installation's; the note says which.
+void beginPictures(const QString& path, QString& note)
+{
+    db::Connection con(QStringLiteral("pvRestoredPictures"));
+    db::ConnectionInfo connInfo;
+    connInfo.database = path;
+    const QString shown = QDir::toNativeSeparators(path);
+    const bool begun = con.open(connInfo, db::NewFile::Make) && schema::ensureImageSchema(con).ok;
+    note = (note.isEmpty() ? QString() : note + QLatin1Char(' '))
+        + (begun ? QStringLiteral("No pictures file was in use: an empty one was begun at %1.").arg(shown)
+                 : QStringLiteral("No pictures file is in use at %1, and an empty one could not be begun there: %2")
+                       .arg(shown, con.lastErrorInWords()));
+}
+
 } // namespace
 
 void setInterruptionHook(std::function<bool(const QString& step)> hook)
@@ -844,7 +863,10 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
         QString path;
     };
     QVector<Source> sources;
+    // The backup's pictures file, when it is not brought back: missing
+    // (`why` empty), or failing the check (why, in words).
     std::optional<Source> picturesLeft;
+    QString picturesWhy;
     // A chosen pictures file is brought back alone.
     const bool picturesAlone = !chosen.contains(localName, Qt::CaseSensitive);
     const QString chosenLocal = picturesAlone ? QString(chosen).replace(pictureName, localName, Qt::CaseSensitive) : chosen;
@@ -864,7 +886,8 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
         if (!f.required && !QFileInfo::exists(s.path))
             continue;
         // So is the pictures file of a backup taken while it was lost (its
-        // checksums say so, below).
+        // checksums say so, below), or one lost or spoilt since: the
+        // register comes back without it.
         if (f.name == pictureName && !picturesAlone && !QFileInfo::exists(s.path)) {
             picturesLeft = s;
             continue;
@@ -876,15 +899,26 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
         return out;
     }
 
-    // Everything is checked before anything is touched.
+    // Everything is checked before anything is touched. A pictures file
+    // that fails the check (damaged, or not this program's) keeps no
+    // register from coming back: it is left out, and so are its checksums.
     QStringList paths, names, targets;
-    for (const Source& s : sources) {
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const Source& s = sources[i];
         if (sameFile(s.path, s.file.path)) {
             out.error = QStringLiteral("%1 is the file in use.").arg(QDir::toNativeSeparators(s.path));
             return out;
         }
-        if (!checkFile(s.path, s.file, &out.error))
-            return out;
+        bool busy = false;
+        if (!checkFile(s.path, s.file, &out.error, {}, &busy)) {
+            if (s.file.name != pictureName || picturesAlone || busy || sources.size() < 2)
+                return out;
+            picturesLeft = s;
+            picturesWhy = out.error;
+            out.error.clear();
+            sources.removeAt(i--);
+            continue;
+        }
         paths << s.path;
         names << s.file.name;
         targets << s.file.path;
@@ -895,16 +929,23 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
     const QString checksums = QFileInfo::exists(besideLocal) ? besideLocal : paths.front() + checksumSuffix;
     const std::optional<ChecksumSets> sums = readChecksums(checksums);
     if (picturesLeft) {
-        // Taken without pictures only when the checksums its files match
-        // name none; else the pictures file went missing since.
+        // A backup taken while the pictures file was lost names none in the
+        // checksums its files match; else the pictures file went missing or
+        // was spoilt since, and the note says so.
         const std::optional<int> k = sums ? matchingSet(*sums, paths, names) : std::nullopt;
-        if (!k || (*sums)[*k].contains(pictureName)) {
-            out.error = QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(picturesLeft->path));
-            return out;
-        }
-        out.note = QStringLiteral("The backup holds no pictures file (it was taken while %1 was lost): the pictures "
-                                  "file in use was left as it was.")
-                       .arg(QDir::toNativeSeparators(picturesLeft->file.path));
+        const QString inUse = QDir::toNativeSeparators(picturesLeft->file.path);
+        const QString kept = QFileInfo::exists(picturesLeft->file.path)
+            ? QStringLiteral(" The pictures file in use (%1) was left as it was.").arg(inUse)
+            : QString();
+        if (picturesWhy.isEmpty() && k && !(*sums)[*k].contains(pictureName))
+            out.note = QStringLiteral("The backup holds no pictures file (it was taken while %1 was lost).%2")
+                           .arg(inUse, kept);
+        else
+            out.note = QStringLiteral("The pictures were not restored: %1 The register was restored without them.%2")
+                           .arg(picturesWhy.isEmpty()
+                                    ? QStringLiteral("%1 does not exist.").arg(QDir::toNativeSeparators(picturesLeft->path))
+                                    : picturesWhy,
+                                kept);
     }
     if (sums) {
         if (!matchingSet(*sums, paths, names)) {
@@ -959,6 +1000,8 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
     for (const Source& s : sources)
         out.files << s.file.path;
     out.ok = true;
+    if (picturesLeft && !QFileInfo::exists(picturesLeft->file.path))
+        beginPictures(picturesLeft->file.path, out.note);
     return out;
 }
 

@@ -59,10 +59,15 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
 // replaces the folder's files (shown as the file in use), a restore each
 // file it would bring back before anything is touched, and the pictures
 // file's opening the file there. checkDatabase, then the schema of the
-// file's version as checkContent compares it, and the pictures' values as
-// the program stores them; the file is not changed.
+// file's version as checkContent compares it, the pictures' values as the
+// program stores them, and for a register at this program's version the
+// rule checkContent holds a restored one to (its values, cheque numbers and
+// logins): a backup copies only what a restore brings back. The file is not
+// changed. `mend` (for a register refused by that rule) says how the
+// register in use is put right: the window that mends it, or that only
+// the other program that wrote it can.
 bool checkFile(const QString& path, const DbFile& file, QString* error, const QString& shownAs = {},
-               bool* busy = nullptr);
+               bool* busy = nullptr, QString* mend = nullptr);
 
 // For a copy of a database to restore (it is changed): compares its schema
 // with the one this program builds for the copy's schema version (the
@@ -100,10 +105,13 @@ Outcome backupTo(const QString& folder);
 // imData.mdb is the chosen path with "Quelvar.mdb" replaced by "imData.mdb",
 // another file by its name in the chosen file's folder. A chosen imData.mdb
 // brings back the pictures file alone, so the pictures come back without the
-// register going back to the backup's. A backup without an imData.mdb
-// brings back the rest and leaves the pictures file in use as it is
-// (`note` says so). With the main database on a server a Quelvar.mdb that
-// the backup lacks is left alone. All or nothing. A backup
+// register going back to the backup's. A backup whose imData.mdb is
+// missing or fails checkFile (damaged, or not this program's) brings back
+// the rest, its checksums compared without the pictures file's, and leaves
+// the pictures file in use as it is, or begins an empty one where there is
+// none (`note` says why the pictures were not restored). With the main
+// database on a server a Quelvar.mdb that the backup lacks is left alone.
+// All or nothing for the files brought back. A backup
 // without checksums (of an earlier version) is restored only when
 // `acceptUnchecked` answers true.
 Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUnchecked = {});

@@ -192,6 +192,32 @@ StoredForm storedForm(schema::ColumnType type)
     return {{}, "", ""};
 }
 
+// The row key (the declared counter column) of a table; empty when none.
+QString keyColumn(const schema::Table& t)
+{
+    for (const schema::Column& c : t.columns)
+        if (c.type == schema::ColumnType::Counter)
+            return c.name;
+    return {};
+}
+
+// The first row of the table that `where` picks, named for the user: its
+// key, and for a cheque its payee.
+QString firstRowText(db::Connection& con, const schema::Table& t, const QString& where)
+{
+    const QString key = keyColumn(t);
+    if (key.isEmpty())
+        return {};
+    const bool cheque = t.name == QLatin1String("tblChequeDet");
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT %1%2 FROM %3 WHERE %4 ORDER BY %1 LIMIT 1")
+                     .arg(key, cheque ? QStringLiteral(", party") : QString(), t.name, where))
+        || rs.eof())
+        return {};
+    return cheque ? QStringLiteral(" The first is the cheque to %1 (row %2 of the register).").arg(rs.text(1), rs.text(0))
+                  : QStringLiteral(" The first is the row %1 = %2.").arg(key, rs.text(0));
+}
+
 // Every value of every declared column is stored as the program stores
 // that column's type (or is empty).
 bool valuesStoredAsDeclared(db::Connection& con, bool mainDatabase, const QString& shown, QString* error)
@@ -205,14 +231,16 @@ bool valuesStoredAsDeclared(db::Connection& con, bool mainDatabase, const QStrin
             const StoredForm form = storedForm(c.type);
             if (form.types.isEmpty() || !stored.contains(c.name, Qt::CaseInsensitive))
                 continue;
-            const QVariant bad = db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE typeof(%2) NOT IN ('null', '%3')")
-                                                     .arg(t.name, c.name, form.types.join(QStringLiteral("', '"))));
+            const QString where = QStringLiteral("typeof(%1) NOT IN ('null', '%2')")
+                                      .arg(c.name, form.types.join(QStringLiteral("', '")));
+            const QVariant bad = db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(t.name, where));
             if (bad.toInt() != 0 || !bad.isValid()) {
                 setError(error, QStringLiteral("%1 is not a database of this program: %2 %3 of the table %4 (column %5) "
-                                               "are not stored as %6.")
+                                               "are not stored as %6.%7")
                                     .arg(shown)
                                     .arg(bad.toInt())
-                                    .arg(QLatin1String(form.values), t.name, c.name, QLatin1String(form.storedAs)));
+                                    .arg(QLatin1String(form.values), t.name, c.name, QLatin1String(form.storedAs),
+                                         firstRowText(con, t, where)));
                 return false;
             }
         }
@@ -232,17 +260,17 @@ bool chequeNumbersInRange(db::Connection& con, const QString& shown, QString* er
         if (cno == t.columns.end() || !schema::tableExists(con, t.name)
             || !schema::storedColumns(con, t.name).contains(cno->name, Qt::CaseInsensitive))
             continue;
-        const QVariant outside = db::scalar(
-            con, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < 0 OR %2 > ?").arg(t.name, cno->name),
-            {store::lastChequeNumber});
+        const QString where = QStringLiteral("%1 < 0 OR %1 > %2").arg(cno->name).arg(store::lastChequeNumber);
+        const QVariant outside = db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(t.name, where));
         if (!outside.isValid() || outside.toLongLong() != 0) {
             setError(error, outside.isValid()
-                                ? QStringLiteral("%1 cannot be restored: %2 rows of the table %3 hold a cheque number "
-                                                 "outside 0 to %4.")
+                                ? QStringLiteral("%1 holds cheque numbers this program never writes: %2 rows of the "
+                                                 "table %3 hold a cheque number outside 0 to %4.%5")
                                       .arg(shown)
                                       .arg(outside.toLongLong())
                                       .arg(t.name)
                                       .arg(store::lastChequeNumber)
+                                      .arg(firstRowText(con, t, where))
                                 : QStringLiteral("%1: the cheque numbers of the table %2 could not be read.")
                                       .arg(shown, t.name));
             return false;
@@ -251,15 +279,50 @@ bool chequeNumbersInRange(db::Connection& con, const QString& shown, QString* er
     return true;
 }
 
-bool adminCanLogIn(db::Connection& con, const QString& shown, QString* error)
+// Someone can log in to the register (the login offers the active
+// companies, and a user of any type logs in), and an Admin among them, the
+// only type that may change users and companies.
+bool loginsUsable(db::Connection& con, const QString& shown, QString* error, QString* mend)
 {
-    const int admins = db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = "
-                                                      "l.compAutokey WHERE c.active = '1' AND l.usertype = 'Admin'"))
-                           .toInt();
-    if (admins > 0)
+    const auto count = [&](const QString& where) {
+        return db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = "
+                                              "l.compAutokey WHERE c.active = '1'%1")
+                                   .arg(where));
+    };
+    const QVariant users = count(QString()), admins = count(QStringLiteral(" AND l.usertype = 'Admin'"));
+    if (!users.isValid() || !admins.isValid()) {
+        setError(error, QStringLiteral("%1: its users could not be read. %2").arg(shown, con.lastErrorInWords()));
+        return false;
+    }
+    if (users.toLongLong() == 0) {
+        setError(error, QStringLiteral("%1 has no company with an Admin user who can log in: no company of it is active "
+                                       "with a user, so nobody could log in to it.")
+                                .arg(shown));
+        setError(mend, QStringLiteral("Tick \"Active\" for a company in the company window (Company Details)."));
+        return false;
+    }
+    if (admins.toLongLong() > 0)
         return true;
-    setError(error, QStringLiteral("%1 has no company with an Admin user: nobody could log in after the restore.").arg(shown));
+    setError(error, QStringLiteral("%1 has no company with an Admin user who can log in: nobody who logs in to it "
+                                   "could change its users or companies.")
+                        .arg(shown));
+    setError(mend, QStringLiteral("No window of this program takes a company's last Admin away, and only an Admin may "
+                                  "give a user that type: another program changed the register. Restore a backup "
+                                  "taken before that, or give a user the type Admin again with that program."));
     return false;
+}
+
+// The one rule for what the register holds, whichever road copies it: a
+// backup copies only what a restore brings back. Run on a main database at
+// this program's version (a restore brings an older copy up to it first).
+// `mend` says how the register in use is put right.
+bool registerUsable(db::Connection& con, const QString& shown, QString* error, QString* mend)
+{
+    setError(mend, QStringLiteral("This program never writes such a value: another program changed the register. "
+                                  "Correct or remove that row with the program that changed it, or restore a backup "
+                                  "taken before that."));
+    return valuesStoredAsDeclared(con, true, shown, error) && chequeNumbersInRange(con, shown, error)
+        && loginsUsable(con, shown, error, mend);
 }
 
 // Opens a copy to look at (a file that is not there is never made).
@@ -293,15 +356,22 @@ bool isMainDatabase(const DbFile& file)
 
 } // namespace
 
-bool checkFile(const QString& path, const DbFile& file, QString* error, const QString& shownAs, bool* busy)
+bool checkFile(const QString& path, const DbFile& file, QString* error, const QString& shownAs, bool* busy,
+               QString* mend)
 {
+    setError(mend, {});
     if (!checkDatabase(path, file.tables, error, shownAs, busy))
         return false;
     const QString shown = QDir::toNativeSeparators(shownAs.isEmpty() ? path : shownAs);
     db::Connection con(QStringLiteral("pvBackupCheck"));
     const bool mainDatabase = isMainDatabase(file);
-    return openCopy(con, path, shown, error) && schemaIsOurs(con, mainDatabase, shown, error)
-        && (mainDatabase || valuesStoredAsDeclared(con, false, shown, error));
+    if (!openCopy(con, path, shown, error) || !schemaIsOurs(con, mainDatabase, shown, error))
+        return false;
+    if (!mainDatabase)
+        return valuesStoredAsDeclared(con, false, shown, error);
+    // A register of this version is held to the rule here; an older one
+    // after a restore has brought its copy up to this version.
+    return schema::storedVersion(con) != schema::currentVersion() || registerUsable(con, shown, error, mend);
 }
 
 bool checkContent(const QString& path, bool mainDatabase, QString* error)
@@ -329,8 +399,7 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
                             .arg(why));
         return false;
     }
-    if (!valuesStoredAsDeclared(con, true, shown, error) || !chequeNumbersInRange(con, shown, error)
-        || !adminCanLogIn(con, shown, error))
+    if (!registerUsable(con, shown, error, nullptr))
         return false;
     db::Transaction tx(con);
     QString why;

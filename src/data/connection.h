@@ -43,7 +43,8 @@ std::optional<db::ConnectionInfo> mainConnectionInfo(QString* error = nullptr);
 // from the last window, or opened ahead, on a file emptied since, is not
 // used); at the first opening it is made a database. A database there that
 // holds no version (another program's put in its place) is refused in
-// words and given no tables (schema::Empty::Refuse). A
+// words and given no tables (schema::Empty::Refuse); one that holds another
+// program's tables is refused so at every opening, the first included. A
 // file another program keeps locked fails the schema check at the end of
 // the busy time-out and is said in words.
 enum class Spare { Leave, Take };

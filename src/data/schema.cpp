@@ -1228,6 +1228,45 @@ Result noVersionRefused(Connection& con)
     return r;
 }
 
+// A table of a database that holds no version of this program's and that
+// this program never makes: another program's database (an earlier
+// installation's holds only this program's tables). Empty when there is
+// none; nothing when the tables cannot be listed. `ours`: it holds one of
+// this program's tables too.
+std::optional<QString> anotherProgramsTable(Connection& con, bool& ours)
+{
+    ours = false;
+    QString foreign;
+    db::RecordSet rs(con);
+    const bool listed = con.engine() == Engine::Postgres
+        ? rs.open(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                 "current_schema() ORDER BY table_name"))
+        : rs.open(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                 "ESCAPE '\\' ORDER BY name"));
+    if (!listed)
+        return std::nullopt;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString name = rs.text(0);
+        const bool declared = std::any_of(mainTables().begin(), mainTables().end(),
+                                          [&](const Table& t) { return t.name.compare(name, Qt::CaseInsensitive) == 0; });
+        ours = ours || declared;
+        if (!declared && foreign.isEmpty())
+            foreign = name;
+    }
+    return foreign;
+}
+
+Result anotherProgramsRefused(Connection& con, const QString& table, bool ours)
+{
+    return {false, QStringLiteral("The database %1 holds %2 another program's tables (%3 among them): it is not this "
+                                  "program's database. Nothing was written to it. Name this program's database in the "
+                                  "connection settings, or put its file there.")
+                       .arg(QDir::toNativeSeparators(con.connInfo().database),
+                            ours ? QStringLiteral("no version of this program and")
+                                 : QStringLiteral("none of this program's tables, but"),
+                            table)};
+}
+
 } // namespace
 
 std::optional<int> storedVersion(Connection& con)
@@ -1257,6 +1296,16 @@ Result ensure(Connection& con, int upTo, Empty empty)
     int stored = *read.version;
     if (stored > currentVersion())
         return {false, newerMessage(stored)};
+    // Only a database with no table is begun, at every opening: one that
+    // holds another program's tables is never given this program's.
+    if (stored == 0) {
+        bool ours = false;
+        const std::optional<QString> foreign = anotherProgramsTable(con, ours);
+        if (!foreign)
+            return {false, unansweredMessage(con)};
+        if (!foreign->isEmpty())
+            return anotherProgramsRefused(con, *foreign, ours);
+    }
     if (stored == 0 && empty == Empty::Refuse)
         return noVersionRefused(con);
     for (const Migration& m : migrations()) {

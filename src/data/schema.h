@@ -79,7 +79,9 @@ enum class Empty { Make, Refuse };
 
 // Creates an empty database's tables and first rows, or runs the migrations
 // an older database needs, each in a transaction of its own. A database whose
-// version is newer than this program's is refused.
+// version is newer than this program's is refused; so is one that holds no
+// version and a table this program never makes (another program's), with
+// either Empty, and nothing is written to it.
 Result ensure(db::Connection& con, Empty empty = Empty::Make);
 // The same, stopping at the given version (a database built as this
 // program built it at that version, to compare another with).

@@ -144,19 +144,49 @@ std::optional<qint64> createCompany(const Company& c, QString* error)
     return key.toLongLong();
 }
 
+bool holdAdminRule(db::Connection& con)
+{
+    return con.engine() != db::Engine::Postgres
+        || db::exec(con, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x506c4164));
+}
+
 bool updateCompany(qint64 key, const Company& c, bool* found, QString* error)
 {
+    db::Connection& con = db::mainCon();
+    db::Transaction tx(con, db::Transaction::Mode::Writer);
+    if (!tx.ok() || !holdAdminRule(con)) {
+        setError(error, con.lastErrorInWords());
+        return false;
+    }
     QString failed;
-    *found = loadCompany(key, &failed).has_value();
+    const std::optional<Company> stored = loadCompany(key, &failed);
     if (!failed.isEmpty()) {
         setError(error, failed);
         return false;
     }
+    *found = stored.has_value();
     if (!*found)
         return true;
-    if (!db::update(db::mainCon(), QStringLiteral("tblCompMain"), companyValues(c), QStringLiteral("compAutokey = ?"),
-                    {key})) {
-        setError(error, db::mainCon().lastErrorInWords());
+    if (stored->active && !c.active) {
+        const QVariant others = db::scalar(
+            con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain m ON m.compAutokey = l.compAutokey "
+                                "WHERE m.active = '1' AND m.compAutokey <> ? AND l.usertype = 'Admin'"),
+            {key});
+        if (!others.isValid()) {
+            setError(error, con.lastErrorInWords());
+            return false;
+        }
+        if (others.toLongLong() == 0) {
+            setError(error, QStringLiteral("%1 is the only active company with an Admin user: made inactive, no Admin "
+                                           "could log in. It stays active; make another company with an Admin active "
+                                           "first. Nothing was saved.")
+                                .arg(stored->name));
+            return false;
+        }
+    }
+    if (!db::update(con, QStringLiteral("tblCompMain"), companyValues(c), QStringLiteral("compAutokey = ?"), {key})
+        || !tx.commit()) {
+        setError(error, con.lastErrorInWords());
         return false;
     }
     return true;

@@ -9,6 +9,10 @@
 #include <QVector>
 #include <optional>
 
+namespace pv::db {
+class Connection;
+}
+
 namespace pv::companies {
 
 struct Company {
@@ -37,7 +41,16 @@ std::optional<qint64> createCompany(const Company& c, QString* error = nullptr);
 
 // Rewrites a company's own values (its users and layouts stay as they are).
 // *found is false when there is no such company; a read of it that failed is
-// no "not found": false with *error, nothing written.
+// no "not found": false with *error, nothing written. An active company is
+// not made inactive when no other active company has an Admin user: nobody
+// could then log in as one (refused in *error).
 bool updateCompany(qint64 key, const Company& c, bool* found, QString* error = nullptr);
+
+// Inside a writer's transaction on the main connection: holds every other
+// desktop's change of users' types and companies' activity until it ends,
+// so that what one change reads of the company's Admins stays true until it
+// commits (SQLite's writer lock does so already). False when the lock could
+// not be taken (the connection's error says why).
+bool holdAdminRule(db::Connection& con);
 
 } // namespace pv::companies

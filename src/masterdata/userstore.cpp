@@ -2,6 +2,7 @@
 
 #include "data/login.h"
 #include "data/password.h"
+#include "masterdata/companystore.h"
 #include "platform/db.h"
 
 #include <algorithm>
@@ -33,6 +34,12 @@ std::optional<QString> hashed(const QString& password, QString* error)
 }
 
 } // namespace
+
+QString lastAdminTypeText()
+{
+    return QStringLiteral("The company's last administrator cannot be given another type: make another user of the "
+                          "company an Admin first. Nothing was saved.");
+}
 
 QVector<User> listUsers(qint64 company, QString* error)
 {
@@ -101,14 +108,36 @@ std::optional<qint64> addUser(qint64 company, const QString& name, const QString
 bool updateUser(qint64 key, qint64 company, const QString& name, const std::optional<QString>& password,
                 const QString& type, bool* found, QString* error)
 {
+    // The company keeps an Admin, as a removal keeps it one: its Admins are
+    // read and the type written in one writer's transaction.
+    db::Connection& con = db::mainCon();
+    db::Transaction tx(con, db::Transaction::Mode::Writer);
+    if (!tx.ok() || !companies::holdAdminRule(con)) {
+        setError(error, con.lastErrorInWords());
+        return false;
+    }
     QString failed;
-    *found = loadUser(key, company, &failed).has_value();
+    const std::optional<User> user = loadUser(key, company, &failed);
     if (!failed.isEmpty()) {
         setError(error, failed);
         return false;
     }
+    *found = user.has_value();
     if (!*found)
         return true;
+    if (user->type == QLatin1String("Admin") && type != QLatin1String("Admin")) {
+        const QVariant others = db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin WHERE compAutokey = ? "
+                                                               "AND UserAutokey <> ? AND usertype = 'Admin'"),
+                                           {company, key});
+        if (!others.isValid()) {
+            setError(error, con.lastErrorInWords());
+            return false;
+        }
+        if (others.toLongLong() == 0) {
+            setError(error, lastAdminTypeText());
+            return false;
+        }
+    }
     db::Values values{{QStringLiteral("username1"), name.toUpper()},
                       {QStringLiteral("usertype"), type},
                       {QStringLiteral("active"), QStringLiteral("Yes")}};
@@ -118,9 +147,10 @@ bool updateUser(qint64 key, qint64 company, const QString& name, const std::opti
             return false;
         values.push_back({QStringLiteral("password1"), *hash});
     }
-    if (!db::update(db::mainCon(), QStringLiteral("tblLogin"), values,
-                    QStringLiteral("UserAutokey = ? AND compAutokey = ?"), {key, company})) {
-        setError(error, db::mainCon().lastErrorInWords());
+    if (!db::update(con, QStringLiteral("tblLogin"), values, QStringLiteral("UserAutokey = ? AND compAutokey = ?"),
+                    {key, company})
+        || !tx.commit()) {
+        setError(error, con.lastErrorInWords());
         return false;
     }
     return true;
@@ -128,6 +158,11 @@ bool updateUser(qint64 key, qint64 company, const QString& name, const std::opti
 
 Removal removeUser(qint64 key, qint64 company, qint64 currentUser, QString* error)
 {
+    db::Transaction tx(db::mainCon(), db::Transaction::Mode::Writer);
+    if (!tx.ok() || !companies::holdAdminRule(db::mainCon())) {
+        setError(error, db::mainCon().lastErrorInWords());
+        return Removal::Failed;
+    }
     // A read that failed is said as such, never taken for a missing user
     // or a company of one user.
     QString failed;
@@ -159,6 +194,10 @@ Removal removeUser(qint64 key, qint64 company, qint64 currentUser, QString* erro
         return Removal::HasCheques;
     if (!db::exec(db::mainCon(), QStringLiteral("DELETE FROM tblLogin WHERE UserAutokey = ? AND compAutokey = ?"),
                   {key, company})) {
+        setError(error, db::mainCon().lastErrorInWords());
+        return Removal::Failed;
+    }
+    if (!tx.commit()) {
         setError(error, db::mainCon().lastErrorInWords());
         return Removal::Failed;
     }

@@ -43,8 +43,12 @@ std::optional<qint64> addUser(qint64 company, const QString& name, const QString
 // Rewrites a user of the company: name in upper case, type, and the password
 // only when one is given. *found is false when there is no such user; a read
 // of him that failed is no "not found": false with *error, nothing written.
+// The company's last Admin keeps that type, as a removal keeps him: another
+// type is refused with lastAdminTypeText() in *error, nothing written.
 bool updateUser(qint64 key, qint64 company, const QString& name, const std::optional<QString>& password,
                 const QString& type, bool* found, QString* error = nullptr);
+
+QString lastAdminTypeText();
 
 enum class Removal {
     Removed,

@@ -165,16 +165,14 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
         const char* reason;
         bool keepChecksums = false;   // else the backup comes without them, as an earlier version's
     };
+    // A pictures copy that is not this program's keeps no register from
+    // coming back: brokenfiles_test restores the register without it.
     const Case cases[] = {
         {"a text file named Quelvar.mdb", nullptr, {},
          [](const QString& f) { coretest::writeFile(f + "/Quelvar.mdb", "not a database at all, just some words\n"); },
          "is not a database"},
         {"a database of another program", nullptr, {}, [&](const QString& f) { foreignSqlite(f + "/Quelvar.mdb"); },
          "has no table tblCompMain"},
-        {"pictures of another program", nullptr, {}, [&](const QString& f) { foreignSqlite(f + "/imData.mdb"); },
-         "has no table tblimg"},
-        {"a good Quelvar.mdb without its pictures", nullptr, {}, [](const QString& f) { QFile::remove(f + "/imData.mdb"); },
-         "does not exist"},
         {"a database of a newer program", nullptr, {}, [&](const QString& f) { newerSchema(f + "/Quelvar.mdb"); },
          "newer version"},
         {"a register of other columns", "Quelvar.mdb",
@@ -195,9 +193,6 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
         {"a trigger on the logins", "Quelvar.mdb",
          {"CREATE TRIGGER trLogin AFTER UPDATE ON tblLogin BEGIN DELETE FROM tblLogin; END"},
          {}, "it has the trigger trLogin"},
-        {"a trigger on the pictures", "imData.mdb",
-         {"CREATE TRIGGER trImg AFTER INSERT ON tblimg BEGIN DELETE FROM tblimg; END"},
-         {}, "it has the trigger trImg"},
         {"a view", "Quelvar.mdb",
          {"CREATE VIEW vCheques AS SELECT * FROM tblChequeDet"},
          {}, "it has the view vCheques"},
@@ -252,9 +247,6 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
         {"a payee stored as bytes", "Quelvar.mdb",
          {"INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, x'416c706861', '1')"},
          {}, "1 values of the table tblPartyName (column partyname) are not stored as texts"},
-        {"a picture stored as text", "imData.mdb",
-         {"UPDATE tblimg SET imgdata = 'no picture'"},
-         {}, "1 values of the table tblimg (column imgdata) are not stored as pictures"},
         {"no login at all", "Quelvar.mdb", {"DELETE FROM tblLogin"}, {}, "has no company with an Admin user"},
         {"no company at all", "Quelvar.mdb", {"DELETE FROM tblCompMain"}, {}, "has no company with an Admin user"},
         {"no Admin among the logins", "Quelvar.mdb",

@@ -298,4 +298,158 @@ TEST_F(Brokenfiles, APicturesFileAnotherDesktopIsBeginningIsWaitedFor)
     EXPECT_EQ(picture(), "leaf");
 }
 
+// Runs `sql` on a backup's copy, as another program would.
+void changeCopy(const QString& path, const QString& sql)
+{
+    db::Connection c("pvTestChangeCopy");
+    db::ConnectionInfo at;
+    at.database = path;
+    ASSERT_TRUE(c.open(at, db::NewFile::Refuse));
+    ASSERT_TRUE(db::exec(c, sql)) << sql.toStdString();
+}
+
+// A register the program runs with but a restore would refuse (another
+// program's values, or no company an Admin can log in to): the backup
+// refuses it in words that name the row and how it is mended, the folder
+// stays byte for byte, and it still restores.
+TEST_F(Brokenfiles, ABackupCopiesOnlyARegisterTheRestoreTakesBack)
+{
+    struct Case {
+        const char* what;
+        QStringList statements;
+        QStringList words;
+    };
+    const QString cheque = "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, cno) VALUES (1, 1, "
+                           "'Odd Payee', '2024-03-01', %1, %2)";
+    const Case cases[] = {
+        {"an amount stored as text", {cheque.arg("'1.250,00'", "7")},
+         {"1 amounts of the table tblChequeDet (column amt) are not stored as amounts",
+          "The first is the cheque to Odd Payee (row ", "another program changed the register"}},
+        {"a cheque number of -5", {cheque.arg("12500", "-5")},
+         {"1 rows of the table tblChequeDet hold a cheque number outside 0 to 999999999999999999",
+          "The first is the cheque to Odd Payee (row ", "another program changed the register"}},
+        {"no Admin user", {"UPDATE tblLogin SET usertype = 'User'"},
+         {"has no company with an Admin user who can log in: nobody who logs in to it could change its users",
+          "No window of this program takes a company's last Admin away"}},
+        {"every company inactive", {"UPDATE tblCompMain SET active = '0'"},
+         {"has no company with an Admin user who can log in: no company of it is active with a user, so nobody "
+          "could log in to it.",
+          "Tick \"Active\" for a company in the company window"}},
+    };
+    const QString local = prog + "/Quelvar.mdb";
+    const QStringList names{"Quelvar.mdb", "imData.mdb", "Quelvar.mdb.sha256"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWith("Alpha Traders", QByteArray(64 * 1024, 'e'));
+        runBackup(backupDir);
+        closeDialog();
+        QVector<QByteArray> backedUp;
+        for (const QString& name : names)
+            backedUp << hashOf(backupDir + "/" + name);
+        ASSERT_TRUE(openMainConnection());
+        for (const QString& sql : c.statements)
+            ASSERT_TRUE(db::exec(db::mainCon(), sql)) << sql.toStdString();
+
+        dialogs().clear();
+        runBackup(backupDir);
+        ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+        const QString said = dialogs().lastText();
+        EXPECT_TRUE(said.startsWith(QDir::toNativeSeparators(local) + " ")) << said.toStdString();
+        for (const QString& w : c.words)
+            EXPECT_TRUE(said.contains(w)) << w.toStdString() << "\n" << said.toStdString();
+        EXPECT_TRUE(said.contains("Nothing was backed up: the backup already in")) << said.toStdString();
+        EXPECT_EQ(dialogs().messages.last().icon, dlg::Icon::Exclamation);
+        saidInWords(said);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            EXPECT_EQ(hashOf(backupDir + "/" + names[i]), backedUp[i]) << names[i].toStdString();
+
+        // The backup kept is the office's restorable one.
+        dialogs().clear();
+        runRestore(backupDir + "/Quelvar.mdb");
+        EXPECT_EQ(dialogs().texts(), QStringList(2, english("frmBackup", "lbl2")));
+        closeDialog();
+        EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet WHERE party = 'Odd Payee'").toInt(), 0);
+    }
+}
+
+// A backup whose pictures copy is damaged, not this program's, or gone: the
+// restore brings back its register (checked as ever), leaves the pictures
+// file in use as it was, and says why the pictures were not restored; the
+// checksums written with the backup, which name its pictures, never turn
+// that into "nothing restored". Where no pictures file is in use, an empty
+// one is begun.
+TEST_F(Brokenfiles, ABrokenPicturesCopyKeepsNoRegisterFromComingBack)
+{
+    const QString imData = "imData.mdb";
+    const Spoil cases[] = {
+        {"damaged", damageMiddle, "imData.mdb is damaged"},
+        {"a text file", [](const QString& p) { coretest::writeFile(p, "not a database at all, just some words\n"); },
+         "imData.mdb is not a database"},
+        {"another program's database", [](const QString& p) { replaceByAnother(p, notes); },
+         "imData.mdb is not a database of this program: it has no table tblimg"},
+        {"a trigger on the pictures",
+         [](const QString& p) { changeCopy(p, "CREATE TRIGGER trImg AFTER INSERT ON tblimg BEGIN DELETE FROM tblimg; END"); },
+         "it has the trigger trImg"},
+        {"a picture stored as text", [](const QString& p) { changeCopy(p, "UPDATE tblimg SET imgdata = 'no picture'"); },
+         "1 values of the table tblimg (column imgdata) are not stored as pictures"},
+        {"gone", [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }, "imData.mdb does not exist"},
+    };
+    const QString pictures = prog + "/" + imData;
+    for (const bool withChecksums : {true, false}) {
+        for (const bool picturesInUse : {true, false}) {
+            for (const Spoil& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.what << (withChecksums ? ", with checksums" : ", without checksums")
+                                                << (picturesInUse ? "" : ", no pictures file in use"));
+                openWith("Alpha Traders", QByteArray(64 * 1024, 'f'));
+                runBackup(backupDir);
+                closeDialog();
+                const QString folder = QDir(pvtest::tempDir()).filePath("spoilt");
+                QDir(folder).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(folder));
+                for (const QString& name : {QString("Quelvar.mdb"), imData, QString("Quelvar.mdb.sha256")})
+                    ASSERT_TRUE(QFile::copy(backupDir + "/" + name, folder + "/" + name));
+                if (!withChecksums) {
+                    ASSERT_TRUE(QFile::remove(folder + "/Quelvar.mdb.sha256"));
+                }
+                ASSERT_NO_FATAL_FAILURE(c.spoil(folder + "/" + imData));
+                openWith("Beta Stores", QByteArray(64 * 1024, 'g'));
+                db::mainCon().close();
+                db::imgCon().close();
+                if (!picturesInUse) {
+                    ASSERT_TRUE(QFile::remove(pictures));
+                }
+                const QByteArray inUse = hashOf(pictures);
+
+                dialogs().clear();
+                dialogs().answers = {dlg::Answer::Yes};   // restored without checksums
+                runRestore(folder + "/Quelvar.mdb");
+                const QStringList said = dialogs().texts();
+                ASSERT_EQ(said.size(), withChecksums ? 2 : 3) << said.join('|').toStdString();
+                EXPECT_EQ(said[said.size() - 2], english("frmBackup", "lbl2")) << "the register restored";
+                const QString note = said.last();
+                EXPECT_TRUE(note.startsWith("The pictures were not restored: ")) << note.toStdString();
+                EXPECT_TRUE(note.contains(c.words)) << note.toStdString();
+                EXPECT_TRUE(note.contains("The register was restored without them.")) << note.toStdString();
+                EXPECT_FALSE(note.contains("Nothing was restored")) << note.toStdString();
+                saidInWords(note);
+                if (picturesInUse) {
+                    EXPECT_TRUE(note.contains("The pictures file in use (" + QDir::toNativeSeparators(pictures)
+                                              + ") was left as it was."))
+                        << note.toStdString();
+                    EXPECT_EQ(hashOf(pictures), inUse) << "the pictures in use untouched";
+                } else {
+                    EXPECT_TRUE(note.contains("No pictures file was in use: an empty one was begun at "
+                                              + QDir::toNativeSeparators(pictures)))
+                        << note.toStdString();
+                }
+                closeDialog();
+                EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+                ASSERT_TRUE(db::imgCon().isOpen()) << dialogs().texts().join('|').toStdString();
+                EXPECT_EQ(picture(), picturesInUse ? QString(64 * 1024, 'g') : QString());
+            }
+        }
+    }
+}
+
 } // namespace

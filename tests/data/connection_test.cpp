@@ -467,6 +467,71 @@ TEST_F(ConnectionTest, AFileEmptiedOrReplacedWhileTheProgramRunsIsSaidAtTheNextO
     }
 }
 
+// Another program's database at the register's path, at its first opening
+// (a new installation, path.txt changed) and at every later one, the
+// connection settings' own "begin" included: refused in words naming it,
+// nothing written; also where it holds a table of this program's among its
+// own. Only a database without any table is begun.
+TEST_F(ConnectionTest, AnotherProgramsDatabaseIsRefusedAtEveryOpeningAndNeverWritten)
+{
+    struct Case {
+        const char* what;
+        QStringList statements;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"its own tables", {"CREATE TABLE notes (x TEXT)", "INSERT INTO notes (x) VALUES ('call the bank')"},
+         "holds none of this program's tables, but another program's tables (notes among them)"},
+        {"one of this program's tables among its own",
+         {"CREATE TABLE notes (x TEXT)", "CREATE TABLE tblCompMain (compAutokey INTEGER, displayname TEXT)"},
+         "holds no version of this program and another program's tables (notes among them)"},
+    };
+    const auto contents = [](db::Connection& c) {
+        QStringList out;
+        db::RecordSet rs(c);
+        EXPECT_TRUE(rs.open(pvtest::onPostgres()
+                                ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                                  "ORDER BY 1"
+                                : "SELECT name FROM sqlite_master ORDER BY 1"));
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.text(0);
+        out << db::scalar(c, "SELECT count(*) FROM notes").toString();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pvtest::TempDatabase tdb;
+        QStringList before;
+        {
+            db::Connection other("otherProgram");
+            ASSERT_TRUE(other.open(tdb.connInfo()));
+            for (const QString& sql : c.statements)
+                ASSERT_TRUE(db::exec(other, sql)) << sql.toStdString();
+            before = contents(other);
+        }
+        const QByteArray bytes = pvtest::onPostgres() ? QByteArray() : coretest::readFile(tdb.connInfo().database);
+        usePathLine(tdb.pathLine());
+        for (const NewDatabase road : {NewDatabase::AtFirstOpening, NewDatabase::AtFirstOpening, NewDatabase::Make}) {
+            pvtest::dialogs().clear();
+            EXPECT_FALSE(openMainConnection(Spare::Leave, road));
+            EXPECT_FALSE(db::mainCon().isOpen());
+            ASSERT_EQ(pvtest::dialogs().messages.size(), 1) << pvtest::dialogs().texts().join('|').toStdString();
+            const QString said = pvtest::dialogs().lastText();
+            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(tdb.connInfo().database))) << said.toStdString();
+            EXPECT_TRUE(said.contains(c.words)) << said.toStdString();
+            EXPECT_TRUE(said.contains("Nothing was written to it.")) << said.toStdString();
+            EXPECT_FALSE(said.contains("CREATE") || said.contains('[')) << said.toStdString();
+            db::Connection check("otherProgram");
+            ASSERT_TRUE(check.open(tdb.connInfo()));
+            EXPECT_EQ(contents(check), before) << "nothing written";
+            if (!pvtest::onPostgres()) {
+                EXPECT_EQ(coretest::readFile(tdb.connInfo().database), bytes) << "nothing written";
+            }
+        }
+        Forms::unload<frmSQL>();
+    }
+}
+
 TEST_F(ConnectionTest, DatabaseWithAVersionItCannotUseIsRefusedWithItsReason)
 {
     struct Case {

@@ -119,6 +119,69 @@ TEST_F(CompanyTest, ANewCompanyGetsItsAdminAndItsVoucherLayouts)
     EXPECT_EQ(count("tblLogin", "compAutokey = ?", {key}), 1);
 }
 
+// The only active company with an Admin stays active: unticking "Active"
+// is refused in words and nothing is saved; with another such company it
+// may go. Two desktops each making one of the last two inactive at once
+// leave one active.
+TEST_F(CompanyTest, TheLastActiveCompanyWithAnAdminStaysActive)
+{
+    frmCompLst& list = openList();
+    const auto untick = [&](int row) {
+        list.Form_Activate();
+        list.FG->setRow(row);
+        click(list.Command2);
+        frmCompany& editor = form<frmCompany>();
+        EXPECT_TRUE(editor.Check1->isChecked());
+        click(editor.Check1);
+        type(editor.txtPhone, "555-0199");
+        pvtest::dialogs().clear();
+        click(editor.Command1);
+    };
+    const auto active = [] { return count("tblCompMain", "active = '1'"); };
+    const QString refusal = "Default Company is the only active company with an Admin user: made inactive, no Admin "
+                            "could log in. It stays active; make another company with an Admin active first. Nothing "
+                            "was saved.";
+
+    untick(1);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{refusal});
+    EXPECT_TRUE(Forms::isLoaded<frmCompany>()) << "the editor stays open";
+    EXPECT_EQ(active(), 1);
+    EXPECT_EQ(count("tblCompMain", "phone = '555-0199'"), 0) << "nothing saved";
+    click(form<frmCompany>().Command2);
+
+    // An active company without an Admin is no other company to log in to as one.
+    const qint64 other = company("Other Co");
+    const qint64 clerk = db::insert(con(), "tblLogin",
+                                    {{"compAutokey", other}, {"username1", "CLERK"}, {"password1", "x"},
+                                     {"usertype", "User"}, {"active", "Yes"}},
+                                    "UserAutokey")
+                             .toLongLong();
+    untick(1);
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{refusal});
+    click(form<frmCompany>().Command2);
+    ASSERT_TRUE(db::exec(con(), "UPDATE tblLogin SET usertype = 'Admin' WHERE UserAutokey = ?", {clerk}));
+    untick(1);
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    EXPECT_FALSE(Forms::isLoaded<frmCompany>());
+    EXPECT_EQ(count("tblCompMain", "active = '1'"), 1);
+    EXPECT_EQ(count("tblCompMain", "compAutokey = 1 AND active = '0' AND phone = '555-0199'"), 1);
+
+    // Both active again; another desktop makes Other Co inactive while this
+    // one makes the first company inactive.
+    ASSERT_TRUE(db::exec(con(), "UPDATE tblCompMain SET active = '1'"));
+    list.Form_Activate();
+    list.FG->setRow(1);
+    click(list.Command2);
+    frmCompany& editor = form<frmCompany>();
+    click(editor.Check1);
+    pvtest::dialogs().clear();
+    whileAnotherDesktopChanges("UPDATE tblCompMain SET active = '0' WHERE compAutokey = ?", {other},
+                               [&] { click(editor.Command1); });
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{refusal});
+    EXPECT_EQ(active(), 1);
+    EXPECT_EQ(count("tblCompMain", "compAutokey = 1 AND active = '1'"), 1);
+}
+
 TEST_F(CompanyTest, NothingIsKeptWhenALayoutCannotBeCopied)
 {
     ASSERT_TRUE(QFile::remove(rpt + "/rptRV1.pvl"));

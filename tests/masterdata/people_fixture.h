@@ -5,7 +5,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
+#include <functional>
+#include <future>
+#include <thread>
 
+#include "masterdata/companystore.h"
 #include "masterdata_fixture.h"
 
 namespace pvtest {
@@ -47,6 +52,35 @@ protected:
     }
 
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Another desktop changing `sql` in its own transaction, holding what
+    // the program's stores hold while they read a company's Admins, and
+    // committing a moment later: `meanwhile` runs while that change is not
+    // yet committed (or, on a slow machine, just after).
+    void whileAnotherDesktopChanges(const QString& sql, const QVariantList& params, const std::function<void()>& meanwhile)
+    {
+        std::promise<void> ready;
+        std::thread desktop([&] {
+            {
+                pv::db::Connection other(QStringLiteral("otherDesktop"));
+                const bool opened = other.open(tdb.connInfo());
+                EXPECT_TRUE(opened) << other.lastError().toStdString();
+                if (opened) {
+                    pv::db::Transaction tx(other, pv::db::Transaction::Mode::Writer);
+                    EXPECT_TRUE(tx.ok() && pv::companies::holdAdminRule(other));
+                    EXPECT_TRUE(pv::db::exec(other, sql, params)) << other.lastError().toStdString();
+                    ready.set_value();
+                    QThread::msleep(300);
+                    EXPECT_TRUE(tx.commit());
+                } else {
+                    ready.set_value();
+                }
+            }
+        });
+        ready.get_future().wait();
+        meanwhile();
+        desktop.join();
+    }
 };
 
 } // namespace pvtest

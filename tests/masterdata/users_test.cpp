@@ -229,6 +229,67 @@ TEST_F(UserTest, DeleteRefusesTheLastUserYourselfTheLastAdminAndAWriterOfCheques
     EXPECT_EQ(count("tblLogin", "UserAutokey = ?", {other}), 1);
 }
 
+// The company's last Admin keeps that type through Update as through its
+// removal: refused in words, nothing written; with another Admin it may
+// change. Two desktops each taking one of the last two Admins' type at
+// once leave one Admin.
+TEST_F(UserTest, UpdateKeepsTheCompanysLastAdminAsItsRemovalDoes)
+{
+    const qint64 clerk = user(1, "CLERK", "User");
+    frmUser& w = open();
+    const auto typeOf = [](qint64 key) {
+        return db::scalar(con(), "SELECT usertype FROM tblLogin WHERE UserAutokey = ?", {key}).toString();
+    };
+    const auto retype = [&](const QString& name, const QString& type) {
+        select(w, name);
+        click(w.Command4);
+        w.Combo1->setCurrentIndex(w.Combo1->findText(type));
+        pvtest::dialogs().clear();
+        click(w.Command1);
+    };
+    for (const char* type : {"User", "CRM", "Finance"}) {
+        SCOPED_TRACE(type);
+        retype("Admin", type);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{users::lastAdminTypeText()});
+        EXPECT_EQ(typeOf(1), "Admin") << "nothing written";
+        EXPECT_EQ(w.Command1->text(), "&Update") << "the edit stays open";
+    }
+    // The clerk made an Admin, the first Admin may become a User.
+    retype("CLERK", "Admin");
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    retype("Admin", "User");
+    EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+    EXPECT_EQ(typeOf(1), "User");
+    EXPECT_EQ(typeOf(clerk), "Admin");
+
+    // Two Admins again (the update wrote the name in capitals); another
+    // desktop takes the clerk's type while this one takes the first Admin's.
+    retype("ADMIN", "Admin");
+    ASSERT_EQ(typeOf(1), "Admin");
+    select(w, "ADMIN");
+    click(w.Command4);
+    w.Combo1->setCurrentIndex(w.Combo1->findText("User"));
+    pvtest::dialogs().clear();
+    whileAnotherDesktopChanges("UPDATE tblLogin SET usertype = 'User' WHERE UserAutokey = ?", {clerk},
+                               [&] { click(w.Command1); });
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList{users::lastAdminTypeText()});
+    EXPECT_EQ(count("tblLogin", "compAutokey = 1 AND usertype = 'Admin'", {}), 1);
+    EXPECT_EQ(typeOf(1), "Admin");
+
+    // A removal meets the same: the other desktop's change of type first.
+    const qint64 boss = user(1, "BOSS", "Admin");
+    session().curUserAutokey = clerk;
+    w.getusers();
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    select(w, "BOSS");
+    whileAnotherDesktopChanges("UPDATE tblLogin SET usertype = 'User' WHERE UserAutokey = 1", {},
+                               [&] { click(w.Command3); });
+    EXPECT_EQ(pvtest::dialogs().lastText(), "The company's last administrator cannot be removed.");
+    EXPECT_EQ(typeOf(boss), "Admin");
+    EXPECT_EQ(count("tblLogin", "compAutokey = 1 AND usertype = 'Admin'", {}), 1);
+}
+
 TEST_F(UserTest, DeleteRemovesTheUserSelectedAndNamesHimInTheQuestion)
 {
     const qint64 clerk = user(1, "CLERK", "User");
