@@ -191,8 +191,12 @@ bool seedCompany(Connection& con, QString& error)
 // Passwords that an earlier installation kept as typed are replaced by their hash.
 bool hashPlainPasswords(Connection& con, QString& error)
 {
-    const QStringList cols = storedColumns(con, "tblLogin");
-    if (!cols.contains("UserAutokey", Qt::CaseInsensitive) || !cols.contains("password1", Qt::CaseInsensitive))
+    const std::optional<QStringList> cols = storedColumns(con, "tblLogin");
+    if (!cols) {
+        error = con.lastError();
+        return false;
+    }
+    if (!cols->contains("UserAutokey", Qt::CaseInsensitive) || !cols->contains("password1", Qt::CaseInsensitive))
         return true;
     db::RecordSet rs(con);
     if (!rs.open("SELECT UserAutokey, password1 FROM tblLogin")) {
@@ -249,9 +253,13 @@ bool exactMoney(Connection& con, QString& error)
     for (const Table& t : mainTables()) {
         if (!tableExists(con, t.name))
             continue;
-        const QStringList stored = storedColumns(con, t.name);
+        const std::optional<QStringList> stored = storedColumns(con, t.name);
+        if (!stored) {
+            error = con.lastError();
+            return false;
+        }
         for (const Column& c : t.columns) {
-            if (c.type != T::Money || !stored.contains(c.name, Qt::CaseInsensitive))
+            if (c.type != T::Money || !stored->contains(c.name, Qt::CaseInsensitive))
                 continue;
             if (!run(con,
                      QStringLiteral("UPDATE %1 SET %2 = CAST(ROUND(%2 * 10000) AS INTEGER) "
@@ -271,9 +279,13 @@ bool createIndex(Connection& con, const QString& name, const QString& table, con
 {
     if (!tableExists(con, table))
         return true;
-    const QStringList stored = storedColumns(con, table);
+    const std::optional<QStringList> stored = storedColumns(con, table);
+    if (!stored) {
+        error = con.lastError();
+        return false;
+    }
     for (const QString& c : columns)
-        if (!stored.contains(c, Qt::CaseInsensitive))
+        if (!stored->contains(c, Qt::CaseInsensitive))
             return true;
     return run(con,
                QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
@@ -829,8 +841,13 @@ bool payeeLogKeys(Connection& con, QString& error)
     auto visible = [](const QString& row) {
         return QStringLiteral("CASE WHEN %1.active = '1' THEN COALESCE(%1.partyname, '') END").arg(row);
     };
+    const std::optional<QStringList> stored = storedColumns(con, QStringLiteral("tblPartyLog"));
+    if (!stored) {
+        error = con.lastError();
+        return false;
+    }
     QStringList steps;
-    if (!storedColumns(con, QStringLiteral("tblPartyLog")).contains(QStringLiteral("partyKey"), Qt::CaseInsensitive))
+    if (!stored->contains(QStringLiteral("partyKey"), Qt::CaseInsensitive))
         steps << QStringLiteral("ALTER TABLE tblPartyLog ADD COLUMN partyKey %1")
                      .arg(pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER"));
     if (pg) {
@@ -879,9 +896,13 @@ bool addDeclaredColumns(Connection& con, int version, QString& error)
     for (const Table& t : mainTables()) {
         if (!tableExists(con, t.name))
             continue;
-        const QStringList stored = storedColumns(con, t.name);
+        const std::optional<QStringList> stored = storedColumns(con, t.name);
+        if (!stored) {
+            error = con.lastError();
+            return false;
+        }
         for (const Column& c : t.columns)
-            if (c.since == version && !stored.contains(c.name, Qt::CaseInsensitive)
+            if (c.since == version && !stored->contains(c.name, Qt::CaseInsensitive)
                 && !run(con, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(c, con.engine())),
                         error))
                 return false;
@@ -1296,13 +1317,27 @@ Result ensure(Connection& con, int upTo, Empty empty)
     return {true, {}};
 }
 
+namespace {
+
+// A step of a store's kept totals: its failure reaches the store's window,
+// so it is said in words, never as the driver's text and the statement.
+bool runForStore(Connection& con, const QString& sql, const QVariantList& params, QString& error)
+{
+    if (db::exec(con, sql, params))
+        return true;
+    error = con.lastErrorInWords();
+    return false;
+}
+
+} // namespace
+
 bool pauseKeptTotals(Connection& con, bool paused, QString& error)
 {
     if (con.engine() == Engine::Postgres)
-        return run(con, QStringLiteral("SELECT set_config('%1', ?, true)").arg(totalsPauseSetting),
-                   {paused ? QStringLiteral("paused") : QString()}, error);
-    return paused ? run(con, QStringLiteral("INSERT INTO %1 (paused) VALUES (1)").arg(totalsPauseTable), error)
-                  : run(con, QStringLiteral("DELETE FROM %1").arg(totalsPauseTable), error);
+        return runForStore(con, QStringLiteral("SELECT set_config('%1', ?, true)").arg(totalsPauseSetting),
+                           {paused ? QStringLiteral("paused") : QString()}, error);
+    return paused ? runForStore(con, QStringLiteral("INSERT INTO %1 (paused) VALUES (1)").arg(totalsPauseTable), {}, error)
+                  : runForStore(con, QStringLiteral("DELETE FROM %1").arg(totalsPauseTable), {}, error);
 }
 
 bool addToKeptTotals(Connection& con, const QVector<qint64>& chequeKeys, QString& error)
@@ -1336,7 +1371,7 @@ bool addToKeptTotals(Connection& con, const QVector<qint64>& chequeKeys, QString
                                     QStringLiteral("excluded.amt")),
                          keptChange(engine, Kept::WithinAnAmount, QStringLiteral("tblChequeTotals.amtRec"), '+',
                                     QStringLiteral("excluded.amtRec")));
-            if (!run(con, sql, params, error))
+            if (!runForStore(con, sql, params, error))
                 return false;
         }
     }
@@ -1381,7 +1416,7 @@ bool tableExists(Connection& con, const QString& table)
         > 0;
 }
 
-QStringList storedColumns(Connection& con, const QString& table)
+std::optional<QStringList> storedColumns(Connection& con, const QString& table)
 {
     QStringList out;
     db::RecordSet rs(con);
@@ -1391,7 +1426,7 @@ QStringList storedColumns(Connection& con, const QString& table)
                   {table})
         : rs.open("SELECT name FROM pragma_table_info(?)", {table});
     if (!ok)
-        return out;
+        return std::nullopt;
     for (; !rs.eof(); rs.moveNext())
         out << rs.text(0);
     return out;

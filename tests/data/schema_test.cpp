@@ -36,15 +36,15 @@ TEST_F(SchemaTest, NewDatabaseGetsEveryTableInStoredOrderAndItsFirstRows)
     EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
 
     for (const schema::Table& t : schema::mainTables())
-        EXPECT_EQ(lowered(schema::storedColumns(con, t.name)), lowered(t.columnNames())) << t.name.toStdString();
+        EXPECT_EQ(lowered(schema::storedColumns(con, t.name).value()), lowered(t.columnNames())) << t.name.toStdString();
 
     // Column orders the windows rely on by position.
-    EXPECT_EQ(schema::storedColumns(con, "tblBankDetails").size(), 42);
-    EXPECT_EQ(schema::storedColumns(con, "tblPBankDet").size(), 43);
-    EXPECT_EQ(schema::storedColumns(con, "tblPBankSettings").size(), 13);
-    EXPECT_EQ(schema::storedColumns(con, "tblBankSettings").size(), 18);
-    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").value(15).toLower(), "towords");
-    EXPECT_EQ(schema::storedColumns(con, "tblPVDet").value(5).toLower(), "pvkey");
+    EXPECT_EQ(schema::storedColumns(con, "tblBankDetails").value().size(), 42);
+    EXPECT_EQ(schema::storedColumns(con, "tblPBankDet").value().size(), 43);
+    EXPECT_EQ(schema::storedColumns(con, "tblPBankSettings").value().size(), 13);
+    EXPECT_EQ(schema::storedColumns(con, "tblBankSettings").value().size(), 18);
+    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").value().value(15).toLower(), "towords");
+    EXPECT_EQ(schema::storedColumns(con, "tblPVDet").value().value(5).toLower(), "pvkey");
 
     // Template row (key 1) and default row (account 0) hold a new account's values.
     db::RecordSet rs(con);
@@ -110,13 +110,13 @@ TEST_F(SchemaTest, EachVersionHasTheColumnsOfItsMigrations)
             EXPECT_TRUE(c.since >= 1 && c.since <= schema::currentVersion()) << c.name.toStdString();
     ASSERT_TRUE(schema::ensure(con, 14).ok);
     const schema::Table& finance = *schema::findTable("XX_CHEQUE_INTERFACE");
-    EXPECT_EQ(lowered(schema::storedColumns(con, finance.name)), lowered(finance.atVersion(14).columnNames()));
-    EXPECT_FALSE(schema::storedColumns(con, finance.name).contains("postClaim", Qt::CaseInsensitive));
+    EXPECT_EQ(lowered(schema::storedColumns(con, finance.name).value()), lowered(finance.atVersion(14).columnNames()));
+    EXPECT_FALSE(schema::storedColumns(con, finance.name).value().contains("postClaim", Qt::CaseInsensitive));
     ASSERT_TRUE(db::exec(con, "INSERT INTO XX_CHEQUE_INTERFACE (REGISTRATION_ID, REGISTRATION_NO, INSTALLMENT_NO) "
                               "VALUES (1, 2, '3')"));
     ASSERT_TRUE(schema::ensure(con).ok);
     for (const schema::Table& t : schema::mainTables())
-        EXPECT_EQ(lowered(schema::storedColumns(con, t.name)), lowered(t.columnNames())) << t.name.toStdString();
+        EXPECT_EQ(lowered(schema::storedColumns(con, t.name).value()), lowered(t.columnNames())) << t.name.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim IS NULL AND REGISTRATION_ID = 1"), 1);
 }
 
@@ -127,7 +127,7 @@ TEST_F(SchemaTest, SqliteAndThisEngineStoreTheSameColumnOrders)
     ASSERT_TRUE(schema::ensure(lite).ok);
     ASSERT_TRUE(schema::ensure(con).ok);
     for (const schema::Table& t : schema::mainTables())
-        EXPECT_EQ(lowered(schema::storedColumns(con, t.name)), lowered(schema::storedColumns(lite, t.name)))
+        EXPECT_EQ(lowered(schema::storedColumns(con, t.name).value()), lowered(schema::storedColumns(lite, t.name).value()))
             << t.name.toStdString();
     lite.close();
 }
@@ -289,7 +289,7 @@ TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
     ASSERT_TRUE(schema::ensure(con).ok);
     EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
     // Its tables keep their columns and rows; the start-up probes add what the register lacks.
-    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").size(), 13);
+    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").value().size(), 13);
     EXPECT_FALSE(schema::tableExists(con, "tblPVDet"));
     EXPECT_TRUE(schema::tableExists(con, "tblbatchmain"));
     EXPECT_EQ(count("SELECT count(*) FROM tblBankSettings"), 2);
@@ -305,7 +305,7 @@ TEST(ImageSchemaTest, PictureTableKeepsBytes)
     ASSERT_TRUE(coretest::openSqliteFile(img, "imData.mdb"));
     ASSERT_TRUE(schema::ensureImageSchema(img).ok);
     ASSERT_TRUE(schema::ensureImageSchema(img).ok);
-    EXPECT_EQ(schema::storedColumns(img, "tblimg"), QStringList({"imgAutokey", "bankautokey", "imgdata"}));
+    EXPECT_EQ(schema::storedColumns(img, "tblimg").value(), QStringList({"imgAutokey", "bankautokey", "imgdata"}));
     const QByteArray bytes("\xff\xd8\x00\x01\x80jpeg\x00", 10);
     ASSERT_TRUE(db::insert(img, "tblimg", {{"bankautokey", 3}, {"imgdata", bytes}}).isValid());
     EXPECT_EQ(db::scalar(img, "SELECT imgdata FROM tblimg WHERE bankautokey = 3").toByteArray(), bytes);
