@@ -9,6 +9,7 @@
 
 #include "data/catalogueseed.h"
 #include "data/password.h"
+#include "platform/serverwatch.h"
 #include "platform/settings.h"
 
 namespace pv::schema {
@@ -1237,6 +1238,20 @@ QString unansweredMessage(Connection& con)
     return QStringLiteral("The database could not be opened. %1").arg(con.lastErrorInWords());
 }
 
+// Why migration `version` was not brought about. Its own failure keeps the
+// engine's text (a fault of the migration, to be diagnosed); a file kept
+// locked, a server gone or silent, or a commit whose answer never came are
+// not the migration's and are said in words (the last without "could not":
+// it may have been carried out).
+QString migrationFailed(Connection& con, int version, const QString& error)
+{
+    const bool lost = con.engine() == Engine::Postgres
+                      && (!con.isOpen() || db::connectionLost(con.database().driver()));
+    const bool notItsOwn = con.fileBusy() || con.commitUnknown() || lost;
+    return db::notDoneBecause(QStringLiteral("The database could not be brought to version %1:\n").arg(version),
+                              notItsOwn ? con.lastErrorInWords() : error, con);
+}
+
 // A database that holds no version where this program's stood.
 Result noVersionRefused(Connection& con)
 {
@@ -1291,7 +1306,7 @@ Result ensure(Connection& con, int upTo, Empty empty)
         // waits here and then finds the work done.
         if (con.engine() == Engine::Postgres
             && !run(con, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x506c756d), error))
-            return {false, error};
+            return {false, migrationFailed(con, m.version, con.lastErrorInWords())};
         read = readVersion(con);
         if (read.failed)
             return {false, unansweredMessage(con)};
@@ -1305,13 +1320,9 @@ Result ensure(Connection& con, int upTo, Empty empty)
         if (m.version <= stored)
             continue;
         if (!m.apply(con, error) || !writeVersion(con, m.version, error))
-            return {false, QStringLiteral("The database could not be brought to version %1:\n%2")
-                               .arg(m.version)
-                               .arg(con.fileBusy() ? con.lastErrorInWords() : error)};
+            return {false, migrationFailed(con, m.version, error)};
         if (!tx.commit())
-            return {false, QStringLiteral("The database could not be brought to version %1:\n%2")
-                               .arg(m.version)
-                               .arg(con.fileBusy() ? con.lastErrorInWords() : con.lastError())};
+            return {false, migrationFailed(con, m.version, con.lastError())};
         stored = m.version;
     }
     return {true, {}};

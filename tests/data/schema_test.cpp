@@ -6,6 +6,9 @@
 #include "data/password.h"
 #include "data/schema.h"
 #include "coretest.h"
+#include "freezing_relay.h"
+#include "qstringprint.h"
+#include "platform/serverwatch.h"
 #include "platform/settings.h"
 #include "testenv.h"
 
@@ -118,6 +121,63 @@ TEST_F(SchemaTest, EachVersionHasTheColumnsOfItsMigrations)
     for (const schema::Table& t : schema::mainTables())
         EXPECT_EQ(lowered(schema::storedColumns(con, t.name).value()), lowered(t.columnNames())) << t.name.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim IS NULL AND REGISTRATION_ID = 1"), 1);
+}
+
+// A migration cut by a server that falls silent (its lock, its read of a
+// table's columns, its own statement, the version written) is said in the
+// lost-server words, never in the driver's text nor as a table that lacks
+// columns; one whose commit went unanswered says that whether it was carried
+// out is not known. The next start brings the database up.
+TEST_F(SchemaTest, AMigrationCutByASilentServerIsSaidInWords)
+{
+    if (con.engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const int probeAfter = db::silenceTimes().probeAfterMs.exchange(200);
+    struct Restore {
+        int ms;
+        ~Restore() { db::silenceTimes().probeAfterMs.store(ms); }
+    } restore{probeAfter};
+    ASSERT_TRUE(schema::ensure(con, 14).ok);
+    const struct {
+        const char* step;
+        bool after;
+        bool unknown;
+    } steps[] = {
+        {"pg_advisory_xact_lock", false, false},
+        {"information_schema.columns", false, false},
+        {"ALTER TABLE XX_CHEQUE_INTERFACE", true, false},
+        {"DELETE FROM tblSchemaVersion", false, false},
+        {"COMMIT", true, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        fitest::FreezingRelay relay(tdb.connInfo().port);
+        db::ConnectionInfo through = tdb.connInfo();
+        through.host = QStringLiteral("127.0.0.1");
+        through.port = relay.port();
+        Connection cut("schema_test_cut");
+        ASSERT_TRUE(cut.open(through)) << cut.lastError().toStdString();
+        if (s.after)
+            relay.freezeAfter(s.step);
+        else
+            relay.freezeOn(s.step);
+        const schema::Result r = schema::ensure(cut);
+        EXPECT_TRUE(relay.frozen());
+        EXPECT_FALSE(relay.gaveUp()) << "given up by the program, not by the test's patience";
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, s.unknown ? cut.commitUnknownText()
+                                       : "The database could not be brought to version 15:\n" + cut.lostServerText());
+        cut.close();
+        if (s.unknown) {
+            // Carried out by the server (each migration commits by itself):
+            // the next start finds it done.
+            EXPECT_EQ(schema::storedVersion(con), 15);
+            break;
+        }
+        EXPECT_EQ(schema::storedVersion(con), 14) << "nothing of the migration kept";
+    }
+    ASSERT_TRUE(schema::ensure(con).ok);
+    EXPECT_TRUE(schema::storedColumns(con, "XX_CHEQUE_INTERFACE").value().contains("postClaim", Qt::CaseInsensitive));
 }
 
 TEST_F(SchemaTest, SqliteAndThisEngineStoreTheSameColumnOrders)

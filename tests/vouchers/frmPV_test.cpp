@@ -18,6 +18,7 @@
 #include "reports/reporthost.h"
 #include "reports/reportpages.h"
 #include "pdfcheck.h"
+#include "qstringprint.h"
 #include "platform/printing.h"
 #include "data/chequestore.h"
 #include "platform/settings.h"
