@@ -517,20 +517,8 @@ TEST_F(BatchWindowTest, AStoreCutAtItsKeptTotalsStepsSaysTheLostServerInWordsAnd
     if (con().engine() != db::Engine::Postgres)
         GTEST_SKIP() << "only a server can fall silent";
     const pvtest::AskedSoon soon;
-    // Silent before the server has the step, or just after (each is said
-    // alike: the transaction's commit was never sent).
-    const struct {
-        const char* step;
-        int nth;
-        bool after;
-    } steps[] = {
-        {"set_config('pv.kept_totals'", 1, false},   // paused
-        {"INSERT INTO tblChequeTotals", 1, true},    // by cheque date
-        {"INSERT INTO tblChequeTotals", 2, false},   // by entry date
-        {"set_config('pv.kept_totals'", 2, true},    // resumed
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(std::string(s.step) + " #" + std::to_string(s.nth) + (s.after ? ", silent after" : ", silent before"));
+    for (const pvtest::KeptTotalsStep& s : pvtest::keptTotalsSteps) {
+        SCOPED_TRACE(s.name());
         std::optional<pvtest::ThroughRelay> relay;
         relay.emplace();
         auto& w = open<frmNBatch>();
@@ -538,9 +526,9 @@ TEST_F(BatchWindowTest, AStoreCutAtItsKeptTotalsStepsSaysTheLostServerInWordsAnd
         ASSERT_EQ(w.FG->rows(), 4);
         const QString lost = con().lostServerText();
         if (s.after)
-            relay->relay().freezeAfter(s.step, s.nth);
+            relay->relay().freezeAfter(s.text, s.nth);
         else
-            relay->relay().freezeOn(s.step, s.nth);
+            relay->relay().freezeOn(s.text, s.nth);
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes};
         click(w.Command10);

@@ -70,6 +70,17 @@ protected:
         ASSERT_EQ(c->currentText(), text);
     }
 
+    // Connected to the older file of four banks, its Northgate Bank copied
+    // onto the account "Main Account".
+    frmUpgrade& connectedForMainAccount()
+    {
+        frmUpgrade& w = window();
+        connectTo(w, fixture("older4.mdb"), QStringLiteral("old'Pass4"));
+        choose(w.cmbBank, QStringLiteral("Northgate Bank"));
+        choose(w.cmbBank1, QStringLiteral("Main Account"));
+        return w;
+    }
+
     static QStringList entries(const QComboBox* c)
     {
         QStringList out;
@@ -320,31 +331,16 @@ TEST_F(UpgradeTest, CopyDataCutAtItsKeptTotalsStepsSaysTheLostServerInWordsAndCo
         GTEST_SKIP() << "only a server can fall silent";
     const pvtest::AskedSoon soon;
     account(QStringLiteral("Main Account"));
-    // Silent before the server has the step, or just after (each is said
-    // alike: the transaction's commit was never sent).
-    const struct {
-        const char* step;
-        int nth;
-        bool after;
-    } steps[] = {
-        {"set_config('pv.kept_totals'", 1, false},   // paused
-        {"INSERT INTO tblChequeTotals", 1, true},    // by cheque date
-        {"INSERT INTO tblChequeTotals", 2, false},   // by entry date
-        {"set_config('pv.kept_totals'", 2, true},    // resumed
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(std::string(s.step) + " #" + std::to_string(s.nth) + (s.after ? ", silent after" : ", silent before"));
+    for (const pvtest::KeptTotalsStep& s : pvtest::keptTotalsSteps) {
+        SCOPED_TRACE(s.name());
         std::optional<pvtest::ThroughRelay> relay;
         relay.emplace();
-        frmUpgrade& w = window();
-        connectTo(w, fixture("older4.mdb"), QStringLiteral("old'Pass4"));
-        choose(w.cmbBank, QStringLiteral("Northgate Bank"));
-        choose(w.cmbBank1, QStringLiteral("Main Account"));
+        frmUpgrade& w = connectedForMainAccount();
         const QString lost = con().lostServerText();
         if (s.after)
-            relay->relay().freezeAfter(s.step, s.nth);
+            relay->relay().freezeAfter(s.text, s.nth);
         else
-            relay->relay().freezeOn(s.step, s.nth);
+            relay->relay().freezeOn(s.text, s.nth);
         dialogs().clear();
         dialogs().answers.push_back(dlg::Answer::Yes);
         click(w.Command4);
@@ -384,10 +380,7 @@ TEST_F(UpgradeTest, CopyDesignCutAtItsFirstReadSaysTheLostServerNotTheTablesShap
         std::optional<pvtest::ThroughRelay> relay;
         if (silent)
             relay.emplace();
-        frmUpgrade& w = window();
-        connectTo(w, fixture("older4.mdb"), QStringLiteral("old'Pass4"));
-        choose(w.cmbBank, QStringLiteral("Northgate Bank"));
-        choose(w.cmbBank1, QStringLiteral("Main Account"));
+        frmUpgrade& w = connectedForMainAccount();
         const QString lost = con().lostServerText();
         if (silent) {
             relay->relay().freezeOn("information_schema.columns");
