@@ -6,9 +6,8 @@
 #include "data/password.h"
 #include "data/schema.h"
 #include "coretest.h"
-#include "freezing_relay.h"
 #include "qstringprint.h"
-#include "platform/serverwatch.h"
+#include "throughrelay.h"
 #include "platform/settings.h"
 #include "testenv.h"
 
@@ -132,11 +131,7 @@ TEST_F(SchemaTest, AMigrationCutByASilentServerIsSaidInWords)
 {
     if (con.engine() != db::Engine::Postgres)
         GTEST_SKIP() << "only a server can fall silent";
-    const int probeAfter = db::silenceTimes().probeAfterMs.exchange(200);
-    struct Restore {
-        int ms;
-        ~Restore() { db::silenceTimes().probeAfterMs.store(ms); }
-    } restore{probeAfter};
+    const pvtest::AskedSoon soon;
     ASSERT_TRUE(schema::ensure(con, 14).ok);
     const struct {
         const char* step;
