@@ -102,7 +102,12 @@ bool buildReference(db::Connection& con, db::Connection& reference, bool mainDat
         }
         // The windows read columns by position: the stored ones must be the
         // declared ones in their order, but for those added later.
-        const QStringList stored = schema::storedColumns(con, t.name);
+        const std::optional<QStringList> read = schema::storedColumns(con, t.name);
+        if (!read) {
+            setError(error, con.lastErrorInWords());
+            return false;
+        }
+        const QStringList& stored = *read;
         schema::Table shape{t.name, {}};
         qsizetype k = 0;
         bool fits = true;
@@ -226,10 +231,14 @@ bool valuesStoredAsDeclared(db::Connection& con, bool mainDatabase, const QStrin
     for (const schema::Table& t : declared) {
         if (!schema::tableExists(con, t.name))
             continue;
-        const QStringList stored = schema::storedColumns(con, t.name);
+        const std::optional<QStringList> stored = schema::storedColumns(con, t.name);
+        if (!stored) {
+            setError(error, con.lastErrorInWords());
+            return false;
+        }
         for (const schema::Column& c : t.columns) {
             const StoredForm form = storedForm(c.type);
-            if (form.types.isEmpty() || !stored.contains(c.name, Qt::CaseInsensitive))
+            if (form.types.isEmpty() || !stored->contains(c.name, Qt::CaseInsensitive))
                 continue;
             const QString where = QStringLiteral("typeof(%1) NOT IN ('null', '%2')")
                                       .arg(c.name, form.types.join(QStringLiteral("', '")));
@@ -257,8 +266,14 @@ bool chequeNumbersInRange(db::Connection& con, const QString& shown, QString* er
         const auto cno = std::find_if(t.columns.begin(), t.columns.end(), [](const schema::Column& c) {
             return QString::compare(c.name, QLatin1String("cno"), Qt::CaseInsensitive) == 0;
         });
-        if (cno == t.columns.end() || !schema::tableExists(con, t.name)
-            || !schema::storedColumns(con, t.name).contains(cno->name, Qt::CaseInsensitive))
+        if (cno == t.columns.end() || !schema::tableExists(con, t.name))
+            continue;
+        const std::optional<QStringList> stored = schema::storedColumns(con, t.name);
+        if (!stored) {
+            setError(error, con.lastErrorInWords());
+            return false;
+        }
+        if (!stored->contains(cno->name, Qt::CaseInsensitive))
             continue;
         const QString where = QStringLiteral("%1 < 0 OR %1 > %2").arg(cno->name).arg(store::lastChequeNumber);
         const QVariant outside = db::scalar(con, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(t.name, where));

@@ -75,8 +75,15 @@ bool seed(db::Connection& con, QString& error)
         + db::scalar(con, QStringLiteral("SELECT count(*) FROM tblPBankDet")).toInt();
     if (held > 0)
         return true;
-    const QStringList designColumns = schema::storedColumns(con, QStringLiteral("tblPBankDet"));
-    const QStringList settingsColumns = schema::storedColumns(con, QStringLiteral("tblPBankSettings"));
+    const std::optional<QStringList> designRead = schema::storedColumns(con, QStringLiteral("tblPBankDet"));
+    const std::optional<QStringList> settingsRead =
+        designRead ? schema::storedColumns(con, QStringLiteral("tblPBankSettings")) : std::nullopt;
+    if (!settingsRead) {
+        error = con.lastError();
+        return false;
+    }
+    const QStringList& designColumns = *designRead;
+    const QStringList& settingsColumns = *settingsRead;
     if (designColumns.size() < 43 || settingsColumns.size() < 13) {
         error = QStringLiteral("The catalogue tables lack columns.");
         return false;

@@ -33,12 +33,12 @@ bool addColumns(db::Connection& con, const QString& table, const QStringList& co
     db::Transaction tx(con);
     if (!declared || !tx.ok() || !ensureTextType(con))
         return false;
-    const QStringList present = schema::storedColumns(con, table);
-    if (present.isEmpty())
+    const std::optional<QStringList> present = schema::storedColumns(con, table);
+    if (!present || present->isEmpty())
         return false;
     bool added = false;
     for (const schema::Column& c : declared->columns) {
-        if (!columns.contains(c.name, Qt::CaseInsensitive) || present.contains(c.name, Qt::CaseInsensitive))
+        if (!columns.contains(c.name, Qt::CaseInsensitive) || present->contains(c.name, Qt::CaseInsensitive))
             continue;
         if (!db::exec(con, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(declared->name, schema::columnDefinition(c, con.engine()))))
             return false;

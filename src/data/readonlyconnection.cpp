@@ -101,22 +101,24 @@ ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like, int milliseco
     }
     // A report reads the database the program has open: a file gone since
     // is not made again for it.
+    // What fails before the layout's query is sent is the connection's, not
+    // the layout's: said in words (a server gone or silent, a file gone).
     if (!con_.open(like.connInfo(), db::NewFile::Refuse)) {
-        error_ = con_.lastError();
+        error_ = con_.lastErrorInWords();
         return;
     }
     if (like.engine() == db::Engine::Postgres) {
         tx_.emplace(con_);
         if (!tx_->ok() || !db::exec(con_, QStringLiteral("SET TRANSACTION READ ONLY"))
             || !db::exec(con_, QStringLiteral("SET LOCAL statement_timeout = %1").arg(qMax(1, milliseconds)))) {
-            error_ = con_.lastError();
+            error_ = con_.lastErrorInWords();
             return;
         }
     } else {
         if (!db::exec(con_, QStringLiteral("PRAGMA query_only = ON"))
             || db::scalar(con_, QStringLiteral("PRAGMA query_only")).toInt() != 1) {
             error_ = con_.lastError().isEmpty() ? QStringLiteral("the database did not take the query-only mode")
-                                                : con_.lastError();
+                                                : con_.lastErrorInWords();
             return;
         }
         sqlite3* lite = sqliteHandle(con_);
@@ -131,6 +133,11 @@ ReadOnlyConnection::ReadOnlyConnection(const db::Connection& like, int milliseco
             &deadline_);
     }
     ok_ = true;
+}
+
+bool ReadOnlyConnection::lost() const
+{
+    return con_.engine() == db::Engine::Postgres && (!con_.isOpen() || db::connectionLost(con_.database().driver()));
 }
 
 void ReadOnlyConnection::cancel()

@@ -64,6 +64,11 @@ public:
     // Whether the last statement failed on a value longer than that bound.
     bool valueTooLong();
 
+    // Whether the server no longer serves this connection (it went away, or
+    // was given up as silent): a statement's failure is then the server's,
+    // not the layout's query's, and is said as such (lostServerText).
+    bool lost() const;
+
     // Whether the time of the statement has run out.
     bool timedOut() const { return deadline_.hasExpired(); }
     // Ends the statement running on the server (PostgreSQL sends its rows

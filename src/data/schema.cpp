@@ -9,6 +9,7 @@
 
 #include "data/catalogueseed.h"
 #include "data/password.h"
+#include "platform/serverwatch.h"
 #include "platform/settings.h"
 
 namespace pv::schema {
@@ -191,8 +192,12 @@ bool seedCompany(Connection& con, QString& error)
 // Passwords that an earlier installation kept as typed are replaced by their hash.
 bool hashPlainPasswords(Connection& con, QString& error)
 {
-    const QStringList cols = storedColumns(con, "tblLogin");
-    if (!cols.contains("UserAutokey", Qt::CaseInsensitive) || !cols.contains("password1", Qt::CaseInsensitive))
+    const std::optional<QStringList> cols = storedColumns(con, "tblLogin");
+    if (!cols) {
+        error = con.lastError();
+        return false;
+    }
+    if (!cols->contains("UserAutokey", Qt::CaseInsensitive) || !cols->contains("password1", Qt::CaseInsensitive))
         return true;
     db::RecordSet rs(con);
     if (!rs.open("SELECT UserAutokey, password1 FROM tblLogin")) {
@@ -249,9 +254,13 @@ bool exactMoney(Connection& con, QString& error)
     for (const Table& t : mainTables()) {
         if (!tableExists(con, t.name))
             continue;
-        const QStringList stored = storedColumns(con, t.name);
+        const std::optional<QStringList> stored = storedColumns(con, t.name);
+        if (!stored) {
+            error = con.lastError();
+            return false;
+        }
         for (const Column& c : t.columns) {
-            if (c.type != T::Money || !stored.contains(c.name, Qt::CaseInsensitive))
+            if (c.type != T::Money || !stored->contains(c.name, Qt::CaseInsensitive))
                 continue;
             if (!run(con,
                      QStringLiteral("UPDATE %1 SET %2 = CAST(ROUND(%2 * 10000) AS INTEGER) "
@@ -271,9 +280,13 @@ bool createIndex(Connection& con, const QString& name, const QString& table, con
 {
     if (!tableExists(con, table))
         return true;
-    const QStringList stored = storedColumns(con, table);
+    const std::optional<QStringList> stored = storedColumns(con, table);
+    if (!stored) {
+        error = con.lastError();
+        return false;
+    }
     for (const QString& c : columns)
-        if (!stored.contains(c, Qt::CaseInsensitive))
+        if (!stored->contains(c, Qt::CaseInsensitive))
             return true;
     return run(con,
                QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
@@ -829,8 +842,13 @@ bool payeeLogKeys(Connection& con, QString& error)
     auto visible = [](const QString& row) {
         return QStringLiteral("CASE WHEN %1.active = '1' THEN COALESCE(%1.partyname, '') END").arg(row);
     };
+    const std::optional<QStringList> stored = storedColumns(con, QStringLiteral("tblPartyLog"));
+    if (!stored) {
+        error = con.lastError();
+        return false;
+    }
     QStringList steps;
-    if (!storedColumns(con, QStringLiteral("tblPartyLog")).contains(QStringLiteral("partyKey"), Qt::CaseInsensitive))
+    if (!stored->contains(QStringLiteral("partyKey"), Qt::CaseInsensitive))
         steps << QStringLiteral("ALTER TABLE tblPartyLog ADD COLUMN partyKey %1")
                      .arg(pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER"));
     if (pg) {
@@ -879,9 +897,13 @@ bool addDeclaredColumns(Connection& con, int version, QString& error)
     for (const Table& t : mainTables()) {
         if (!tableExists(con, t.name))
             continue;
-        const QStringList stored = storedColumns(con, t.name);
+        const std::optional<QStringList> stored = storedColumns(con, t.name);
+        if (!stored) {
+            error = con.lastError();
+            return false;
+        }
         for (const Column& c : t.columns)
-            if (c.since == version && !stored.contains(c.name, Qt::CaseInsensitive)
+            if (c.since == version && !stored->contains(c.name, Qt::CaseInsensitive)
                 && !run(con, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(c, con.engine())),
                         error))
                 return false;
@@ -1216,6 +1238,20 @@ QString unansweredMessage(Connection& con)
     return QStringLiteral("The database could not be opened. %1").arg(con.lastErrorInWords());
 }
 
+// Why migration `version` was not brought about. Its own failure keeps the
+// engine's text (a fault of the migration, to be diagnosed); a file kept
+// locked, a server gone or silent, or a commit whose answer never came are
+// not the migration's and are said in words (the last without "could not":
+// it may have been carried out).
+QString migrationFailed(Connection& con, int version, const QString& error)
+{
+    const bool lost = con.engine() == Engine::Postgres
+                      && (!con.isOpen() || db::connectionLost(con.database().driver()));
+    const bool notItsOwn = con.fileBusy() || con.commitUnknown() || lost;
+    return db::notDoneBecause(QStringLiteral("The database could not be brought to version %1:\n").arg(version),
+                              notItsOwn ? con.lastErrorInWords() : error, con);
+}
+
 // A database that holds no version where this program's stood.
 Result noVersionRefused(Connection& con)
 {
@@ -1319,7 +1355,7 @@ Result ensure(Connection& con, int upTo, Empty empty)
         // waits here and then finds the work done.
         if (con.engine() == Engine::Postgres
             && !run(con, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x506c756d), error))
-            return {false, error};
+            return {false, migrationFailed(con, m.version, con.lastErrorInWords())};
         read = readVersion(con);
         if (read.failed)
             return {false, unansweredMessage(con)};
@@ -1333,25 +1369,35 @@ Result ensure(Connection& con, int upTo, Empty empty)
         if (m.version <= stored)
             continue;
         if (!m.apply(con, error) || !writeVersion(con, m.version, error))
-            return {false, QStringLiteral("The database could not be brought to version %1:\n%2")
-                               .arg(m.version)
-                               .arg(con.fileBusy() ? con.lastErrorInWords() : error)};
+            return {false, migrationFailed(con, m.version, error)};
         if (!tx.commit())
-            return {false, QStringLiteral("The database could not be brought to version %1:\n%2")
-                               .arg(m.version)
-                               .arg(con.fileBusy() ? con.lastErrorInWords() : con.lastError())};
+            return {false, migrationFailed(con, m.version, con.lastError())};
         stored = m.version;
     }
     return {true, {}};
 }
 
+namespace {
+
+// A step of a store's kept totals: its failure reaches the store's window,
+// so it is said in words, never as the driver's text and the statement.
+bool runForStore(Connection& con, const QString& sql, const QVariantList& params, QString& error)
+{
+    if (db::exec(con, sql, params))
+        return true;
+    error = con.lastErrorInWords();
+    return false;
+}
+
+} // namespace
+
 bool pauseKeptTotals(Connection& con, bool paused, QString& error)
 {
     if (con.engine() == Engine::Postgres)
-        return run(con, QStringLiteral("SELECT set_config('%1', ?, true)").arg(totalsPauseSetting),
-                   {paused ? QStringLiteral("paused") : QString()}, error);
-    return paused ? run(con, QStringLiteral("INSERT INTO %1 (paused) VALUES (1)").arg(totalsPauseTable), error)
-                  : run(con, QStringLiteral("DELETE FROM %1").arg(totalsPauseTable), error);
+        return runForStore(con, QStringLiteral("SELECT set_config('%1', ?, true)").arg(totalsPauseSetting),
+                           {paused ? QStringLiteral("paused") : QString()}, error);
+    return paused ? runForStore(con, QStringLiteral("INSERT INTO %1 (paused) VALUES (1)").arg(totalsPauseTable), {}, error)
+                  : runForStore(con, QStringLiteral("DELETE FROM %1").arg(totalsPauseTable), {}, error);
 }
 
 bool addToKeptTotals(Connection& con, const QVector<qint64>& chequeKeys, QString& error)
@@ -1385,7 +1431,7 @@ bool addToKeptTotals(Connection& con, const QVector<qint64>& chequeKeys, QString
                                     QStringLiteral("excluded.amt")),
                          keptChange(engine, Kept::WithinAnAmount, QStringLiteral("tblChequeTotals.amtRec"), '+',
                                     QStringLiteral("excluded.amtRec")));
-            if (!run(con, sql, params, error))
+            if (!runForStore(con, sql, params, error))
                 return false;
         }
     }
@@ -1442,7 +1488,7 @@ bool tableExists(Connection& con, const QString& table)
         > 0;
 }
 
-QStringList storedColumns(Connection& con, const QString& table)
+std::optional<QStringList> storedColumns(Connection& con, const QString& table)
 {
     QStringList out;
     db::RecordSet rs(con);
@@ -1452,7 +1498,7 @@ QStringList storedColumns(Connection& con, const QString& table)
                   {table})
         : rs.open("SELECT name FROM pragma_table_info(?)", {table});
     if (!ok)
-        return out;
+        return std::nullopt;
     for (; !rs.eof(); rs.moveNext())
         out << rs.text(0);
     return out;

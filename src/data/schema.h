@@ -112,7 +112,8 @@ bool refillChequeTotals(db::Connection& con, QString& error);
 // the transaction then adds its new rows with addToKeptTotals, one
 // statement per kind of date for a few hundred rows, and resumes
 // (pauseKeptTotals(false)) before it commits. Changes and deletes are kept
-// by the triggers all the time.
+// by the triggers all the time. A failure is said in words in `error`
+// (the windows of the stores show it).
 bool pauseKeptTotals(db::Connection& con, bool paused, QString& error);
 bool addToKeptTotals(db::Connection& con, const QVector<qint64>& chequeKeys, QString& error);
 
@@ -124,8 +125,10 @@ Result ensureImageSchema(db::Connection& con);
 
 // Catalogue queries, also used by the start-up probes and the tests.
 bool tableExists(db::Connection& con, const QString& table);
-// The column names as the database stores them, in stored order.
-QStringList storedColumns(db::Connection& con, const QString& table);
+// The column names as the database stores them, in stored order; nothing
+// when they could not be read (the reason in con's last error), which is
+// never a table without columns.
+std::optional<QStringList> storedColumns(db::Connection& con, const QString& table);
 
 // The first user of a new company: "Admin" of type "Admin" holding the
 // installation's initial password (initialPassword()). False when the

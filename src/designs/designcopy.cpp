@@ -111,7 +111,12 @@ std::optional<QVariant> convert(const QVariant& v, std::optional<ColumnType> typ
 bool nameValues(db::Connection& con, const QString& table, int first,
                 const QVector<std::optional<QVariant>>& values, db::Values& out, QString& error)
 {
-    const QStringList stored = schema::storedColumns(con, table);
+    const std::optional<QStringList> read = schema::storedColumns(con, table);
+    if (!read) {
+        error = con.lastErrorInWords();
+        return false;
+    }
+    const QStringList& stored = *read;
     if (stored.size() < first + values.size()) {
         error = QStringLiteral("%1 holds %2 columns; a design needs %3.").arg(table).arg(stored.size()).arg(
             first + values.size());

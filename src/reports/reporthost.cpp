@@ -148,8 +148,15 @@ std::optional<Document> Report::run(db::Connection& con)
             refuse(QStringLiteral("The query of the report layout %1 cannot run: %2").arg(name, reader.error()));
             return std::nullopt;
         }
+        // The engine's words on the layout's query are for its author; a
+        // server gone or silent meanwhile is not the query's fault.
+        const auto failed = [&](const QString& engineWords) {
+            refuse(reader.lost() ? QStringLiteral("The query of the report layout %1 cannot run: %2")
+                                       .arg(name, reader.connection().lostServerText())
+                                 : QStringLiteral("The query of the report layout %1 failed: %2").arg(name, engineWords));
+        };
         if (!reader.isOneStatement(bound->sql, !bound->values.isEmpty(), &why)) {
-            refuse(QStringLiteral("The query of the report layout %1 failed: %2").arg(name, why));
+            failed(why);
             return std::nullopt;
         }
         // An engine hands a row over whole, computed before the program can
@@ -158,7 +165,7 @@ std::optional<Document> Report::run(db::Connection& con)
         // the program, and each value is held to its share of the bound.
         const auto described = reader.columns(bound->sql, !bound->values.isEmpty(), &why);
         if (!described) {
-            refuse(QStringLiteral("The query of the report layout %1 failed: %2").arg(name, why));
+            failed(why);
             return std::nullopt;
         }
         QStringList names;
@@ -216,6 +223,10 @@ std::optional<Document> Report::run(db::Connection& con)
             return true;
         };
         const bool ran = db::forEachRowWhile(reader.connection(), sql, bound->values, take);
+        if (!ran && reader.lost()) {
+            failed({});
+            return std::nullopt;
+        }
         if (!ran && reader.valueTooLong())
             beyond = QStringLiteral("a value of it is longer than %L1 bytes, the most one of its columns may hold "
                                     "for its rows to stay within %L2 MB")
@@ -227,12 +238,12 @@ std::optional<Document> Report::run(db::Connection& con)
             return std::nullopt;
         }
         if (!ran) {
-            refuse(reader.timedOut()
-                       ? QStringLiteral("The query of the report layout %1 was stopped: it ran longer than %L2 seconds.")
-                             .arg(name)
-                             .arg(limits.milliseconds / 1000.0)
-                       : QStringLiteral("The query of the report layout %1 failed: %2")
-                             .arg(name, reader.connection().lastError()));
+            if (reader.timedOut())
+                refuse(QStringLiteral("The query of the report layout %1 was stopped: it ran longer than %L2 seconds.")
+                           .arg(name)
+                           .arg(limits.milliseconds / 1000.0));
+            else
+                failed(reader.connection().lastError());
             return std::nullopt;
         }
     }

@@ -507,6 +507,44 @@ TEST_F(BatchWindowTest, AStoreWhoseCommitLostItsAnswerIsSaidNotKnownNeverNothing
     EXPECT_EQ(count("status = 'Received'"), 3) << "the server carried the commit out";
 }
 
+// A batch store of several rows keeps the register's totals in steps of
+// its own (paused, added once per month, resumed): a server that falls
+// silent at any of them, before or just after it has the step, is said in
+// the lost-server words alone: no driver text, no statement, no row blamed;
+// the commit was never sent, so nothing is stored.
+TEST_F(BatchWindowTest, AStoreCutAtItsKeptTotalsStepsSaysTheLostServerInWordsAndStoresNothing)
+{
+    if (con().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    for (const pvtest::KeptTotalsStep& s : pvtest::keptTotalsSteps) {
+        SCOPED_TRACE(s.name());
+        std::optional<pvtest::ThroughRelay> relay;
+        relay.emplace();
+        auto& w = open<frmNBatch>();
+        generate(w, 3, "000500");
+        ASSERT_EQ(w.FG->rows(), 4);
+        const QString lost = con().lostServerText();
+        if (s.after)
+            relay->relay().freezeAfter(s.text, s.nth);
+        else
+            relay->relay().freezeOn(s.text, s.nth);
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        click(w.Command10);
+        EXPECT_TRUE(relay->relay().frozen());
+        EXPECT_FALSE(relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        const QStringList texts = pvtest::dialogs().texts();
+        ASSERT_EQ(texts.size(), 2) << texts.join("\n---\n").toStdString();   // the question, then the outcome
+        EXPECT_EQ(texts[1], "Nothing was stored. " + lost);
+        EXPECT_EQ(w.FG->rows(), 4) << "the rows stay in sight";
+        Forms::unloadAll();
+        relay.reset();
+        ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+        EXPECT_EQ(count("status = 'Received'"), 0) << "the commit was never sent";
+    }
+}
+
 // The series' amount, start number and count typed with the digits and
 // separators of other scripts make the rows they name, stored as such; an
 // amount whose separator means nothing makes no rows of 0, and says so.

@@ -316,7 +316,7 @@ TEST_F(PayeeListTest, TheLogNamesTheChangedRowAlsoWhenBroughtAgain)
         }
         ASSERT_TRUE(schema::ensure(c).ok);
         EXPECT_EQ(schema::storedVersion(c), schema::currentVersion());
-        EXPECT_EQ(schema::storedColumns(c, "tblPartyLog").filter("partyKey", Qt::CaseInsensitive).size(), 1);
+        EXPECT_EQ(schema::storedColumns(c, "tblPartyLog").value().filter("partyKey", Qt::CaseInsensitive).size(), 1);
         const qint64 logged = db::scalar(c, "SELECT MAX(logKey) FROM tblPartyLog").toLongLong();
         const qint64 added = payee(c, 1, QStringLiteral("Added %1").arg(pass));
         ASSERT_TRUE(db::exec(c, "UPDATE tblPartyName SET active = '0' WHERE partyAutokey = ?", {before}));

@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(db::exec(con, schema::createTableStatement(t, con.engine()))) << con.lastError().toStdString();
     }
 
-    QStringList lowerColumns(const QString& table) { return coretest::lowered(schema::storedColumns(con, table)); }
+    QStringList lowerColumns(const QString& table) { return coretest::lowered(schema::storedColumns(con, table).value()); }
     QStringList declared(const QString& table) { return coretest::lowered(schema::findTable(table)->columnNames()); }
 
     pvtest::TempDatabase tdb;

@@ -6,6 +6,8 @@
 #include "data/password.h"
 #include "data/schema.h"
 #include "coretest.h"
+#include "qstringprint.h"
+#include "throughrelay.h"
 #include "platform/settings.h"
 #include "testenv.h"
 
@@ -36,15 +38,15 @@ TEST_F(SchemaTest, NewDatabaseGetsEveryTableInStoredOrderAndItsFirstRows)
     EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
 
     for (const schema::Table& t : schema::mainTables())
-        EXPECT_EQ(lowered(schema::storedColumns(con, t.name)), lowered(t.columnNames())) << t.name.toStdString();
+        EXPECT_EQ(lowered(schema::storedColumns(con, t.name).value()), lowered(t.columnNames())) << t.name.toStdString();
 
     // Column orders the windows rely on by position.
-    EXPECT_EQ(schema::storedColumns(con, "tblBankDetails").size(), 42);
-    EXPECT_EQ(schema::storedColumns(con, "tblPBankDet").size(), 43);
-    EXPECT_EQ(schema::storedColumns(con, "tblPBankSettings").size(), 13);
-    EXPECT_EQ(schema::storedColumns(con, "tblBankSettings").size(), 18);
-    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").value(15).toLower(), "towords");
-    EXPECT_EQ(schema::storedColumns(con, "tblPVDet").value(5).toLower(), "pvkey");
+    EXPECT_EQ(schema::storedColumns(con, "tblBankDetails").value().size(), 42);
+    EXPECT_EQ(schema::storedColumns(con, "tblPBankDet").value().size(), 43);
+    EXPECT_EQ(schema::storedColumns(con, "tblPBankSettings").value().size(), 13);
+    EXPECT_EQ(schema::storedColumns(con, "tblBankSettings").value().size(), 18);
+    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").value().value(15).toLower(), "towords");
+    EXPECT_EQ(schema::storedColumns(con, "tblPVDet").value().value(5).toLower(), "pvkey");
 
     // Template row (key 1) and default row (account 0) hold a new account's values.
     db::RecordSet rs(con);
@@ -110,14 +112,67 @@ TEST_F(SchemaTest, EachVersionHasTheColumnsOfItsMigrations)
             EXPECT_TRUE(c.since >= 1 && c.since <= schema::currentVersion()) << c.name.toStdString();
     ASSERT_TRUE(schema::ensure(con, 14).ok);
     const schema::Table& finance = *schema::findTable("XX_CHEQUE_INTERFACE");
-    EXPECT_EQ(lowered(schema::storedColumns(con, finance.name)), lowered(finance.atVersion(14).columnNames()));
-    EXPECT_FALSE(schema::storedColumns(con, finance.name).contains("postClaim", Qt::CaseInsensitive));
+    EXPECT_EQ(lowered(schema::storedColumns(con, finance.name).value()), lowered(finance.atVersion(14).columnNames()));
+    EXPECT_FALSE(schema::storedColumns(con, finance.name).value().contains("postClaim", Qt::CaseInsensitive));
     ASSERT_TRUE(db::exec(con, "INSERT INTO XX_CHEQUE_INTERFACE (REGISTRATION_ID, REGISTRATION_NO, INSTALLMENT_NO) "
                               "VALUES (1, 2, '3')"));
     ASSERT_TRUE(schema::ensure(con).ok);
     for (const schema::Table& t : schema::mainTables())
-        EXPECT_EQ(lowered(schema::storedColumns(con, t.name)), lowered(t.columnNames())) << t.name.toStdString();
+        EXPECT_EQ(lowered(schema::storedColumns(con, t.name).value()), lowered(t.columnNames())) << t.name.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM XX_CHEQUE_INTERFACE WHERE postClaim IS NULL AND REGISTRATION_ID = 1"), 1);
+}
+
+// A migration cut by a server that falls silent (its lock, its read of a
+// table's columns, its own statement, the version written) is said in the
+// lost-server words, never in the driver's text nor as a table that lacks
+// columns; one whose commit went unanswered says that whether it was carried
+// out is not known. The next start brings the database up.
+TEST_F(SchemaTest, AMigrationCutByASilentServerIsSaidInWords)
+{
+    if (con.engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    ASSERT_TRUE(schema::ensure(con, 14).ok);
+    const struct {
+        const char* step;
+        bool after;
+        bool unknown;
+    } steps[] = {
+        {"pg_advisory_xact_lock", false, false},
+        {"information_schema.columns", false, false},
+        {"ALTER TABLE XX_CHEQUE_INTERFACE", true, false},
+        {"DELETE FROM tblSchemaVersion", false, false},
+        {"COMMIT", true, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        fitest::FreezingRelay relay(tdb.connInfo().port);
+        db::ConnectionInfo through = tdb.connInfo();
+        through.host = QStringLiteral("127.0.0.1");
+        through.port = relay.port();
+        Connection cut("schema_test_cut");
+        ASSERT_TRUE(cut.open(through)) << cut.lastError().toStdString();
+        if (s.after)
+            relay.freezeAfter(s.step);
+        else
+            relay.freezeOn(s.step);
+        const schema::Result r = schema::ensure(cut);
+        EXPECT_TRUE(relay.frozen());
+        EXPECT_FALSE(relay.gaveUp()) << "given up by the program, not by the test's patience";
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, s.unknown ? cut.commitUnknownText()
+                                       : "The database could not be brought to version 15:\n" + cut.lostServerText());
+        cut.close();
+        if (s.unknown) {
+            // Carried out by the server (each migration commits by itself):
+            // the next start finds it done.
+            EXPECT_EQ(schema::storedVersion(con), 15);
+            break;
+        }
+        EXPECT_EQ(schema::storedVersion(con), 14) << "nothing of the migration kept";
+    }
+    ASSERT_TRUE(schema::ensure(con).ok);
+    EXPECT_TRUE(schema::storedColumns(con, "XX_CHEQUE_INTERFACE").value().contains("postClaim", Qt::CaseInsensitive));
 }
 
 TEST_F(SchemaTest, SqliteAndThisEngineStoreTheSameColumnOrders)
@@ -127,7 +182,7 @@ TEST_F(SchemaTest, SqliteAndThisEngineStoreTheSameColumnOrders)
     ASSERT_TRUE(schema::ensure(lite).ok);
     ASSERT_TRUE(schema::ensure(con).ok);
     for (const schema::Table& t : schema::mainTables())
-        EXPECT_EQ(lowered(schema::storedColumns(con, t.name)), lowered(schema::storedColumns(lite, t.name)))
+        EXPECT_EQ(lowered(schema::storedColumns(con, t.name).value()), lowered(schema::storedColumns(lite, t.name).value()))
             << t.name.toStdString();
     lite.close();
 }
@@ -289,7 +344,7 @@ TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
     ASSERT_TRUE(schema::ensure(con).ok);
     EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
     // Its tables keep their columns and rows; the start-up probes add what the register lacks.
-    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").size(), 13);
+    EXPECT_EQ(schema::storedColumns(con, "tblChequeDet").value().size(), 13);
     EXPECT_FALSE(schema::tableExists(con, "tblPVDet"));
     EXPECT_TRUE(schema::tableExists(con, "tblbatchmain"));
     EXPECT_EQ(count("SELECT count(*) FROM tblBankSettings"), 2);
@@ -305,7 +360,7 @@ TEST(ImageSchemaTest, PictureTableKeepsBytes)
     ASSERT_TRUE(coretest::openSqliteFile(img, "imData.mdb"));
     ASSERT_TRUE(schema::ensureImageSchema(img).ok);
     ASSERT_TRUE(schema::ensureImageSchema(img).ok);
-    EXPECT_EQ(schema::storedColumns(img, "tblimg"), QStringList({"imgAutokey", "bankautokey", "imgdata"}));
+    EXPECT_EQ(schema::storedColumns(img, "tblimg").value(), QStringList({"imgAutokey", "bankautokey", "imgdata"}));
     const QByteArray bytes("\xff\xd8\x00\x01\x80jpeg\x00", 10);
     ASSERT_TRUE(db::insert(img, "tblimg", {{"bankautokey", 3}, {"imgdata", bytes}}).isValid());
     EXPECT_EQ(db::scalar(img, "SELECT imgdata FROM tblimg WHERE bankautokey = 3").toByteArray(), bytes);

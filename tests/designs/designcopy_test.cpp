@@ -42,12 +42,12 @@ protected:
     static qint64 addTemplate(const QString& name, qint64 series, int base)
     {
         db::Values d{{"PSAutokey", series}, {"bankname", name}};
-        const QStringList cols = schema::storedColumns(con(), "tblPBankDet");
+        const QStringList cols = schema::storedColumns(con(), "tblPBankDet").value();
         for (int i = 0; i < designs::designValueCount; ++i)
             d.append({cols[3 + i], designValue(base, i, name)});
         const qint64 key = db::insert(con(), "tblPBankDet", d, "PDAutokey").toLongLong();
         db::Values s{{"PDAutokey", key}};
-        const QStringList scols = schema::storedColumns(con(), "tblPBankSettings");
+        const QStringList scols = schema::storedColumns(con(), "tblPBankSettings").value();
         for (int j = 0; j < designs::settingsValueCount; ++j)
             s.append({scols[2 + j], settingsValue(j, name)});
         EXPECT_TRUE(db::insert(con(), "tblPBankSettings", s).isValid()) << con().lastError().toStdString();

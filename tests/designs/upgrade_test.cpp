@@ -20,6 +20,7 @@
 #include "platform/jetfile.h"
 #include "platform/settings.h"
 #include "scripted_dialogs.h"
+#include "throughrelay.h"
 #include "userinput.h"
 
 using namespace pv;
@@ -67,6 +68,17 @@ protected:
         for (int i = 0; i < c->count() && c->currentText() != text; ++i)
             QTest::keyClick(c, Qt::Key_Down);
         ASSERT_EQ(c->currentText(), text);
+    }
+
+    // Connected to the older file of four banks, its Northgate Bank copied
+    // onto the account "Main Account".
+    frmUpgrade& connectedForMainAccount()
+    {
+        frmUpgrade& w = window();
+        connectTo(w, fixture("older4.mdb"), QStringLiteral("old'Pass4"));
+        choose(w.cmbBank, QStringLiteral("Northgate Bank"));
+        choose(w.cmbBank1, QStringLiteral("Main Account"));
+        return w;
     }
 
     static QStringList entries(const QComboBox* c)
@@ -306,6 +318,93 @@ TEST_F(UpgradeTest, CopyDataAddsTheListedChequesOnceWithTheirValues)
     EXPECT_EQ(dialogs().lastText(),
               "Cheques copied: 0\r\nSkipped, already in the register: 20\r\nNot copied, without an amount: 0");
     EXPECT_EQ(count(QStringLiteral("tblChequeDet")), 20);
+}
+
+// Copy Data keeps the register's totals in steps of its own (paused, added
+// once per month, resumed): a server that falls silent at any of them,
+// before or just after it has the step, is said in the lost-server words
+// alone (no driver text, no statement); the commit was never sent, so no
+// cheque is copied.
+TEST_F(UpgradeTest, CopyDataCutAtItsKeptTotalsStepsSaysTheLostServerInWordsAndCopiesNothing)
+{
+    if (con().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    account(QStringLiteral("Main Account"));
+    for (const pvtest::KeptTotalsStep& s : pvtest::keptTotalsSteps) {
+        SCOPED_TRACE(s.name());
+        std::optional<pvtest::ThroughRelay> relay;
+        relay.emplace();
+        frmUpgrade& w = connectedForMainAccount();
+        const QString lost = con().lostServerText();
+        if (s.after)
+            relay->relay().freezeAfter(s.text, s.nth);
+        else
+            relay->relay().freezeOn(s.text, s.nth);
+        dialogs().clear();
+        dialogs().answers.push_back(dlg::Answer::Yes);
+        click(w.Command4);
+        EXPECT_TRUE(relay->relay().frozen());
+        EXPECT_FALSE(relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        EXPECT_EQ(dialogs().texts(), (QStringList{"Do you want to copy ", "Nothing was copied.\r\n" + lost}));
+        Forms::unloadAll();
+        relay.reset();
+        ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+        EXPECT_EQ(count(QStringLiteral("tblChequeDet")), 0) << "the commit was never sent";
+    }
+}
+
+// Copy Design on a server gone away (its session ended) or gone silent at
+// the copy's first read, of the account design table's columns: said as a
+// failed read in words, never as a table that lacks columns, nor in the
+// driver's text; the account's design stays as it was.
+TEST_F(UpgradeTest, CopyDesignCutAtItsFirstReadSaysTheLostServerNotTheTablesShape)
+{
+    if (con().engine() != db::Engine::Postgres)
+        GTEST_SKIP() << "only a server can go away";
+    const pvtest::AskedSoon soon;
+    const qint64 acc = account(QStringLiteral("Main Account"));
+    const auto design = [&] {
+        QStringList values;
+        db::RecordSet rs(con());
+        EXPECT_TRUE(rs.open(QStringLiteral("SELECT * FROM tblBankDetails WHERE AccAutokey = ?"), {acc}));
+        for (; !rs.eof(); rs.moveNext())
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                values << rs.text(i);
+        return values;
+    };
+    const QStringList before = design();
+    ASSERT_FALSE(before.isEmpty());
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "stopped");
+        std::optional<pvtest::ThroughRelay> relay;
+        if (silent)
+            relay.emplace();
+        frmUpgrade& w = connectedForMainAccount();
+        const QString lost = con().lostServerText();
+        if (silent) {
+            relay->relay().freezeOn("information_schema.columns");
+        } else {
+            db::Connection admin(QStringLiteral("pvTestTerminator"));
+            ASSERT_TRUE(admin.open(con().connInfo())) << admin.lastError().toStdString();
+            ASSERT_TRUE(db::scalar(admin, "SELECT pg_terminate_backend(?)", {db::scalar(con(), "SELECT pg_backend_pid()")})
+                            .toBool());
+        }
+        dialogs().clear();
+        dialogs().answers.push_back(dlg::Answer::Yes);
+        click(w.Command5);
+        EXPECT_FALSE(relay && !relay->relay().frozen()) << "the copy's first read was not reached";
+        EXPECT_FALSE(relay && relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        const QStringList texts = dialogs().texts();
+        ASSERT_EQ(texts.size(), 2) << texts.join("\n---\n").toStdString();
+        EXPECT_EQ(texts[1], "The design was not copied; nothing has been changed.\r\n" + lost);
+        for (const char* raw : {"columns", "information_schema", "QPSQL", "server closed", "terminating", "["})
+            EXPECT_FALSE(texts[1].contains(QLatin1String(raw))) << raw << " in: " << texts[1].toStdString();
+        Forms::unloadAll();
+        relay.reset();
+        ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+        EXPECT_EQ(design(), before) << "nothing changed";
+    }
 }
 
 TEST_F(UpgradeTest, CopyDataFromAJet3FileKeepsItsArabicText)

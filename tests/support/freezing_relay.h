@@ -75,6 +75,10 @@ public:
     // carries `text`: the server carries it out, its answer never comes.
     void freezeAfter(const QByteArray& text, int nth = 1) { setTrigger(text, nth, true); }
     bool frozen() const { return frozen_; }
+    // From now on a connection the program opens is taken and never
+    // answered, while those open pass on: a server that takes no new
+    // session (its listener silent).
+    void holdNew() { holdNew_ = true; }
     // Returns once the relay passes nothing more: bytes sent from then on
     // never reach the server.
     void freeze()
@@ -95,8 +99,19 @@ private:
     void run()
     {
         std::chrono::steady_clock::time_point frozenAt;
+        std::chrono::steady_clock::time_point heldAt;
         while (!stop_) {
             const bool frozen = frozen_;
+            // A connection held unanswered past the test's patience: the
+            // program did not give it up by itself.
+            if (held_.empty())
+                heldAt = std::chrono::steady_clock::now();
+            else if (!frozen && std::chrono::steady_clock::now() - heldAt > std::chrono::milliseconds(pvtest::patienceMs)) {
+                gaveUp_ = true;
+                for (int fd : held_)
+                    ::close(fd);
+                held_.clear();
+            }
             if (frozen && !frozenSeen_)
                 frozenAt = std::chrono::steady_clock::now();
             frozenSeen_ = frozen;
@@ -150,7 +165,7 @@ private:
         const int client = ::accept(listen_, nullptr, nullptr);
         if (client < 0)
             return;
-        if (frozen) {
+        if (frozen || holdNew_) {
             held_.push_back(client);
             return;
         }
@@ -201,6 +216,7 @@ private:
     std::atomic<bool> frozen_{false};
     std::atomic<bool> frozenSeen_{false};   // the relay's loop has seen the freeze
     std::atomic<bool> gaveUp_{false};
+    std::atomic<bool> holdNew_{false};
     std::atomic<bool> stop_{false};
     std::mutex triggerLock_;
     QByteArray trigger_;   // guarded by triggerLock_

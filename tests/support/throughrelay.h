@@ -7,6 +7,7 @@
 #include <QList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "core/config.h"
 #include "core/programfolder.h"
@@ -69,6 +70,27 @@ public:
 
 private:
     int was_;
+};
+
+// The steps by which a store of several cheques keeps the register's totals
+// (pauseKeptTotals, addToKeptTotals in data/schema.h), each with the text
+// the relay falls silent at, its count, and whether just after the server
+// has it (else before); inside the store's transaction either is "not
+// carried out".
+struct KeptTotalsStep {
+    const char* text;
+    int nth;
+    bool after;
+    std::string name() const
+    {
+        return std::string(text) + " #" + std::to_string(nth) + (after ? ", silent after" : ", silent before");
+    }
+};
+inline constexpr KeptTotalsStep keptTotalsSteps[] = {
+    {"set_config('pv.kept_totals'", 1, false},   // paused
+    {"INSERT INTO tblChequeTotals", 1, true},    // by cheque date
+    {"INSERT INTO tblChequeTotals", 2, false},   // by entry date
+    {"set_config('pv.kept_totals'", 2, true},    // resumed
 };
 
 // Runs a road once for each point at which the server may fall silent, in

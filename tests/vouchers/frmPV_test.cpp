@@ -8,7 +8,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
+#include <functional>
 
 #include "chequewindow/voucherwindows.h"
 #include "core/config.h"
@@ -16,6 +18,7 @@
 #include "reports/reporthost.h"
 #include "reports/reportpages.h"
 #include "pdfcheck.h"
+#include "qstringprint.h"
 #include "platform/printing.h"
 #include "data/chequestore.h"
 #include "platform/settings.h"
@@ -767,6 +770,69 @@ TEST_F(VoucherWindowTest, WithCustomVouchersTheCompanysLayoutShowsTheStoredVouch
     EXPECT_FALSE(Forms::isLoaded<frmRP2>());
     EXPECT_FALSE(pvtest::dialogs().texts().isEmpty());
     EXPECT_EQ(count("tblRV"), 1);
+}
+
+// The company's layout printed after Save with the server gone or silent
+// on the report's own connection: said in words as the server's failure,
+// not as the layout's query's (its author would look for a fault in it),
+// with no driver text and no statement; the voucher is saved all the same.
+TEST_F(VoucherWindowTest, TheCompanysLayoutOnAServerGoneOrSilentSaysTheServerInWords)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can go away";
+    settings::saveSetting("Quelvar", "Settings", "Custom", "1");
+    ASSERT_TRUE(QDir().mkpath(programFolder() + "/Rpt"));
+    const QString layout = report::paymentVoucherLayout(1);
+    ASSERT_TRUE(QFile::copy(pvtest::dataDir() + "/Rpt/" + QFileInfo(layout).fileName(), layout));
+    const pvtest::AskedSoon soon;
+    // As a server shutting down: the sessions open go on, a new one is refused.
+    const db::ConnectionInfo direct = con().connInfo();   // not through the relay
+    const auto newSessions = [&](bool allowed) {
+        db::Connection admin(QStringLiteral("pvTestAdmin"));
+        db::ConnectionInfo info = direct;
+        const QString database = info.database;
+        info.database = QStringLiteral("postgres");
+        ASSERT_TRUE(admin.open(info)) << admin.lastError().toStdString();
+        ASSERT_TRUE(db::exec(admin, QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                                        .arg(database, allowed ? QStringLiteral("true") : QStringLiteral("false"))))
+            << admin.lastError().toStdString();
+    };
+    const auto allowedAgain = qScopeGuard([&] { newSessions(true); });
+    const struct {
+        const char* name;
+        std::function<void(pvtest::ThroughRelay&)> away;   // just before Save
+    } cases[] = {
+        {"taking no new session", [&](pvtest::ThroughRelay&) { newSessions(false); }},
+        {"silent to a new session", [](pvtest::ThroughRelay& r) { r.relay().holdNew(); }},
+        {"silent at the read-only mode", [](pvtest::ThroughRelay& r) { r.relay().freezeOn("SET TRANSACTION READ ONLY"); }},
+        {"silent at the query's parse", [](pvtest::ThroughRelay& r) { r.relay().freezeOn("AS linetotal", 1); }},
+        {"silent at the query's columns", [](pvtest::ThroughRelay& r) { r.relay().freezeOn("AS linetotal", 2); }},
+        {"silent at the query's run", [](pvtest::ThroughRelay& r) { r.relay().freezeOn("AS linetotal", 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<pvtest::ThroughRelay> relay;
+        relay.emplace();
+        frmPV& w = open<frmPV>(issued);
+        typeInto(w.grid(), 1, 3, "Stationery");
+        key(Qt::Key_Tab);
+        const QString lost = con().lostServerText();
+        c.away(*relay);
+        pvtest::dialogs().clear();
+        click(w.cmd);
+        EXPECT_FALSE(relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        EXPECT_FALSE(Forms::isLoaded<frmReport>());
+        const QStringList texts = pvtest::dialogs().texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+        EXPECT_EQ(texts[0], "The query of the report layout rptPV1.pvl cannot run: " + lost);
+        for (const char* raw : {"QPSQL", "timeout expired", "FATAL", "SET ", "SELECT", "["})
+            EXPECT_FALSE(texts[0].contains(QLatin1String(raw))) << raw << " in: " << texts[0].toStdString();
+        Forms::unloadAll();
+        relay.reset();
+        newSessions(true);
+        ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+        EXPECT_EQ(count("tblPV"), 1) << "the voucher is saved";
+    }
 }
 
 } // namespace
