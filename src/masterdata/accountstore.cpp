@@ -68,13 +68,16 @@ qint64 companyKey(const QString& displayName, QString* error)
     return rs.integer(0);
 }
 
-std::optional<Loaded> load(qint64 accAutokey)
+std::optional<Loaded> load(qint64 accAutokey, QString* error)
 {
     db::RecordSet rs(db::mainCon());
     if (!rs.open(QStringLiteral("SELECT c.displayname, a.bankCode, a.Bank, a.AccNo, a.active FROM tblAccount a "
                                 "INNER JOIN tblCompMain c ON c.compAutokey = a.compAutokey WHERE a.AccAutokey = ?"),
-                 {accAutokey})
-        || rs.recordCount() == 0)
+                 {accAutokey})) {
+        setError(error, db::mainCon().lastErrorInWords());
+        return std::nullopt;
+    }
+    if (rs.recordCount() == 0)
         return std::nullopt;
     Loaded l;
     l.companyName = rs.text(0);

@@ -35,13 +35,14 @@ QStringList companyNames();
 qint64 companyKey(const QString& displayName, QString* error = nullptr);
 
 // An account with the display name of its company, for editing. Nothing when
-// the account or its company row is missing.
+// the account or its company row is missing; a read that failed sets *error
+// (in words), never taken for a missing account.
 struct Loaded {
     QString companyName;
     QString bankCode, bank, accNo;
     bool active = false;
 };
-std::optional<Loaded> load(qint64 accAutokey);
+std::optional<Loaded> load(qint64 accAutokey, QString* error = nullptr);
 
 // Adds an account; its key, or nothing with the reason in *error.
 std::optional<qint64> insert(const Account& a, QString* error = nullptr);

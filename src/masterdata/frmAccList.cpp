@@ -238,7 +238,10 @@ void frmAccList::edit(qint64 accAutokey)
 {
     frmAccount& w = pv::form<frmAccount>();
     w.lblRef->setText(QString::number(accAutokey));
-    w.getDetails();
+    if (!w.getDetails()) {
+        pv::Forms::unload<frmAccount>();
+        return;
+    }
     w.showModeless();
 }
 

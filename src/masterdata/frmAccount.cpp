@@ -97,15 +97,20 @@ void frmAccount::addcomp()
     cmbComp->setCurrentIndex(-1);
 }
 
-void frmAccount::getDetails()
+bool frmAccount::getDetails()
 {
     bool ok = false;
     const qint64 key = lblRef->text().toLongLong(&ok);
     if (!ok)
-        return;
-    const auto a = pv::accounts::load(key);
+        return true;
+    QString error;
+    const auto a = pv::accounts::load(key, &error);
+    if (!error.isEmpty()) {
+        pv::dlg::msgBox(error);
+        return false;
+    }
     if (!a)
-        return;
+        return true;
     const int comp = cmbComp->findText(a->companyName, Qt::MatchExactly);
     if (comp >= 0)
         cmbComp->setCurrentIndex(comp);
@@ -113,6 +118,7 @@ void frmAccount::getDetails()
     txtBankName->setText(a->bank);
     txtAccNo->setText(a->accNo);
     Check1->setChecked(a->active);
+    return true;
 }
 
 qint64 frmAccount::getCompAuto(const QString& displayName, QString* error)

@@ -20,8 +20,9 @@ public:
 
     // Fills the company list.
     void addcomp();
-    // Loads the account whose key lblRef holds into the boxes.
-    void getDetails();
+    // Loads the account whose key lblRef holds into the boxes; a read that
+    // failed is said, and false tells the caller not to show the editor.
+    bool getDetails();
     // Stores a new account / rewrites the account of lblRef; both close the
     // window when done and report a failure with the text of lbl1.
     void saveData();

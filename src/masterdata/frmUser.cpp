@@ -162,7 +162,15 @@ void frmUser::Command4_Click()
     const QListWidgetItem* item = lstUser->currentItem();
     if (!item || !item->isSelected())
         return;
-    const auto user = pv::users::loadUser(item->data(Qt::UserRole).toLongLong(), pv::session().curCompAutokey);
+    // A read that failed is said; the boxes keep what they held (never an
+    // empty user put up for an Update).
+    QString failed;
+    const auto user =
+        pv::users::loadUser(item->data(Qt::UserRole).toLongLong(), pv::session().curCompAutokey, &failed);
+    if (!failed.isEmpty()) {
+        tell(failed, this);
+        return;
+    }
     if (!user)
         return;
     lblRef->setText(QString::number(user->key));

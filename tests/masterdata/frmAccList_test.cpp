@@ -15,6 +15,7 @@
 #include "masterdata_fixture.h"
 #include "platform/settings.h"
 #include "scripted_dialogs.h"
+#include "stoppedserver.h"
 
 using namespace pv;
 
@@ -161,6 +162,31 @@ TEST_F(AccountListTest, SelectWithoutARowAsksForOne)
     });
     EXPECT_EQ(picked, 0);
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Select an account in the list first."});
+}
+
+// Edit with the server stopped or silent at the account's read: the read's
+// failure is said and no editor opens on empty boxes (a Save there would
+// rewrite the account from whatever was typed anew).
+TEST_F(AccountListTest, EditOnALostServerSaysSoAndOpensNoEditor)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can stop or fall silent";
+    const pvtest::AskedSoon soon;
+    pvtest::stoppedThenSilent(
+        [&](pvtest::ThroughRelay* relay) {
+            frmAccList& w = open();
+            w.Command4->setEnabled(false);   // as the cheque window opens it for managing
+            w.FG->setRow(2);
+            pvtest::dialogs().clear();
+            {
+                const pvtest::ServerAway away(relay);
+                w.Command2->click();
+            }
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{con().lostServerText()});
+            EXPECT_FALSE(Forms::isLoaded<frmAccount>()) << "no editor on empty boxes";
+            Forms::unloadAll();
+        },
+        [] {});
 }
 
 TEST_F(AccountListTest, ManagementEditsAndAddsThroughTheAccountWindow)

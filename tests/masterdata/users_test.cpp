@@ -357,6 +357,32 @@ TEST_F(UserTest, AFailedReadBeforeAnUpdateOrARemovalIsSaidAndNothingIsWritten)
     }
 }
 
+// Edit in the user window with the server stopped or silent: the read's
+// failure is said and the window stays in Add mode, no user half loaded.
+TEST_F(UserTest, EditOnALostServerSaysSoAndLoadsNobody)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can stop or fall silent";
+    const pvtest::AskedSoon soon;
+    user(1, "CLERK", "User");
+    pvtest::stoppedThenSilent(
+        [&](pvtest::ThroughRelay* relay) {
+            frmUser& w = open();
+            select(w, "CLERK");
+            pvtest::dialogs().clear();
+            {
+                const pvtest::ServerAway away(relay);
+                click(w.Command4);
+            }
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{con().lostServerText()});
+            EXPECT_TRUE(w.lblRef->text().isEmpty());
+            EXPECT_TRUE(w.Text1->text().isEmpty());
+            EXPECT_NE(w.Command1->text(), "&Update");
+            Forms::unloadAll();
+        },
+        [] {});
+}
+
 TEST_F(UserTest, PasswordChangeVerifiesTheOldPasswordAndStoresOnlyHashes)
 {
     const qint64 clerk = user(1, "CLERK", "User", "first-pw");
