@@ -108,6 +108,14 @@ std::optional<qint64> addUser(qint64 company, const QString& name, const QString
 bool updateUser(qint64 key, qint64 company, const QString& name, const std::optional<QString>& password,
                 const QString& type, bool* found, QString* error)
 {
+    // Hashed before the transaction: a password's hash is slow by design,
+    // and the write lock holds every other desktop's change meanwhile.
+    std::optional<QString> hash;
+    if (password) {
+        hash = hashed(*password, error);
+        if (!hash)
+            return false;
+    }
     // The company keeps an Admin, as a removal keeps it one: its Admins are
     // read and the type written in one writer's transaction.
     db::Connection& con = db::mainCon();
@@ -141,12 +149,8 @@ bool updateUser(qint64 key, qint64 company, const QString& name, const std::opti
     db::Values values{{QStringLiteral("username1"), name.toUpper()},
                       {QStringLiteral("usertype"), type},
                       {QStringLiteral("active"), QStringLiteral("Yes")}};
-    if (password) {
-        const auto hash = hashed(*password, error);
-        if (!hash)
-            return false;
+    if (hash)
         values.push_back({QStringLiteral("password1"), *hash});
-    }
     if (!db::update(con, QStringLiteral("tblLogin"), values, QStringLiteral("UserAutokey = ? AND compAutokey = ?"),
                     {key, company})
         || !tx.commit()) {
