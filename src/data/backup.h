@@ -20,7 +20,9 @@
 // complete) or undoes it (they were not). A copy is brought back only when it
 // is this program's own: the tables, columns, indexes, triggers and views
 // the program makes for its schema version and nothing else, amounts stored
-// as the program stores them, a company that an Admin can log in to.
+// as the program stores them, an active company with a user who can log in
+// (a register without an Admin comes back, with a note that nobody can
+// change its users or companies; a backup takes it with the same note).
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -105,7 +107,8 @@ struct Outcome {
 // replaced. The pictures file imData.mdb lost so (gone, emptied, or failing
 // the check) is the one exception: the other files are backed up, the
 // folder's imData.mdb (an earlier backup's) is kept as it was, its checksum
-// written with the new ones, and `note` says so.
+// written with the new ones, and `note` says so. A register without an
+// Admin is backed up, and `registerNote` says so.
 Outcome backupTo(const QString& folder);
 
 // Brings back the files of a backup, found from the chosen Quelvar.mdb:
@@ -116,7 +119,9 @@ Outcome backupTo(const QString& folder);
 // missing or fails checkFile (damaged, or not this program's) brings back
 // the rest, its checksums compared without the pictures file's, and leaves
 // the pictures file in use as it is, or begins an empty one where there is
-// none (`note` says why the pictures were not restored). With the main
+// none (`note` says why the pictures were not restored); so does one
+// changed since the backup (it matches no checksum line written with it)
+// while the rest matches its own. With the main
 // database on a server a Quelvar.mdb that the backup lacks is left alone.
 // All or nothing for the files brought back. A backup
 // without checksums (of an earlier version) is restored only when
