@@ -4,12 +4,15 @@
 // its own account's places, and leave nothing behind that prints or records
 // it again. A leaf that went out keeps its row: Print Selected pressed again
 // names no row it printed as not printed, and a cheque whose later copy
-// failed stays recorded with its number, which one message says.
+// failed stays recorded with its number, which one message says. The
+// register's questions hold its run, and a delete or an edit's save leaves
+// a row whose status changed after it was read (printed meanwhile) as it is.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include "pdfcheck.h"
 #include "platform/printing.h"
 #include "platform/settings.h"
+#include "platform/spreadsheet.h"
 #include "printing/frmPrevew.h"
 #include "programdb.h"
 #include "qstringprint.h"
@@ -795,4 +799,57 @@ TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
         Forms::unload<frmAdj>();
         Forms::unload<frmRep>();
     }
+}
+
+// "To Excel" pressed while Print Selected runs: the run holds while the
+// clerk picks where the list goes, so it neither prints under the picker
+// nor ends and lists the tab again before the grid asked for is written.
+TEST_F(ReprintLeaf, ToExcelDuringPrintSelectedWritesTheListAsShown)
+{
+    QStringList payees;
+    const QVector<qint64> keys = eightCheques("X", &payees);
+    frmRep& w = preparedList();
+    QTest::mouseClick(w.Command11, Qt::LeftButton);   // Select All
+    w.Timer2->setInterval(1);
+    const QString path = QDir(pvtest::tempDir()).filePath("Cheque List.xlsx");
+    const auto opener = sheet::setOpenHandler([](const QString&) { return true; });
+    const auto restore = qScopeGuard([&] { sheet::setOpenHandler(opener); });
+    bool pressed = false;
+    QObject::connect(w.Timer2, &QTimer::timeout, &w, [&] {
+        if (pressed || printedOf(keys) < 2)
+            return;
+        pressed = true;
+        QTest::mouseClick(w.Command9, Qt::LeftButton);
+    });
+    int printedUnder = -1;
+    pvtest::dialogs().clear();
+    pvtest::dialogs().files.push_back(path);
+    pvtest::dialogs().whilePickingSaveFile = [&] {
+        // Picked after the run would have ended.
+        const int before = printedOf(keys);
+        static_cast<void>(QTest::qWaitFor([&] { return !w.printing(); }, 2000));
+        printedUnder = printedOf(keys) - before;
+    };
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    const bool ended = QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs);
+    pvtest::dialogs().whilePickingSaveFile = nullptr;
+    ASSERT_TRUE(ended);
+    QTest::qWait(0);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(printedUnder, 0) << "nothing is printed while the picker is on the screen";
+    EXPECT_EQ(printedOf(keys), 8) << "the run went on after the export";
+    expectLeavesMatchTheRegister(keys, payees);
+
+    // The list as it was shown when To Excel was pressed: every row listed
+    // "Prepared", as the run leaves the grid until its end.
+    QString error;
+    const auto book = sheet::Workbook::open(path, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    const auto table = book->usedRange(book->sheetNames().value(0));
+    ASSERT_TRUE(table);
+    QStringList statuses;
+    for (int r = 2; r < 2 + keys.size(); ++r)
+        statuses << sheet::valueText(table->at(r, 12));
+    EXPECT_EQ(statuses, QStringList(keys.size(), "Prepared"));
 }
