@@ -623,7 +623,8 @@ TEST_F(ReprintLeaf, AQuestionOfTheRegisterHoldsItsPrintRun)
         ASSERT_TRUE(w.isMarked(gridRowOf(w, asked)));
         w.Timer2->setInterval(1);
         bool pressed = false;
-        QObject::connect(w.Timer2, &QTimer::timeout, &w, [&] {
+        QObject presses;   // the presses end with the case, whatever ends it
+        QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
             if (pressed || printedOf(keys) < 2)
                 return;
             pressed = true;
@@ -709,7 +710,8 @@ TEST_F(ReprintLeaf, DeleteKeepsAChequeWhoseStatusChangedAfterTheListShowedIt)
             QTest::mouseClick(w.Command11, Qt::LeftButton);   // Select All
             w.Timer2->setInterval(1);
             bool pressed = false;
-            QObject::connect(w.Timer2, &QTimer::timeout, &w, [&] {
+            QObject presses;   // the presses end with the case, whatever ends it
+            QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
                 if (pressed || statusOf(asked) != "Printed")
                     return;
                 pressed = true;
@@ -815,7 +817,8 @@ TEST_F(ReprintLeaf, ToExcelDuringPrintSelectedWritesTheListAsShown)
     const auto opener = sheet::setOpenHandler([](const QString&) { return true; });
     const auto restore = qScopeGuard([&] { sheet::setOpenHandler(opener); });
     bool pressed = false;
-    QObject::connect(w.Timer2, &QTimer::timeout, &w, [&] {
+    QObject presses;   // the presses end with the case, whatever ends it
+    QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
         if (pressed || printedOf(keys) < 2)
             return;
         pressed = true;
