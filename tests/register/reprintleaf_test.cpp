@@ -174,6 +174,15 @@ protected:
                 return r;
         return -1;
     }
+    // Presses Print Selected (its question answered as queued): whether its
+    // run came to an end.
+    static bool printSelectedToTheEnd(frmRep& w)
+    {
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+        const bool ended = QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs);
+        QTest::qWait(0);
+        return ended;
+    }
     // Marks the rows and presses Print Selected, answering Yes to it.
     void printSelected(frmRep& w, std::initializer_list<qint64> keys)
     {
@@ -186,9 +195,7 @@ protected:
         w.Timer2->setInterval(0);
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes};
-        QTest::mouseClick(w.Command10, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs));
-        QTest::qWait(0);
+        ASSERT_TRUE(printSelectedToTheEnd(w));
     }
 
     // Eight Prepared cheques of the two-place account, each to a payee of
@@ -393,9 +400,7 @@ TEST_F(ReprintLeaf, PrintSelectedPressedAgainPrintsEachRowOnceAndNamesNoneAsNotP
     });
     pvtest::dialogs().clear();
     pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
-    QTest::mouseClick(w.Command10, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs));
-    QTest::qWait(0);
+    ASSERT_TRUE(printSelectedToTheEnd(w));
     ASSERT_GE(printedAtPress, 3) << "pressed again during the run";
     ASSERT_LT(printedAtPress, int(keys.size()));
 
@@ -649,11 +654,9 @@ TEST_F(ReprintLeaf, AQuestionOfTheRegisterHoldsItsPrintRun)
             printedUnder = printedOf(keys) - before;
         };
         pvtest::dialogs().answers = {dlg::Answer::Yes, c.answer};
-        QTest::mouseClick(w.Command10, Qt::LeftButton);
-        const bool ended = QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs);
+        const bool ended = printSelectedToTheEnd(w);
         pvtest::dialogs().whileShown = nullptr;
         ASSERT_TRUE(ended);
-        QTest::qWait(0);
         ASSERT_TRUE(pressed);
         EXPECT_EQ(printedUnder, 0) << "nothing is printed while the question is on the screen";
         expectLeavesMatchTheRegister(keys, payees);
@@ -720,9 +723,7 @@ TEST_F(ReprintLeaf, DeleteKeepsAChequeWhoseStatusChangedAfterTheListShowedIt)
                 QTest::mouseClick(w.Command3, Qt::LeftButton);
             });
             pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
-            QTest::mouseClick(w.Command10, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs));
-            QTest::qWait(0);
+            ASSERT_TRUE(printSelectedToTheEnd(w));
             ASSERT_TRUE(pressed);
         } else {
             moveTo(w, gridRowOf(w, asked));
@@ -776,9 +777,7 @@ TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
             w.Timer2->setInterval(1);
             pvtest::dialogs().clear();
             pvtest::dialogs().answers = {dlg::Answer::Yes};
-            QTest::mouseClick(w.Command10, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs));
-            QTest::qWait(0);
+            ASSERT_TRUE(printSelectedToTheEnd(w));
             ASSERT_EQ(statusOf(edited), "Printed");
         } else {
             db::Connection other("other-desktop");
@@ -834,11 +833,9 @@ TEST_F(ReprintLeaf, ToExcelDuringPrintSelectedWritesTheListAsShown)
         printedUnder = printedOf(keys) - before;
     };
     pvtest::dialogs().answers = {dlg::Answer::Yes};
-    QTest::mouseClick(w.Command10, Qt::LeftButton);
-    const bool ended = QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs);
+    const bool ended = printSelectedToTheEnd(w);
     pvtest::dialogs().whilePickingSaveFile = nullptr;
     ASSERT_TRUE(ended);
-    QTest::qWait(0);
     ASSERT_TRUE(pressed);
     EXPECT_EQ(printedUnder, 0) << "nothing is printed while the picker is on the screen";
     EXPECT_EQ(printedOf(keys), 8) << "the run went on after the export";
