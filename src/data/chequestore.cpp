@@ -711,6 +711,11 @@ QString deleteWithVouchersQuestion(const QVector<ChequeVoucher>& vouchers)
              vouchers.size() == 1 ? QStringLiteral("its voucher") : QStringLiteral("its vouchers"));
 }
 
+bool sameStatus(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAutokey,
                           const QVector<ChequeVoucher>& agreed, const std::optional<QString>& seenStatus)
 {
@@ -737,7 +742,7 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
     }
     // A cheque printed (or otherwise given another status) since the user
     // saw it is not deleted unasked: a leaf of it may be out.
-    if (seenStatus && status->trimmed().compare(seenStatus->trimmed(), Qt::CaseInsensitive) != 0) {
+    if (seenStatus && !sameStatus(*status, *seenStatus)) {
         result.outcome = DeleteResult::StatusChanged;
         result.status = *status;
         return result;

@@ -275,6 +275,9 @@ std::optional<QVector<ChequeVoucher>> chequeVouchers(db::Connection& con, qint64
 // The question asked before a cheque with vouchers is deleted, naming them.
 QString deleteWithVouchersQuestion(const QVector<ChequeVoucher>& vouchers);
 
+// Two status texts name the same status (blanks around and case aside).
+bool sameStatus(const QString& a, const QString& b);
+
 struct DeleteResult {
     // VouchersChanged: the cheque's vouchers are no longer those the user
     // agreed to delete with it (one was added or removed meanwhile);

@@ -501,11 +501,11 @@ bool ChequeEntryWindow::updateDet()
             say(QStringLiteral("This cheque is no longer in the register: nothing was saved."));
             return false;
         } else if (const QString now = there.text(0);
-                   loadedStatus_ && now.trimmed().compare(loadedStatus_->trimmed(), Qt::CaseInsensitive) != 0) {
+                   loadedStatus_ && !pv::store::sameStatus(now, *loadedStatus_)) {
             // What the user typed was typed over the row as loaded: a row
             // printed (or given another status) since is left as it is.
             const QString number = numberText(loaded_ ? loaded_->cno : 0);
-            say(now.trimmed().compare(QLatin1String("Printed"), Qt::CaseInsensitive) == 0
+            say(pv::store::sameStatus(now, QStringLiteral("Printed"))
                     ? QStringLiteral("The cheque %1 was printed since this window read it: its leaf went out as the "
                                      "register held it then. Nothing was saved: close the window, Refresh the "
                                      "register and open the cheque again to change it.")

@@ -104,13 +104,13 @@ void frmRep::deleteCheque(qint64 key, const QString& number, const QString& list
         const pv::store::DeleteResult r =
             pv::store::deleteCheque(con, key, pv::session().curCompAutokey, *vouchers, listed);
         if (r.outcome == pv::store::DeleteResult::StatusChanged) {
-            const bool printed = r.status.trimmed().compare(QLatin1String("Printed"), Qt::CaseInsensitive) == 0;
-            message(printed ? QStringLiteral("The cheque %1 was printed meanwhile: its leaf went out, so it stays in "
-                                             "the register as \"Printed\". Nothing was deleted.")
-                                  .arg(number)
-                            : QStringLiteral("The cheque %1 is \"%2\" in the register now, no longer \"%3\" as "
-                                             "listed: it was changed meanwhile. Nothing was deleted.")
-                                  .arg(number, r.status, listed),
+            message(pv::store::sameStatus(r.status, QStringLiteral("Printed"))
+                        ? QStringLiteral("The cheque %1 was printed meanwhile: its leaf went out, so it stays in the "
+                                         "register as \"Printed\". Nothing was deleted.")
+                              .arg(number)
+                        : QStringLiteral("The cheque %1 is \"%2\" in the register now, no longer \"%3\" as listed: "
+                                         "it was changed meanwhile. Nothing was deleted.")
+                              .arg(number, r.status, listed),
                     pv::dlg::Buttons::Ok, pv::dlg::Icon::Exclamation);
             return;
         }
