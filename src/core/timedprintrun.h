@@ -41,6 +41,18 @@ public:
     // the last release.
     void hold();
     void release();
+    // A hold for as long as it lives: a window shows each message and
+    // question inside one, so no step starts while it is on the screen.
+    class Held {
+    public:
+        explicit Held(TimedPrintRun& run) : run_(run) { run_.hold(); }
+        ~Held() { run_.release(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        TimedPrintRun& run_;
+    };
     // Puts out what the run kept so far (ChequePrintRun::finish); true when
     // nothing was waiting or no run is open.
     bool finishOutput(QString* error);

@@ -711,8 +711,13 @@ QString deleteWithVouchersQuestion(const QVector<ChequeVoucher>& vouchers)
              vouchers.size() == 1 ? QStringLiteral("its voucher") : QStringLiteral("its vouchers"));
 }
 
+bool sameStatus(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAutokey,
-                          const QVector<ChequeVoucher>& agreed)
+                          const QVector<ChequeVoucher>& agreed, const std::optional<QString>& seenStatus)
 {
     DeleteResult result;
     ChequeLock lock(con, chequeKey);
@@ -720,15 +725,26 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
         result.error = lock.error();
         return result;
     }
-    const QVariant ours = db::scalar(
-        con, QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
-        {chequeKey, compAutokey});
-    if (!ours.isValid()) {
-        result.error = con.lastErrorInWords();
+    std::optional<QString> status;   // the company's cheque's, when it is there
+    {
+        db::RecordSet ours(con);
+        if (!ours.open(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+                       {chequeKey, compAutokey})) {
+            result.error = con.lastErrorInWords();
+            return result;
+        }
+        if (!ours.eof())
+            status = ours.text(0);
+    }
+    if (!lock.exists() || !status) {
+        result.outcome = DeleteResult::Gone;
         return result;
     }
-    if (!lock.exists() || ours.toLongLong() == 0) {
-        result.outcome = DeleteResult::Gone;
+    // A cheque printed (or otherwise given another status) since the user
+    // saw it is not deleted unasked: a leaf of it may be out.
+    if (seenStatus && !sameStatus(*status, *seenStatus)) {
+        result.outcome = DeleteResult::StatusChanged;
+        result.status = *status;
         return result;
     }
     // Tested inside the lock: a voucher saved since the question was asked

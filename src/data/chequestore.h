@@ -275,20 +275,27 @@ std::optional<QVector<ChequeVoucher>> chequeVouchers(db::Connection& con, qint64
 // The question asked before a cheque with vouchers is deleted, naming them.
 QString deleteWithVouchersQuestion(const QVector<ChequeVoucher>& vouchers);
 
+// Two status texts name the same status (blanks around and case aside).
+bool sameStatus(const QString& a, const QString& b);
+
 struct DeleteResult {
     // VouchersChanged: the cheque's vouchers are no longer those the user
-    // agreed to delete with it (one was added or removed meanwhile); nothing
-    // was deleted.
-    enum Outcome { Deleted, Gone, VouchersChanged, Failed } outcome = Failed;
+    // agreed to delete with it (one was added or removed meanwhile);
+    // StatusChanged: its status is no longer the one the user saw (printed
+    // meanwhile, say). Nothing was deleted.
+    enum Outcome { Deleted, Gone, VouchersChanged, StatusChanged, Failed } outcome = Failed;
     QVector<ChequeVoucher> vouchers;   // VouchersChanged: the cheque's vouchers now
+    QString status;                    // StatusChanged: the cheque's status now
     QString error;
 };
 // Deletes the company's cheque together with its vouchers (headers and
 // lines) in one transaction under the account's lock: the register never
 // keeps a voucher without its cheque. `agreed` are the vouchers the user was
-// told about.
+// told about, `seenStatus` (when given) the status the user saw: both are
+// tested under the lock, as the row stands when the answer came.
 DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAutokey,
-                          const QVector<ChequeVoucher>& agreed = {});
+                          const QVector<ChequeVoucher>& agreed = {},
+                          const std::optional<QString>& seenStatus = std::nullopt);
 
 // ---------------------------------------------------------------- totals
 

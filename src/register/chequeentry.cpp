@@ -273,6 +273,7 @@ bool ChequeEntryWindow::getData()
 {
     const QString key = Label4->text();
     loaded_.reset();
+    loadedStatus_.reset();
     pv::db::Connection& con = pv::db::mainCon();
     pv::db::RecordSet rs(con);
     // The date as its text, so that one the register cannot show is refused
@@ -330,6 +331,7 @@ bool ChequeEntryWindow::getData()
     if (chkSec)
         chkSec->setChecked(rs.text("sec").trimmed().toInt() != 0);
     loaded_ = shownCheque();
+    loadedStatus_ = rs.text("status");
     return true;
 }
 
@@ -489,13 +491,29 @@ bool ChequeEntryWindow::updateDet()
         values.push_back({issued ? QStringLiteral("amt") : QStringLiteral("amtRec"), pv::db::moneyValue(con, value)});
         if (issued)
             values.push_back({QStringLiteral("sec"), chkSec->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
-        const QVariant there = pv::db::scalar(
-            con, QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+        pv::db::RecordSet there(con);
+        const bool read = there.open(
+            QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
             {key, pv::session().curCompAutokey});
-        if (!there.isValid()) {
+        if (!read) {
             error = con.lastErrorInWords();
-        } else if (there.toLongLong() == 0) {
+        } else if (there.eof()) {
             say(QStringLiteral("This cheque is no longer in the register: nothing was saved."));
+            return false;
+        } else if (const QString now = there.text(0);
+                   loadedStatus_ && !pv::store::sameStatus(now, *loadedStatus_)) {
+            // What the user typed was typed over the row as loaded: a row
+            // printed (or given another status) since is left as it is.
+            const QString number = numberText(loaded_ ? loaded_->cno : 0);
+            say(pv::store::sameStatus(now, QStringLiteral("Printed"))
+                    ? QStringLiteral("The cheque %1 was printed since this window read it: its leaf went out as the "
+                                     "register held it then. Nothing was saved: close the window, Refresh the "
+                                     "register and open the cheque again to change it.")
+                          .arg(number)
+                    : QStringLiteral("The cheque %1 is \"%2\" in the register now, no longer \"%3\" as this window "
+                                     "read it: it was changed meanwhile. Nothing was saved: close the window, "
+                                     "Refresh the register and open the cheque again to change it.")
+                          .arg(number, now, *loadedStatus_));
             return false;
         } else if (!pv::db::update(con, QStringLiteral("tblChequeDet"), values,
                                    QStringLiteral("CAutokey = ? AND compAutokey = ?"),

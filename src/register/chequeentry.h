@@ -26,7 +26,9 @@
 // session().regDec. frmRecieve refuses an empty, unreadable or zero amount
 // and rounds to its account's decimals. frmAdj's "Print Cheque" reprints
 // the entry, recording nothing; on an edit it claims the row first, as the
-// register's reprint does, and releases the claim after the print.
+// register's reprint does, and releases the claim after the print. An edit's
+// Save is refused in words when the row's status is no longer the one it
+// loaded (printed meanwhile, say): its leaf may be out.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -128,6 +130,10 @@ private:
     // The row as the window showed it when it was loaded: a stored row that
     // no longer holds it was changed on another desktop since.
     std::optional<pv::printing::ShownCheque> loaded_;
+    // The row's status as stored when it was loaded: a Save finds it again
+    // under the lock, so that a cheque printed meanwhile (by the register's
+    // run, say) is never stored back with what the window read before.
+    std::optional<QString> loadedStatus_;
 };
 
 class frmAdj final : public ChequeEntryWindow {

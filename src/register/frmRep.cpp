@@ -573,7 +573,13 @@ void frmRep::setCol(int row, const QColor& colour)
 
 void frmRep::showError(const QString& error)
 {
-    pv::dlg::msgBox(error, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+    message(error, pv::dlg::Buttons::Ok, pv::dlg::Icon::Critical);
+}
+
+pv::dlg::Answer frmRep::message(const QString& text, pv::dlg::Buttons buttons, pv::dlg::Icon icon)
+{
+    const pv::TimedPrintRun::Held held(*printRun_);
+    return pv::dlg::msgBox(text, buttons, {}, icon, this);
 }
 
 namespace {

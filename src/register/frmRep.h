@@ -13,7 +13,10 @@
 // own accounts, one row per tick of Timer2, recording nothing, each row
 // claimed for its print first (reprintclaim.h). A refresh asked for while
 // one runs (an event let through while the grid repaints) runs once after
-// it, never inside it. Column widths are kept under SaveFlexWidths\frmRep.
+// it, never inside it. The run holds while a message or question of the
+// window is on the screen; the delete, and an edit saved in the entry
+// windows, test the row as it stands at the answer (chequeentry.h). Column
+// widths are kept under SaveFlexWidths\frmRep.
 // The first opening after a login takes the main connection opened ahead
 // for it (openMainConnection(Spare::Take)); every other opening opens anew.
 #include <QComboBox>
@@ -28,6 +31,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/window.h"
 #include "register/registerquery.h"
@@ -171,8 +175,16 @@ private:
     void refresh(Tab tab);
     // The refresh of the tab shown, recognised by its caption.
     void refreshShownTab();
-    // Deletes the cheque with its vouchers after the question (the one that names them).
-    void deleteCheque(qint64 key);
+    // Deletes the cheque with its vouchers after the question (the one that
+    // names them), as it stands when the answer came: one whose vouchers
+    // changed meanwhile is asked about again, one whose status is no longer
+    // `listed` (printed meanwhile, say) is kept, and the window says so.
+    void deleteCheque(qint64 key, const QString& number, const QString& listed);
+    // Every message and question of the window is shown through here: the
+    // reprint run holds while one is on the screen, so no row is printed
+    // under a question (an answer is still tested against the row as stored
+    // when it comes: another desktop may have changed it).
+    pv::dlg::Answer message(const QString& text, pv::dlg::Buttons buttons, pv::dlg::Icon icon);
     // An issued cheque row, whose print mark the user may set.
     bool markable(int row) const;
     void runRefresh(Tab tab);

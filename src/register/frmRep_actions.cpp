@@ -69,20 +69,19 @@ void frmRep::Command3_Click()
 {
     // Only an administrator deletes, whoever calls the command.
     if (pv::session().curUserType != QLatin1String("Admin")) {
-        pv::dlg::msgBox(lblDenied->text(), pv::dlg::Buttons::Ok, {},
-                        pv::dlg::Icon::None, this);
+        message(lblDenied->text(), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
         return;
     }
     const int row = FG->row();
     const QString key = row >= 2 && row <= FG->rows() - 3 ? FG->textMatrix(row, colKey) : QString();
     if (!key.isEmpty())
-        deleteCheque(key.toLongLong());
+        deleteCheque(key.toLongLong(), FG->textMatrix(row, colNumber), FG->textMatrix(row, colStatus));
     // A connection lost on the way lists nothing: the delete said so.
     if (pv::db::mainCon().isOpen())
         refreshShownTab();
 }
 
-void frmRep::deleteCheque(qint64 key)
+void frmRep::deleteCheque(qint64 key, const QString& number, const QString& listed)
 {
     pv::db::Connection& con = pv::db::mainCon();
     QString error;
@@ -93,15 +92,28 @@ void frmRep::deleteCheque(qint64 key)
     }
     // A cheque goes with its vouchers, never leaving one behind: the
     // question names them. A voucher saved or removed after the question
-    // was answered asks again.
+    // was answered asks again. The status the list showed is the one the
+    // user agreed to delete: a cheque printed since (by this window's run
+    // before the question, or on another desktop meanwhile) stays.
     for (;;) {
         const QString question = !vouchers->isEmpty()            ? pv::store::deleteWithVouchersQuestion(*vouchers)
                                  : lblMsg->text().trimmed().isEmpty() ? QStringLiteral("Delete the selected cheque?")
                                                                       : lblMsg->text();
-        if (pv::dlg::msgBox(question, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question, this)
-            != pv::dlg::Answer::Yes)
+        if (message(question, pv::dlg::Buttons::YesNo, pv::dlg::Icon::Question) != pv::dlg::Answer::Yes)
             return;
-        const pv::store::DeleteResult r = pv::store::deleteCheque(con, key, pv::session().curCompAutokey, *vouchers);
+        const pv::store::DeleteResult r =
+            pv::store::deleteCheque(con, key, pv::session().curCompAutokey, *vouchers, listed);
+        if (r.outcome == pv::store::DeleteResult::StatusChanged) {
+            message(pv::store::sameStatus(r.status, QStringLiteral("Printed"))
+                        ? QStringLiteral("The cheque %1 was printed meanwhile: its leaf went out, so it stays in the "
+                                         "register as \"Printed\". Nothing was deleted.")
+                              .arg(number)
+                        : QStringLiteral("The cheque %1 is \"%2\" in the register now, no longer \"%3\" as listed: "
+                                         "it was changed meanwhile. Nothing was deleted.")
+                              .arg(number, r.status, listed),
+                    pv::dlg::Buttons::Ok, pv::dlg::Icon::Exclamation);
+            return;
+        }
         if (r.outcome != pv::store::DeleteResult::VouchersChanged) {
             if (r.outcome == pv::store::DeleteResult::Failed)
                 showError(r.error);
@@ -113,6 +125,9 @@ void frmRep::deleteCheque(qint64 key)
 
 void frmRep::Command9_Click()
 {
+    // The export asks where to write: the run's end, which lists the
+    // Prepared tab again, waits until the grid the user asked for is out.
+    const pv::TimedPrintRun::Held held(*printRun_);
     pv::exportToExcel(*FG, QStringLiteral("Cheque List"), true, true, this);
 }
 
@@ -120,8 +135,8 @@ void frmRep::Command9_Click()
 
 void frmRep::Command10_Click()
 {
-    if (pv::dlg::msgBox(QStringLiteral("Do you want to print the selected "), pv::dlg::Buttons::YesNo, {},
-                        pv::dlg::Icon::Question, this)
+    if (message(QStringLiteral("Do you want to print the selected "), pv::dlg::Buttons::YesNo,
+                pv::dlg::Icon::Question)
         != pv::dlg::Answer::Yes)
         return;
     // Pressed again during a run, the run starts again at row 1 and
@@ -155,7 +170,7 @@ bool frmRep::Timer2_Timer()
                                                              bank, FG->textMatrix(row, colParty));
     pv::ChequePrinter& printer = pv::chequePrinter();
     if (printer.inDesignMode()) {
-        pv::dlg::msgBox(pv::designModeText(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        message(pv::designModeText(), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
         notPrinted_ << which + QStringLiteral(": ") + pv::designModeText();
         return true;
     }
@@ -266,10 +281,9 @@ void frmRep::reprintDone(const QString& outputError)
         said << QStringLiteral("These cheques were printed already and were not printed again:\n")
                     + printedAlready_.join(QLatin1Char('\n'));
     if (!said.isEmpty())
-        pv::dlg::msgBox(said.join(QStringLiteral("\n\n")), pv::dlg::Buttons::Ok, {},
-                        notPrinted_.isEmpty() && printedNotSet_.isEmpty() ? pv::dlg::Icon::Information
-                                                                          : pv::dlg::Icon::Exclamation,
-                        this);
+        message(said.join(QStringLiteral("\n\n")), pv::dlg::Buttons::Ok,
+                notPrinted_.isEmpty() && printedNotSet_.isEmpty() ? pv::dlg::Icon::Information
+                                                                  : pv::dlg::Icon::Exclamation);
 }
 
 // ---------------------------------------------------------------- entry windows
@@ -277,8 +291,7 @@ void frmRep::reprintDone(const QString& outputError)
 void frmRep::Command8_Click()
 {
     if (pv::session().curUserType == QLatin1String("User")) {
-        pv::dlg::msgBox(QStringLiteral("Access Denied                           "), pv::dlg::Buttons::Ok, {},
-                        pv::dlg::Icon::None, this);
+        message(QStringLiteral("Access Denied                           "), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
         return;
     }
     const int row = FG->row();
@@ -321,8 +334,7 @@ bool frmRep::voucherRefusedHere()
 {
     if (!windowTitle().startsWith(QLatin1String("Reminder")))
         return false;
-    pv::dlg::msgBox(QStringLiteral("Cannot Continue Please try it in Report"), pv::dlg::Buttons::Ok, {},
-                    pv::dlg::Icon::None, this);
+    message(QStringLiteral("Cannot Continue Please try it in Report"), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
     return true;
 }
 
@@ -332,7 +344,7 @@ void frmRep::Command12_Click()
         return;
     const int row = FG->row();
     const auto say = [this](const QString& text) {
-        pv::dlg::msgBox(text, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::None, this);
+        message(text, pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
     };
     const QString key = FG->textMatrix(row, colKey).trimmed();
     if (key.isEmpty()) {
@@ -358,8 +370,7 @@ void frmRep::Command2_Click()
         return;
     const std::optional<Currency> received = Currency::parse(FG->textMatrix(row, colReceived));
     if (!received || received->isZero()) {
-        pv::dlg::msgBox(QStringLiteral("Amount is Zero,Select a valid entry"), pv::dlg::Buttons::Ok, {},
-                        pv::dlg::Icon::None, this);
+        message(QStringLiteral("Amount is Zero,Select a valid entry"), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
         return;
     }
     pv::cheque::openReceiptVoucher(this, FG->textMatrix(row, colKey).trimmed().toLongLong());

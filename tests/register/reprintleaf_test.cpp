@@ -4,12 +4,15 @@
 // its own account's places, and leave nothing behind that prints or records
 // it again. A leaf that went out keeps its row: Print Selected pressed again
 // names no row it printed as not printed, and a cheque whose later copy
-// failed stays recorded with its number, which one message says.
+// failed stays recorded with its number, which one message says. The
+// register's questions hold its run, and a delete or an edit's save leaves
+// a row whose status changed after it was read (printed meanwhile) as it is.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include "pdfcheck.h"
 #include "platform/printing.h"
 #include "platform/settings.h"
+#include "platform/spreadsheet.h"
 #include "printing/frmPrevew.h"
 #include "programdb.h"
 #include "qstringprint.h"
@@ -75,12 +79,13 @@ protected:
                              {QString::fromLatin1(subUnits), acc}));
         return acc;
     }
-    qint64 prepared(qint64 acc, const QString& label, const char* amt, qint64 cno)
+    qint64 prepared(qint64 acc, const QString& label, const char* amt, qint64 cno,
+                    const QString& party = "Alpha Trading")
     {
         store::ChequeRow r;
         r.accAutokey = acc;
         r.compAutokey = comp;
-        r.party = "Alpha Trading";
+        r.party = party;
         r.odate = D;
         r.cdate = D;
         r.amt = *Currency::parse(QString::fromLatin1(amt));
@@ -169,6 +174,15 @@ protected:
                 return r;
         return -1;
     }
+    // Presses Print Selected (its question answered as queued): whether its
+    // run came to an end.
+    static bool printSelectedToTheEnd(frmRep& w)
+    {
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+        const bool ended = QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs);
+        QTest::qWait(0);
+        return ended;
+    }
     // Marks the rows and presses Print Selected, answering Yes to it.
     void printSelected(frmRep& w, std::initializer_list<qint64> keys)
     {
@@ -181,9 +195,56 @@ protected:
         w.Timer2->setInterval(0);
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes};
-        QTest::mouseClick(w.Command10, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs));
-        QTest::qWait(0);
+        ASSERT_TRUE(printSelectedToTheEnd(w));
+    }
+
+    // Eight Prepared cheques of the two-place account, each to a payee of
+    // its own named with `tag`, the register's rows emptied first.
+    QVector<qint64> eightCheques(const QString& tag, QStringList* payees)
+    {
+        EXPECT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+        const char* names[] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO", "FOXTROT", "GOLF", "HOTEL"};
+        QVector<qint64> keys;
+        for (int i = 0; i < 8; ++i) {
+            *payees << QLatin1String(names[i]) + tag;
+            keys << prepared(twoPlaces, "NBD-1001", "100", 700 + i, payees->last());
+        }
+        return keys;
+    }
+    int printedOf(const QVector<qint64>& keys) const
+    {
+        int n = 0;
+        for (qint64 key : keys)
+            n += statusOf(key) == "Printed";
+        return n;
+    }
+    static bool stored(qint64 key)
+    {
+        return db::scalar(con(), "SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ?", {key}).toInt() == 1;
+    }
+    // What went out matches the register: a leaf for each "Printed" row and
+    // for no other, none twice.
+    void expectLeavesMatchTheRegister(const QVector<qint64>& keys, const QStringList& payees)
+    {
+        const QStringList pages = pageTexts();
+        for (int i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(payees[i].toStdString());
+            const qsizetype leaves = pages.filter(payees[i]).size();
+            EXPECT_LE(leaves, 1) << "printed twice";
+            const bool there = stored(keys[i]);
+            EXPECT_EQ(leaves == 1, there && statusOf(keys[i]) == "Printed")
+                << (there ? "row " + statusOf(keys[i]).toStdString() : std::string("no row")) << ", leaves " << leaves;
+        }
+    }
+    // The clerk moves the grid's current row with the arrow keys: a click
+    // would change the row's print mark.
+    static void moveTo(frmRep& w, int row)
+    {
+        QWidget* grid = w.FG->view();
+        grid->setFocus();
+        for (int i = 0; i < 100 && w.FG->row() != row; ++i)
+            QTest::keyClick(grid, w.FG->row() < row ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(w.FG->row(), row);
     }
 
     pvtest::TempDatabase tdb;
@@ -339,9 +400,7 @@ TEST_F(ReprintLeaf, PrintSelectedPressedAgainPrintsEachRowOnceAndNamesNoneAsNotP
     });
     pvtest::dialogs().clear();
     pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
-    QTest::mouseClick(w.Command10, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.printing(); }, pvtest::patienceMs));
-    QTest::qWait(0);
+    ASSERT_TRUE(printSelectedToTheEnd(w));
     ASSERT_GE(printedAtPress, 3) << "pressed again during the run";
     ASSERT_LT(printedAtPress, int(keys.size()));
 
@@ -539,4 +598,258 @@ TEST_F(ReprintLeaf, ACopyWhosePrinterIsNotInstalledIsSaidOnceInTrueWords)
     EXPECT_EQ(pvtest::dialogs().texts(), QStringList{notInstalled.arg(gone, "Nothing was printed.")});
     EXPECT_EQ(pvtest::printedPages(pdf).size(), 4);
     EXPECT_EQ(rowsNumbered(twoPlaces, next.toLongLong()), 0);
+}
+
+// The clerk marks eight cheques and presses Print Selected; once two are
+// printed a question of the register comes up (Delete on a marked cheque
+// the run has not reached, or Print Selected pressed again) and is read for
+// as long as the run would take to print that cheque. Nothing is printed
+// while it is on the screen; afterwards every leaf has its "Printed" row
+// and no cheque went out twice, and a cheque deleted on Yes never went out.
+TEST_F(ReprintLeaf, AQuestionOfTheRegisterHoldsItsPrintRun)
+{
+    const QString deleteQuestion = "Delete the selected cheque?";
+    const QString printQuestion = "Do you want to print the selected ";
+    const struct {
+        const char* name;
+        bool deletes;
+        dlg::Answer answer;
+    } cases[] = {{"Delete, Yes", true, dlg::Answer::Yes},
+                 {"Delete, No", true, dlg::Answer::No},
+                 {"Print Selected again, Yes", false, dlg::Answer::Yes}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList payees;
+        const QVector<qint64> keys = eightCheques(QString::number(++n), &payees);
+        const qint64 asked = keys[4];
+        frmRep& w = preparedList();
+        QTest::mouseClick(w.Command11, Qt::LeftButton);   // Select All
+        ASSERT_TRUE(w.isMarked(gridRowOf(w, asked)));
+        w.Timer2->setInterval(1);
+        bool pressed = false;
+        QObject presses;   // the presses end with the case, whatever ends it
+        QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
+            if (pressed || printedOf(keys) < 2)
+                return;
+            pressed = true;
+            EXPECT_NE(statusOf(asked), "Printed") << "asked before the run reached it";
+            if (c.deletes) {
+                moveTo(w, gridRowOf(w, asked));
+                QTest::mouseClick(w.Command3, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(w.Command10, Qt::LeftButton);
+            }
+        });
+        const QString question = c.deletes ? deleteQuestion : printQuestion;
+        int shown = 0, printedUnder = -1;
+        pvtest::dialogs().clear();
+        pvtest::dialogs().whileShown = [&](const dlg::Message& m) {
+            if (m.text != question || ++shown != (c.deletes ? 1 : 2))
+                return;
+            // Read until the run would have printed the cheque asked about
+            // (or ended).
+            const int before = printedOf(keys);
+            static_cast<void>(QTest::qWaitFor([&] { return statusOf(asked) == "Printed" || !w.printing(); }, 2000));
+            printedUnder = printedOf(keys) - before;
+        };
+        pvtest::dialogs().answers = {dlg::Answer::Yes, c.answer};
+        const bool ended = printSelectedToTheEnd(w);
+        pvtest::dialogs().whileShown = nullptr;
+        ASSERT_TRUE(ended);
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(printedUnder, 0) << "nothing is printed while the question is on the screen";
+        expectLeavesMatchTheRegister(keys, payees);
+        // The delete lists the tab again (on No too), which drops the marks:
+        // the run prints nothing more.
+        if (!c.deletes) {
+            EXPECT_EQ(printedOf(keys), 8) << "the run went on after the answer";
+        }
+        EXPECT_EQ(stored(asked), !c.deletes || c.answer == dlg::Answer::No);
+        Forms::unload<frmRep>();
+    }
+}
+
+// A cheque printed after the list showed it is not deleted on the Yes of
+// "Delete the selected cheque?": printed by another desktop while the
+// question is read, or by this window's run before it was asked (the list
+// still says "Prepared"). The row stays and the window says why; a status
+// changed otherwise meanwhile keeps the row too.
+TEST_F(ReprintLeaf, DeleteKeepsAChequeWhoseStatusChangedAfterTheListShowedIt)
+{
+    const struct {
+        const char* name;
+        bool byTheRun;
+        const char* status;   // set by another desktop while asked
+        const char* said;
+    } cases[] = {
+        {"printed on another desktop", false, "Printed",
+         "The cheque 000703 was printed meanwhile: its leaf went out, so it stays in the register as \"Printed\". "
+         "Nothing was deleted."},
+        {"printed by this window's run", true, nullptr,
+         "The cheque 000703 was printed meanwhile: its leaf went out, so it stays in the register as \"Printed\". "
+         "Nothing was deleted."},
+        {"cancelled on another desktop", false, "Cancelled",
+         "The cheque 000703 is \"Cancelled\" in the register now, no longer \"Prepared\" as listed: it was changed "
+         "meanwhile. Nothing was deleted."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList payees;
+        const QVector<qint64> keys = eightCheques(QStringLiteral("D%1").arg(++n), &payees);
+        const qint64 asked = keys[3];
+        frmRep& w = preparedList();
+        pvtest::dialogs().clear();
+        pvtest::dialogs().whileShown = [&](const dlg::Message& m) {
+            if (m.text != "Delete the selected cheque?" || !c.status)
+                return;
+            db::Connection other("other-desktop");
+            ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+            ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?",
+                                 {QString::fromLatin1(c.status), asked}));
+        };
+        if (c.byTheRun) {
+            QTest::mouseClick(w.Command11, Qt::LeftButton);   // Select All
+            w.Timer2->setInterval(1);
+            bool pressed = false;
+            QObject presses;   // the presses end with the case, whatever ends it
+            QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
+                if (pressed || statusOf(asked) != "Printed")
+                    return;
+                pressed = true;
+                moveTo(w, gridRowOf(w, asked));
+                ASSERT_EQ(w.FG->textMatrix(w.FG->row(), 12), "Prepared") << "as listed";
+                QTest::mouseClick(w.Command3, Qt::LeftButton);
+            });
+            pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
+            ASSERT_TRUE(printSelectedToTheEnd(w));
+            ASSERT_TRUE(pressed);
+        } else {
+            moveTo(w, gridRowOf(w, asked));
+            pvtest::dialogs().answers = {dlg::Answer::Yes};
+            QTest::mouseClick(w.Command3, Qt::LeftButton);
+        }
+        pvtest::dialogs().whileShown = nullptr;
+        EXPECT_TRUE(stored(asked)) << "the row stays";
+        EXPECT_EQ(statusOf(asked), QString::fromLatin1(c.status ? c.status : "Printed"));
+        EXPECT_TRUE(pvtest::dialogs().texts().contains(QString::fromLatin1(c.said)))
+            << pvtest::dialogs().texts().join(" | ").toStdString();
+        if (c.byTheRun)
+            expectLeavesMatchTheRegister(keys, payees);
+        Forms::unload<frmRep>();
+    }
+}
+
+// The clerk opens a marked cheque with Edit, and its row is printed (by
+// Print Selected) or given another status (on another desktop) before the
+// edit is saved: the Save stores nothing over it and says why.
+TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
+{
+    const struct {
+        const char* name;
+        bool byTheRun;
+        const char* said;
+    } cases[] = {
+        {"printed by Print Selected", true,
+         "The cheque 000702 was printed since this window read it: its leaf went out as the register held it then. "
+         "Nothing was saved: close the window, Refresh the register and open the cheque again to change it."},
+        {"cancelled on another desktop", false,
+         "The cheque 000702 is \"Cancelled\" in the register now, no longer \"Prepared\" as this window read it: it "
+         "was changed meanwhile. Nothing was saved: close the window, Refresh the register and open the cheque again "
+         "to change it."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList payees;
+        const QVector<qint64> keys = eightCheques(QStringLiteral("E%1").arg(++n), &payees);
+        const qint64 edited = keys[2];
+        frmRep& w = preparedList();
+        // A click marks the row and makes it the current one; Edit opens it.
+        pvtest::clickCell(w.FG, gridRowOf(w, edited), 3);
+        ASSERT_TRUE(w.isMarked(gridRowOf(w, edited)));
+        QTest::mouseClick(w.Command8, Qt::LeftButton);
+        ASSERT_TRUE(Forms::isLoaded<frmAdj>());
+        frmAdj& a = form<frmAdj>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.TxtCno->text() == "000702"; }, pvtest::patienceMs));
+        if (c.byTheRun) {
+            w.Timer2->setInterval(1);
+            pvtest::dialogs().clear();
+            pvtest::dialogs().answers = {dlg::Answer::Yes};
+            ASSERT_TRUE(printSelectedToTheEnd(w));
+            ASSERT_EQ(statusOf(edited), "Printed");
+        } else {
+            db::Connection other("other-desktop");
+            ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+            ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = ?", {edited}));
+        }
+        const QString before = statusOf(edited);
+        a.show();
+        QApplication::setActiveWindow(&a);
+        pvtest::typeInto(a.Text1, "999");
+        pvtest::dialogs().clear();
+        QTest::mouseClick(a.Command1, Qt::LeftButton);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{QString::fromLatin1(c.said)});
+        EXPECT_EQ(statusOf(edited), before);
+        db::RecordSet row(con());
+        ASSERT_TRUE(row.open("SELECT amt FROM tblChequeDet WHERE CAutokey = ?", {edited}));
+        ASSERT_FALSE(row.eof());
+        EXPECT_EQ(row.money(0).toString(2), "100.00");
+        expectLeavesMatchTheRegister(keys, payees);
+        Forms::unload<frmAdj>();
+        Forms::unload<frmRep>();
+    }
+}
+
+// "To Excel" pressed while Print Selected runs: the run holds while the
+// clerk picks where the list goes, so it neither prints under the picker
+// nor ends and lists the tab again before the grid asked for is written.
+TEST_F(ReprintLeaf, ToExcelDuringPrintSelectedWritesTheListAsShown)
+{
+    QStringList payees;
+    const QVector<qint64> keys = eightCheques("X", &payees);
+    frmRep& w = preparedList();
+    QTest::mouseClick(w.Command11, Qt::LeftButton);   // Select All
+    w.Timer2->setInterval(1);
+    const QString path = QDir(pvtest::tempDir()).filePath("Cheque List.xlsx");
+    const auto opener = sheet::setOpenHandler([](const QString&) { return true; });
+    const auto restore = qScopeGuard([&] { sheet::setOpenHandler(opener); });
+    bool pressed = false;
+    QObject presses;   // the presses end with the case, whatever ends it
+    QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
+        if (pressed || printedOf(keys) < 2)
+            return;
+        pressed = true;
+        QTest::mouseClick(w.Command9, Qt::LeftButton);
+    });
+    int printedUnder = -1;
+    pvtest::dialogs().clear();
+    pvtest::dialogs().files.push_back(path);
+    pvtest::dialogs().whilePickingSaveFile = [&] {
+        // Picked after the run would have ended.
+        const int before = printedOf(keys);
+        static_cast<void>(QTest::qWaitFor([&] { return !w.printing(); }, 2000));
+        printedUnder = printedOf(keys) - before;
+    };
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    const bool ended = printSelectedToTheEnd(w);
+    pvtest::dialogs().whilePickingSaveFile = nullptr;
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(printedUnder, 0) << "nothing is printed while the picker is on the screen";
+    EXPECT_EQ(printedOf(keys), 8) << "the run went on after the export";
+    expectLeavesMatchTheRegister(keys, payees);
+
+    // The list as it was shown when To Excel was pressed: every row listed
+    // "Prepared", as the run leaves the grid until its end.
+    QString error;
+    const auto book = sheet::Workbook::open(path, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    const auto table = book->usedRange(book->sheetNames().value(0));
+    ASSERT_TRUE(table);
+    QStringList statuses;
+    for (int r = 2; r < 2 + keys.size(); ++r)
+        statuses << sheet::valueText(table->at(r, 12));
+    EXPECT_EQ(statuses, QStringList(keys.size(), "Prepared"));
 }

@@ -16,6 +16,7 @@ void ScriptedDialogs::clear()
 {
     whileShown = nullptr;
     whilePickingPrinter = nullptr;
+    whilePickingSaveFile = nullptr;
     answers.clear();
     inputs.clear();
     files.clear();
@@ -88,6 +89,8 @@ QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&
     prompts << title;
     fileFilters << filter;
     saveStarts << start;
+    if (whilePickingSaveFile)
+        whilePickingSaveFile();
     return take(files, "save-file picker", title);
 }
 

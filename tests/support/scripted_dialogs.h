@@ -27,6 +27,9 @@ public:
     // What the user does while the printer picker is on the screen, before
     // picking; empty: nothing.
     std::function<void()> whilePickingPrinter;
+    // What the user does while the save-file picker is on the screen,
+    // before picking; empty: nothing.
+    std::function<void()> whilePickingSaveFile;
 
     // What was shown, in order.
     QVector<pv::dlg::Message> messages;
