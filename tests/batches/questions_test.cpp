@@ -426,7 +426,7 @@ TEST_F(QuestionsTest, ManualBatchsSetUpLeavesOneEmptyRowThatNoRunPrints)
         expectNoStopWords();
         ASSERT_EQ(o.dataRows(), 1) << "the heading row and one cheque row";
         for (int col = 0; col < batches::columnCount; ++col)
-            EXPECT_EQ(o.cell(1, col), "") << "column " << col;
+            EXPECT_EQ(o.cell(1, col), QString()) << "column " << col;
         pvtest::dialogs().answers.clear();
         Forms::unload<frmManual>();
     }
