@@ -196,6 +196,14 @@ void BatchRun::stopAt(int row, const QString& reason)
     emit stopped(stopRow, said);
 }
 
+bool BatchRun::noCheque(const QStringList& cells)
+{
+    for (const int c : {int(colPayee), int(colChequeDate), int(colNumber), int(colRef), int(colAmount)})
+        if (!cells.value(c).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
 BatchRun::Cheque BatchRun::chequeOf(const QStringList& cells) const
 {
     const std::optional<qint64> number = readNumber(cells.value(colNumber));
@@ -292,7 +300,10 @@ int BatchRun::rowOf(RowId id)
 int BatchRun::nextOpen()
 {
     keepUp();
-    while (open_ < grid_.size() && printedFor(grid_[open_].id))
+    // An empty row (a grid's set-up leaves one to be typed into) holds no
+    // cheque: the run passes over it, and prints it once it is filled in
+    // (the window tells of the edit, and the run looks from the top again).
+    while (open_ < grid_.size() && (printedFor(grid_[open_].id) || noCheque(cells_(open_ + 1))))
         ++open_;
     return open_ < grid_.size() ? open_ + 1 : 0;
 }

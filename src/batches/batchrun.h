@@ -20,7 +20,8 @@
 // between the ticks of a slow timer.
 //
 // The run goes by the rows it has not printed, not by their places: each
-// tick prints the first row of the grid that it has not printed, so a row
+// tick prints the first row of the grid that it has not printed and that
+// holds a cheque (an empty row, as a grid's set-up leaves, is none), so a row
 // deleted, moved or added meanwhile never makes it pass over another. It
 // knows a grid row by an identity of the row's own (RowId), not by the
 // cheque it holds: the identity stays with the row through edits,
@@ -169,6 +170,8 @@ private:
     // its leaf and register row (the number as a number).
     using Cheque = QStringList;
     Cheque chequeOf(const QStringList& cells) const;
+    // A row none of whose cheque cells holds anything.
+    static bool noCheque(const QStringList& cells);
 
     struct Printed {
         RowId id = 0;

@@ -17,12 +17,15 @@ qint64 proposedFirstNumber(db::Connection& con, qint64 accAutokey)
 
 namespace {
 
-QStringList column(db::Connection& con, const QString& sql, const QVariantList& params)
+QStringList column(db::Connection& con, const QString& sql, const QVariantList& params, QString* error = nullptr)
 {
     QStringList out;
     db::RecordSet rs(con);
-    if (!rs.open(sql, params))
+    if (!rs.open(sql, params)) {
+        if (error)
+            *error = con.lastErrorInWords();
         return out;
+    }
     for (; !rs.eof(); rs.moveNext())
         out << rs.text(0);
     return out;
@@ -37,12 +40,19 @@ QStringList batchNames(db::Connection& con, qint64 company)
                   {company});
 }
 
-QStringList batchMembers(db::Connection& con, qint64 company, const QString& name)
+QStringList batchMembers(db::Connection& con, qint64 company, const QString& name, QString* error)
 {
+    error->clear();
     return column(con,
                   QStringLiteral("SELECT partyname FROM tblbatchmain WHERE batchname = ? AND compautokey = ? "
                                  "ORDER BY batchAutokey"),
-                  {name, company});
+                  {name, company}, error);
+}
+
+QString membersNotReadText(const QString& name, const QString& why)
+{
+    const QString batch = name.isEmpty() ? QStringLiteral("the batch") : QStringLiteral("the batch \"%1\"").arg(name);
+    return QStringLiteral("The members of %1 could not be read.\n%2").arg(batch, why);
 }
 
 bool addBatchMember(db::Connection& con, qint64 company, const QString& name, const QString& payee)

@@ -19,8 +19,12 @@ qint64 proposedFirstNumber(db::Connection& con, qint64 accAutokey);
 // it has a member. Names are stored in capitals and compared as the
 // database compares text, without case. A company sees only its own.
 QStringList batchNames(db::Connection& con, qint64 company);
-// The payees of the batch, a payee standing as often as it was added.
-QStringList batchMembers(db::Connection& con, qint64 company, const QString& name);
+// The payees of the batch, a payee standing as often as it was added. A
+// read that failed is no empty batch: it answers nothing with the
+// connection's words in *error, which alone is set then.
+QStringList batchMembers(db::Connection& con, qint64 company, const QString& name, QString* error);
+// What a window says when the members of the batch `name` could not be read.
+QString membersNotReadText(const QString& name, const QString& why);
 bool addBatchMember(db::Connection& con, qint64 company, const QString& name, const QString& payee);
 // Removes every row of that payee in the batch.
 bool removeBatchMember(db::Connection& con, qint64 company, const QString& name, const QString& payee);

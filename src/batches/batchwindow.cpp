@@ -396,8 +396,15 @@ void BatchWindow::Command3_Click()
     in.payee = cmbBatch->currentText();
     // A named batch gives one row per member, however many it has (none for
     // a name that is no batch).
-    if (optBatch->isChecked())
-        in.payees = batchMembers(pv::db::mainCon(), pv::session().curCompAutokey, in.payee);
+    // A read that failed is said, and the grid keeps the rows it shows.
+    if (optBatch->isChecked()) {
+        QString failed;
+        in.payees = batchMembers(pv::db::mainCon(), pv::session().curCompAutokey, in.payee, &failed);
+        if (!failed.isEmpty()) {
+            say(membersNotReadText(in.payee, failed));
+            return;
+        }
+    }
     in.bank = account ? pv::getAccBank(account) : QString();
     in.ref = txtRef->text();
     in.entered = QDate::currentDate();

@@ -105,9 +105,18 @@ void frmBatch::AddBatch()
 
 void frmBatch::fillMembers()
 {
+    QString failed;
+    const QStringList members =
+        pv::batches::batchMembers(pv::db::mainCon(), pv::session().curCompAutokey, cmbBatch->currentText(), &failed);
+    if (!failed.isEmpty()) {
+        pv::dlg::msgBox(pv::batches::membersNotReadText(cmbBatch->currentText(), failed), pv::dlg::Buttons::Ok, {},
+                        pv::dlg::Icon::Critical, this);
+        cmbBatch->setEditText(listed_);
+        return;
+    }
+    listed_ = cmbBatch->currentText();
     lstComp->clear();
-    lstComp->addItems(
-        pv::batches::batchMembers(pv::db::mainCon(), pv::session().curCompAutokey, cmbBatch->currentText()));
+    lstComp->addItems(members);
 }
 
 void frmBatch::failed()
@@ -122,8 +131,11 @@ void frmBatch::Command1_Click()
     const QString payee = cmbComp->currentText();
     if (batch.isEmpty() || payee.isEmpty())
         return;
-    if (!pv::batches::addBatchMember(pv::db::mainCon(), pv::session().curCompAutokey, batch, payee))
+    if (!pv::batches::addBatchMember(pv::db::mainCon(), pv::session().curCompAutokey, batch, payee)) {
+        // The list stands as it was; the server is not asked again.
         failed();
+        return;
+    }
     fillMembers();
 }
 
@@ -136,7 +148,10 @@ void frmBatch::Command2_Click()
         != pv::dlg::Answer::Yes)
         return;
     if (!pv::batches::removeBatchMember(pv::db::mainCon(), pv::session().curCompAutokey, cmbBatch->currentText(),
-                                        item->text()))
+                                        item->text())) {
+        // The list stands as it was; the server is not asked again.
         failed();
+        return;
+    }
     fillMembers();
 }

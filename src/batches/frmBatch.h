@@ -22,7 +22,9 @@ public:
     void addcomp();
     // The batch box: the company's batch names.
     void AddBatch();
-    // The member list of the batch named in the batch box.
+    // The member list of the batch named in the batch box. A read that
+    // failed is said; the list and the name it was read for stay as they
+    // were, never shown as an empty batch.
     void fillMembers();
 
     void Command1_Click();   // "&Add"
@@ -43,4 +45,6 @@ public:
 
 private:
     void failed();
+
+    QString listed_;   // the batch whose members the list shows
 };

@@ -191,6 +191,9 @@ bool frmManual::askYes(const QString& text) const
 void frmManual::setfg()
 {
     fg->setCols(columnCount);
+    // Every earlier row goes with its cells: the cheque row left is empty,
+    // never a row of the batch before (which a run would print again).
+    fg->setRows(1);
     fg->setRows(2);
     fg->setRowHeight(0, 350);
     fg->setFont(pv::fonts::makeFont(QStringLiteral("Tahoma"), 8));
@@ -351,7 +354,13 @@ void frmManual::Command3_Click()
     if (txtAmt->text() == QLatin1String("0.00"))
         say(QStringLiteral("Please check the amount "));
     SeriesInput in;
-    in.payees = batchMembers(pv::db::mainCon(), pv::session().curCompAutokey, cmbBatch->currentText());
+    // A read that failed is said, and the grid keeps the rows it shows.
+    QString failed;
+    in.payees = batchMembers(pv::db::mainCon(), pv::session().curCompAutokey, cmbBatch->currentText(), &failed);
+    if (!failed.isEmpty()) {
+        say(membersNotReadText(cmbBatch->currentText(), failed));
+        return;
+    }
     in.bank = bank();
     in.ref = txtRef->text();
     in.entered = QDate::currentDate();

@@ -6,7 +6,6 @@
 #include "core/session.h"
 #include "data/connection.h"
 #include "designs/catalogue.h"
-#include "masterdata/placement.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 

@@ -10,7 +10,6 @@
 #include "data/connection.h"
 #include "designs/catalogue.h"
 #include "designs/designcopy.h"
-#include "masterdata/placement.h"
 #include "platform/db.h"
 #include "platform/dialogs.h"
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "chequewindow/chequewords.h"
 #include "data/chequestore.h"
@@ -178,8 +179,14 @@ void VoucherGrid::setfg()
 void VoucherGrid::fill(const QVector<Line>& lines, int decimals)
 {
     cancelEditor();
-    if (!lines.isEmpty())
-        grid_->setRows(lines.size() + 1);
+    // Nothing of what the grid held stays beside these lines: a window
+    // that showed another voucher (Find Voucher) would otherwise show, and
+    // save, its lines and cells as this one's.
+    const int shown = int(std::max<qsizetype>(lines.size(), 1));
+    grid_->setRows(shown + 1);
+    for (int r = 1; r <= shown; ++r)
+        for (int c = 0; c < grid_->cols(); ++c)
+            grid_->setTextMatrix(r, c, {});
     for (int i = 0; i < lines.size(); ++i) {
         const int r = i + 1;
         grid_->setTextMatrix(r, ColLine, QString::number(r));

@@ -109,8 +109,8 @@ public:
     // The headings and widths, the heading row and one line (its cells keep
     // what they held).
     void setfg();
-    // The lines as stored, numbered from 1; a voucher without lines keeps
-    // the line it had.
+    // The lines as stored, numbered from 1, and nothing else of what the
+    // grid held; a voucher without lines shows one empty line.
     void fill(const QVector<Line>& lines, int decimals);
     // Replaces every line by the rows of a spreadsheet block: numbers 1 to
     // n, dates "dd-MM-yyyy" (today's when a cell is no date), amounts with

@@ -15,6 +15,7 @@
 #include "languagecheck.h"
 #include "chequewindow/menuwindows.h"
 #include "scripted_dialogs.h"
+#include "stoppedserver.h"
 #include "throughrelay.h"
 
 using namespace pv;
@@ -116,8 +117,10 @@ TEST_F(NamedBatchTest, MembersAreAddedUnderTheNameInCapitals)
     EXPECT_EQ(stored(), (QStringList{"2|RENT|OTHER CO PAYEE", "1|RENT|ACME TRADING", "1|RENT|O'Neil & Sons",
                                      "1|RENT|ACME TRADING"}));
     // Found by its name in any case, by each company for itself.
-    EXPECT_EQ(batchMembers(con(), 1, "rent"), (QStringList{"ACME TRADING", "O'Neil & Sons", "ACME TRADING"}));
-    EXPECT_EQ(batchMembers(con(), 2, "Rent"), QStringList{"OTHER CO PAYEE"});
+    QString failed;
+    EXPECT_EQ(batchMembers(con(), 1, "rent", &failed), (QStringList{"ACME TRADING", "O'Neil & Sons", "ACME TRADING"}));
+    EXPECT_EQ(batchMembers(con(), 2, "Rent", &failed), QStringList{"OTHER CO PAYEE"});
+    EXPECT_EQ(failed, "");
     EXPECT_EQ(batchNames(con(), 1), QStringList{"RENT"});
 
     openAndDrive([&](frmBatch& w) {
@@ -242,6 +245,113 @@ TEST_F(NamedBatchTest, TheBatchModeOfTheBatchWindowsSeedsARowPerMember)
     EXPECT_EQ(w.FG->rows(), 1);
     w.Form_Activate();
     EXPECT_EQ(w.cmbBatch->itemText(0), "WAGES");
+}
+
+// A batch whose members cannot be read (another desktop holding the batch
+// table locked; on a server also the server stopped or silent) is said so
+// in the connection's words at every reader, and none shows it as an empty
+// batch: Batch Printing's and Manual Batch's Set Data leave the grid's rows
+// as they were, Create New Batch's list keeps the batch it showed, its name
+// too.
+TEST_F(NamedBatchTest, MembersThatCannotBeReadAreSaidAndNoReaderShowsAnEmptyBatch)
+{
+    for (const char* payee : {"ACME TRADING", "Beta Supplies", "ZETA STORES"})
+        ASSERT_TRUE(addBatchMember(con(), 1, "WAGES", payee));
+    ASSERT_TRUE(addBatchMember(con(), 1, "RENT", "ACME TRADING"));
+    const bool pg = con().engine() == db::Engine::Postgres;
+    const pvtest::AskedSoon soon;
+    enum class Away { Locked, Stopped, Silent };
+    std::vector<Away> aways{Away::Locked};
+    if (pg)
+        aways.insert(aways.end(), {Away::Stopped, Away::Silent});
+    enum class Reader { BatchPrinting, ManualBatch, CreateNewBatch };
+    const std::pair<Reader, const char*> readers[] = {{Reader::BatchPrinting, "Batch Printing"},
+                                                      {Reader::ManualBatch, "Manual Batch"},
+                                                      {Reader::CreateNewBatch, "Create New Batch"}};
+    const QString wagesNotRead = "The members of the batch \"WAGES\" could not be read.\n";
+    const QString rentNotRead = "The members of the batch \"RENT\" could not be read.\n";
+    const QStringList wages{"ACME TRADING", "Beta Supplies", "ZETA STORES"};
+    for (const auto& [reader, readerName] : readers)
+        for (const Away away : aways) {
+            const char* awayName = away == Away::Locked ? "locked" : away == Away::Stopped ? "stopped" : "silent";
+            SCOPED_TRACE(std::string(readerName) + ", " + awayName);
+            std::optional<pvtest::ThroughRelay> relay;
+            if (away == Away::Silent)
+                relay.emplace();
+            QString said;
+            // While the members cannot be read: the other desktop's lock,
+            // waited for briefly, or the server gone.
+            const auto unreadable = [&](const std::function<void()>& act) {
+                pvtest::dialogs().clear();
+                if (away == Away::Locked) {
+                    auto other = otherDesktop();
+                    ASSERT_TRUE(db::exec(*other, pg ? "BEGIN" : "BEGIN EXCLUSIVE")) << other->lastError().toStdString();
+                    if (pg) {
+                        ASSERT_TRUE(db::exec(*other, "LOCK TABLE tblbatchmain IN ACCESS EXCLUSIVE MODE"));
+                    }
+                    ASSERT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 300" : "PRAGMA busy_timeout = 300"));
+                    act();
+                    EXPECT_TRUE(db::exec(*other, "ROLLBACK"));
+                    EXPECT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 10000" : "PRAGMA busy_timeout = 10000"));
+                } else {
+                    const pvtest::ServerAway gone(relay ? &*relay : nullptr);
+                    act();
+                }
+                said = pvtest::dialogs().texts().join("\n---\n");
+            };
+            const auto expectSaid = [&](const QString& notRead) {
+                EXPECT_TRUE(said.startsWith(notRead)) << said.toStdString();
+                if (away == Away::Locked)
+                    EXPECT_TRUE(said.contains("is busy")) << said.toStdString();
+                else
+                    EXPECT_EQ(said, notRead + con().lostServerText());
+            };
+            switch (reader) {
+            case Reader::BatchPrinting: {
+                auto& w = open<frmNBatch>();
+                w.optBatch->click();
+                type(w.txtAmt, "250");
+                choose(w.cmbBatch, w.cmbBatch->findText("WAGES"));
+                click(w.Command3);
+                const QVector<QStringList> before = w.gridRows();
+                ASSERT_EQ(column(w, colPayee), wages);
+                unreadable([&] { click(w.Command3); });
+                expectSaid(wagesNotRead);
+                EXPECT_EQ(w.gridRows(), before) << "the grid as it was";
+                break;
+            }
+            case Reader::ManualBatch: {
+                installBatchWindows();
+                pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::ManualBatch, nullptr);
+                frmManual& w = form<frmManual>();
+                // The batch box is not shown; the program chooses as the user would.
+                w.cmbBatch->setCurrentIndex(w.cmbBatch->findText("WAGES"));
+                type(w.txtAmt, "250");
+                click(w.Command3);
+                const QVector<QStringList> before = w.gridRows();
+                ASSERT_EQ(before.size(), 3);
+                unreadable([&] { click(w.Command3); });
+                expectSaid(wagesNotRead);
+                EXPECT_EQ(w.gridRows(), before) << "the grid as it was";
+                break;
+            }
+            case Reader::CreateNewBatch:
+                openAndDrive([&](frmBatch& w) {
+                    choose(w.cmbBatch, w.cmbBatch->findText("WAGES"));
+                    ASSERT_EQ(members(w), wages);
+                    unreadable([&] { choose(w.cmbBatch, w.cmbBatch->findText("RENT")); });
+                    expectSaid(rentNotRead);
+                    EXPECT_EQ(members(w), wages) << "the list as it was";
+                    EXPECT_EQ(w.cmbBatch->currentText(), "WAGES") << "the name of the batch the list shows";
+                });
+                break;
+            }
+            Forms::unload<frmNBatch>();
+            Forms::unload<frmManual>();
+            pv::cheque::setBatchWindowOpener({});
+            relay.reset();
+            ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+        }
 }
 
 TEST_F(NamedBatchTest, EveryBatchWindowHasItsSectionInBothLanguageFiles)

@@ -371,3 +371,63 @@ TEST_F(QuestionsTest, EqualTwinsStayTwoRowsWhenThePrintedOneIsDeleted)
         Forms::unload<frmBPrint>();
     }
 }
+
+TEST_F(QuestionsTest, ManualBatchsSetUpLeavesOneEmptyRowThatNoRunPrints)
+{
+    // Clear Data or "Just Add To PDC" (Yes) pressed once two rows printed,
+    // or Start pressed again after a run that printed every row: the grid
+    // shows one empty cheque row and the run never prints it, so no leaf
+    // goes out twice and no cheque on paper is called not printed.
+    enum class Press { ClearData, JustAdd, StartAfterTheRun };
+    const struct Case {
+        const char* name;
+        Press press;
+        bool record;
+    } cases[] = {
+        {"Clear Data, not recorded", Press::ClearData, false},
+        {"Clear Data, recorded", Press::ClearData, true},
+        {"Just Add To PDC, not recorded", Press::JustAdd, false},
+        {"Start after the run, not recorded", Press::StartAfterTheRun, false},
+        {"Start after the run, recorded", Press::StartAfterTheRun, true},
+    };
+    const int rows = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshCase();
+        Open o = fill(Which::Manual, rows, c.record);
+        frmManual& w = form<frmManual>();
+        int printed = rows;
+        if (c.press == Press::StartAfterTheRun) {
+            startAndWait(o, rows, [] { return true; });
+            ASSERT_EQ(printedByRun(o), 0) << "the run ended, its grid set up anew";
+            startAndWait(o, rows, [] { return true; });
+        } else {
+            startAndWait(o, rows, [&] {
+                if (printedByRun(o) < 2)
+                    return false;
+                printed = printedByRun(o);
+                if (c.press == Press::JustAdd) {
+                    pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
+                    QTest::mouseClick(w.Command6, Qt::LeftButton);
+                } else {
+                    QTest::mouseClick(w.Command2, Qt::LeftButton);
+                }
+                return true;
+            });
+        }
+        EXPECT_FALSE(o.running());
+        EXPECT_EQ(pagesInFile(), printed) << "no leaf twice";
+        if (c.record) {
+            QList<qint64> numbers;
+            for (int n = 1; n <= printed; ++n)
+                numbers << n;
+            EXPECT_EQ(printedNumbers(), numbers);
+        }
+        expectNoStopWords();
+        ASSERT_EQ(o.dataRows(), 1) << "the heading row and one cheque row";
+        for (int col = 0; col < batches::columnCount; ++col)
+            EXPECT_EQ(o.cell(1, col), QString()) << "column " << col;
+        pvtest::dialogs().answers.clear();
+        Forms::unload<frmManual>();
+    }
+}

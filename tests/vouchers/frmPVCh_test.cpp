@@ -29,6 +29,7 @@
 #include "vouchers/voucherwindows.h"
 #include "payeeboxes.h"
 #include "pdfcheck.h"
+#include "qstringprint.h"
 #include "recordingchequeprinter.h"
 #include "platform/printing.h"
 #include "vouchers/voucherstore.h"
@@ -851,6 +852,56 @@ TEST_F(PVChTest, FindVoucherHidesPrintChequeOfTheChequeTheWindowHeld)
     EXPECT_FALSE(w.Command11->isVisible());
     EXPECT_TRUE(w.Command10->isVisible());
     EXPECT_TRUE(w.Command12->isVisible());
+}
+
+// Find Voucher while the window shows another cheque's voucher: the grid
+// shows the found voucher's lines and nothing more of what it held (no line
+// beyond them, no cell typed beside them), one empty line for a voucher
+// without lines; a Save would otherwise store the other voucher's lines
+// under this one.
+TEST_F(PVChTest, FindVoucherOnAnOpenWindowShowsOnlyTheFoundVouchersLines)
+{
+    vouchers::installVoucherWindows();
+    const auto voucherOf = [this](qint64 number, const QVector<vouchers::Line>& lines) {
+        const qint64 key = cheque(hundred, "HUN-1", number, "7");
+        vouchers::Header h;
+        h.number = number;
+        h.bank = "HUN-1";
+        h.cno = number;
+        h.amount = Currency::fromWhole(7);
+        h.party = "Payee";
+        h.chequeKey = key;
+        h.compAutokey = 1;
+        EXPECT_TRUE(vouchers::saveVoucher(con(), vouchers::Kind::Payment, h, lines).ok);
+        return key;
+    };
+    const struct {
+        const char* name;
+        qint64 key;
+        QStringList line1;   // columns 1 to 6 of the only line shown
+    } cases[] = {
+        {"a voucher of one line", voucherOf(70, {{"B7", "01-02-2026", "z", Currency::fromWhole(7)}}),
+         {"B7", "01-02-2026", "z", "7.00", "", ""}},
+        {"a voucher without lines", voucherOf(71, {}), {"", "", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPVCh& w = typedCheque("HUN-1", "Payee F", "10");
+        typeInto(w, 2, 4, "5");
+        key(Qt::Key_Return);
+        typeInto(w, 1, 5, "note");
+        key(Qt::Key_Return);
+        ASSERT_EQ(w.FG->textMatrix(1, 5), "note");
+        cheque::openVoucherOfCheque(nullptr, c.key);
+        ASSERT_EQ(&form<frmPVCh>(), &w);
+        EXPECT_EQ(w.FG->rows(), 2) << "the heading row and one line";
+        QStringList line1;
+        for (int col = 1; col <= 6; ++col)
+            line1 << w.FG->textMatrix(1, col);
+        EXPECT_EQ(line1, c.line1);
+        Forms::unload<frmPVCh>();
+    }
+    cheque::setVoucherOpeners({}, {});
 }
 
 // Another desktop deletes the cheque, or only its voucher, while the window
