@@ -90,17 +90,18 @@ RowLookup OlderSource::settings(const QString& name)
     return firstRowNamed(file_, QStringLiteral("Settings"), QStringLiteral("settings"), name, false);
 }
 
-QString configuredPassword()
+QString configuredPassword(QString* unreadable)
 {
     // The older version's own database password, unless a site sets another.
     static const QString olderVersionPassword = QStringLiteral("krelp947");
-    const QString stored = settings::getSetting(app, section, QStringLiteral("password"));
-    if (stored.isEmpty())
-        return olderVersionPassword;
-    if (settings::isSealed(stored))
-        return settings::unsealSecret(stored).value_or(QString());
-    settings::saveSetting(app, section, QStringLiteral("password"), settings::sealSecret(stored));
-    return stored;
+    const std::optional<QString> stored = settings::getSecretSetting(app, section, QStringLiteral("password"));
+    if (unreadable)
+        *unreadable = stored ? QString()
+                             : settings::unsealableText(app, section, QStringLiteral("password"))
+                                   + QStringLiteral(" Type the older file's password.");
+    if (!stored)
+        return {};
+    return stored->isEmpty() ? olderVersionPassword : *stored;
 }
 
 QByteArray jet3CodePage()

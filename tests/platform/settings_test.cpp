@@ -7,6 +7,9 @@
 #include <QThread>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <iostream>
+#include <string>
 
 #include "platform/settings.h"
 #include "testenv.h"
@@ -167,5 +170,107 @@ TEST(Settings, CopiesSavingAtOnceLoseNothing)
     for (int i = 0; i < keys; ++i) {
         EXPECT_TRUE(stored.contains(QStringLiteral("ours%1").arg(i))) << i;
         EXPECT_TRUE(stored.contains(QStringLiteral("theirs%1").arg(i))) << i;
+    }
+}
+
+namespace {
+
+const char* const sealingCopy = "PV_TEST_SEALING_COPY";
+
+// Another copy of the program for the same user: for each line it is told
+// (settings folder, key, secret) it seals the secret and saves it under
+// Quelvar\Copies\<key>, saying "sealed"; told "read" first, it reads the
+// key's secret back instead, saying it or "unreadable" (each after "copy: ").
+TEST(OtherCopy, DISABLED_SealsItsSecrets)
+{
+    if (!qEnvironmentVariableIsSet(sealingCopy))
+        GTEST_SKIP() << "run by the tests of two copies only";
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        QStringList told = QString::fromStdString(line).split('\t');
+        const bool read = told.front() == "read";
+        if (read)
+            told.removeFirst();
+        setRoot(told[0]);
+        if (read) {
+            const std::optional<QString> secret = getSecretSetting("Quelvar", "Copies", told[1]);
+            std::printf("copy: %s\n", qPrintable(secret.value_or("unreadable")));
+        } else {
+            std::printf("copy: %s\n", saveSetting("Quelvar", "Copies", told[1], sealSecret(told[2])) ? "sealed" : "not saved");
+        }
+        std::fflush(stdout);
+    }
+}
+
+// A copy told its lines at once; what it answered, a line for each.
+class SealingCopy {
+public:
+    SealingCopy()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(sealingCopy, "1");
+        copy_.setProcessEnvironment(env);
+        copy_.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=OtherCopy.DISABLED_SealsItsSecrets"});
+        EXPECT_TRUE(copy_.waitForStarted(pvtest::patienceMs));
+    }
+    ~SealingCopy()
+    {
+        copy_.closeWriteChannel();
+        EXPECT_TRUE(copy_.waitForFinished(pvtest::patienceMs));
+    }
+    void tell(const QStringList& fields)
+    {
+        copy_.write((fields.join('\t') + '\n').toUtf8());
+        copy_.waitForBytesWritten(pvtest::patienceMs);
+    }
+    // Its next line of its own (after "copy: "), not the test program's.
+    QString answer()
+    {
+        QElapsedTimer patience;
+        patience.start();
+        while (patience.elapsed() < pvtest::patienceMs) {
+            while (copy_.canReadLine()) {
+                const QString said = QString::fromUtf8(copy_.readLine()).trimmed();
+                if (said.startsWith("copy: "))
+                    return said.mid(6);
+            }
+            if (copy_.state() != QProcess::Running)
+                return "(ended)";
+            copy_.waitForReadyRead(100);
+        }
+        return "(no answer)";
+    }
+
+private:
+    QProcess copy_;
+};
+
+} // namespace
+
+// Two copies of the program making the user's sealing key at the same
+// moment (a first start, two clicks on the icon), each sealing a secret:
+// at the next start both secrets read back. 20 new users' folders.
+TEST(Settings, TwoCopiesSealingAtOnceKeepOneKey)
+{
+    const int rounds = 20;
+    QStringList folders;
+    {
+        SealingCopy other;
+        for (int round = 0; round < rounds; ++round) {
+            folders << QDir(pvtest::tempDir()).filePath(QStringLiteral("user%1").arg(round));
+            setRoot(folders.back());
+            other.tell({folders.back(), "theirs", QStringLiteral("their secret %1").arg(round)});
+            ASSERT_TRUE(saveSetting("Quelvar", "Copies", "ours", sealSecret(QStringLiteral("our secret %1").arg(round))));
+            ASSERT_EQ(other.answer(), "sealed");
+        }
+    }
+    SealingCopy nextStart;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        nextStart.tell({"read", folders[round], "ours"});
+        EXPECT_EQ(nextStart.answer(), QStringLiteral("our secret %1").arg(round));
+        nextStart.tell({"read", folders[round], "theirs"});
+        EXPECT_EQ(nextStart.answer(), QStringLiteral("their secret %1").arg(round));
     }
 }
