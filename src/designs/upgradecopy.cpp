@@ -280,7 +280,9 @@ CopyResult copyPayees(db::Connection& con, jet::File& file, qint64 compAutokey)
         r.error = file.unreadable() ? file.lastError() : QStringLiteral("The older database has no payee list.");
         return r;
     }
-    db::Transaction tx(con);
+    // It reads before it writes: the write lock is taken first (SQLite
+    // refuses a reading transaction the write lock at once, without waiting).
+    db::Transaction tx(con, db::Transaction::Mode::Writer);
     if (!tx.ok()) {
         r.error = con.lastErrorInWords();
         return r;
