@@ -379,10 +379,16 @@ std::optional<QString> getSecretSetting(const QString& app, const QString& secti
 
 QString unsealableText(const QString& app, const QString& section, const QString& key)
 {
-    return QStringLiteral("The setting %1\\%2\\%3 holds a secret sealed with a key other than this user's sealing key "
-                          "(%4): it was sealed for another user, or this user's key file was replaced since. It "
-                          "cannot be read.")
-        .arg(app, section, key, QDir::toNativeSeparators(root() + QStringLiteral("/.sealkey")));
+    const QString setting = QStringLiteral("%1\\%2\\%3").arg(app, section, key);
+    const QString keyFile = QDir::toNativeSeparators(root() + QStringLiteral("/.sealkey"));
+    if (userKey().isEmpty())
+        return QStringLiteral("The setting %1 holds a sealed secret, and this user's sealing key (%2) could not be "
+                              "read or made. It cannot be read.")
+            .arg(setting, keyFile);
+    return QStringLiteral("The setting %1 holds a secret sealed with a key other than this user's sealing key (%2): it "
+                          "was sealed for another user, changed, or this user's key file was replaced since. It cannot "
+                          "be read.")
+        .arg(setting, keyFile);
 }
 
 std::optional<QString> unsealSecret(const QString& sealed)

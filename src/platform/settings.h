@@ -46,7 +46,8 @@ bool isSealed(const QString& text);
 // when it does not open); a plain value, written by hand or by an earlier
 // version, is answered and sealed in its place.
 std::optional<QString> getSecretSetting(const QString& app, const QString& section, const QString& key);
-// What a reader says of a secret setting that does not open: its name and why.
+// What a reader says of a secret setting that does not open: its name and
+// why (sealed with another key, or this user's key could not be had).
 QString unsealableText(const QString& app, const QString& section, const QString& key);
 
 } // namespace pv::settings

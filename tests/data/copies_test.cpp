@@ -3,22 +3,18 @@
 // program folder and the same user's settings).
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlDriver>
 #include <QThread>
-#include <cstdio>
-#include <iostream>
 #include <sqlite3.h>
-#include <string>
 
 #include "core/config.h"
 #include "core/session.h"
 #include "coretest.h"
 #include "data/connection.h"
 #include "data/schema.h"
+#include "othercopy.h"
 #include "platform/settings.h"
 #include "qstringprint.h"
 #include "scripted_dialogs.h"
@@ -39,8 +35,7 @@ sqlite3* sqliteHandle(QSqlDatabase& d)
 // The other copy: for each line it is told (program folder, settings
 // folder, milliseconds to wait first, "watch"), it starts as the program
 // does, opening the register, and says what came of it: "opened" or
-// "refused", each message shown ("said: …"), then "done" (each line after
-// "copy: ", apart from what the test program says). Watched, it says
+// "refused", each message shown ("said: …"), then "done". Watched, it says
 // "waiting" when it first waits for a lock another connection holds (its
 // waits as long as the program's own: the bound of its connection).
 TEST(OtherCopy, DISABLED_OpensTheRegister)
@@ -52,16 +47,14 @@ TEST(OtherCopy, DISABLED_OpensTheRegister)
         bool said = false;
         QElapsedTimer waited;
     } watch;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const QStringList told = QString::fromStdString(line).split('\t');
-        ASSERT_EQ(told.size(), 4) << line;
-        settings::setRoot(told[1]);
-        setProgramFolder(told[0]);
+    while (const std::optional<QStringList> told = pvtest::OtherCopy::told()) {
+        ASSERT_EQ(told->size(), 4) << told->join('|').toStdString();
+        settings::setRoot(told->at(1));
+        setProgramFolder(told->at(0));
         readPathFile();
-        QThread::msleep(told[2].toULong());
+        QThread::msleep(told->at(2).toULong());
         watch.said = false;
-        if (told[3] == "watch")
+        if (told->at(3) == "watch")
             db::mainCon().setOpenedHook([&watch](QSqlDatabase& d) {
                 watch.boundMs = db::mainCon().connInfo().connectTimeoutSeconds * 1000;
                 if (sqlite3* lite = sqliteHandle(d))
@@ -69,11 +62,9 @@ TEST(OtherCopy, DISABLED_OpensTheRegister)
                         lite,
                         [](void* w, int tries) {
                             auto& watch = *static_cast<Watch*>(w);
-                            if (!watch.said) {
-                                std::printf("copy: waiting\n");
-                                std::fflush(stdout);
-                                watch.said = true;
-                            }
+                            if (!watch.said)
+                                pvtest::OtherCopy::say("waiting");
+                            watch.said = true;
                             if (tries == 0)
                                 watch.waited.start();
                             QThread::msleep(1);
@@ -83,74 +74,27 @@ TEST(OtherCopy, DISABLED_OpensTheRegister)
             });
         const bool opened = openMainConnection();
         db::mainCon().setOpenedHook({});
-        std::printf("copy: %s\n", opened ? "opened" : "refused");
+        pvtest::OtherCopy::say(opened ? "opened" : "refused");
         for (const dlg::Message& m : pvtest::dialogs().messages)
-            std::printf("copy: said: %s\n", qPrintable(QString(m.text).replace('\n', ' ')));
+            pvtest::OtherCopy::say("said: " + QString(m.text).replace('\n', ' '));
         pvtest::dialogs().clear();
         db::mainCon().close();
-        std::printf("copy: done\n");
-        std::fflush(stdout);
+        pvtest::OtherCopy::say("done");
     }
 }
 
 // The other copy, running beside this test until it ends.
-class OtherCopy {
+class OtherCopy : public pvtest::OtherCopy {
 public:
-    OtherCopy()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(otherCopyFlag, "1");
-        copy_.setProcessEnvironment(env);
-        copy_.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests", "--gtest_filter=OtherCopy.DISABLED_OpensTheRegister"});
-        EXPECT_TRUE(copy_.waitForStarted(pvtest::patienceMs));
-    }
-    ~OtherCopy()
-    {
-        copy_.closeWriteChannel();
-        EXPECT_TRUE(copy_.waitForFinished(pvtest::patienceMs));
-        EXPECT_EQ(copy_.exitCode(), 0) << copy_.readAll().toStdString();
-    }
-    OtherCopy(const OtherCopy&) = delete;
-    OtherCopy& operator=(const OtherCopy&) = delete;
-
+    OtherCopy() : pvtest::OtherCopy("OtherCopy.DISABLED_OpensTheRegister", otherCopyFlag) {}
     // Opens the register `prog` names, with these settings, after waiting
     // `afterMs`.
     void open(const QString& prog, int afterMs = 0, bool watched = false)
     {
-        copy_.write(QStringLiteral("%1\t%2\t%3\t%4\n")
-                        .arg(prog, settings::root())
-                        .arg(afterMs)
-                        .arg(watched ? "watch" : "-")
-                        .toUtf8());
-        copy_.waitForBytesWritten(pvtest::patienceMs);
+        tell({prog, settings::root(), QString::number(afterMs), watched ? "watch" : "-"});
     }
     // What it said up to the line `last` (or up to its end).
-    QStringList heard(const QString& last = "done")
-    {
-        QStringList lines;
-        QElapsedTimer patience;
-        patience.start();
-        while (patience.elapsed() < pvtest::patienceMs) {
-            while (copy_.canReadLine()) {
-                // Its own lines, not the test program's.
-                const QString said = QString::fromUtf8(copy_.readLine()).trimmed();
-                if (!said.startsWith(prefix))
-                    continue;
-                lines << said.mid(prefix.size());
-                if (lines.back() == last)
-                    return lines;
-            }
-            if (copy_.state() != QProcess::Running && !copy_.canReadLine())
-                return lines << "(ended)";
-            copy_.waitForReadyRead(100);
-        }
-        return lines << "(no answer)";
-    }
-
-private:
-    const QString prefix = QStringLiteral("copy: ");
-    QProcess copy_;
+    QStringList heard(const QString& last = "done") { return answersUntil(last); }
 };
 
 class CopiesTest : public testing::Test {

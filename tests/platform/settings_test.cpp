@@ -7,10 +7,8 @@
 #include <QThread>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
-#include <cstdio>
-#include <iostream>
-#include <string>
 
+#include "othercopy.h"
 #include "platform/settings.h"
 #include "testenv.h"
 
@@ -180,70 +178,26 @@ const char* const sealingCopy = "PV_TEST_SEALING_COPY";
 // Another copy of the program for the same user: for each line it is told
 // (settings folder, key, secret) it seals the secret and saves it under
 // Quelvar\Copies\<key>, saying "sealed"; told "read" first, it reads the
-// key's secret back instead, saying it or "unreadable" (each after "copy: ").
+// key's secret back instead, saying it or "unreadable".
 TEST(OtherCopy, DISABLED_SealsItsSecrets)
 {
     if (!qEnvironmentVariableIsSet(sealingCopy))
         GTEST_SKIP() << "run by the tests of two copies only";
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        QStringList told = QString::fromStdString(line).split('\t');
-        const bool read = told.front() == "read";
+    while (std::optional<QStringList> told = pvtest::OtherCopy::told()) {
+        const bool read = told->front() == "read";
         if (read)
-            told.removeFirst();
-        setRoot(told[0]);
-        if (read) {
-            const std::optional<QString> secret = getSecretSetting("Quelvar", "Copies", told[1]);
-            std::printf("copy: %s\n", qPrintable(secret.value_or("unreadable")));
-        } else {
-            std::printf("copy: %s\n", saveSetting("Quelvar", "Copies", told[1], sealSecret(told[2])) ? "sealed" : "not saved");
-        }
-        std::fflush(stdout);
+            told->removeFirst();
+        setRoot(told->at(0));
+        if (read)
+            pvtest::OtherCopy::say(getSecretSetting("Quelvar", "Copies", told->at(1)).value_or("unreadable"));
+        else
+            pvtest::OtherCopy::say(saveSetting("Quelvar", "Copies", told->at(1), sealSecret(told->at(2))) ? "sealed"
+                                                                                                       : "not saved");
     }
 }
 
-// A copy told its lines at once; what it answered, a line for each.
-class SealingCopy {
-public:
-    SealingCopy()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(sealingCopy, "1");
-        copy_.setProcessEnvironment(env);
-        copy_.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests", "--gtest_filter=OtherCopy.DISABLED_SealsItsSecrets"});
-        EXPECT_TRUE(copy_.waitForStarted(pvtest::patienceMs));
-    }
-    ~SealingCopy()
-    {
-        copy_.closeWriteChannel();
-        EXPECT_TRUE(copy_.waitForFinished(pvtest::patienceMs));
-    }
-    void tell(const QStringList& fields)
-    {
-        copy_.write((fields.join('\t') + '\n').toUtf8());
-        copy_.waitForBytesWritten(pvtest::patienceMs);
-    }
-    // Its next line of its own (after "copy: "), not the test program's.
-    QString answer()
-    {
-        QElapsedTimer patience;
-        patience.start();
-        while (patience.elapsed() < pvtest::patienceMs) {
-            while (copy_.canReadLine()) {
-                const QString said = QString::fromUtf8(copy_.readLine()).trimmed();
-                if (said.startsWith("copy: "))
-                    return said.mid(6);
-            }
-            if (copy_.state() != QProcess::Running)
-                return "(ended)";
-            copy_.waitForReadyRead(100);
-        }
-        return "(no answer)";
-    }
-
-private:
-    QProcess copy_;
+struct SealingCopy : pvtest::OtherCopy {
+    SealingCopy() : pvtest::OtherCopy("OtherCopy.DISABLED_SealsItsSecrets", sealingCopy) {}
 };
 
 } // namespace
