@@ -2,6 +2,7 @@
 #include "data/spareconnection.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <array>
 #include <QDir>
 #include <QFileInfo>
@@ -217,10 +218,11 @@ QString stageCopy(const QString& source, const QString& target, const QString& s
 
 // Copies a file in use into target + the backup's suffix and checks the
 // copy with checkFile, naming the file in use (and, for a register the
-// restore would refuse, how it is put right). `broken`: the file in use
-// fails the check, or the engine could not copy it for the damage the check
-// then finds; nothing of it stays. Empty with the reason.
-QString stageChecked(const DbFile& f, const QString& target, QString* error, bool* broken)
+// restore would refuse, how it is put right; `note`, what a register taken
+// says). `broken`: the file in use fails the check, or the engine could not
+// copy it for the damage the check then finds; nothing of it stays. Empty
+// with the reason.
+QString stageChecked(const DbFile& f, const QString& target, QString* error, bool* broken, QString* note)
 {
     QString why;
     const QString staged = stageCopy(f.path, target, writingSuffix, &why);
@@ -232,7 +234,7 @@ QString stageChecked(const DbFile& f, const QString& target, QString* error, boo
         return {};
     }
     QString mend;
-    if (!checkFile(staged, f, error, f.path, nullptr, &mend)) {
+    if (!checkFile(staged, f, error, f.path, nullptr, &mend, note)) {
         if (!mend.isEmpty())
             setError(error, *error + QLatin1Char(' ') + mend);
         *broken = true;
@@ -797,7 +799,8 @@ Outcome backupTo(const QString& folder)
     QVector<DbFile> taken;
     for (const DbFile& f : files) {
         bool broken = false;
-        const QString s = stageChecked(f, dir.filePath(f.name), &out.error, &broken);
+        QString note;
+        const QString s = stageChecked(f, dir.filePath(f.name), &out.error, &broken, &note);
         if (s.isEmpty() && broken && picturesLeftOut(f, out.error)) {
             out.error.clear();
             continue;
@@ -807,6 +810,8 @@ Outcome backupTo(const QString& folder)
                 nothingBackedUp(out.error);
             return fail();
         }
+        if (!note.isEmpty())
+            out.registerNote += (out.registerNote.isEmpty() ? QString() : QStringLiteral("\n")) + note;
         staged << s;
         taken << f;
         sums[0].insert(f.name, sha256Of(s));
@@ -928,6 +933,37 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
     const QString besideLocal = chosenLocal + checksumSuffix;
     const QString checksums = QFileInfo::exists(besideLocal) ? besideLocal : paths.front() + checksumSuffix;
     const std::optional<ChecksumSets> sums = readChecksums(checksums);
+    // A pictures copy written to since the backup (a picture rewritten, the
+    // file switched to another journal mode by a database tool), while the
+    // rest matches the checksums written with it, is left out as a broken
+    // one is: the register is the backup's as it was. One that is the
+    // pictures of the other backup the checksums name (a backup stopped
+    // between its renames) is not left out: that mix is refused below.
+    if (const qsizetype p = names.indexOf(pictureName); sums && !picturesAlone && p >= 0 && names.size() > 1
+                                                      && !matchingSet(*sums, paths, names)) {
+        QStringList restPaths = paths, restNames = names;
+        restPaths.removeAt(p);
+        restNames.removeAt(p);
+        const QByteArray picturesSum = sha256Of(paths[p]);
+        const bool anotherBackups = std::any_of(sums->begin(), sums->end(), [&](const auto& set) {
+            return !picturesSum.isEmpty() && set.value(pictureName) == picturesSum;
+        });
+        if (const std::optional<int> k = anotherBackups ? std::nullopt : matchingSet(*sums, restPaths, restNames)) {
+            const QString copy = QDir::toNativeSeparators(paths[p]), shownSums = QDir::toNativeSeparators(checksums);
+            picturesWhy = (*sums)[*k].contains(pictureName)
+                ? QStringLiteral("%1 does not match the checksum written with it (in %2): it was changed after the "
+                                 "backup.")
+                      .arg(copy, shownSums)
+                : QStringLiteral("%1 is not named in the checksums written with the backup (%2): it was put there "
+                                 "after the backup.")
+                      .arg(copy, shownSums);
+            picturesLeft = sources[p];
+            sources.removeAt(p);
+            paths = restPaths;
+            names = restNames;
+            targets.removeAt(p);
+        }
+    }
     if (picturesLeft) {
         // A backup taken while the pictures file was lost names none in the
         // checksums its files match; else the pictures file went missing or
@@ -950,7 +986,10 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
     if (sums) {
         if (!matchingSet(*sums, paths, names)) {
             out.error = QStringLiteral("The files of this backup do not match the checksums written with it (%1): they "
-                                       "were changed or damaged after the backup, or they are of different backups.")
+                                       "were changed or damaged after the backup, or they are of different backups. "
+                                       "To restore them as they are, delete %1 and restore again: the restore then "
+                                       "asks whether to restore a backup without checksums, and each file is still "
+                                       "checked before it is restored.")
                             .arg(QDir::toNativeSeparators(checksums));
             return out;
         }
@@ -979,8 +1018,12 @@ Outcome restoreFrom(const QString& chosen, const std::function<bool()>& acceptUn
             return giveUp();
         if (diesAt(QStringLiteral("copied")))
             return out;
-        if (!checkContent(staged, s.file.tables.contains(QStringLiteral("tblCompMain")), &out.error))
+        QString note;
+        if (!checkContent(staged, s.file.tables.contains(QStringLiteral("tblCompMain")), &out.error,
+                          QDir::toNativeSeparators(s.path), &note))
             return giveUp();
+        if (!note.isEmpty())
+            out.registerNote += (out.registerNote.isEmpty() ? QString() : QStringLiteral("\n")) + note;
     }
     j.state = Journal::State::Replacing;
     if (!writeJournal(j, &out.error))

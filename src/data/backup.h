@@ -20,7 +20,9 @@
 // complete) or undoes it (they were not). A copy is brought back only when it
 // is this program's own: the tables, columns, indexes, triggers and views
 // the program makes for its schema version and nothing else, amounts stored
-// as the program stores them, a company that an Admin can log in to.
+// as the program stores them, an active company with a user who can log in
+// (a register without an Admin comes back, with a note that nobody can
+// change its users or companies; a backup takes it with the same note).
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -60,14 +62,15 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
 // file it would bring back before anything is touched, and the pictures
 // file's opening the file there. checkDatabase, then the schema of the
 // file's version as checkContent compares it, the pictures' values as the
-// program stores them, and for a register at this program's version the
-// rule checkContent holds a restored one to (its values, cheque numbers and
-// logins): a backup copies only what a restore brings back. The file is not
-// changed. `mend` (for a register refused by that rule) says how the
-// register in use is put right: the window that mends it, or that only
-// the other program that wrote it can.
+// program stores them, and for a register the rule checkContent holds a
+// restored one to (its values, cheque numbers and logins), a register of an
+// earlier version on a copy of it brought up to this version as a restore
+// brings it: a backup copies only what a restore brings back. The file is
+// not changed. `mend` (for a register refused by that rule) says how the
+// register in use is put right; `note` what a register taken says all the
+// same (one without an Admin: nobody can change its users or companies).
 bool checkFile(const QString& path, const DbFile& file, QString* error, const QString& shownAs = {},
-               bool* busy = nullptr, QString* mend = nullptr);
+               bool* busy = nullptr, QString* mend = nullptr, QString* note = nullptr);
 
 // For a copy of a database to restore (it is changed): compares its schema
 // with the one this program builds for the copy's schema version (the
@@ -75,9 +78,12 @@ bool checkFile(const QString& path, const DbFile& file, QString* error, const QS
 // the tables, columns and the indexes on them that the start-up probes add,
 // as in a database of an earlier installation), brings a main
 // database to this program's version (false, saying which update failed,
-// when it cannot), checks its amounts and that an Admin can log in, makes the
-// kept totals anew from the cheques and hashes passwords kept as typed.
-bool checkContent(const QString& path, bool mainDatabase, QString* error);
+// when it cannot), holds it to the rule for what a register holds (its
+// values, cheque numbers, and someone who can log in; `note` says a register
+// without an Admin), makes the kept totals anew from the cheques and hashes
+// passwords kept as typed. Words name `shownAs` (empty: the path itself).
+bool checkContent(const QString& path, bool mainDatabase, QString* error, const QString& shownAs = {},
+                  QString* note = nullptr, QString* mend = nullptr);
 
 // Both paths name the same file (after resolving links and relative parts).
 bool sameFile(const QString& a, const QString& b);
@@ -89,6 +95,9 @@ struct Outcome {
     QStringList files;   // the files copied (backup) or replaced (restore), in order
     // A success that left the pictures file out, in words (empty otherwise).
     QString note;
+    // A register backed up or restored that has no Admin who can log in:
+    // nobody can change its users or companies, in words (empty otherwise).
+    QString registerNote;
 };
 
 // Copies the local files into a folder, replacing files of the same names.
@@ -98,7 +107,8 @@ struct Outcome {
 // replaced. The pictures file imData.mdb lost so (gone, emptied, or failing
 // the check) is the one exception: the other files are backed up, the
 // folder's imData.mdb (an earlier backup's) is kept as it was, its checksum
-// written with the new ones, and `note` says so.
+// written with the new ones, and `note` says so. A register without an
+// Admin is backed up, and `registerNote` says so.
 Outcome backupTo(const QString& folder);
 
 // Brings back the files of a backup, found from the chosen Quelvar.mdb:
@@ -109,7 +119,9 @@ Outcome backupTo(const QString& folder);
 // missing or fails checkFile (damaged, or not this program's) brings back
 // the rest, its checksums compared without the pictures file's, and leaves
 // the pictures file in use as it is, or begins an empty one where there is
-// none (`note` says why the pictures were not restored). With the main
+// none (`note` says why the pictures were not restored); so does one
+// changed since the backup (it matches no checksum line written with it)
+// while the rest matches its own. With the main
 // database on a server a Quelvar.mdb that the backup lacks is left alone.
 // All or nothing for the files brought back. A backup
 // without checksums (of an earlier version) is restored only when

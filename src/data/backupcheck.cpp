@@ -5,6 +5,7 @@
 // and its logins; and what is derived from its rows, made anew.
 #include <QDir>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -107,24 +108,13 @@ bool buildReference(db::Connection& con, db::Connection& reference, bool mainDat
             setError(error, con.lastErrorInWords());
             return false;
         }
-        const QStringList& stored = *read;
-        schema::Table shape{t.name, {}};
-        qsizetype k = 0;
-        bool fits = true;
-        for (const schema::Column& c : t.columns) {
-            if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0) {
-                shape.columns.push_back(c);
-                ++k;
-            } else if (c.since <= *version && !probes::mendedAtStartup(t.name, c.name)) {
-                fits = false;
-            }
-        }
-        if (!fits || k != stored.size()) {
+        const std::optional<schema::Table> shape = schema::shapeAtVersion(t, *read, *version);
+        if (!shape) {
             setError(error, QStringLiteral("%1 is not a database of this program: the table %2 has the columns %3.")
-                                .arg(shown, t.name, stored.join(QStringLiteral(", "))));
+                                .arg(shown, t.name, read->join(QStringLiteral(", "))));
             return false;
         }
-        if (!db::exec(reference, schema::createTableStatement(shape, db::Engine::Sqlite))) {
+        if (!db::exec(reference, schema::createTableStatement(*shape, db::Engine::Sqlite))) {
             setError(error, reference.lastErrorInWords());
             return false;
         }
@@ -295,16 +285,20 @@ bool chequeNumbersInRange(db::Connection& con, const QString& shown, QString* er
 }
 
 // Someone can log in to the register (the login offers the active
-// companies, and a user of any type logs in), and an Admin among them, the
-// only type that may change users and companies.
-bool loginsUsable(db::Connection& con, const QString& shown, QString* error, QString* mend)
+// companies, and a user of any type logs in): else nobody could work with
+// it. An Admin among them is the only type that may change users and
+// companies; a register without one (the previous release let the last
+// Admin give himself another type) is worked with all the same, and `note`
+// says what nobody can do in it.
+bool loginsUsable(db::Connection& con, const QString& shown, QString* error, QString* mend, QString* note)
 {
-    const auto count = [&](const QString& where) {
+    const auto count = [&](const QString& from, const QString& where) {
         return db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = "
-                                              "l.compAutokey WHERE c.active = '1'%1")
-                                   .arg(where));
+                                              "l.compAutokey WHERE %1%2")
+                                   .arg(from, where));
     };
-    const QVariant users = count(QString()), admins = count(QStringLiteral(" AND l.usertype = 'Admin'"));
+    const QString active = QStringLiteral("c.active = '1'"), admin = QStringLiteral(" AND l.usertype = 'Admin'");
+    const QVariant users = count(active, QString()), admins = count(active, admin);
     if (!users.isValid() || !admins.isValid()) {
         setError(error, QStringLiteral("%1: its users could not be read. %2").arg(shown, con.lastErrorInWords()));
         return false;
@@ -313,31 +307,37 @@ bool loginsUsable(db::Connection& con, const QString& shown, QString* error, QSt
         setError(error, QStringLiteral("%1 has no company with an Admin user who can log in: no company of it is active "
                                        "with a user, so nobody could log in to it.")
                                 .arg(shown));
-        setError(mend, QStringLiteral("Tick \"Active\" for a company in the company window (Company Details)."));
+        // Only an Admin still logged in to a company made inactive since
+        // reaches the company window (nobody logs in to it anew): where
+        // there is none, no window is named.
+        const QVariant anyAdmin = count(QStringLiteral("1 = 1"), admin);
+        setError(mend, anyAdmin.isValid() && anyAdmin.toLongLong() > 0
+                           ? QStringLiteral("Tick \"Active\" for a company in the company window (Company Details).")
+                           : QStringLiteral("None of its users is an Admin, so no window of this program can make a "
+                                            "company of it active again."));
         return false;
     }
-    if (admins.toLongLong() > 0)
-        return true;
-    setError(error, QStringLiteral("%1 has no company with an Admin user who can log in: nobody who logs in to it "
-                                   "could change its users or companies.")
-                        .arg(shown));
-    setError(mend, QStringLiteral("No window of this program takes a company's last Admin away, and only an Admin may "
-                                  "give a user that type: another program changed the register. Restore a backup "
-                                  "taken before that, or give a user the type Admin again with that program."));
-    return false;
+    if (admins.toLongLong() == 0)
+        setError(note, QStringLiteral("%1 has no company with an Admin user who can log in: its users log in and work "
+                                      "with it, but none of them can change its users or companies, which only an "
+                                      "Admin may do.")
+                           .arg(shown));
+    return true;
 }
 
 // The one rule for what the register holds, whichever road copies it: a
 // backup copies only what a restore brings back. Run on a main database at
 // this program's version (a restore brings an older copy up to it first).
-// `mend` says how the register in use is put right.
-bool registerUsable(db::Connection& con, const QString& shown, QString* error, QString* mend)
+// `mend` says how the register in use is put right, `note` what a register
+// taken says (see loginsUsable).
+bool registerUsable(db::Connection& con, const QString& shown, QString* error, QString* mend, QString* note)
 {
     setError(mend, QStringLiteral("This program never writes such a value: another program changed the register. "
                                   "Correct or remove that row with the program that changed it, or restore a backup "
                                   "taken before that."));
+    setError(note, {});
     return valuesStoredAsDeclared(con, true, shown, error) && chequeNumbersInRange(con, shown, error)
-        && loginsUsable(con, shown, error, mend);
+        && loginsUsable(con, shown, error, mend, note);
 }
 
 // Opens a copy to look at (a file that is not there is never made).
@@ -372,9 +372,10 @@ bool isMainDatabase(const DbFile& file)
 } // namespace
 
 bool checkFile(const QString& path, const DbFile& file, QString* error, const QString& shownAs, bool* busy,
-               QString* mend)
+               QString* mend, QString* note)
 {
     setError(mend, {});
+    setError(note, {});
     if (!checkDatabase(path, file.tables, error, shownAs, busy))
         return false;
     const QString shown = QDir::toNativeSeparators(shownAs.isEmpty() ? path : shownAs);
@@ -384,14 +385,29 @@ bool checkFile(const QString& path, const DbFile& file, QString* error, const QS
         return false;
     if (!mainDatabase)
         return valuesStoredAsDeclared(con, false, shown, error);
-    // A register of this version is held to the rule here; an older one
-    // after a restore has brought its copy up to this version.
-    return schema::storedVersion(con) != schema::currentVersion() || registerUsable(con, shown, error, mend);
+    if (schema::storedVersion(con) == schema::currentVersion())
+        return registerUsable(con, shown, error, mend, note);
+    // A register of an earlier version is judged as a restore judges it:
+    // a copy of it brought up to this version, which the restore's checks
+    // then hold to the rule.
+    con.close();
+    const QTemporaryDir scratch;
+    const QString upgraded = scratch.filePath(QStringLiteral("judged.mdb"));
+    QString why;
+    if (!scratch.isValid() || !copyDatabase(path, upgraded, &why)) {
+        setError(error, QStringLiteral("%1 is of an earlier version, and no copy of it could be made to check it as "
+                                       "a restore would: %2")
+                            .arg(shown, why.isEmpty() ? scratch.errorString() : why));
+        return false;
+    }
+    return checkContent(upgraded, true, error, shown, note, mend);
 }
 
-bool checkContent(const QString& path, bool mainDatabase, QString* error)
+bool checkContent(const QString& path, bool mainDatabase, QString* error, const QString& shownAs, QString* note,
+                  QString* mend)
 {
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = QDir::toNativeSeparators(shownAs.isEmpty() ? path : shownAs);
+    setError(note, {});
     db::Connection con(QStringLiteral("pvBackupContent"));
     if (!openCopy(con, path, shown, error) || !schemaIsOurs(con, mainDatabase, shown, error))
         return false;
@@ -414,7 +430,7 @@ bool checkContent(const QString& path, bool mainDatabase, QString* error)
                             .arg(why));
         return false;
     }
-    if (!registerUsable(con, shown, error, nullptr))
+    if (!registerUsable(con, shown, error, mend, note))
         return false;
     db::Transaction tx(con);
     QString why;

@@ -9,6 +9,7 @@
 
 #include "data/catalogueseed.h"
 #include "data/password.h"
+#include "data/probes.h"
 #include "platform/serverwatch.h"
 #include "platform/settings.h"
 
@@ -1292,18 +1293,67 @@ std::optional<QString> anotherProgramsTable(Connection& con, bool& ours)
     return foreign;
 }
 
+const QString notOursEnd = QStringLiteral(" Nothing was written to it. Name this program's database in the connection "
+                                         "settings, or put its file there.");
+
 Result anotherProgramsRefused(Connection& con, const QString& table, bool ours)
 {
     return {false, QStringLiteral("The database %1 holds %2 another program's tables (%3 among them): it is not this "
-                                  "program's database. Nothing was written to it. Name this program's database in the "
-                                  "connection settings, or put its file there.")
-                       .arg(QDir::toNativeSeparators(con.connInfo().database),
-                            ours ? QStringLiteral("no version of this program and")
-                                 : QStringLiteral("none of this program's tables, but"),
-                            table)};
+                                  "program's database.")
+                           .arg(QDir::toNativeSeparators(con.connInfo().database),
+                                ours ? QStringLiteral("no version of this program and")
+                                     : QStringLiteral("none of this program's tables, but"),
+                                table)
+                       + notOursEnd};
+}
+
+// A database that holds no version is begun only when it holds no table, and
+// brought up to date only when it is an earlier installation of this
+// program: only tables this program makes, each with the columns this
+// program gave it (a table that merely shares a name is another program's).
+// Nothing when it may be; else the refusal.
+std::optional<Result> notAnEarlierInstallation(Connection& con)
+{
+    bool ours = false;
+    const std::optional<QString> foreign = anotherProgramsTable(con, ours);
+    if (!foreign)
+        return Result{false, unansweredMessage(con)};
+    if (!foreign->isEmpty())
+        return anotherProgramsRefused(con, *foreign, ours);
+    for (const Table& t : ours ? mainTables() : QVector<Table>{}) {
+        // No columns: no such table (a table has at least one).
+        const std::optional<QStringList> stored = storedColumns(con, t.name);
+        if (!stored)
+            return Result{false, unansweredMessage(con)};
+        if (!stored->isEmpty() && !shapeAtVersion(t, *stored, 1))
+            return Result{false, QStringLiteral("The database %1 holds a table %2 whose columns (%3) are not those this "
+                                                "program gives it: it is another program's database, not an earlier "
+                                                "installation of this program.")
+                                         .arg(QDir::toNativeSeparators(con.connInfo().database), t.name,
+                                              stored->join(QStringLiteral(", ")))
+                                     + notOursEnd};
+    }
+    return std::nullopt;
 }
 
 } // namespace
+
+std::optional<Table> shapeAtVersion(const Table& declared, const QStringList& stored, int version)
+{
+    Table shape{declared.name, {}};
+    qsizetype k = 0;
+    for (const Column& c : declared.columns) {
+        if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0) {
+            shape.columns.push_back(c);
+            ++k;
+        } else if (c.since <= version && !probes::mendedAtStartup(declared.name, c.name)) {
+            return std::nullopt;
+        }
+    }
+    if (k != stored.size())
+        return std::nullopt;
+    return shape;
+}
 
 bool holdShapeLock(Connection& con)
 {
@@ -1341,18 +1391,14 @@ Result ensure(Connection& con, int upTo, Empty empty)
     // Only a database with no table is begun, at every opening: one that
     // holds another program's tables is never given this program's.
     if (stored == 0) {
-        bool ours = false;
-        const std::optional<QString> foreign = anotherProgramsTable(con, ours);
-        if (!foreign)
-            return {false, unansweredMessage(con)};
-        // Another copy of the program may have begun it between the two
-        // readings: its first tables came with their version.
-        if (!foreign->isEmpty()) {
+        if (const std::optional<Result> refused = notAnEarlierInstallation(con)) {
+            // Another copy of the program may have begun it between the two
+            // readings: its first tables came with their version.
             const VersionRead again = readVersion(con);
             if (again.failed)
                 return {false, unansweredMessage(con)};
             if (again.version == 0)
-                return anotherProgramsRefused(con, *foreign, ours);
+                return *refused;
         }
     }
     if (stored == 0 && empty == Empty::Refuse)

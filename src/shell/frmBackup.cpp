@@ -38,6 +38,16 @@ QString databasePath()
     return pv::backup::localFiles().front().path;
 }
 
+// The texts that are not empty, as one message of paragraphs.
+QString paragraphs(const QStringList& texts)
+{
+    QStringList said;
+    for (const QString& t : texts)
+        if (!t.isEmpty())
+            said << t;
+    return said.join(QStringLiteral("\n\n"));
+}
+
 } // namespace
 
 frmBackup::frmBackup() : pv::Window(QStringLiteral("frmBackup"))
@@ -169,11 +179,13 @@ void frmBackup::Command4_Click()
         return;
     }
     const pv::backup::Outcome out = pv::backup::backupTo(target);
-    // A backup without the lost pictures file says what it did instead.
-    if (out.ok && !out.note.isEmpty())
-        pv::dlg::msgBox(out.note, pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
-    else if (out.ok)
+    // A backup without the lost pictures file says what it did instead; a
+    // register nobody can change the users of is backed up, and said.
+    if (out.ok && out.note.isEmpty() && out.registerNote.isEmpty())
         pv::dlg::msgBox(lbl6->text());
+    else if (out.ok)
+        pv::dlg::msgBox(paragraphs({out.note.isEmpty() ? lbl6->text() : out.note, out.registerNote}),
+                        pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
     else
         pv::dlg::msgBox(out.error, pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
 }
@@ -211,6 +223,6 @@ void frmBackup::Command3_Click()
     }
     for (qsizetype i = 0; i < out.files.size(); ++i)
         pv::dlg::msgBox(lbl2->text(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Information);
-    if (!out.note.isEmpty())
-        pv::dlg::msgBox(out.note, pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
+    if (const QString notes = paragraphs({out.note, out.registerNote}); !notes.isEmpty())
+        pv::dlg::msgBox(notes, pv::dlg::Buttons::Ok, QStringLiteral(" "), pv::dlg::Icon::Exclamation);
 }

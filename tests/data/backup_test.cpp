@@ -146,17 +146,6 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
     auto newerSchema = [](const QString& path) {
         alter(path, {QString("INSERT INTO tblSchemaVersion (version) VALUES (%1)").arg(schema::currentVersion() + 1)});
     };
-    // Another program's bytes in the picture, the file otherwise intact.
-    auto noiseInPicture = [](const QString& path) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray bytes = f.readAll();
-        const qsizetype at = bytes.indexOf("live picture");
-        ASSERT_GE(at, 0);
-        bytes[at + 5] = 'X';
-        ASSERT_TRUE(f.seek(0));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    };
     struct Case {
         const char* name;
         const char* file;           // the statements run on this file of the backup
@@ -165,8 +154,10 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
         const char* reason;
         bool keepChecksums = false;   // else the backup comes without them, as an earlier version's
     };
-    // A pictures copy that is not this program's keeps no register from
-    // coming back: brokenfiles_test restores the register without it.
+    // A pictures copy that is not this program's, or was changed since the
+    // backup, keeps no register from coming back: brokenfiles_test restores
+    // the register without it; one without an Admin is restored with a note
+    // there too.
     const Case cases[] = {
         {"a text file named Quelvar.mdb", nullptr, {},
          [](const QString& f) { coretest::writeFile(f + "/Quelvar.mdb", "not a database at all, just some words\n"); },
@@ -249,11 +240,6 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
          {}, "1 values of the table tblPartyName (column partyname) are not stored as texts"},
         {"no login at all", "Quelvar.mdb", {"DELETE FROM tblLogin"}, {}, "has no company with an Admin user"},
         {"no company at all", "Quelvar.mdb", {"DELETE FROM tblCompMain"}, {}, "has no company with an Admin user"},
-        {"no Admin among the logins", "Quelvar.mdb",
-         {"UPDATE tblLogin SET usertype = 'User'"},
-         {}, "has no company with an Admin user"},
-        {"noise in a picture's bytes", nullptr, {}, [&](const QString& f) { noiseInPicture(f + "/imData.mdb"); },
-         "do not match the checksums written with it", true},
         {"damaged checksums", nullptr, {},
          [](const QString& f) {
              QFile sums(f + "/Quelvar.mdb.sha256");
@@ -513,6 +499,101 @@ TEST_F(Backup, BackupsOfEarlierVersionsAreCheckedAgainstTheirOwnVersionRestoredA
         EXPECT_EQ(QDir(prog).entryList(QDir::Files).filter(".mdb."), QStringList()) << "no staged copy is left behind";
         db::mainCon().close();
         db::imgCon().close();
+    }
+}
+
+// A clerk copies an earlier version's register back to the path while the
+// program runs. The backup judges it as the restore will, on a copy brought
+// up to this version: one whose users log in but has no Admin is backed up
+// with the note and restored with it; one nobody could log in to is refused
+// by both, the folder byte for byte and still restoring.
+TEST_F(Backup, AnEarlierRegisterAtThePathIsJudgedByTheBackupAsByTheRestore)
+{
+    const QString local = prog + "/Quelvar.mdb";
+    struct Case {
+        const char* what;
+        const char* statement;
+        const char* words;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"no Admin", "UPDATE tblLogin SET usertype = 'User'",
+         " has no company with an Admin user who can log in: its users log in and work with it, but none of them can "
+         "change its users or companies",
+         false},
+        {"every company inactive", "UPDATE tblCompMain SET active = '0'",
+         " has no company with an Admin user who can log in: no company of it is active with a user, so nobody could "
+         "log in to it.",
+         true},
+    };
+    openWith("Current Payee", "current picture");
+    const QString saved = setFilesAside();
+    for (const EarlierBackup& b : earlierBackups) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << b.folder << ", " << c.what);
+            for (const char* name : {"Quelvar.mdb", "imData.mdb"})
+                ASSERT_TRUE(backup::copyDatabase(saved + name, prog + "/" + name, nullptr));
+            ASSERT_TRUE(openMainConnection());
+            openImageDb();
+            dialogs().clear();
+            runBackup(backupDir);
+            ASSERT_EQ(dialogs().lastText(), english("frmBackup", "lbl6"));
+            QVector<QByteArray> backedUp;
+            const QStringList names{"Quelvar.mdb", "imData.mdb", "Quelvar.mdb.sha256"};
+            for (const QString& name : names)
+                backedUp << hashOf(backupDir + "/" + name);
+            // The dialog stays open (its connections closed): the old file
+            // is at the path, never opened by the program.
+            const QString earlier = copyOfEarlierBackup(b, "earlier-at-path");
+            alter(earlier, {c.statement});
+            QFile::remove(earlier + ".sha256");
+            ASSERT_TRUE(QFile::remove(local));
+            ASSERT_TRUE(QFile::copy(earlier, local));
+
+            dialogs().clear();
+            runBackup(backupDir);
+            ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+            const QString backedUpSaid = dialogs().lastText();
+            EXPECT_TRUE(backedUpSaid.contains(QDir::toNativeSeparators(local) + c.words)) << backedUpSaid.toStdString();
+            EXPECT_FALSE(backedUpSaid.contains("another program")) << backedUpSaid.toStdString();
+            if (c.refused) {
+                EXPECT_TRUE(backedUpSaid.contains("Nothing was backed up")) << backedUpSaid.toStdString();
+                for (qsizetype i = 0; i < names.size(); ++i)
+                    EXPECT_EQ(hashOf(backupDir + "/" + names[i]), backedUp[i]) << names[i].toStdString();
+            } else {
+                EXPECT_TRUE(backedUpSaid.startsWith(english("frmBackup", "lbl6") + "\n\n")) << backedUpSaid.toStdString();
+                EXPECT_TRUE(payeesIn(backupDir + "/Quelvar.mdb").contains("Gamma Supplies")) << "the earlier register backed up";
+            }
+
+            // The restore of the folder agrees: what the backup said
+            // "completed" comes back with the same note, and a refused
+            // register's folder still holds the good backup.
+            dialogs().clear();
+            runRestore(backupDir + "/Quelvar.mdb");
+            const QStringList said = dialogs().texts();
+            ASSERT_EQ(said.size(), c.refused ? 2 : 3) << said.join('|').toStdString();
+            EXPECT_EQ(said.mid(0, 2), QStringList(2, english("frmBackup", "lbl2")));
+            if (!c.refused) {
+                EXPECT_TRUE(said.last().contains(QDir::toNativeSeparators(backupDir + "/Quelvar.mdb") + c.words))
+                    << said.last().toStdString();
+            }
+            // And so does the restore of the earlier file itself.
+            if (c.refused) {
+                dialogs().clear();
+                dialogs().answers = {dlg::Answer::Yes};
+                runRestore(earlier);
+                EXPECT_TRUE(dialogs().lastText().contains(QDir::toNativeSeparators(earlier) + c.words))
+                    << dialogs().lastText().toStdString();
+                EXPECT_TRUE(dialogs().lastText().contains("Nothing was restored"));
+            }
+            closeDialog();
+            ASSERT_TRUE(db::mainCon().isOpen());
+            EXPECT_EQ(payees().contains("Current Payee"), c.refused) << payees().join('|').toStdString();
+            EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblLogin WHERE usertype = 'Admin'").toInt() == 0,
+                      !c.refused);
+            db::mainCon().close();
+            db::imgCon().close();
+        }
     }
 }
 

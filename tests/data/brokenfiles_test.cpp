@@ -15,6 +15,7 @@
 
 #include "data/backup.h"
 #include "data/connection.h"
+#include "data/login.h"
 #include "data/schema.h"
 #include "platform/db.h"
 #include "shell/frmBackup.h"
@@ -309,9 +310,10 @@ void changeCopy(const QString& path, const QString& sql)
 }
 
 // A register the program runs with but a restore would refuse (another
-// program's values, or no company an Admin can log in to): the backup
+// program's values, or no company anybody can log in to): the backup
 // refuses it in words that name the row and how it is mended, the folder
-// stays byte for byte, and it still restores.
+// stays byte for byte, and it still restores. (One without an Admin is
+// backed up: ARegisterWithoutAnAdminIsBackedUpAndRestoredWithTheNote.)
 TEST_F(Brokenfiles, ABackupCopiesOnlyARegisterTheRestoreTakesBack)
 {
     struct Case {
@@ -328,9 +330,6 @@ TEST_F(Brokenfiles, ABackupCopiesOnlyARegisterTheRestoreTakesBack)
         {"a cheque number of -5", {cheque.arg("12500", "-5")},
          {"1 rows of the table tblChequeDet hold a cheque number outside 0 to 999999999999999999",
           "The first is the cheque to Odd Payee (row ", "another program changed the register"}},
-        {"no Admin user", {"UPDATE tblLogin SET usertype = 'User'"},
-         {"has no company with an Admin user who can log in: nobody who logs in to it could change its users",
-          "No window of this program takes a company's last Admin away"}},
         {"every company inactive", {"UPDATE tblCompMain SET active = '0'"},
          {"has no company with an Admin user who can log in: no company of it is active with a user, so nobody "
           "could log in to it.",
@@ -371,6 +370,152 @@ TEST_F(Brokenfiles, ABackupCopiesOnlyARegisterTheRestoreTakesBack)
         EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
         EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet WHERE party = 'Odd Payee'").toInt(), 0);
     }
+}
+
+// The previous release's user window let the company's last Admin give
+// himself another type: every user still logs in and works. Such a register
+// is backed up ("completed") and restored, each with a note that nobody can
+// change its users or companies, which blames no other program and names
+// no window only an Admin reaches; and its users log in after the restore.
+TEST_F(Brokenfiles, ARegisterWithoutAnAdminIsBackedUpAndRestoredWithTheNote)
+{
+    const QString local = prog + "/Quelvar.mdb";
+    openWith("Alpha Traders", QByteArray(64 * 1024, 'h'));
+    ASSERT_TRUE(db::insert(db::mainCon(), "tblLogin", {{"compAutokey", 1}, {"username1", "CLERK"}, {"usertype", "User"},
+                                                      {"active", "Yes"}})
+                    .isValid());
+    const auto keyOf = [](const char* name) {
+        return db::scalar(db::mainCon(), "SELECT UserAutokey FROM tblLogin WHERE username1 = ?", {name}).toLongLong();
+    };
+    QString why;
+    ASSERT_TRUE(login::storePassword(keyOf("Admin"), "first-pw", &why)) << why.toStdString();
+    ASSERT_TRUE(login::storePassword(keyOf("CLERK"), "clerk-pw", &why)) << why.toStdString();
+    // As the previous release's user window left it: the Admin made a User.
+    ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblLogin SET usertype = 'User' WHERE usertype = 'Admin'"));
+    const auto expectTheNote = [](const QString& said, const QString& file) {
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(file) + " has no company with an Admin user who can log in: "
+                                  "its users log in and work with it, but none of them can change its users or "
+                                  "companies"))
+            << said.toStdString();
+        for (const char* never : {"another program", "window", "Nothing was", "could not"})
+            EXPECT_FALSE(said.contains(never)) << never << "\n" << said.toStdString();
+        saidInWords(said);
+    };
+
+    dialogs().clear();
+    runBackup(backupDir);
+    ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+    const QString backedUp = dialogs().lastText();
+    EXPECT_TRUE(backedUp.startsWith(english("frmBackup", "lbl6") + "\n\n")) << backedUp.toStdString();
+    expectTheNote(backedUp, local);
+    EXPECT_EQ(payeesIn(backupDir + "/Quelvar.mdb"), "Alpha Traders") << "the register backed up";
+
+    openWith("Beta Stores", QByteArray(64 * 1024, 'i'));
+    dialogs().clear();
+    runRestore(backupDir + "/Quelvar.mdb");
+    const QStringList said = dialogs().texts();
+    ASSERT_EQ(said.size(), 3) << said.join('|').toStdString();
+    EXPECT_EQ(said.mid(0, 2), QStringList(2, english("frmBackup", "lbl2")));
+    expectTheNote(said.last(), backupDir + "/Quelvar.mdb");
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+    EXPECT_EQ(picture(), QString(64 * 1024, 'h'));
+    // Its users log in to its company as before.
+    EXPECT_EQ(login::activeCompanies(), QStringList{schema::defaultCompanyName});
+    for (const auto& [name, password] : {std::pair{"admin", "first-pw"}, std::pair{"clerk", "clerk-pw"}}) {
+        const login::Lookup found = login::findUser(name, password, 1);
+        ASSERT_TRUE(found.user) << name << " " << found.error.toStdString();
+        EXPECT_EQ(found.user->type, "User");
+    }
+}
+
+// A backup whose pictures copy was written to after the backup (a picture
+// rewritten by a database tool, the file switched to another journal mode)
+// while its register matches its own checksum line: the register comes
+// back, and the note names the pictures copy and why it was left out. A
+// register copy that does not match its line still refuses, in words that
+// say how to go on, and that road restores it.
+TEST_F(Brokenfiles, APicturesCopyChangedSinceTheBackupIsLeftOutAndTheRegisterRestored)
+{
+    const QString imData = "imData.mdb";
+    const Spoil cases[] = {
+        {"a picture rewritten by a database tool",
+         [](const QString& p) { changeCopy(p, "UPDATE tblimg SET imgdata = x'6e6577207363616e'"); }, ""},
+        {"switched to another journal mode", [](const QString& p) { changeCopy(p, "PRAGMA journal_mode = WAL"); }, ""},
+        {"a byte of a picture changed", [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             QByteArray bytes = f.readAll();
+             const qsizetype at = bytes.indexOf(QByteArray(64, 'j'));
+             ASSERT_GE(at, 0);
+             bytes[at + 5] = 'X';
+             ASSERT_TRUE(f.seek(0));
+             ASSERT_EQ(f.write(bytes), bytes.size());
+         }, ""},
+    };
+    const QString pictures = prog + "/" + imData;
+    const QString folder = QDir(pvtest::tempDir()).filePath("changed");
+    for (const Spoil& c : cases) {
+        SCOPED_TRACE(c.what);
+        openWith("Alpha Traders", QByteArray(64 * 1024, 'j'));
+        runBackup(backupDir);
+        closeDialog();
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& name : {QString("Quelvar.mdb"), imData, QString("Quelvar.mdb.sha256")})
+            ASSERT_TRUE(QFile::copy(backupDir + "/" + name, folder + "/" + name));
+        ASSERT_NO_FATAL_FAILURE(c.spoil(folder + "/" + imData));
+        ASSERT_NE(hashOf(folder + "/" + imData), hashOf(backupDir + "/" + imData));
+        openWith("Beta Stores", QByteArray(64 * 1024, 'k'));
+        db::mainCon().close();
+        db::imgCon().close();
+        const QByteArray inUse = hashOf(pictures);
+
+        dialogs().clear();
+        runRestore(folder + "/Quelvar.mdb");
+        const QStringList said = dialogs().texts();
+        ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+        EXPECT_EQ(said[0], english("frmBackup", "lbl2")) << "the register restored";
+        const QString note = said.last();
+        EXPECT_TRUE(note.startsWith("The pictures were not restored: " + QDir::toNativeSeparators(folder + "/" + imData)
+                                    + " does not match the checksum written with it (in "
+                                    + QDir::toNativeSeparators(folder + "/Quelvar.mdb.sha256")
+                                    + "): it was changed after the backup."))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains("The register was restored without them. The pictures file in use ("
+                                  + QDir::toNativeSeparators(pictures) + ") was left as it was."))
+            << note.toStdString();
+        saidInWords(note);
+        EXPECT_EQ(hashOf(pictures), inUse) << "the pictures in use untouched";
+        closeDialog();
+        EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+        EXPECT_EQ(picture(), QString(64 * 1024, 'k'));
+    }
+
+    // The register copy changed too: refused, with the road on; taken, it restores.
+    changeCopy(folder + "/Quelvar.mdb", "UPDATE tblPartyName SET partyname = 'Gamma Goods'");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QByteArray registerInUse = hashOf(prog + "/Quelvar.mdb");
+    dialogs().clear();
+    runRestore(folder + "/Quelvar.mdb");
+    ASSERT_EQ(dialogs().messages.size(), 1) << dialogs().texts().join('|').toStdString();
+    const QString refused = dialogs().lastText();
+    const QString sums = QDir::toNativeSeparators(folder + "/Quelvar.mdb.sha256");
+    EXPECT_TRUE(refused.contains("do not match the checksums written with it (" + sums + ")")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("To restore them as they are, delete " + sums + " and restore again: the restore then "
+                                 "asks whether to restore a backup without checksums"))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains("Nothing was restored")) << refused.toStdString();
+    EXPECT_EQ(hashOf(prog + "/Quelvar.mdb"), registerInUse);
+    ASSERT_TRUE(QFile::remove(folder + "/Quelvar.mdb.sha256"));
+    dialogs().clear();
+    dialogs().answers = {dlg::Answer::Yes};
+    runRestore(folder + "/Quelvar.mdb");
+    EXPECT_EQ(dialogs().texts(), QStringList({english("frmBackup", "lbl8"), english("frmBackup", "lbl2"),
+                                              english("frmBackup", "lbl2")}));
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Gamma Goods"});
 }
 
 // A backup whose pictures copy is damaged, not this program's, or gone: the

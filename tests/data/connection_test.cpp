@@ -478,15 +478,25 @@ TEST_F(ConnectionTest, AnotherProgramsDatabaseIsRefusedAtEveryOpeningAndNeverWri
         const char* what;
         QStringList statements;
         const char* words;
+        const char* rowsOf = "notes";   // the table whose rows are counted
     };
+    // A table that only shares a name with one of this program's is told
+    // by its columns: not an earlier installation of this program.
+    QStringList accounts{"CREATE TABLE tblAccount (id INTEGER, name TEXT, balance NUMERIC)"};
+    for (int i = 1; i <= 50; ++i)
+        accounts << QString("INSERT INTO tblAccount (id, name, balance) VALUES (%1, 'Account %1', %2)").arg(i).arg(i * 100);
     const Case cases[] = {
         {"its own tables", {"CREATE TABLE notes (x TEXT)", "INSERT INTO notes (x) VALUES ('call the bank')"},
          "holds none of this program's tables, but another program's tables (notes among them)"},
         {"one of this program's tables among its own",
          {"CREATE TABLE notes (x TEXT)", "CREATE TABLE tblCompMain (compAutokey INTEGER, displayname TEXT)"},
          "holds no version of this program and another program's tables (notes among them)"},
+        {"only a table of one of this program's names", accounts,
+         "holds a table tblAccount whose columns (id, name, balance) are not those this program gives it: it is "
+         "another program's database, not an earlier installation of this program.",
+         "tblAccount"},
     };
-    const auto contents = [](db::Connection& c) {
+    const auto contents = [](db::Connection& c, const char* rowsOf) {
         QStringList out;
         db::RecordSet rs(c);
         EXPECT_TRUE(rs.open(pvtest::onPostgres()
@@ -495,7 +505,7 @@ TEST_F(ConnectionTest, AnotherProgramsDatabaseIsRefusedAtEveryOpeningAndNeverWri
                                 : "SELECT name FROM sqlite_master ORDER BY 1"));
         for (; !rs.eof(); rs.moveNext())
             out << rs.text(0);
-        out << db::scalar(c, "SELECT count(*) FROM notes").toString();
+        out << db::scalar(c, QString("SELECT count(*) FROM %1").arg(rowsOf)).toString();
         return out;
     };
     for (const Case& c : cases) {
@@ -507,7 +517,7 @@ TEST_F(ConnectionTest, AnotherProgramsDatabaseIsRefusedAtEveryOpeningAndNeverWri
             ASSERT_TRUE(other.open(tdb.connInfo()));
             for (const QString& sql : c.statements)
                 ASSERT_TRUE(db::exec(other, sql)) << sql.toStdString();
-            before = contents(other);
+            before = contents(other, c.rowsOf);
         }
         const QByteArray bytes = pvtest::onPostgres() ? QByteArray() : coretest::readFile(tdb.connInfo().database);
         usePathLine(tdb.pathLine());
@@ -523,7 +533,7 @@ TEST_F(ConnectionTest, AnotherProgramsDatabaseIsRefusedAtEveryOpeningAndNeverWri
             EXPECT_FALSE(said.contains("CREATE") || said.contains('[')) << said.toStdString();
             db::Connection check("otherProgram");
             ASSERT_TRUE(check.open(tdb.connInfo()));
-            EXPECT_EQ(contents(check), before) << "nothing written";
+            EXPECT_EQ(contents(check, c.rowsOf), before) << "nothing written";
             if (!pvtest::onPostgres()) {
                 EXPECT_EQ(coretest::readFile(tdb.connInfo().database), bytes) << "nothing written";
             }

@@ -317,9 +317,10 @@ TEST_F(SchemaTest, ADatabaseHeldElsewhereIsSaidInWordsAndLeftAsItWas)
 
 TEST_F(SchemaTest, FailedMigrationLeavesNothingBehind)
 {
-    // A stray tblLogin that cannot take the first user makes the baseline fail
-    // after it has created other tables.
-    ASSERT_TRUE(db::exec(con, "CREATE TABLE tblLogin (x INTEGER)"));
+    // An earlier installation's tblLogin that cannot take the first user
+    // makes the baseline fail after it has created other tables.
+    ASSERT_TRUE(db::exec(con, "CREATE TABLE tblLogin (UserAutokey INTEGER, compAutokey INTEGER, username1 TEXT "
+                              "CHECK (username1 <> 'Admin'), password1 TEXT, usertype TEXT, active TEXT, edate DATE)"));
     schema::Result r = schema::ensure(con);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.contains("version 1")) << r.message.toStdString();
