@@ -262,6 +262,14 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
         ? db::NewFile::Make
         : db::NewFile::Refuse;
     const bool wait = !(saidOnce && busySaid);
+    // Looking without waiting, a lock kept is the one said already: said
+    // again, its words would tell of a wait this look did not make.
+    const auto sayUnlessLookedOnly = [&](const QString& message, bool busy) {
+        if (!wait && busy)
+            failureSaid = true;
+        else
+            say(message);
+    };
     const auto openAnew = [&] {
         if (!wait)
             con.setOpenedHook([](QSqlDatabase& d) { setLockWait(d, 0); });
@@ -274,7 +282,7 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
         // would say it.
         if (con.fileBusy()) {
             busySaid = saidOnce != nullptr;
-            say(busyMessage(con));
+            sayUnlessLookedOnly(busyMessage(con), true);
             con.close();
             return false;
         }
@@ -320,10 +328,11 @@ bool openMainConnection(Spare spare, NewDatabase newDatabase)
         r = check();
     }
     if (!r.ok) {
-        busySaid = busySaid || (saidOnce && con.fileBusy());
+        const bool busy = con.fileBusy();
+        busySaid = busySaid || (saidOnce && busy);
         con.close();
         con.setLastError(r.message);
-        say(r.message);
+        sayUnlessLookedOnly(r.message, busy);
         return false;
     }
     if (sqlite)

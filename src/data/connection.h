@@ -68,7 +68,8 @@ std::optional<GoneFile> goneMainFile();
 // again by an opening that fails the same way: the start opens the
 // connection three times before its login window shows, and says a file
 // kept locked by another program once; the openings after that one look
-// without waiting. For the program's own thread.
+// without waiting, and a lock they find kept (at whatever step) is not said
+// again. For the program's own thread.
 class SayOnce {
 public:
     SayOnce();

@@ -112,9 +112,14 @@ void rememberLogin(bool remember, const QString& user, const QString& password)
     settings::saveSetting(app, section, QStringLiteral("rem"), remember ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QString rememberedPassword()
+QString rememberedPassword(QString* unreadable)
 {
-    return settings::getSecretSetting(app, section, QStringLiteral("pass")).value_or(QString());
+    const std::optional<QString> password = settings::getSecretSetting(app, section, QStringLiteral("pass"));
+    if (unreadable)
+        *unreadable = password ? QString()
+                               : settings::unsealableText(app, section, QStringLiteral("pass"))
+                                     + QStringLiteral(" Type the password; \"Remember Login\" keeps it again.");
+    return password.value_or(QString());
 }
 
 } // namespace pv::login

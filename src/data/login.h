@@ -52,7 +52,9 @@ QString emptyPasswordText();
 // Login\rem, Login\user and the sealed Login\pass, as "&Login" leaves them.
 void rememberLogin(bool remember, const QString& user, const QString& password);
 // The remembered password. A plain value left by an earlier installation is
-// returned and sealed in its place; a value sealed for another user reads as empty.
-QString rememberedPassword();
+// returned and sealed in its place. One that does not open (sealed for
+// another user) reads as empty, and `unreadable` receives the words that
+// say so, naming the setting (empty when it was read).
+QString rememberedPassword(QString* unreadable = nullptr);
 
 } // namespace pv::login

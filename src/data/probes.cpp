@@ -25,13 +25,15 @@ bool ensureTextType(db::Connection& con)
 }
 
 // Adds the declared columns a table lacks, then runs the back-fill, all in
-// one transaction.
+// one transaction. The columns are read under the lock that changes of the
+// tables' shape take, so that two copies of the program starting together
+// add each column once (the second finds it there).
 bool addColumns(db::Connection& con, const QString& table, const QStringList& columns,
                 bool (*backfill)(db::Connection&) = nullptr)
 {
     const schema::Table* declared = schema::findTable(table);
-    db::Transaction tx(con);
-    if (!declared || !tx.ok() || !ensureTextType(con))
+    db::Transaction tx(con, db::Transaction::Mode::Writer);
+    if (!declared || !tx.ok() || !schema::holdShapeLock(con) || !ensureTextType(con))
         return false;
     const std::optional<QStringList> present = schema::storedColumns(con, table);
     if (!present || present->isEmpty())
@@ -106,8 +108,8 @@ bool createVoucherDetailTables(db::Connection& con)
     QString error;
     bool created = false;
     {
-        db::Transaction tx(con);
-        bool ok = tx.ok() && ensureTextType(con);
+        db::Transaction tx(con, db::Transaction::Mode::Writer);
+        bool ok = tx.ok() && schema::holdShapeLock(con) && ensureTextType(con);
         for (const char* name : {"tblPVDet", "tblRVDet"}) {
             if (!ok || schema::tableExists(con, name))
                 continue;

@@ -1355,6 +1355,12 @@ std::optional<Table> shapeAtVersion(const Table& declared, const QStringList& st
     return shape;
 }
 
+bool holdShapeLock(Connection& con)
+{
+    return con.engine() != Engine::Postgres
+        || db::exec(con, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x506c756d));
+}
+
 std::optional<int> storedVersion(Connection& con)
 {
     return readVersion(con).version;
@@ -1385,23 +1391,30 @@ Result ensure(Connection& con, int upTo, Empty empty)
     // Only a database with no table is begun, at every opening: one that
     // holds another program's tables is never given this program's.
     if (stored == 0) {
-        if (const std::optional<Result> refused = notAnEarlierInstallation(con))
-            return *refused;
+        if (const std::optional<Result> refused = notAnEarlierInstallation(con)) {
+            // Another copy of the program may have begun it between the two
+            // readings: its first tables came with their version.
+            const VersionRead again = readVersion(con);
+            if (again.failed)
+                return {false, unansweredMessage(con)};
+            if (again.version == 0)
+                return *refused;
+        }
     }
     if (stored == 0 && empty == Empty::Refuse)
         return noVersionRefused(con);
     for (const Migration& m : migrations()) {
         if (m.version <= stored || m.version > upTo)
             continue;
-        db::Transaction tx(con);
-        if (!tx.ok())
-            return {false, QStringLiteral("The database could not start a transaction: ") + con.lastErrorInWords()};
-        QString error;
-        // Two desktops opening one new shared database at once: the second
-        // waits here and then finds the work done.
-        if (con.engine() == Engine::Postgres
-            && !run(con, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(0x506c756d), error))
+        // Two copies of the program opening one new shared database at
+        // once, or one opening it while another brings it to this version:
+        // the second waits here for the write lock, reads the version under
+        // it and finds the work done. (A transaction that read first would
+        // be refused the write lock at once on SQLite, without waiting.)
+        db::Transaction tx(con, db::Transaction::Mode::Writer);
+        if (!tx.ok() || !holdShapeLock(con))
             return {false, migrationFailed(con, m.version, con.lastErrorInWords())};
+        QString error;
         read = readVersion(con);
         if (read.failed)
             return {false, unansweredMessage(con)};
@@ -1550,27 +1563,33 @@ std::optional<QStringList> storedColumns(Connection& con, const QString& table)
     return out;
 }
 
-bool createFirstUser(Connection& con, qint64 compAutokey)
+bool createFirstUser(Connection& con, qint64 compAutokey, QString* why)
 {
+    const auto fail = [&](const QString& words) {
+        con.setLastError(words);
+        if (why)
+            *why = words;
+        return false;
+    };
     const std::optional<QString> password = initialPassword();
-    if (!password) {
-        con.setLastError(QStringLiteral("The initial password setting (Quelvar\\Settings\\initialPassword) "
-                                        "is sealed for another user and cannot be read."));
-        return false;
-    }
+    if (!password)
+        return fail(settings::unsealableText("Quelvar", "Settings", "initialPassword")
+                    + QStringLiteral(" No first user was made: write the initial password there again as plain "
+                                     "text (it is sealed when next read)."));
     const QString hash = hashPassword(*password);
-    if (hash.isEmpty()) {
-        con.setLastError(QStringLiteral("The initial password could not be hashed."));
-        return false;
-    }
-    return db::insert(con, "tblLogin",
-                      {{"compAutokey", compAutokey},
-                       {"username1", "Admin"},
-                       {"password1", hash},
-                       {"usertype", "Admin"},
-                       {"active", "Yes"},
-                       {"edate", QDate::currentDate()}})
-        .isValid();
+    if (hash.isEmpty())
+        return fail(QStringLiteral("The initial password could not be hashed."));
+    const bool inserted = db::insert(con, "tblLogin",
+                                     {{"compAutokey", compAutokey},
+                                      {"username1", "Admin"},
+                                      {"password1", hash},
+                                      {"usertype", "Admin"},
+                                      {"active", "Yes"},
+                                      {"edate", QDate::currentDate()}})
+                              .isValid();
+    if (!inserted && why)
+        *why = con.lastErrorInWords();
+    return inserted;
 }
 
 bool hashStoredPasswords(Connection& con, QString& error)

@@ -64,6 +64,14 @@ int currentVersion();
 // first steps over tables that are already there).
 std::optional<int> storedVersion(db::Connection& con);
 
+// Inside a writer's transaction (db::Transaction::Mode::Writer, which on
+// SQLite holds the write lock itself): on PostgreSQL, takes the lock that
+// every change of the tables' shape at the opening holds (the migrations,
+// the start's probe fixes), so that two copies of the program opening one
+// database at once make each change once. False when it was not had (the
+// reason in con's last error).
+bool holdShapeLock(db::Connection& con);
+
 struct Result {
     bool ok = false;
     QString message;   // why the database was refused or could not be updated
@@ -141,8 +149,9 @@ std::optional<QStringList> storedColumns(db::Connection& con, const QString& tab
 
 // The first user of a new company: "Admin" of type "Admin" holding the
 // installation's initial password (initialPassword()). False when the
-// row could not be written.
-bool createFirstUser(db::Connection& con, qint64 compAutokey);
+// row could not be written; `why`, when given, receives the reason in
+// words (an initial password that does not open names its setting).
+bool createFirstUser(db::Connection& con, qint64 compAutokey, QString* why = nullptr);
 
 // The initial password of a new company's first user: the setting
 // Quelvar\Settings\initialPassword (sealed or plain), empty by default.

@@ -207,7 +207,10 @@ void frmUpgrade::Form_Load()
     const pv::SessionState& s = pv::session();
     pv::applyLanguage(s.uiLanguageIndex, *this);
     pv::applyTheme(*this, Picture1, s.curTheme);
-    txtPass->setText(up::configuredPassword());
+    QString unreadable;
+    txtPass->setText(up::configuredPassword(&unreadable));
+    if (!unreadable.isEmpty())
+        pv::dlg::msgBox(unreadable, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Exclamation, this);
     setfg();
     setfg1();
     pv::openMainConnection();

@@ -90,17 +90,18 @@ RowLookup OlderSource::settings(const QString& name)
     return firstRowNamed(file_, QStringLiteral("Settings"), QStringLiteral("settings"), name, false);
 }
 
-QString configuredPassword()
+QString configuredPassword(QString* unreadable)
 {
     // The older version's own database password, unless a site sets another.
     static const QString olderVersionPassword = QStringLiteral("krelp947");
-    const QString stored = settings::getSetting(app, section, QStringLiteral("password"));
-    if (stored.isEmpty())
-        return olderVersionPassword;
-    if (settings::isSealed(stored))
-        return settings::unsealSecret(stored).value_or(QString());
-    settings::saveSetting(app, section, QStringLiteral("password"), settings::sealSecret(stored));
-    return stored;
+    const std::optional<QString> stored = settings::getSecretSetting(app, section, QStringLiteral("password"));
+    if (unreadable)
+        *unreadable = stored ? QString()
+                             : settings::unsealableText(app, section, QStringLiteral("password"))
+                                   + QStringLiteral(" Type the older file's password.");
+    if (!stored)
+        return {};
+    return stored->isEmpty() ? olderVersionPassword : *stored;
 }
 
 QByteArray jet3CodePage()
@@ -279,7 +280,9 @@ CopyResult copyPayees(db::Connection& con, jet::File& file, qint64 compAutokey)
         r.error = file.unreadable() ? file.lastError() : QStringLiteral("The older database has no payee list.");
         return r;
     }
-    db::Transaction tx(con);
+    // It reads before it writes: the write lock is taken first (SQLite
+    // refuses a reading transaction the write lock at once, without waiting).
+    db::Transaction tx(con, db::Transaction::Mode::Writer);
     if (!tx.ok()) {
         r.error = con.lastErrorInWords();
         return r;

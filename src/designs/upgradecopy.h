@@ -17,8 +17,9 @@ namespace pv::designs::upgrade {
 // Settings of the upgrade window (application "Quelvar", section "Upgrade").
 // The password the window offers: a site's setting "password", kept sealed (a
 // plain value is sealed in its place when read); unset, the older version's
-// database password.
-QString configuredPassword();
+// database password. A sealed one that does not open is empty, and
+// `unreadable` receives the words that say so, naming the setting.
+QString configuredPassword(QString* unreadable = nullptr);
 // The code page of an older file's Jet 3 text ("codePage", an iconv name such
 // as "windows-1256"); empty: the code page the file names.
 QByteArray jet3CodePage();

@@ -122,8 +122,13 @@ std::optional<qint64> createCompany(const Company& c, QString* error)
     db::Values values = companyValues(c);
     values.prepend({QStringLiteral("constval"), 12222});
     const QVariant key = db::insert(con, QStringLiteral("tblCompMain"), values, QStringLiteral("compAutokey"));
-    if (!key.isValid() || !schema::createFirstUser(con, key.toLongLong())) {
+    if (!key.isValid()) {
         setError(error, con.lastErrorInWords());
+        return std::nullopt;
+    }
+    QString why;
+    if (!schema::createFirstUser(con, key.toLongLong(), &why)) {
+        setError(error, why);
         return std::nullopt;
     }
     LayoutCopies layouts;

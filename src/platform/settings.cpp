@@ -205,6 +205,18 @@ Entry* findEntry(Section& s, const QString& key)
     return nullptr;
 }
 
+QByteArray readKey(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// This user's sealing key, made at the first seal or unseal. Copies of the
+// program starting together would each make one, and each keep its own: a
+// secret one of them sealed would then not open at the next start. So the
+// key is made under a lock every copy takes, and only where it is still
+// missing once the lock is held: the copy that comes second reads the key
+// the first one made.
 QByteArray userKey()
 {
     static QString keyRoot;
@@ -213,16 +225,19 @@ QByteArray userKey()
         return key;
     if (sodium_init() < 0)
         return {};
-    QString path = root() + QStringLiteral("/.sealkey");
-    QFile f(path);
-    QByteArray k;
-    if (f.open(QIODevice::ReadOnly))
-        k = f.readAll();
+    const QString path = root() + QStringLiteral("/.sealkey");
+    QByteArray k = readKey(path);
+    if (k.size() != crypto_secretbox_KEYBYTES) {
+        if (!makePrivateRoot())
+            return {};
+        QLockFile lock(path + QStringLiteral(".lock"));
+        if (!lock.tryLock(lockWaitMs))
+            return {};
+        k = readKey(path);
+    }
     if (k.size() != crypto_secretbox_KEYBYTES) {
         k.resize(crypto_secretbox_KEYBYTES);
         randombytes_buf(k.data(), size_t(k.size()));
-        if (!makePrivateRoot())
-            return {};
         // Written aside and created private, so that the key is never
         // readable by others, nor found half-written.
         QSaveFile out(path);
@@ -346,11 +361,34 @@ std::optional<QString> getSecretSetting(const QString& app, const QString& secti
     if (isSealed(stored))
         return unsealSecret(stored);
     if (!stored.isEmpty()) {
+        // Sealed in its place only while the file still holds that plain
+        // value: what another copy saved there meanwhile is kept.
         const QString sealed = sealSecret(stored);
         if (!sealed.isEmpty())
-            saveSetting(app, section, key, sealed);
+            change(app, [&](AppFile& f) {
+                Section* s = findSection(f, section);
+                Entry* e = s ? findEntry(*s, key) : nullptr;
+                if (!e || e->value != stored)
+                    return false;
+                e->value = sealed;
+                return true;
+            });
     }
     return stored;
+}
+
+QString unsealableText(const QString& app, const QString& section, const QString& key)
+{
+    const QString setting = QStringLiteral("%1\\%2\\%3").arg(app, section, key);
+    const QString keyFile = QDir::toNativeSeparators(root() + QStringLiteral("/.sealkey"));
+    if (userKey().isEmpty())
+        return QStringLiteral("The setting %1 holds a sealed secret, and this user's sealing key (%2) could not be "
+                              "read or made. It cannot be read.")
+            .arg(setting, keyFile);
+    return QStringLiteral("The setting %1 holds a secret sealed with a key other than this user's sealing key (%2): it "
+                          "was sealed for another user, changed, or this user's key file was replaced since. It cannot "
+                          "be read.")
+        .arg(setting, keyFile);
 }
 
 std::optional<QString> unsealSecret(const QString& sealed)

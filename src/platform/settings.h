@@ -36,7 +36,8 @@ bool deleteSetting(const QString& app, const QString& section, const QString& ke
 QStringList sectionKeys(const QString& app, const QString& section);
 
 // Secrets never rest in the clear: they are sealed with a per-user key kept
-// in a file only this user can read. A sealed text starts with "sealed:".
+// in a file only this user can read, one key whatever the copies of the
+// program that make it at once. A sealed text starts with "sealed:".
 QString sealSecret(const QString& plain);
 // Nothing when the text is not sealed or does not open with this user's key.
 std::optional<QString> unsealSecret(const QString& sealed);
@@ -45,5 +46,8 @@ bool isSealed(const QString& text);
 // when it does not open); a plain value, written by hand or by an earlier
 // version, is answered and sealed in its place.
 std::optional<QString> getSecretSetting(const QString& app, const QString& section, const QString& key);
+// What a reader says of a secret setting that does not open: its name and
+// why (sealed with another key, or this user's key could not be had).
+QString unsealableText(const QString& app, const QString& section, const QString& key);
 
 } // namespace pv::settings

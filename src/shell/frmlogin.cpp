@@ -186,7 +186,10 @@ void frmLogin::Form_Load()
     const bool opened = openMainConnection();
     Check1->setChecked(settings::getSetting(app, QStringLiteral("Login"), QStringLiteral("rem"), QStringLiteral("1")) ==
                        QLatin1String("1"));
-    const QString password = login::rememberedPassword();
+    QString unreadable;
+    const QString password = login::rememberedPassword(&unreadable);
+    if (!unreadable.isEmpty())
+        dlg::msgBox(unreadable, dlg::Buttons::Ok, QStringLiteral(" Login Here."), dlg::Icon::Exclamation, this);
     if (Check1->isChecked()) {
         Text1->setText(settings::getSetting(app, QStringLiteral("Login"), QStringLiteral("user"), QStringLiteral("admin")));
         Text2->setText(password);

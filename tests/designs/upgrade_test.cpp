@@ -186,6 +186,23 @@ TEST_F(UpgradeTest, ListingADamagedTableNamesTheFile)
     EXPECT_TRUE(w.listedCheques().isEmpty());
 }
 
+// A site's password sealed with a key this user does not hold: said, naming
+// the setting; the box is left empty for the password to be typed.
+TEST_F(UpgradeTest, ASitesPasswordThatDoesNotOpenIsSaid)
+{
+    const QString mine = settings::root();
+    settings::setRoot(mine + "/another user");
+    const QString sealed = settings::sealSecret("old'Pass4");
+    settings::setRoot(mine);
+    settings::saveSetting(QStringLiteral("Quelvar"), QStringLiteral("Upgrade"), QStringLiteral("password"), sealed);
+    frmUpgrade& w = window();
+    EXPECT_EQ(w.txtPass->text(), "");
+    const QStringList said = dialogs().texts();
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains("Quelvar\\Upgrade\\password") && said[0].contains("cannot be read"))
+        << said[0].toStdString();
+}
+
 TEST_F(UpgradeTest, ASiteSetsThePasswordSealed)
 {
     settings::saveSetting(QStringLiteral("Quelvar"), QStringLiteral("Upgrade"), QStringLiteral("password"),

@@ -195,6 +195,27 @@ TEST_F(CompanyTest, NothingIsKeptWhenALayoutCannotBeCopied)
     EXPECT_EQ(QDir(rpt).entryList(QDir::Files), QStringList{"rptPV1.pvl"});
 }
 
+// The installation's initial password sealed with a key this user does not
+// hold: the new company is refused in words naming the setting, and nothing
+// of it is kept.
+TEST_F(CompanyTest, AnInitialPasswordThatDoesNotOpenIsSaidAndNothingKept)
+{
+    const QString mine = settings::root();
+    settings::setRoot(mine + "/another user");
+    const QString sealed = settings::sealSecret("start-here");
+    settings::setRoot(mine);
+    settings::saveSetting("Quelvar", "Settings", "initialPassword", sealed);
+    frmCompLst& list = openList();
+    frmCompany& w = addNew(list, "Sealed Away", true);
+    pvtest::dialogs().clear();
+    click(w.Command1);
+    const QString said = pvtest::dialogs().lastText();
+    EXPECT_TRUE(said.contains("Quelvar\\Settings\\initialPassword") && said.contains("cannot be read")) << said.toStdString();
+    EXPECT_TRUE(Forms::isLoaded<frmCompany>());
+    EXPECT_EQ(count("tblCompMain"), 1);
+    EXPECT_EQ(count("tblLogin"), 1);
+}
+
 TEST_F(CompanyTest, AnEmptyNameIsRefusedWithAMessage)
 {
     frmCompLst& list = openList();

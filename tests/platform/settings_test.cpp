@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include "othercopy.h"
 #include "platform/settings.h"
 #include "testenv.h"
 
@@ -167,5 +168,63 @@ TEST(Settings, CopiesSavingAtOnceLoseNothing)
     for (int i = 0; i < keys; ++i) {
         EXPECT_TRUE(stored.contains(QStringLiteral("ours%1").arg(i))) << i;
         EXPECT_TRUE(stored.contains(QStringLiteral("theirs%1").arg(i))) << i;
+    }
+}
+
+namespace {
+
+const char* const sealingCopy = "PV_TEST_SEALING_COPY";
+
+// Another copy of the program for the same user: for each line it is told
+// (settings folder, key, secret) it seals the secret and saves it under
+// Quelvar\Copies\<key>, saying "sealed"; told "read" first, it reads the
+// key's secret back instead, saying it or "unreadable".
+TEST(OtherCopy, DISABLED_SealsItsSecrets)
+{
+    if (!qEnvironmentVariableIsSet(sealingCopy))
+        GTEST_SKIP() << "run by the tests of two copies only";
+    while (std::optional<QStringList> told = pvtest::OtherCopy::told()) {
+        const bool read = told->front() == "read";
+        if (read)
+            told->removeFirst();
+        setRoot(told->at(0));
+        if (read)
+            pvtest::OtherCopy::say(getSecretSetting("Quelvar", "Copies", told->at(1)).value_or("unreadable"));
+        else
+            pvtest::OtherCopy::say(saveSetting("Quelvar", "Copies", told->at(1), sealSecret(told->at(2))) ? "sealed"
+                                                                                                       : "not saved");
+    }
+}
+
+struct SealingCopy : pvtest::OtherCopy {
+    SealingCopy() : pvtest::OtherCopy("OtherCopy.DISABLED_SealsItsSecrets", sealingCopy) {}
+};
+
+} // namespace
+
+// Two copies of the program making the user's sealing key at the same
+// moment (a first start, two clicks on the icon), each sealing a secret:
+// at the next start both secrets read back. 20 new users' folders.
+TEST(Settings, TwoCopiesSealingAtOnceKeepOneKey)
+{
+    const int rounds = 20;
+    QStringList folders;
+    {
+        SealingCopy other;
+        for (int round = 0; round < rounds; ++round) {
+            folders << QDir(pvtest::tempDir()).filePath(QStringLiteral("user%1").arg(round));
+            setRoot(folders.back());
+            other.tell({folders.back(), "theirs", QStringLiteral("their secret %1").arg(round)});
+            ASSERT_TRUE(saveSetting("Quelvar", "Copies", "ours", sealSecret(QStringLiteral("our secret %1").arg(round))));
+            ASSERT_EQ(other.answer(), "sealed");
+        }
+    }
+    SealingCopy nextStart;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        nextStart.tell({"read", folders[round], "ours"});
+        EXPECT_EQ(nextStart.answer(), QStringLiteral("our secret %1").arg(round));
+        nextStart.tell({"read", folders[round], "theirs"});
+        EXPECT_EQ(nextStart.answer(), QStringLiteral("their secret %1").arg(round));
     }
 }

@@ -392,6 +392,27 @@ TEST_F(LoginWindow, RememberedLoginFillsTheBoxesAtTheNextStart)
     EXPECT_TRUE(settings::isSealed(setting("Login", "pass"))) << "a plain value is sealed once read";
 }
 
+// A remembered password sealed with a key this user does not hold (another
+// user's settings copied over): said, naming the setting, and the password
+// box left for the user to type in.
+TEST_F(LoginWindow, ARememberedPasswordThatDoesNotOpenIsSaid)
+{
+    shipLanguages();
+    const QString mine = settings::root();
+    settings::setRoot(mine + "/another user");
+    const QString sealed = settings::sealSecret("tide 4");
+    settings::setRoot(mine);
+    settings::saveSetting("Quelvar", "Login", "rem", "1");
+    settings::saveSetting("Quelvar", "Login", "user", "clerk");
+    settings::saveSetting("Quelvar", "Login", "pass", sealed);
+    frmLogin& w = open();
+    EXPECT_EQ(w.Text1->text(), "clerk");
+    EXPECT_EQ(w.Text2->text(), "");
+    const QStringList said = pvtest::dialogs().texts();
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(said[0].contains("Quelvar\\Login\\pass") && said[0].contains("cannot be read")) << said[0].toStdString();
+}
+
 TEST_F(LoginWindow, LanguageChoiceAppliesAndIsRemembered)
 {
     shipLanguages();

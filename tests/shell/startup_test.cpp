@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include "core/config.h"
 #include "core/session.h"
@@ -183,7 +184,8 @@ const char* const heldLockVariable = "PV_TEST_HELD_LOCK";
 // Another program holding the database's lock, in a process of its own (a
 // file's lock; on a server, a writer's transaction): the lock is taken,
 // "held" said, and kept until the test closes the program's input (or,
-// should the test hang, for the test's patience).
+// should the test hang, for the test's patience). Told "writer", it lets go
+// of an exclusive hold and keeps a writer's lock instead ("writer held").
 TEST(AnotherProgram, DISABLED_HoldsTheDatabaseFile)
 {
     const QString database = qEnvironmentVariable(heldFileVariable);
@@ -206,16 +208,26 @@ TEST(AnotherProgram, DISABLED_HoldsTheDatabaseFile)
     // A writer's transaction holds the write lock, readers go on; an
     // exclusive hold of a file keeps readers out too, as the company table
     // taken whole does on a server.
+    const auto holdWritersLock = [&] {
+        return db::exec(con, pvtest::onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE")
+            && db::exec(con, "UPDATE tblCompMain SET phone = phone");
+    };
     ASSERT_TRUE(exclusive ? (pvtest::onPostgres()
                                  ? db::exec(con, "BEGIN") && db::exec(con, "LOCK TABLE tblCompMain IN ACCESS EXCLUSIVE MODE")
                                  : db::exec(con, "BEGIN EXCLUSIVE"))
-                          : db::exec(con, pvtest::onPostgres() ? "BEGIN" : "BEGIN IMMEDIATE")
-                              && db::exec(con, "UPDATE tblCompMain SET phone = phone"))
+                          : holdWritersLock())
         << con.lastError().toStdString();
     std::printf("held\n");
     std::fflush(stdout);
     pollfd input{0, POLLIN, 0};
-    ::poll(&input, 1, pvtest::patienceMs);
+    char told[16] = {};
+    if (::poll(&input, 1, pvtest::patienceMs) == 1 && ::read(0, told, sizeof told - 1) > 0
+        && QByteArray(told).startsWith("writer")) {
+        ASSERT_TRUE(db::exec(con, "ROLLBACK") && holdWritersLock()) << con.lastError().toStdString();
+        std::printf("writer held\n");
+        std::fflush(stdout);
+        ::poll(&input, 1, pvtest::patienceMs);
+    }
 }
 
 // Another program started beside this one, holding the database's lock
@@ -242,6 +254,18 @@ public:
     }
     ~AnotherProgram() { letGo(); }
     bool holds() const { return process.state() == QProcess::Running && said.contains("held\n"); }
+    // It lets go of its exclusive hold and keeps a writer's lock instead.
+    void keepOnlyAWritersLock()
+    {
+        process.write("writer\n");
+        process.waitForBytesWritten(pvtest::patienceMs);
+        (void)QTest::qWaitFor(
+            [&] {
+                said += process.readAllStandardOutput();
+                return process.state() != QProcess::Running || said.contains("writer held\n");
+            },
+            pvtest::patienceMs);
+    }
     // The program ends, its lock with it.
     void letGo()
     {
@@ -260,7 +284,10 @@ public:
 // version only reads), on a file or a server; a file held exclusively (on
 // a server, the company table taken whole) is said once, in words naming
 // the database, at the end of the lock wait, also where the database needs
-// an update, and the start goes on to the login window.
+// an update, and the start goes on to the login window. The openings after
+// that message look without waiting: a writer's lock the other program
+// keeps then, which an update cannot pass, is not said again (nor said as a
+// wait of 10 seconds that was not made).
 TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
 {
     struct Case {
@@ -269,6 +296,7 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
         int version;             // the database's version as the other program holds it
         bool releasedWhenSaid;   // the user closes the other program on reading the message
         bool said;
+        bool writerWhenSaid = false;   // the other program then keeps a writer's lock instead
     };
     const int current = schema::currentVersion();
     const Case cases[] = {
@@ -276,6 +304,8 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
         {"an exclusive hold, let go when the message is read", "exclusive", current, true, true},
         {"an exclusive hold through the whole start, on a database that needs an update", "exclusive", current - 1,
          false, true},
+        {"an exclusive hold, then a writer's lock, on a database that needs an update", "exclusive", current - 1,
+         false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,6 +323,8 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
         ASSERT_TRUE(other.holds()) << other.said.toStdString();
         if (c.releasedWhenSaid)
             pvtest::dialogs().whileShown = [&](const dlg::Message&) { other.letGo(); };
+        if (c.writerWhenSaid)
+            pvtest::dialogs().whileShown = [&](const dlg::Message&) { other.keepOnlyAWritersLock(); };
 
         startup::Main();
         const bool heldThroughout = other.holds();
@@ -318,7 +350,9 @@ TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
         // (A file is said before the login window lists the companies; a
         // server's table by that listing.)
         const bool readersKeptOut = (heldThroughout || pvtest::onPostgres()) && QByteArray(c.lock) == "exclusive";
-        EXPECT_EQ(form<frmLogin>().cmbLst->findText("Default Company") >= 0, !readersKeptOut);
+        if (!c.writerWhenSaid) {
+            EXPECT_EQ(form<frmLogin>().cmbLst->findText("Default Company") >= 0, !readersKeptOut);
+        }
         ASSERT_TRUE(openMainConnection()) << db::mainCon().lastError().toStdString();
         EXPECT_EQ(schema::storedVersion(db::mainCon()), current);
         EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblCompMain").toInt(), 1);
