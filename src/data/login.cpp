@@ -104,12 +104,23 @@ bool storePassword(qint64 userKey, const QString& password, QString* error)
     return true;
 }
 
-void rememberLogin(bool remember, const QString& user, const QString& password)
+QString rememberLogin(bool remember, const QString& user, const QString& password)
 {
+    const QString sealed = remember && !password.isEmpty() ? settings::sealSecret(password) : QString();
+    const bool unsealable = remember && !password.isEmpty() && sealed.isEmpty();
     settings::saveSetting(app, section, QStringLiteral("user"), remember ? user : QString());
-    settings::saveSetting(app, section, QStringLiteral("pass"),
-                          remember && !password.isEmpty() ? settings::sealSecret(password) : QString());
+    // The password of an earlier login is not left to be typed in for this one.
+    if (sealed.isEmpty())
+        settings::deleteSetting(app, section, QStringLiteral("pass"));
+    else
+        settings::saveSetting(app, section, QStringLiteral("pass"), sealed);
     settings::saveSetting(app, section, QStringLiteral("rem"), remember ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!unsealable)
+        return {};
+    return QStringLiteral("The password of %1 was not remembered: this user's sealing key (%2) could not be read or "
+                          "made, and a password is never kept in the clear. The user name is remembered; type the "
+                          "password at each login until that file can be written.")
+        .arg(user, settings::sealingKeyFile());
 }
 
 QString rememberedPassword(QString* unreadable)

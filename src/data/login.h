@@ -50,7 +50,11 @@ bool storePassword(qint64 userKey, const QString& password, QString* error);
 QString emptyPasswordText();
 
 // Login\rem, Login\user and the sealed Login\pass, as "&Login" leaves them.
-void rememberLogin(bool remember, const QString& user, const QString& password);
+// A password that cannot be sealed (this user's key could not be read or
+// made) is not remembered at all, never kept empty in its place as if it
+// were: the answer is then the words that say so, naming the key file
+// (empty when everything asked was remembered).
+QString rememberLogin(bool remember, const QString& user, const QString& password);
 // The remembered password. A plain value left by an earlier installation is
 // returned and sealed in its place. One that does not open (sealed for
 // another user) reads as empty, and `unreadable` receives the words that

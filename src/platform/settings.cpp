@@ -215,8 +215,9 @@ QByteArray readKey(const QString& path)
 // program starting together would each make one, and each keep its own: a
 // secret one of them sealed would then not open at the next start. So the
 // key is made under a lock every copy takes, and only where it is still
-// missing once the lock is held: the copy that comes second reads the key
-// the first one made.
+// missing once the lock is held; the lock is let go only once the key is in
+// its file, so that the copy that comes second reads the key the first one
+// made.
 QByteArray userKey()
 {
     static QString keyRoot;
@@ -234,16 +235,16 @@ QByteArray userKey()
         if (!lock.tryLock(lockWaitMs))
             return {};
         k = readKey(path);
-    }
-    if (k.size() != crypto_secretbox_KEYBYTES) {
-        k.resize(crypto_secretbox_KEYBYTES);
-        randombytes_buf(k.data(), size_t(k.size()));
-        // Written aside and created private, so that the key is never
-        // readable by others, nor found half-written.
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly) || out.write(k) != k.size()
-            || !out.commit())
-            return {};
+        if (k.size() != crypto_secretbox_KEYBYTES) {
+            k.resize(crypto_secretbox_KEYBYTES);
+            randombytes_buf(k.data(), size_t(k.size()));
+            // Written aside and created private, so that the key is never
+            // readable by others, nor found half-written.
+            QSaveFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly) || out.write(k) != k.size()
+                || !out.commit())
+                return {};
+        }
     }
     keyRoot = root();
     key = k;
@@ -380,7 +381,7 @@ std::optional<QString> getSecretSetting(const QString& app, const QString& secti
 QString unsealableText(const QString& app, const QString& section, const QString& key)
 {
     const QString setting = QStringLiteral("%1\\%2\\%3").arg(app, section, key);
-    const QString keyFile = QDir::toNativeSeparators(root() + QStringLiteral("/.sealkey"));
+    const QString keyFile = sealingKeyFile();
     if (userKey().isEmpty())
         return QStringLiteral("The setting %1 holds a sealed secret, and this user's sealing key (%2) could not be "
                               "read or made. It cannot be read.")
@@ -389,6 +390,11 @@ QString unsealableText(const QString& app, const QString& section, const QString
                           "was sealed for another user, changed, or this user's key file was replaced since. It cannot "
                           "be read.")
         .arg(setting, keyFile);
+}
+
+QString sealingKeyFile()
+{
+    return QDir::toNativeSeparators(root() + QStringLiteral("/.sealkey"));
 }
 
 std::optional<QString> unsealSecret(const QString& sealed)

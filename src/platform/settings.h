@@ -49,5 +49,7 @@ std::optional<QString> getSecretSetting(const QString& app, const QString& secti
 // What a reader says of a secret setting that does not open: its name and
 // why (sealed with another key, or this user's key could not be had).
 QString unsealableText(const QString& app, const QString& section, const QString& key);
+// This user's sealing key file, as the words about it name it.
+QString sealingKeyFile();
 
 } // namespace pv::settings

@@ -349,8 +349,11 @@ void frmLogin::Command1_Click()
     // A user whose password is empty chooses one before anything opens.
     if (Text2->text().isEmpty() && !chooseFirstPassword(found.user->key))
         return;
-    if (Check1->isChecked())
-        login::rememberLogin(true, Text1->text(), Text2->text());
+    if (Check1->isChecked()) {
+        const QString notRemembered = login::rememberLogin(true, Text1->text(), Text2->text());
+        if (!notRemembered.isEmpty())
+            dlg::msgBox(notRemembered, dlg::Buttons::Ok, QStringLiteral(" Login Here."), dlg::Icon::Exclamation, this);
+    }
     hide();
     SessionState& s = session();
     s.curUserType = found.user->type;

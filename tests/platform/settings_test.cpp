@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QThread>
 #include <sys/stat.h>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "othercopy.h"
@@ -202,29 +204,51 @@ struct SealingCopy : pvtest::OtherCopy {
 
 } // namespace
 
-// Two copies of the program making the user's sealing key at the same
-// moment (a first start, two clicks on the icon), each sealing a secret:
-// at the next start both secrets read back. 20 new users' folders.
-TEST(Settings, TwoCopiesSealingAtOnceKeepOneKey)
+// Two and three copies of the program making the user's sealing key
+// together (a first start, clicks on the icon), each sealing a secret, at
+// the same moment and a few milliseconds apart: at the next start every
+// secret reads back. A new user's folder each round; the rounds are many
+// because the copies race for a moment of a millisecond or so.
+TEST(Settings, CopiesSealingTogetherKeepOneKey)
 {
-    const int rounds = 20;
+    struct Case {
+        int others;   // copies besides this one
+        int staggerMs;   // this copy seals so long after telling the others
+        int rounds;
+    };
+    const Case cases[] = {{1, 0, 40}, {1, 2, 30}, {1, 5, 30}, {2, 0, 40}, {2, 2, 30}, {2, 5, 30}};
+    const QString base = QDir(pvtest::tempDir()).filePath("users");
     QStringList folders;
-    {
-        SealingCopy other;
-        for (int round = 0; round < rounds; ++round) {
-            folders << QDir(pvtest::tempDir()).filePath(QStringLiteral("user%1").arg(round));
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<SealingCopy>> others;
+        for (int i = 0; i < c.others; ++i)
+            others.push_back(std::make_unique<SealingCopy>());
+        for (int round = 0; round < c.rounds; ++round) {
+            folders << QStringLiteral("%1/%2-%3-%4").arg(base).arg(c.others).arg(c.staggerMs).arg(round);
             setRoot(folders.back());
-            other.tell({folders.back(), "theirs", QStringLiteral("their secret %1").arg(round)});
-            ASSERT_TRUE(saveSetting("Quelvar", "Copies", "ours", sealSecret(QStringLiteral("our secret %1").arg(round))));
-            ASSERT_EQ(other.answer(), "sealed");
+            for (int i = 0; i < c.others; ++i)
+                others[size_t(i)]->tell({folders.back(), QStringLiteral("theirs%1").arg(i), QStringLiteral("secret %1").arg(i)});
+            if (c.staggerMs > 0)
+                QThread::msleep(c.staggerMs);
+            ASSERT_TRUE(saveSetting("Quelvar", "Copies", "ours", sealSecret("our secret")));
+            for (auto& other : others)
+                ASSERT_EQ(other->answer(), "sealed");
         }
     }
     SealingCopy nextStart;
-    for (int round = 0; round < rounds; ++round) {
-        SCOPED_TRACE(round);
-        nextStart.tell({"read", folders[round], "ours"});
-        EXPECT_EQ(nextStart.answer(), QStringLiteral("our secret %1").arg(round));
-        nextStart.tell({"read", folders[round], "theirs"});
-        EXPECT_EQ(nextStart.answer(), QStringLiteral("their secret %1").arg(round));
+    int unreadable = 0;
+    for (const QString& folder : folders) {
+        const int others = QFileInfo(folder).fileName().section('-', 0, 0).toInt();
+        nextStart.tell({"read", folder, "ours"});
+        const QString ours = nextStart.answer();
+        EXPECT_EQ(ours, "our secret") << qPrintable(folder);
+        unreadable += ours != "our secret";
+        for (int i = 0; i < others; ++i) {
+            nextStart.tell({"read", folder, QStringLiteral("theirs%1").arg(i)});
+            const QString theirs = nextStart.answer();
+            EXPECT_EQ(theirs, QStringLiteral("secret %1").arg(i)) << qPrintable(folder);
+            unreadable += theirs != QStringLiteral("secret %1").arg(i);
+        }
     }
+    EXPECT_EQ(unreadable, 0) << "secrets that did not open at the next start, of " << folders.size() << " rounds";
 }

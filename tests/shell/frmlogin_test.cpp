@@ -380,6 +380,32 @@ TEST_F(LoginWindow, RememberLoginDecidesWhatIsStored)
     }
 }
 
+// No sealing key can be had for this user (its file cannot be read nor
+// written): the login goes on, the password is not remembered, and the
+// words say so at the login, naming the key file. Before, an empty password
+// was kept as if remembered, without a word.
+TEST_F(LoginWindow, ALoginWhosePasswordCannotBeSealedSaysItIsNotRemembered)
+{
+    shipLanguages();
+    const QString keyFile = QDir(settings::root()).filePath(".sealkey");
+    ASSERT_FALSE(QFileInfo::exists(keyFile));
+    ASSERT_TRUE(QDir().mkpath(keyFile));   // a key can be neither read there nor written
+    frmLogin& w = open();
+    addUser(session().curCompAutokey, "clerk", "right one", "User");
+    pvtest::dialogs().messages.clear();
+    w.Check1->setChecked(true);
+    w.Text1->setText("clerk");
+    w.Text2->setText("right one");
+    QTest::keyClick(w.Text2, Qt::Key_Return);
+    ASSERT_EQ(pvtest::dialogs().messages.size(), 1);
+    const QString text = pvtest::dialogs().lastText();
+    EXPECT_TRUE(text.startsWith("The password of clerk was not remembered")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(keyFile))) << text.toStdString();
+    EXPECT_EQ(setting("Login", "pass"), "<unset>");
+    EXPECT_EQ(setting("Login", "user"), "clerk");
+    EXPECT_TRUE(Forms::isLoaded<frmSplash>()) << "the login itself goes on";
+}
+
 TEST_F(LoginWindow, RememberedLoginFillsTheBoxesAtTheNextStart)
 {
     shipLanguages();
