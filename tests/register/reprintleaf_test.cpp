@@ -991,3 +991,66 @@ TEST_F(ReprintLeaf, AnActionDuringPrintSelectedTakesTheChequeTheClerkPicked)
         Forms::unload<frmRep>();
     }
 }
+
+// The clerk picks a cheque with the arrow keys while Print Selected runs
+// and presses Delete (Yes) once the run has ended and listed the Prepared
+// tab again, which the clerk did not ask for: the pick is the cheque still,
+// deleted when the new list shows it (a row left unmarked), named when the
+// run printed it and the list no longer shows it; never another row.
+TEST_F(ReprintLeaf, APickOutlivesTheListThePrintRunsEndShows)
+{
+    const struct {
+        const char* name;
+        int picked;   // of ALPHA, BRAVO, CHARLIE, DELTA; CHARLIE is left unmarked
+        bool deleted;
+    } cases[] = {{"a row left unmarked, listed again", 2, true}, {"a row the run printed, no longer listed", 3, false}};
+    const char* names[] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA"};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+        const QString tag = QStringLiteral("Q%1").arg(++n);
+        QVector<qint64> keys;
+        for (int i = 0; i < 4; ++i)
+            keys << prepared(twoPlaces, "NBD-1001", "100", 900 + i, QLatin1String(names[i]) + tag);
+        const qint64 pick = keys[c.picked];
+        frmRep& w = preparedList();
+        pvtest::typeInto(w.cmbStat, "Prepared");
+        QTest::mouseClick(w.cmd11, Qt::LeftButton);
+        for (int i : {0, 1, 3})
+            pvtest::clickCell(w.FG, gridRowOf(w, keys[i]), 3);
+        bool picked = false;
+        QObject presses;   // the presses end with the case, whatever ends it
+        QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
+            if (picked || statusOf(keys[0]) != "Printed")
+                return;
+            picked = true;
+            moveTo(w, gridRowOf(w, pick));
+        });
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
+        ASSERT_TRUE(printSelectedToTheEnd(w));
+        ASSERT_TRUE(picked);
+        ASSERT_EQ(statusOf(keys[3]), "Printed");
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        const QStringList said = pvtest::dialogs().texts();
+        for (int i = 0; i < 4; ++i) {
+            if (keys[i] != pick) {
+                EXPECT_TRUE(stored(keys[i])) << names[i] << " deleted, not picked";
+            }
+        }
+        EXPECT_EQ(stored(pick), !c.deleted);
+        if (c.deleted) {
+            EXPECT_EQ(said.filter("Delete the selected cheque?"),
+                      QStringList{QStringLiteral("Cheque No. 000902 to CHARLIE%1, amount 100.00, \"Prepared\".\n"
+                                                 "Delete the selected cheque?")
+                                      .arg(tag)});
+        } else {
+            EXPECT_EQ(said.filter(QStringLiteral("The cheque 000903 (DELTA%1) was printed by this window's run").arg(tag))
+                          .size(),
+                      1)
+                << said.join(" | ").toStdString();
+        }
+        Forms::unload<frmRep>();
+    }
+}
