@@ -75,8 +75,12 @@ std::optional<frmRep::Picked> frmRep::picked() const
     const QString key = FG->textMatrix(row, colKey).trimmed();
     if (key.isEmpty())
         return std::nullopt;
-    return Picked{key.toLongLong(),           FG->textMatrix(row, colNumber), FG->textMatrix(row, colParty),
-                  FG->textMatrix(row, colReceived), FG->textMatrix(row, colIssued), FG->textMatrix(row, colStatus)};
+    return Picked{key.toLongLong(),
+                  FG->textMatrix(row, colNumber),
+                  FG->textMatrix(row, colParty),
+                  FG->textMatrix(row, colReceived),
+                  FG->textMatrix(row, colIssued),
+                  FG->textMatrix(row, colStatus)};
 }
 
 void frmRep::Command11_Click()
