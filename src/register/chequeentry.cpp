@@ -21,6 +21,7 @@
 #include "platform/fonts.h"
 #include "platform/typednumber.h"
 #include "printing/print_record.h"
+#include "register/frmRep.h"
 #include "register/registerquery.h"
 #include "register/reprintclaim.h"
 
@@ -503,12 +504,16 @@ bool ChequeEntryWindow::updateDet()
         } else if (const QString now = there.text(0);
                    loadedStatus_ && !pv::store::sameStatus(now, *loadedStatus_)) {
             // What the user typed was typed over the row as loaded: a row
-            // printed (or given another status) since is left as it is.
+            // printed (or given another status) since is left as it is. Its
+            // leaf is said to be out only when the register's run printed
+            // it: "Printed" may have been chosen by hand.
             const QString number = numberText(loaded_ ? loaded_->cno : 0);
-            say(pv::store::sameStatus(now, QStringLiteral("Printed"))
-                    ? QStringLiteral("The cheque %1 was printed since this window read it: its leaf went out as the "
-                                     "register held it then. Nothing was saved: close the window, Refresh the "
-                                     "register and open the cheque again to change it.")
+            const bool printedByTheRun = pv::store::sameStatus(now, QStringLiteral("Printed"))
+                                         && pv::Forms::isLoaded<frmRep>() && pv::form<frmRep>().leafWentOut(key);
+            say(printedByTheRun
+                    ? QStringLiteral("The cheque %1 was printed by the register's Print Selected since this window "
+                                     "read it: its leaf went out as the register held it then. Nothing was saved: "
+                                     "close the window, Refresh the register and open the cheque again to change it.")
                           .arg(number)
                     : QStringLiteral("The cheque %1 is \"%2\" in the register now, no longer \"%3\" as this window "
                                      "read it: it was changed meanwhile. Nothing was saved: close the window, "
@@ -611,7 +616,7 @@ void ChequeEntryWindow::Command4_Click()
             say(ownTyping ? QStringLiteral("The cheque %1 is not stored as this window shows it: save it, then open "
                                            "it again from the register to print it. Nothing was printed.")
                                 .arg(numberText(claim.row.cno))
-                          : QStringLiteral("The cheque %1 was changed on another desktop since this window read it: "
+                          : QStringLiteral("The cheque %1 was changed since this window read it: "
                                            "close the window, Refresh the register and open the cheque again. "
                                            "Nothing was printed.")
                                 .arg(numberText(loaded_ ? loaded_->cno : claim.row.cno)));

@@ -128,7 +128,7 @@ private:
     // opening, so what the user typed survives a switch to another window.
     QString loadedKey_;
     // The row as the window showed it when it was loaded: a stored row that
-    // no longer holds it was changed on another desktop since.
+    // no longer holds it was changed since (here or on another desktop).
     std::optional<pv::printing::ShownCheque> loaded_;
     // The row's status as stored when it was loaded: a Save finds it again
     // under the lock, so that a cheque printed meanwhile (by the register's

@@ -285,6 +285,8 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
     connect(FG, &pv::Grid::gridClicked, this, [this] { FG_Click(); });
     connect(FG, &pv::Grid::gridDoubleClicked, this, [this] { FG_DblClick(); });
+    // The clerk moved the current row: that is the pick now.
+    connect(FG, &pv::Grid::rowColChange, this, [this] { offListPick_.reset(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
@@ -475,6 +477,7 @@ void frmRep::refresh(Tab tab)
         pending_ = tab;
         return;
     }
+    offListPick_.reset();
     refreshing_ = true;
     runRefresh(tab);
     while (pending_) {
@@ -535,6 +538,7 @@ void frmRep::runRefresh(Tab tab)
 void frmRep::setfg()
 {
     listedIssued_.clear();
+    runRow_ = -1;
     FG->clear();
     FG->setCols(columnCount);
     FG->setRows(2);

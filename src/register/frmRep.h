@@ -11,7 +11,12 @@
 // modal for a new cheque on the Day Wise date (one already open on a row is
 // only brought forward); "Print Selected" reprints the marked rows on their
 // own accounts, one row per tick of Timer2, recording nothing, each row
-// claimed for its print first (reprintclaim.h). A refresh asked for while
+// claimed for its print first (reprintclaim.h). The run shows the row it
+// examines in bold and leaves the grid's current row alone: that is the
+// clerk's pick, and every action on a row (Delete, Edit, Create PV/RV, a
+// mark's click) takes the pick, never the run's place; a pick the run's
+// closing refresh no longer lists is kept, named by the action that takes
+// it. A refresh asked for while
 // one runs (an event let through while the grid repaints) runs once after
 // it, never inside it. The run holds while a message or question of the
 // window is on the screen; the delete, and an edit saved in the entry
@@ -25,11 +30,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVector>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/dialogs.h"
 #include "platform/grid.h"
@@ -73,8 +80,8 @@ public:
     void Command9_Click();
     // Reprinting the marked rows, one grid row per tick of Timer2. A row is
     // printed as stored when its claim is taken, and only while it still
-    // holds what the list shows; one changed on another desktop since the
-    // list was read is named, not printed, and one "Printed" since (by this
+    // holds what the list shows; one changed since the list was read (here
+    // or elsewhere) is named, not printed, and one "Printed" since (by this
     // run, pressed again, or elsewhere) is named as printed already.
     void Command10_Click();
     bool Timer2_Timer();   // false when the last row was examined
@@ -89,6 +96,9 @@ public:
     // voucher of the selected received cheque.
     void Command12_Click();
     void Command2_Click();
+    // Whether this window's run put out a leaf of the cheque (its row
+    // "Printed" or not): the entry windows name that cause of a refusal.
+    bool leafWentOut(qint64 key) const { return leavesOut_.contains(key); }
     // Whether a cheque row is marked for printing.
     bool isMarked(int row) const;
     static QColor markColour() { return QColor(0, 0, 255); }
@@ -175,11 +185,26 @@ private:
     void refresh(Tab tab);
     // The refresh of the tab shown, recognised by its caption.
     void refreshShownTab();
-    // Deletes the cheque with its vouchers after the question (the one that
-    // names them), as it stands when the answer came: one whose vouchers
-    // changed meanwhile is asked about again, one whose status is no longer
-    // `listed` (printed meanwhile, say) is kept, and the window says so.
-    void deleteCheque(qint64 key, const QString& number, const QString& listed);
+    // A cheque the clerk picked, as the list showed it when it was picked.
+    struct Picked {
+        qint64 key = 0;
+        QString number, payee, received, issued, status;
+        bool isReceived() const;
+        // Number, payee, amount and status, as a question names it.
+        QString named() const;
+    };
+    // The cheque row the clerk picked: the grid's current row, which only
+    // the clerk moves (the run shows its place without it), or the pick the
+    // run's closing refresh no longer lists. Nothing for a row of no cheque.
+    std::optional<Picked> picked() const;
+    // Deletes the picked cheque with its vouchers after the question that
+    // names it (and them), as it stands when the answer came: one whose
+    // vouchers changed meanwhile is asked about again, one whose status is
+    // no longer the one listed (printed meanwhile, say) is kept, and the
+    // window says why, by the cause it knows.
+    void deleteCheque(const Picked& cheque);
+    // The row the run examines, shown in bold.
+    void showRunAt(int row);
     // Every message and question of the window is shown through here: the
     // reprint run holds while one is on the screen, so no row is printed
     // under a question (an answer is still tested against the row as stored
@@ -216,6 +241,11 @@ private:
     // not be set "Printed" (empty when it was); kept when the run starts
     // again, so that a row is printed once per run.
     std::map<qint64, QString> printedByRun_;
+    // Every cheque whose leaf this window's runs put out, for the window's
+    // life: only of these is "its leaf went out" said.
+    QSet<qint64> leavesOut_;
+    std::optional<Picked> offListPick_;
+    int runRow_ = -1;   // the row shown in bold
     bool loading_ = false;
     bool refreshing_ = false;
     bool fitted_ = true;   // the last totals fitted in an amount

@@ -36,6 +36,9 @@ bool frmRep::isMarked(int row) const
 
 void frmRep::FG_Click()
 {
+    // The clerk's click is the pick now, wherever a run's closing refresh
+    // left the one before.
+    offListPick_.reset();
     const int row = FG->rowSel();
     if (row >= 2)
         lblRef->setText(QStringLiteral("Ref: ") + FG->textMatrix(row, colRef) + QStringLiteral("\r\nUser : ")
@@ -50,6 +53,34 @@ void frmRep::FG_Click()
     const QColor now = FG->cellBackColor(row, colNo);
     const bool white = !now.isValid() || now == QColor(Qt::white);
     FG->setCellBackColor(row, colNo, white ? markColour() : QColor(Qt::white));
+}
+
+bool frmRep::Picked::isReceived() const
+{
+    return !cellValue(received).isZero();
+}
+
+QString frmRep::Picked::named() const
+{
+    return QStringLiteral("Cheque No. %1 %2 %3, amount %4, \"%5\"")
+        .arg(number, isReceived() ? QStringLiteral("from") : QStringLiteral("to"), payee,
+             isReceived() ? received : issued, status);
+}
+
+std::optional<frmRep::Picked> frmRep::picked() const
+{
+    const int row = FG->row();
+    if (row < 2 || row > FG->rows() - 3)
+        return offListPick_;
+    const QString key = FG->textMatrix(row, colKey).trimmed();
+    if (key.isEmpty())
+        return std::nullopt;
+    return Picked{key.toLongLong(),
+                  FG->textMatrix(row, colNumber),
+                  FG->textMatrix(row, colParty),
+                  FG->textMatrix(row, colReceived),
+                  FG->textMatrix(row, colIssued),
+                  FG->textMatrix(row, colStatus)};
 }
 
 void frmRep::Command11_Click()
@@ -72,45 +103,63 @@ void frmRep::Command3_Click()
         message(lblDenied->text(), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
         return;
     }
-    const int row = FG->row();
-    const QString key = row >= 2 && row <= FG->rows() - 3 ? FG->textMatrix(row, colKey) : QString();
-    if (!key.isEmpty())
-        deleteCheque(key.toLongLong(), FG->textMatrix(row, colNumber), FG->textMatrix(row, colStatus));
+    if (const std::optional<Picked> cheque = picked())
+        deleteCheque(*cheque);
     // A connection lost on the way lists nothing: the delete said so.
     if (pv::db::mainCon().isOpen())
         refreshShownTab();
 }
 
-void frmRep::deleteCheque(qint64 key, const QString& number, const QString& listed)
+void frmRep::deleteCheque(const Picked& cheque)
 {
+    const QString which = QStringLiteral("The cheque %1 (%2)").arg(cheque.number, cheque.payee);
+    const auto refuse = [&](const QString& why) {
+        message(which + why + QStringLiteral(" Nothing was deleted."), pv::dlg::Buttons::Ok,
+                pv::dlg::Icon::Exclamation);
+    };
+    const auto printedByTheRun = [&] {
+        refuse(QStringLiteral(" was printed by this window's run after the list showed it: its leaf went out, so it "
+                              "stays in the register."));
+    };
+    // A leaf of it went out since the list showed it, its row "Printed" or
+    // not (its status may have failed to be set): no question is asked.
+    if (leavesOut_.contains(cheque.key) && !pv::store::sameStatus(cheque.status, QStringLiteral("Printed"))) {
+        printedByTheRun();
+        return;
+    }
     pv::db::Connection& con = pv::db::mainCon();
     QString error;
-    auto vouchers = pv::store::chequeVouchers(con, key, &error);
+    auto vouchers = pv::store::chequeVouchers(con, cheque.key, &error);
     if (!vouchers) {
         showError(error);
         return;
     }
     // A cheque goes with its vouchers, never leaving one behind: the
-    // question names them. A voucher saved or removed after the question
-    // was answered asks again. The status the list showed is the one the
-    // user agreed to delete: a cheque printed since (by this window's run
-    // before the question, or on another desktop meanwhile) stays.
+    // question names the cheque and them. A voucher saved or removed after
+    // the question was answered asks again. The status the list showed is
+    // the one the user agreed to delete: a cheque given another status
+    // since stays.
     for (;;) {
         const QString question = !vouchers->isEmpty()            ? pv::store::deleteWithVouchersQuestion(*vouchers)
                                  : lblMsg->text().trimmed().isEmpty() ? QStringLiteral("Delete the selected cheque?")
                                                                       : lblMsg->text();
-        if (message(question, pv::dlg::Buttons::YesNo, pv::dlg::Icon::Question) != pv::dlg::Answer::Yes)
+        if (message(cheque.named() + QStringLiteral(".\n") + question, pv::dlg::Buttons::YesNo,
+                    pv::dlg::Icon::Question)
+            != pv::dlg::Answer::Yes)
             return;
         const pv::store::DeleteResult r =
-            pv::store::deleteCheque(con, key, pv::session().curCompAutokey, *vouchers, listed);
+            pv::store::deleteCheque(con, cheque.key, pv::session().curCompAutokey, *vouchers, cheque.status);
         if (r.outcome == pv::store::DeleteResult::StatusChanged) {
-            message(pv::store::sameStatus(r.status, QStringLiteral("Printed"))
-                        ? QStringLiteral("The cheque %1 was printed meanwhile: its leaf went out, so it stays in the "
-                                         "register as \"Printed\". Nothing was deleted.")
-                              .arg(number)
-                        : QStringLiteral("The cheque %1 is \"%2\" in the register now, no longer \"%3\" as listed: "
-                                         "it was changed meanwhile. Nothing was deleted.")
-                              .arg(number, r.status, listed),
+            if (leavesOut_.contains(cheque.key) && pv::store::sameStatus(r.status, QStringLiteral("Printed")))
+                printedByTheRun();
+            else
+                refuse(QStringLiteral(" is \"%1\" in the register now, no longer \"%2\" as listed: it was changed "
+                                      "since this list was read.")
+                           .arg(r.status, cheque.status));
+            return;
+        }
+        if (r.outcome == pv::store::DeleteResult::Gone) {
+            message(which + QStringLiteral(" is no longer in the register: it was deleted since this list was read."),
                     pv::dlg::Buttons::Ok, pv::dlg::Icon::Exclamation);
             return;
         }
@@ -158,11 +207,13 @@ bool frmRep::printing() const
 
 bool frmRep::Timer2_Timer()
 {
-    if (printRow >= FG->rows())
+    if (printRow >= FG->rows()) {
+        showRunAt(-1);
         return false;
+    }
     const int row = printRow++;
-    FG->setRow(row);
-    FG->setCol(colNo);
+    // Shown without moving the grid's current row: that is the clerk's.
+    showRunAt(row);
     if (!isMarked(row))
         return true;
     const QString bank = FG->textMatrix(row, colBank);
@@ -213,7 +264,7 @@ bool frmRep::Timer2_Timer()
     }
     if (claim.outcome == Claim::Outcome::Changed) {
         notPrinted_ << which
-                           + QStringLiteral(": The cheque %1 was changed on another desktop since the list was read: "
+                           + QStringLiteral(": The cheque %1 was changed since the list was read: "
                                             "check it in the list, read again now, and print it again. Nothing was "
                                             "printed.")
                                  .arg(FG->textMatrix(row, colNumber));
@@ -255,6 +306,7 @@ bool frmRep::Timer2_Timer()
         notPrinted_ << which + QStringLiteral(": ") + error + release();
         return true;
     }
+    leavesOut_.insert(cheque);
     const bool set = pv::printing::setClaimedRowPrinted(pv::db::mainCon(), cheque, claim.token, &error);
     printedByRun_[cheque] = set ? QString() : error;
     if (!set)
@@ -262,12 +314,39 @@ bool frmRep::Timer2_Timer()
     return true;
 }
 
+void frmRep::showRunAt(int row)
+{
+    if (runRow_ >= 0 && runRow_ < FG->rows())
+        for (int c = 0; c < columnCount; ++c)
+            FG->setCellFontBold(runRow_, c, false);
+    runRow_ = row;
+    if (row >= 0 && row < FG->rows())
+        for (int c = 0; c < columnCount; ++c)
+            FG->setCellFontBold(row, c, true);
+}
+
 void frmRep::reprintDone(const QString& outputError)
 {
     // A connection lost on the way lists nothing: its loss is said with
-    // the rows it kept from printing, once.
+    // the rows it kept from printing, once. The clerk did not ask for this
+    // list: the cheque picked stays the pick, its row found again, or kept
+    // while the list no longer shows it (printed by the run, say), so that
+    // an action taken next names it rather than act on another row.
+    const std::optional<Picked> pick = picked();
     if (pv::db::mainCon().isOpen())
         cmd11_Click();
+    if (pick) {
+        int found = -1;
+        for (int r = 2; r <= FG->rows() - 3 && found < 0; ++r)
+            if (FG->textMatrix(r, colKey) == QString::number(pick->key))
+                found = r;
+        if (found > 0) {
+            FG->setRow(found);
+            FG->setCol(colNo);
+        } else {
+            offListPick_ = pick;
+        }
+    }
     if (!outputError.isEmpty())
         notPrinted_ << outputError;
     printedByRun_.clear();
@@ -294,13 +373,11 @@ void frmRep::Command8_Click()
         message(QStringLiteral("Access Denied                           "), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
         return;
     }
-    const int row = FG->row();
-    if (row < 2 || row >= FG->rows())
+    const std::optional<Picked> cheque = picked();
+    if (!cheque)
         return;
-    const QString key = FG->textMatrix(row, colKey);
-    if (key.isEmpty())
-        return;
-    if (!cellValue(FG->textMatrix(row, colReceived)).isZero())
+    const QString key = QString::number(cheque->key);
+    if (cheque->isReceived())
         pv::form<frmRecieve>().edit(key, this);
     else
         pv::form<frmAdj>().edit(key, this);
@@ -342,36 +419,34 @@ void frmRep::Command12_Click()
 {
     if (voucherRefusedHere())
         return;
-    const int row = FG->row();
     const auto say = [this](const QString& text) {
         message(text, pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
     };
-    const QString key = FG->textMatrix(row, colKey).trimmed();
-    if (key.isEmpty()) {
+    const std::optional<Picked> cheque = picked();
+    if (!cheque) {
         say(QStringLiteral("First select a valid row"));
         return;
     }
     // A payment voucher is for an issued cheque: nothing received.
-    const QString received = FG->textMatrix(row, colReceived);
-    if (received != QLatin1String("0.000") && received != QLatin1String("0.00")) {
+    if (cheque->received != QLatin1String("0.000") && cheque->received != QLatin1String("0.00")) {
         say(QStringLiteral("Amount is Zero,Select a valid entry"));
         return;
     }
-    pv::cheque::openPaymentVoucher(this, key.toLongLong());
+    pv::cheque::openPaymentVoucher(this, cheque->key);
 }
 
 void frmRep::Command2_Click()
 {
     if (voucherRefusedHere())
         return;
-    const int row = FG->row();
     // Not the heading, brought-forward or total rows.
-    if (row <= 1 || row >= FG->rows() - 2)
+    const std::optional<Picked> cheque = picked();
+    if (!cheque)
         return;
-    const std::optional<Currency> received = Currency::parse(FG->textMatrix(row, colReceived));
+    const std::optional<Currency> received = Currency::parse(cheque->received);
     if (!received || received->isZero()) {
         message(QStringLiteral("Amount is Zero,Select a valid entry"), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
         return;
     }
-    pv::cheque::openReceiptVoucher(this, FG->textMatrix(row, colKey).trimmed().toLongLong());
+    pv::cheque::openReceiptVoucher(this, cheque->key);
 }

@@ -606,8 +606,11 @@ TEST_F(RegisterTest, DeleteIsForAdministratorsAndRefreshesTheTab)
     EXPECT_EQ(a.FG->rows(), 8);
     pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
     clickRow(a, 2);
+    // The question names the cheque it deletes: a received one, from its drawer.
+    const QString asked = "Cheque No. 000012 from Beta, amount " + a.FG->textMatrix(2, 7)
+                          + ", \"Received\".\nDelete the selected cheque?";
     QTest::mouseClick(a.Command3, Qt::LeftButton);
-    EXPECT_EQ(pvtest::dialogs().texts(), QStringList({"Delete the selected cheque?", "Delete the selected cheque?"}));
+    EXPECT_EQ(pvtest::dialogs().texts(), QStringList({asked, asked}));
     EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet WHERE CAutokey = ?", {c2}).toInt(), 0);
     ASSERT_EQ(a.FG->rows(), 7);   // the tab shown, refreshed
     EXPECT_EQ(a.FG->textMatrix(2, 0), k(c3));
@@ -623,8 +626,10 @@ TEST_F(RegisterTest, DeletingAChequeWithAVoucherNamesItAndDeletesBoth)
     frmRep& a = form<frmRep>();
     a.dt1->setDate(D.addDays(-3));
     a.dt2->setDate(D);
-    const QString question = "This cheque has the payment voucher No. 00031, which will be deleted with it.\n"
-                             "Delete the cheque and its voucher?";
+    const QString question = "Cheque No. 000012 from Beta, amount " + a.FG->textMatrix(2, 7)
+                             + ", \"Received\".\n"
+                               "This cheque has the payment voucher No. 00031, which will be deleted with it.\n"
+                               "Delete the cheque and its voucher?";
     for (const dlg::Answer answer : {dlg::Answer::No, dlg::Answer::Yes}) {
         clickRow(a, 2);
         ASSERT_EQ(a.FG->textMatrix(2, 0), k(c2));
@@ -1068,10 +1073,14 @@ TEST_F(RegisterTest, DeleteReprintAndEditLeaveAChequeBeingPrintedElsewhere)
     frmRep& w = lastDays();
     clickRow(w, 3);
     ASSERT_EQ(w.FG->textMatrix(3, 0), k(c3));
+    const QString amount = w.FG->textMatrix(3, 8);
     pvtest::dialogs().clear();
     pvtest::dialogs().answers.push_back(dlg::Answer::Yes);
     QTest::mouseClick(w.Command3, Qt::LeftButton);
-    EXPECT_EQ(pvtest::dialogs().texts(), QStringList({"Delete the selected cheque?", busy}));
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList({"Cheque No. 000012 to Alpha, amount " + amount
+                               + ", \"Prepared\".\nDelete the selected cheque?",
+                           busy}));
     untouched();
 
     pvtest::clickCell(w.FG, gridRowOf(w, c3), 3);
@@ -1268,7 +1277,7 @@ TEST_F(RegisterTest, PrintSelectedPrintsNoLeafOfARowChangedElsewhereSinceTheList
             EXPECT_EQ(pvtest::dialogs().texts(),
                       QStringList({"Do you want to print the selected ",
                                    "These cheques were not printed:\n" + line
-                                       + "The cheque 000031 was changed on another desktop since the list was read: "
+                                       + "The cheque 000031 was changed since the list was read: "
                                          "check it in the list, read again now, and print it again. Nothing was "
                                          "printed."}));
             EXPECT_TRUE(printer.printed.empty());
@@ -1294,7 +1303,7 @@ TEST_F(RegisterTest, EditWindowPrintsAStoredRowOnlyAsStored)
 {
     db::Connection other("other-desktop");
     ASSERT_TRUE(other.open(db::mainCon().connInfo())) << other.lastError().toStdString();
-    const QString elsewhere = "The cheque 000031 was changed on another desktop since this window read it: close the "
+    const QString elsewhere = "The cheque 000031 was changed since this window read it: close the "
                               "window, Refresh the register and open the cheque again. Nothing was printed.";
     const QString notSaved = "The cheque 000031 is not stored as this window shows it: save it, then open it again "
                              "from the register to print it. Nothing was printed.";

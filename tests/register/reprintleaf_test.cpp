@@ -356,7 +356,7 @@ TEST_F(ReprintLeaf, PrintSelectedRefusesARowChangedAtAPlaceTheListDoesNotShow)
     EXPECT_EQ(statusOf(key), "Prepared");
     const QString said = pvtest::dialogs().lastText();
     EXPECT_TRUE(said.startsWith("These cheques were not printed:\n")) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("The cheque %1 was changed on another desktop").arg(number))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("The cheque %1 was changed since the list was read").arg(number))) << said.toStdString();
 }
 
 // The clerk marks eight Prepared cheques, presses Print Selected, and
@@ -645,7 +645,8 @@ TEST_F(ReprintLeaf, AQuestionOfTheRegisterHoldsItsPrintRun)
         int shown = 0, printedUnder = -1;
         pvtest::dialogs().clear();
         pvtest::dialogs().whileShown = [&](const dlg::Message& m) {
-            if (m.text != question || ++shown != (c.deletes ? 1 : 2))
+            // The delete's question names the cheque before it asks.
+            if (!(c.deletes ? m.text.endsWith(question) : m.text == question) || ++shown != (c.deletes ? 1 : 2))
                 return;
             // Read until the run would have printed the cheque asked about
             // (or ended).
@@ -671,9 +672,11 @@ TEST_F(ReprintLeaf, AQuestionOfTheRegisterHoldsItsPrintRun)
 }
 
 // A cheque printed after the list showed it is not deleted on the Yes of
-// "Delete the selected cheque?": printed by another desktop while the
-// question is read, or by this window's run before it was asked (the list
-// still says "Prepared"). The row stays and the window says why; a status
+// "Delete the selected cheque?": set "Printed" by another desktop while the
+// question is read, by this window's run before it was asked (the list
+// still says "Prepared"; no question then), or chosen "Printed" by hand in
+// this desktop's edit window. The row stays and the window says why, by the
+// cause it knows: "its leaf went out" only of the run's print; a status
 // changed otherwise meanwhile keeps the row too.
 TEST_F(ReprintLeaf, DeleteKeepsAChequeWhoseStatusChangedAfterTheListShowedIt)
 {
@@ -681,17 +684,21 @@ TEST_F(ReprintLeaf, DeleteKeepsAChequeWhoseStatusChangedAfterTheListShowedIt)
         const char* name;
         bool byTheRun;
         const char* status;   // set by another desktop while asked
+        bool byHand;          // "Printed" chosen in this desktop's edit window
         const char* said;
     } cases[] = {
-        {"printed on another desktop", false, "Printed",
-         "The cheque 000703 was printed meanwhile: its leaf went out, so it stays in the register as \"Printed\". "
-         "Nothing was deleted."},
-        {"printed by this window's run", true, nullptr,
-         "The cheque 000703 was printed meanwhile: its leaf went out, so it stays in the register as \"Printed\". "
-         "Nothing was deleted."},
-        {"cancelled on another desktop", false, "Cancelled",
-         "The cheque 000703 is \"Cancelled\" in the register now, no longer \"Prepared\" as listed: it was changed "
-         "meanwhile. Nothing was deleted."},
+        {"printed on another desktop", false, "Printed", false,
+         "The cheque 000703 (DELTAD1) is \"Printed\" in the register now, no longer \"Prepared\" as listed: it was "
+         "changed since this list was read. Nothing was deleted."},
+        {"printed by this window's run", true, nullptr, false,
+         "The cheque 000703 (DELTAD2) was printed by this window's run after the list showed it: its leaf went out, "
+         "so it stays in the register. Nothing was deleted."},
+        {"cancelled on another desktop", false, "Cancelled", false,
+         "The cheque 000703 (DELTAD3) is \"Cancelled\" in the register now, no longer \"Prepared\" as listed: it "
+         "was changed since this list was read. Nothing was deleted."},
+        {"\"Printed\" chosen by hand in this desktop's edit window", false, nullptr, true,
+         "The cheque 000703 (DELTAD4) is \"Printed\" in the register now, no longer \"Prepared\" as listed: it was "
+         "changed since this list was read. Nothing was deleted."},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -702,7 +709,7 @@ TEST_F(ReprintLeaf, DeleteKeepsAChequeWhoseStatusChangedAfterTheListShowedIt)
         frmRep& w = preparedList();
         pvtest::dialogs().clear();
         pvtest::dialogs().whileShown = [&](const dlg::Message& m) {
-            if (m.text != "Delete the selected cheque?" || !c.status)
+            if (!m.text.endsWith("Delete the selected cheque?") || !c.status)
                 return;
             db::Connection other("other-desktop");
             ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
@@ -727,6 +734,17 @@ TEST_F(ReprintLeaf, DeleteKeepsAChequeWhoseStatusChangedAfterTheListShowedIt)
             ASSERT_TRUE(pressed);
         } else {
             moveTo(w, gridRowOf(w, asked));
+            if (c.byHand) {
+                QTest::mouseClick(w.Command8, Qt::LeftButton);
+                frmAdj& a = form<frmAdj>();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return a.TxtCno->text() == "000703"; }, pvtest::patienceMs));
+                a.cmbStatus->setCurrentIndex(a.cmbStatus->findText("Printed"));
+                QTest::mouseClick(a.Command1, Qt::LeftButton);
+                ASSERT_EQ(statusOf(asked), "Printed");
+                Forms::unload<frmAdj>();
+                QApplication::setActiveWindow(&w);
+                ASSERT_EQ(w.FG->textMatrix(w.FG->row(), 12), "Prepared") << "as listed";
+            }
             pvtest::dialogs().answers = {dlg::Answer::Yes};
             QTest::mouseClick(w.Command3, Qt::LeftButton);
         }
@@ -749,12 +767,18 @@ TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
     const struct {
         const char* name;
         bool byTheRun;
+        const char* status;   // set by another desktop
         const char* said;
     } cases[] = {
-        {"printed by Print Selected", true,
-         "The cheque 000702 was printed since this window read it: its leaf went out as the register held it then. "
-         "Nothing was saved: close the window, Refresh the register and open the cheque again to change it."},
-        {"cancelled on another desktop", false,
+        {"printed by Print Selected", true, nullptr,
+         "The cheque 000702 was printed by the register's Print Selected since this window read it: its leaf went out "
+         "as the register held it then. Nothing was saved: close the window, Refresh the register and open the cheque "
+         "again to change it."},
+        {"set \"Printed\" on another desktop", false, "Printed",
+         "The cheque 000702 is \"Printed\" in the register now, no longer \"Prepared\" as this window read it: it "
+         "was changed meanwhile. Nothing was saved: close the window, Refresh the register and open the cheque again "
+         "to change it."},
+        {"cancelled on another desktop", false, "Cancelled",
          "The cheque 000702 is \"Cancelled\" in the register now, no longer \"Prepared\" as this window read it: it "
          "was changed meanwhile. Nothing was saved: close the window, Refresh the register and open the cheque again "
          "to change it."},
@@ -782,7 +806,8 @@ TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
         } else {
             db::Connection other("other-desktop");
             ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
-            ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = ?", {edited}));
+            ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = ? WHERE CAutokey = ?",
+                                 {QString::fromLatin1(c.status), edited}));
         }
         const QString before = statusOf(edited);
         a.show();
@@ -796,7 +821,9 @@ TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
         ASSERT_TRUE(row.open("SELECT amt FROM tblChequeDet WHERE CAutokey = ?", {edited}));
         ASSERT_FALSE(row.eof());
         EXPECT_EQ(row.money(0).toString(2), "100.00");
-        expectLeavesMatchTheRegister(keys, payees);
+        // A row set "Printed" elsewhere has no leaf here.
+        if (c.byTheRun || c.status != std::string("Printed"))
+            expectLeavesMatchTheRegister(keys, payees);
         Forms::unload<frmAdj>();
         Forms::unload<frmRep>();
     }
@@ -852,4 +879,178 @@ TEST_F(ReprintLeaf, ToExcelDuringPrintSelectedWritesTheListAsShown)
     for (int r = 2; r < 2 + keys.size(); ++r)
         statuses << sheet::valueText(table->at(r, 12));
     EXPECT_EQ(statuses, QStringList(keys.size(), "Prepared"));
+}
+
+// While Print Selected runs at the register's own tick (one second), the
+// clerk picks a cheque the run has not reached, just after BRAVO's leaf went
+// out, and presses Delete (Yes) or Edit 0 to 2 seconds later, as ticks move
+// the run over rows left unmarked, rows printed earlier (listed under
+// "All") and rows it prints. The action takes the cheque picked: it is
+// deleted (or, printed by the run meanwhile, kept with words naming it),
+// never another, and the question names it by number, payee, amount and
+// status; Edit opens it.
+TEST_F(ReprintLeaf, AnActionDuringPrintSelectedTakesTheChequeTheClerkPicked)
+{
+    enum class Pick { Click, Keys };
+    const struct {
+        const char* name;
+        const char* unmarked;   // first letters of the payees left unmarked
+        bool printedEarlier;    // those were printed earlier: the list shows "All"
+        Pick pick;              // a click (which unmarks the row) or the arrow keys
+        int afterMs;            // from the pick to the action
+        bool edit;              // Edit rather than Delete
+    } cases[] = {
+        {"some unmarked, picked by a click, Delete 1.2 s later", "CFIL", false, Pick::Click, 1200, false},
+        {"some unmarked, picked with the keys, Delete 2 s later", "CFIL", false, Pick::Keys, 2000, false},
+        {"some unmarked, Delete at once", "CFIL", false, Pick::Click, 0, false},
+        {"printed earlier, listed under All, Delete 1.5 s later", "CFIL", true, Pick::Click, 1500, false},
+        {"every row marked, picked with the keys, Delete 1.2 s later", "", false, Pick::Keys, 1200, false},
+        {"some unmarked, Edit 1.2 s later", "CFIL", false, Pick::Click, 1200, true},
+    };
+    const char* names[] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO",   "FOXTROT",
+                           "GOLF",  "HOTEL", "INDIA",   "JULIET", "KILO", "LIMA"};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+        const QString tag = QStringLiteral("P%1").arg(++n);
+        QVector<qint64> keys;
+        QStringList payees;
+        for (int i = 0; i < 12; ++i) {
+            payees << QLatin1String(names[i]) + tag;
+            keys << prepared(twoPlaces, "NBD-1001", QByteArray::number(100 + i).constData(), 800 + i, payees.last());
+            if (c.printedEarlier && strchr(c.unmarked, names[i][0])) {
+                ASSERT_TRUE(db::exec(con(), "UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?",
+                                     {keys.last()}));
+            }
+        }
+        const qint64 bravo = keys[1], echo = keys[4];
+        frmRep& w = preparedList();
+        if (!c.printedEarlier) {
+            pvtest::typeInto(w.cmbStat, "Prepared");
+            QTest::mouseClick(w.cmd11, Qt::LeftButton);
+        }
+        ASSERT_EQ(w.FG->rows(), 12 + 4);
+        for (int i = 0; i < 12; ++i) {
+            if (strchr(c.unmarked, names[i][0]))
+                continue;
+            pvtest::clickCell(w.FG, gridRowOf(w, keys[i]), 3);
+            ASSERT_TRUE(w.isMarked(gridRowOf(w, keys[i]))) << names[i];
+        }
+        ASSERT_EQ(w.Timer2->interval(), 1000) << "the window's own tick";
+
+        bool picked = false, acted = false;
+        QObject presses;   // the presses end with the case, whatever ends it
+        QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
+            if (picked || statusOf(bravo) != "Printed")
+                return;
+            picked = true;
+            const int row = gridRowOf(w, echo);
+            if (c.pick == Pick::Click)
+                pvtest::clickCell(w.FG, row, 3);
+            else
+                moveTo(w, row);
+            QTimer::singleShot(c.afterMs, &presses, [&] {
+                QTest::mouseClick(c.edit ? w.Command8 : w.Command3, Qt::LeftButton);
+                acted = true;
+            });
+        });
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
+        QTest::mouseClick(w.Command10, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return acted; }, pvtest::patienceMs));
+        const QStringList said = pvtest::dialogs().texts();
+        const auto trace = said.join(" | ").toStdString();
+
+        for (int i = 0; i < 12; ++i) {
+            if (keys[i] != echo) {
+                EXPECT_TRUE(stored(keys[i])) << names[i] << " deleted, not picked; " << trace;
+            }
+        }
+        if (c.edit) {
+            ASSERT_TRUE(Forms::isLoaded<frmAdj>());
+            EXPECT_EQ(form<frmAdj>().Label4->text(), QString::number(echo));
+            EXPECT_TRUE(stored(echo));
+            Forms::unload<frmAdj>();
+        } else {
+            const QString question = QStringLiteral("Cheque No. 000804 to %1, amount 104.00, \"%2\".\n"
+                                                    "Delete the selected cheque?")
+                                         .arg(payees[4], "Prepared");
+            const QStringList asked = said.filter("Delete the selected cheque?");
+            if (stored(echo)) {
+                // Only a cheque the run printed before the Delete stays.
+                EXPECT_EQ(c.pick, Pick::Keys) << "a click unmarked it: " << trace;
+                EXPECT_EQ(statusOf(echo), "Printed");
+                EXPECT_EQ(said.filter("The cheque 000804 (" + payees[4] + ") was printed by this window's run").size(),
+                          1)
+                    << trace;
+            } else {
+                EXPECT_EQ(asked, QStringList{question}) << trace;
+            }
+        }
+        Forms::unload<frmRep>();
+    }
+}
+
+// The clerk picks a cheque with the arrow keys while Print Selected runs
+// and presses Delete (Yes) once the run has ended and listed the Prepared
+// tab again, which the clerk did not ask for: the pick is the cheque still,
+// deleted when the new list shows it (a row left unmarked), named when the
+// run printed it and the list no longer shows it; never another row.
+TEST_F(ReprintLeaf, APickOutlivesTheListThePrintRunsEndShows)
+{
+    const struct {
+        const char* name;
+        int picked;   // of ALPHA, BRAVO, CHARLIE, DELTA; CHARLIE is left unmarked
+        bool deleted;
+    } cases[] = {{"a row left unmarked, listed again", 2, true}, {"a row the run printed, no longer listed", 3, false}};
+    const char* names[] = {"ALPHA", "BRAVO", "CHARLIE", "DELTA"};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+        const QString tag = QStringLiteral("Q%1").arg(++n);
+        QVector<qint64> keys;
+        for (int i = 0; i < 4; ++i)
+            keys << prepared(twoPlaces, "NBD-1001", "100", 900 + i, QLatin1String(names[i]) + tag);
+        const qint64 pick = keys[c.picked];
+        frmRep& w = preparedList();
+        pvtest::typeInto(w.cmbStat, "Prepared");
+        QTest::mouseClick(w.cmd11, Qt::LeftButton);
+        for (int i : {0, 1, 3})
+            pvtest::clickCell(w.FG, gridRowOf(w, keys[i]), 3);
+        bool picked = false;
+        QObject presses;   // the presses end with the case, whatever ends it
+        QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
+            if (picked || statusOf(keys[0]) != "Printed")
+                return;
+            picked = true;
+            moveTo(w, gridRowOf(w, pick));
+        });
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes, dlg::Answer::Yes};
+        ASSERT_TRUE(printSelectedToTheEnd(w));
+        ASSERT_TRUE(picked);
+        ASSERT_EQ(statusOf(keys[3]), "Printed");
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        const QStringList said = pvtest::dialogs().texts();
+        for (int i = 0; i < 4; ++i) {
+            if (keys[i] != pick) {
+                EXPECT_TRUE(stored(keys[i])) << names[i] << " deleted, not picked";
+            }
+        }
+        EXPECT_EQ(stored(pick), !c.deleted);
+        if (c.deleted) {
+            EXPECT_EQ(said.filter("Delete the selected cheque?"),
+                      QStringList{QStringLiteral("Cheque No. 000902 to CHARLIE%1, amount 100.00, \"Prepared\".\n"
+                                                 "Delete the selected cheque?")
+                                      .arg(tag)});
+        } else {
+            EXPECT_EQ(said.filter(QStringLiteral("The cheque 000903 (DELTA%1) was printed by this window's run").arg(tag))
+                          .size(),
+                      1)
+                << said.join(" | ").toStdString();
+        }
+        Forms::unload<frmRep>();
+    }
 }
