@@ -504,21 +504,8 @@ bool ChequeEntryWindow::updateDet()
         } else if (const QString now = there.text(0);
                    loadedStatus_ && !pv::store::sameStatus(now, *loadedStatus_)) {
             // What the user typed was typed over the row as loaded: a row
-            // printed (or given another status) since is left as it is. Its
-            // leaf is said to be out only when the register's run printed
-            // it: "Printed" may have been chosen by hand.
-            const QString number = numberText(loaded_ ? loaded_->cno : 0);
-            const bool printedByTheRun = pv::store::sameStatus(now, QStringLiteral("Printed"))
-                                         && pv::Forms::isLoaded<frmRep>() && pv::form<frmRep>().leafWentOut(key);
-            say(printedByTheRun
-                    ? QStringLiteral("The cheque %1 was printed by the register's Print Selected since this window "
-                                     "read it: its leaf went out as the register held it then. Nothing was saved: "
-                                     "close the window, Refresh the register and open the cheque again to change it.")
-                          .arg(number)
-                    : QStringLiteral("The cheque %1 is \"%2\" in the register now, no longer \"%3\" as this window "
-                                     "read it: it was changed meanwhile. Nothing was saved: close the window, "
-                                     "Refresh the register and open the cheque again to change it.")
-                          .arg(number, now, *loadedStatus_));
+            // printed (or given another status) since is left as it is.
+            say(statusChangedText(key, now, false));
             return false;
         } else if (!pv::db::update(con, QStringLiteral("tblChequeDet"), values,
                                    QStringLiteral("CAutokey = ? AND compAutokey = ?"),
@@ -582,6 +569,26 @@ void ChequeEntryWindow::Command2_Click()
     pv::Forms::unloadWindow(this);
 }
 
+QString ChequeEntryWindow::statusChangedText(qint64 key, const QString& now, bool printing) const
+{
+    // Its leaf is said to be out only when the register's run printed it:
+    // "Printed" may have been chosen by hand.
+    const QString number = numberText(loaded_ ? loaded_->cno : 0);
+    const bool printedByTheRun = pv::store::sameStatus(now, QStringLiteral("Printed")) && pv::Forms::isLoaded<frmRep>()
+                                 && pv::form<frmRep>().leafWentOut(key);
+    const QString nothing = printing ? QStringLiteral("Nothing was printed: close the window, Refresh the register and "
+                                                      "open the cheque again to print it again.")
+                                     : QStringLiteral("Nothing was saved: close the window, Refresh the register and "
+                                                      "open the cheque again to change it.");
+    if (printedByTheRun)
+        return QStringLiteral("The cheque %1 was printed by the register's Print Selected since this window read it: "
+                              "its leaf went out as the register held it then. %2")
+            .arg(number, nothing);
+    return QStringLiteral("The cheque %1 is \"%2\" in the register now, no longer \"%3\" as this window read it: it "
+                          "was changed meanwhile. %4")
+        .arg(number, now.trimmed(), loadedStatus_.value_or(QString()).trimmed(), nothing);
+}
+
 void ChequeEntryWindow::Command4_Click()
 {
     const QString bank = Combo2->currentText();
@@ -608,11 +615,25 @@ void ChequeEntryWindow::Command4_Click()
     if (!key.isEmpty()) {
         // The leaf is the row as stored when the claim is taken: a window
         // that shows anything else prints nothing.
-        claim = pv::reg::claimForReprint(key.toLongLong(), shownCheque(), this);
+        // The status too: a row printed (or cancelled) since the window read
+        // it gets no leaf from here, as its Save stores nothing over it.
+        pv::printing::ShownCheque shown = shownCheque();
+        shown.status = loadedStatus_;
+        claim = pv::reg::claimForReprint(key.toLongLong(), shown, this);
         if (claim.outcome == Claim::Outcome::Declined)
             return;
+        // The row as loaded, its values (what the clerk typed since aside)
+        // and its status: a row printed, or given another status, since the
+        // window read it is said so.
+        const bool valuesAsLoaded = loaded_ && pv::printing::holdsCheque(claim.row, *loaded_);
+        const bool statusAsLoaded = !loadedStatus_ || claim.row.status.trimmed() == loadedStatus_->trimmed();
+        if (claim.outcome == Claim::Outcome::PrintedAlready
+            || (claim.outcome == Claim::Outcome::Changed && valuesAsLoaded && !statusAsLoaded)) {
+            say(statusChangedText(key.toLongLong(), claim.row.status, true));
+            return;
+        }
         if (claim.outcome == Claim::Outcome::Changed) {
-            const bool ownTyping = loaded_ && pv::printing::holdsCheque(claim.row, *loaded_);
+            const bool ownTyping = valuesAsLoaded;
             say(ownTyping ? QStringLiteral("The cheque %1 is not stored as this window shows it: save it, then open "
                                            "it again from the register to print it. Nothing was printed.")
                                 .arg(numberText(claim.row.cno))

@@ -27,8 +27,9 @@
 // and rounds to its account's decimals. frmAdj's "Print Cheque" reprints
 // the entry, recording nothing; on an edit it claims the row first, as the
 // register's reprint does, and releases the claim after the print. An edit's
-// Save is refused in words when the row's status is no longer the one it
-// loaded (printed meanwhile, say): its leaf may be out.
+// Save, and its Print Cheque, are refused in words when the row's status is
+// no longer the one it loaded (printed meanwhile, say): its leaf may be out,
+// and no second leaf comes out of it unasked.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -120,6 +121,9 @@ private:
     pv::printing::ShownCheque shownCheque() const;
     // Stores the edited row; false when nothing was stored (the user was told).
     bool updateDet();
+    // What Save (or Print Cheque) says of a row whose status is `now`, no
+    // longer the one loaded: nothing stored, or nothing printed.
+    QString statusChangedText(qint64 key, const QString& now, bool printing) const;
     // Stores a new row; false when nothing was stored (the user was told).
     bool addNew();
 

@@ -761,8 +761,9 @@ TEST_F(ReprintLeaf, DeleteKeepsAChequeWhoseStatusChangedAfterTheListShowedIt)
 
 // The clerk opens a marked cheque with Edit, and its row is printed (by
 // Print Selected) or given another status (on another desktop) before the
-// edit is saved: the Save stores nothing over it and says why.
-TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
+// edit is saved or printed: the Save stores nothing over it, Print Cheque
+// puts out no second leaf, and each says why.
+TEST_F(ReprintLeaf, AnEditSavedOrPrintedAfterItsRowWasPrintedChangesNothing)
 {
     const struct {
         const char* name;
@@ -783,9 +784,15 @@ TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
          "was changed meanwhile. Nothing was saved: close the window, Refresh the register and open the cheque again "
          "to change it."},
     };
+    const QString saved = "Nothing was saved: close the window, Refresh the register and open the cheque again to "
+                          "change it.";
+    const QString printed = "Nothing was printed: close the window, Refresh the register and open the cheque again "
+                            "to print it again.";
     int n = 0;
+    for (const bool printCheque : {false, true})
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(printCheque ? "Print Cheque" : "Save");
         QStringList payees;
         const QVector<qint64> keys = eightCheques(QStringLiteral("E%1").arg(++n), &payees);
         const qint64 edited = keys[2];
@@ -812,10 +819,14 @@ TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
         const QString before = statusOf(edited);
         a.show();
         QApplication::setActiveWindow(&a);
-        pvtest::typeInto(a.Text1, "999");
+        if (!printCheque)
+            pvtest::typeInto(a.Text1, "999");
         pvtest::dialogs().clear();
-        QTest::mouseClick(a.Command1, Qt::LeftButton);
-        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{QString::fromLatin1(c.said)});
+        QTest::mouseClick(printCheque ? a.Command4 : a.Command1, Qt::LeftButton);
+        QString said = QString::fromLatin1(c.said);
+        if (printCheque)
+            said.replace(saved, printed);
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{said});
         EXPECT_EQ(statusOf(edited), before);
         db::RecordSet row(con());
         ASSERT_TRUE(row.open("SELECT amt FROM tblChequeDet WHERE CAutokey = ?", {edited}));
@@ -824,7 +835,8 @@ TEST_F(ReprintLeaf, AnEditSavedAfterItsRowWasPrintedStoresNothingOverIt)
         // A row set "Printed" elsewhere has no leaf here.
         if (c.byTheRun || c.status != std::string("Printed"))
             expectLeavesMatchTheRegister(keys, payees);
-        Forms::unload<frmAdj>();
+        if (Forms::isLoaded<frmAdj>())
+            Forms::unload<frmAdj>();
         Forms::unload<frmRep>();
     }
 }
