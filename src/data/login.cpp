@@ -108,18 +108,28 @@ QString rememberLogin(bool remember, const QString& user, const QString& passwor
 {
     const QString sealed = remember && !password.isEmpty() ? settings::sealSecret(password) : QString();
     const bool unsealable = remember && !password.isEmpty() && sealed.isEmpty();
-    settings::saveSetting(app, section, QStringLiteral("user"), remember ? user : QString());
-    // The password of an earlier login is not left to be typed in for this one.
-    if (sealed.isEmpty())
-        settings::deleteSetting(app, section, QStringLiteral("pass"));
-    else
-        settings::saveSetting(app, section, QStringLiteral("pass"), sealed);
-    settings::saveSetting(app, section, QStringLiteral("rem"), remember ? QStringLiteral("1") : QStringLiteral("0"));
+    // One change: another copy remembering its own login at the same moment
+    // never leaves one user's name with the other's password. The password
+    // of an earlier login is not left to be typed in for this one.
+    const bool saved = settings::saveSettings(
+        app, section,
+        {{QStringLiteral("user"), remember ? user : QString()},
+         {QStringLiteral("pass"), sealed.isEmpty() ? std::nullopt : std::optional<QString>(sealed)},
+         {QStringLiteral("rem"), remember ? QStringLiteral("1") : QStringLiteral("0")}});
+    const QString file = settings::settingsFile(app);
+    if (!saved)
+        return remember ? QStringLiteral("Nothing of this login was remembered: the settings file %1 could not be "
+                                         "written, or another copy of the program kept it locked.")
+                              .arg(file)
+                        : QStringLiteral("The login remembered earlier was not forgotten: the settings file %1 could "
+                                         "not be written, or another copy of the program kept it locked. Its name and "
+                                         "password are still filled in at the next start.")
+                              .arg(file);
     if (!unsealable)
         return {};
     return QStringLiteral("The password of %1 was not remembered: this user's sealing key (%2) could not be read or "
                           "made, and a password is never kept in the clear. The user name is remembered; type the "
-                          "password at each login until that file can be written.")
+                          "password at each login until that key file can be read and written.")
         .arg(user, settings::sealingKeyFile());
 }
 
@@ -129,7 +139,9 @@ QString rememberedPassword(QString* unreadable)
     if (unreadable)
         *unreadable = password ? QString()
                                : settings::unsealableText(app, section, QStringLiteral("pass"))
-                                     + QStringLiteral(" Type the password; \"Remember Login\" keeps it again.");
+                                     + (settings::sealingKeyHad()
+                                            ? QStringLiteral(" Type the password; \"Remember Login\" keeps it again.")
+                                            : QStringLiteral(" Type the password."));
     return password.value_or(QString());
 }
 

@@ -49,11 +49,12 @@ bool storePassword(qint64 userKey, const QString& password, QString* error);
 // The text of that refusal.
 QString emptyPasswordText();
 
-// Login\rem, Login\user and the sealed Login\pass, as "&Login" leaves them.
-// A password that cannot be sealed (this user's key could not be read or
-// made) is not remembered at all, never kept empty in its place as if it
-// were: the answer is then the words that say so, naming the key file
-// (empty when everything asked was remembered).
+// Login\rem, Login\user and the sealed Login\pass, as "&Login" leaves them,
+// saved as one change. A password that cannot be sealed (this user's key
+// could not be read or made) is not remembered at all, never kept empty in
+// its place as if it were. The answer is the words that say what was not
+// remembered (or forgotten), naming the key or the settings file; empty
+// when everything asked was done.
 QString rememberLogin(bool remember, const QString& user, const QString& password);
 // The remembered password. A plain value left by an earlier installation is
 // returned and sealed in its place. One that does not open (sealed for

@@ -1,6 +1,7 @@
 #include "platform/settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QHash>
@@ -205,49 +206,74 @@ Entry* findEntry(Section& s, const QString& key)
     return nullptr;
 }
 
-QByteArray readKey(const QString& path)
+// The key file's bytes; nothing when a file is there that cannot be read
+// (a key that cannot be read is not missing: it is never replaced).
+std::optional<QByteArray> readKey(const QString& path)
 {
+    // Looked for first: a key another copy puts in place at this moment is
+    // not taken for one that cannot be read.
+    if (!QFileInfo::exists(path))
+        return QByteArray();
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (f.open(QIODevice::ReadOnly))
+        return f.readAll();
+    if (!QFileInfo::exists(path))
+        return QByteArray();
+    return std::nullopt;
 }
 
 // This user's sealing key, made at the first seal or unseal. Copies of the
 // program starting together would each make one, and each keep its own: a
 // secret one of them sealed would then not open at the next start. So the
 // key is made under a lock every copy takes, and only where it is still
-// missing once the lock is held; the lock is let go only once the key is in
-// its file, so that the copy that comes second reads the key the first one
-// made.
+// missing (or damaged) once the lock is held; the lock is let go only once
+// the key is in its file, so that the copy that comes second reads the key
+// the first one made. A key that could not be had is not waited for again
+// within the second: a reader and the words that say so ask one after the
+// other.
 QByteArray userKey()
 {
     static QString keyRoot;
     static QByteArray key;
+    static QString failedRoot;
+    static QElapsedTimer failedAt;
     if (!key.isEmpty() && keyRoot == root())
         return key;
-    if (sodium_init() < 0)
+    if (failedRoot == root() && failedAt.isValid() && failedAt.elapsed() < 1000)
         return {};
+    const auto failed = [] {
+        failedRoot = root();
+        failedAt.start();
+        return QByteArray();
+    };
+    if (sodium_init() < 0)
+        return failed();
     const QString path = root() + QStringLiteral("/.sealkey");
-    QByteArray k = readKey(path);
-    if (k.size() != crypto_secretbox_KEYBYTES) {
+    std::optional<QByteArray> k = readKey(path);
+    if (!k)
+        return failed();
+    if (k->size() != crypto_secretbox_KEYBYTES) {
         if (!makePrivateRoot())
-            return {};
+            return failed();
         QLockFile lock(path + QStringLiteral(".lock"));
         if (!lock.tryLock(lockWaitMs))
-            return {};
+            return failed();
         k = readKey(path);
-        if (k.size() != crypto_secretbox_KEYBYTES) {
-            k.resize(crypto_secretbox_KEYBYTES);
-            randombytes_buf(k.data(), size_t(k.size()));
+        if (!k)
+            return failed();
+        if (k->size() != crypto_secretbox_KEYBYTES) {
+            k->resize(crypto_secretbox_KEYBYTES);
+            randombytes_buf(k->data(), size_t(k->size()));
             // Written aside and created private, so that the key is never
             // readable by others, nor found half-written.
             QSaveFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly) || out.write(k) != k.size()
+            if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly) || out.write(*k) != k->size()
                 || !out.commit())
-                return {};
+                return failed();
         }
     }
     keyRoot = root();
-    key = k;
+    key = *k;
     return key;
 }
 
@@ -294,18 +320,41 @@ QString getSetting(const QString& app, const QString& section, const QString& ke
 
 bool saveSetting(const QString& app, const QString& section, const QString& key, const QString& value)
 {
+    return saveSettings(app, section, {{key, value}});
+}
+
+bool saveSettings(const QString& app, const QString& section,
+                  const QVector<std::pair<QString, std::optional<QString>>>& values)
+{
     return change(app, [&](AppFile& f) {
         Section* s = findSection(f, section);
         if (!s) {
             f.sections.push_back({section, {}});
             s = &f.sections.back();
         }
-        if (Entry* e = findEntry(*s, key))
-            e->value = value;
-        else
-            s->entries.push_back({key, value});
+        for (const auto& [key, value] : values) {
+            if (!value) {
+                for (int j = 0; j < s->entries.size(); ++j)
+                    if (s->entries[j].key.compare(key, Qt::CaseInsensitive) == 0)
+                        s->entries.removeAt(j--);
+            } else if (Entry* e = findEntry(*s, key)) {
+                e->value = *value;
+            } else {
+                s->entries.push_back({key, *value});
+            }
+        }
         return true;
     });
+}
+
+QString settingsFile(const QString& app)
+{
+    return QDir::toNativeSeparators(fileOf(app));
+}
+
+bool sealingKeyHad()
+{
+    return !userKey().isEmpty();
 }
 
 bool deleteSetting(const QString& app, const QString& section, const QString& key)

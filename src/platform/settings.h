@@ -9,6 +9,8 @@
 // database files it had, its date format) is kept.
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <utility>
 #include <optional>
 
 namespace pv::settings {
@@ -30,6 +32,13 @@ QString getSetting(const QString& app, const QString& section, const QString& ke
 // Writes through to the file at once. False when the file cannot be written,
 // or another copy of the program kept it locked for 10 seconds.
 bool saveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+// Several keys of one section saved as one change, under one lock: no copy
+// of the program reads some of them without the others. A value of nothing
+// removes its key. False as saveSetting.
+bool saveSettings(const QString& app, const QString& section,
+                  const QVector<std::pair<QString, std::optional<QString>>>& values);
+// The application's settings file, as words name it.
+QString settingsFile(const QString& app);
 // Removes one key, or the whole section when key is empty.
 bool deleteSetting(const QString& app, const QString& section, const QString& key = {});
 // Key names of a section in file order (as first spelt).
@@ -51,5 +60,7 @@ std::optional<QString> getSecretSetting(const QString& app, const QString& secti
 QString unsealableText(const QString& app, const QString& section, const QString& key);
 // This user's sealing key file, as the words about it name it.
 QString sealingKeyFile();
+// Whether this user's sealing key can be had (read, or made where none is).
+bool sealingKeyHad();
 
 } // namespace pv::settings

@@ -334,8 +334,11 @@ void frmLogin::Command1_Click()
         return;
     }
     // Only a login that succeeds is remembered; unticking forgets at once.
-    if (!Check1->isChecked())
-        login::rememberLogin(false, Text1->text(), Text2->text());
+    if (!Check1->isChecked()) {
+        const QString notForgotten = login::rememberLogin(false, Text1->text(), Text2->text());
+        if (!notForgotten.isEmpty())
+            dlg::msgBox(notForgotten, dlg::Buttons::Ok, QStringLiteral(" Login Here."), dlg::Icon::Exclamation, this);
+    }
     const login::Lookup found = login::findUser(Text1->text(), Text2->text(), session().curCompAutokey);
     if (!found.error.isEmpty()) {
         dlg::msgBox(QStringLiteral("The login cannot be checked: ") + found.error, dlg::Buttons::Ok, {},

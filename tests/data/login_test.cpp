@@ -1,4 +1,8 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -6,6 +10,7 @@
 #include "data/password.h"
 #include "data/schema.h"
 #include "platform/settings.h"
+#include "othercopy.h"
 #include "testenv.h"
 
 using namespace pv;
@@ -248,4 +253,90 @@ TEST(RememberedLogin, PlainValueOfAnEarlierInstallationIsUsedAndSealed)
     settings::setRoot(settings::root() + "/other");
     settings::saveSetting("Quelvar", "Login", "pass", after);
     EXPECT_EQ(login::rememberedPassword(), "");
+}
+
+namespace {
+
+const char* const rememberingCopy = "PV_TEST_REMEMBERING_COPY";
+
+// Another copy of the program for the same user: for each line it is told
+// (settings folder, user, password) it remembers that login, saying
+// "remembered" (or the words it got).
+TEST(OtherCopy, DISABLED_RemembersLogins)
+{
+    if (!qEnvironmentVariableIsSet(rememberingCopy))
+        GTEST_SKIP() << "run by the tests of two copies only";
+    while (std::optional<QStringList> told = pvtest::OtherCopy::told()) {
+        settings::setRoot(told->at(0));
+        const QString words = login::rememberLogin(true, told->at(1), told->at(2));
+        pvtest::OtherCopy::say(words.isEmpty() ? QStringLiteral("remembered") : words);
+    }
+}
+
+} // namespace
+
+// Two copies of the program remembering two logins at nearly the same
+// moment (two clerks on one account's desktop, two windows): the next start
+// fills in one of the two logins whole, never one clerk's name with the
+// other's password. A new folder each round; the copies race for a moment
+// of a few milliseconds.
+TEST(RememberedLogin, TwoCopiesRememberingAtOnceLeaveOneLoginWhole)
+{
+    pvtest::OtherCopy bob("OtherCopy.DISABLED_RemembersLogins", rememberingCopy);
+    int mixed = 0, rounds = 0;
+    for (const int staggerMs : {0, 3, 6, 10}) {
+        for (int round = 0; round < 30; ++round, ++rounds) {
+            const QString folder = QDir(pvtest::tempDir()).filePath(QStringLiteral("user-%1-%2").arg(staggerMs).arg(round));
+            settings::setRoot(folder);
+            bob.tell({folder, "bob", "pw of bob"});
+            QThread::msleep(staggerMs);
+            ASSERT_EQ(login::rememberLogin(true, "alice", "pw of alice"), "");
+            ASSERT_EQ(bob.answer(), "remembered");
+            settings::setRoot(folder);
+            const QString user = settings::getSetting("Quelvar", "Login", "user");
+            const QString password = login::rememberedPassword();
+            if (password != "pw of " + user) {
+                ++mixed;
+                ADD_FAILURE() << qPrintable(folder) << ": " << qPrintable(user) << " with " << qPrintable(password);
+            }
+        }
+    }
+    EXPECT_EQ(mixed, 0) << "of " << rounds << " rounds";
+}
+
+// A key file that is there but cannot be read is not a missing key: it is
+// never replaced by a new one (every secret sealed with it would be lost),
+// and nothing is remembered in its place. (A socket stands for a file whose
+// mode refuses this user: the tests may run as root.)
+TEST(RememberedLogin, AKeyThatCannotBeReadIsNeverReplaced)
+{
+    const QString keyFile = QDir(settings::root()).filePath(".sealkey");
+    ASSERT_TRUE(settings::makePrivatePath(settings::root()));
+    QLocalServer socket;
+    ASSERT_TRUE(socket.listen(keyFile)) << socket.errorString().toStdString();
+    const QString words = login::rememberLogin(true, "clerk", "desk 7");
+    EXPECT_TRUE(words.startsWith("The password of clerk was not remembered")) << words.toStdString();
+    EXPECT_TRUE(words.contains(QDir::toNativeSeparators(keyFile))) << words.toStdString();
+    EXPECT_EQ(settings::getSetting("Quelvar", "Login", "pass", "<unset>"), "<unset>");
+    EXPECT_EQ(settings::getSetting("Quelvar", "Login", "user"), "clerk");
+    EXPECT_EQ(QFileInfo(keyFile).size(), 0) << "the unreadable key was replaced";
+    EXPECT_FALSE(QFileInfo(keyFile).isFile()) << "the unreadable key was replaced";
+}
+
+// A settings file that cannot be written (here its lock cannot be had):
+// "Remember Login" says that nothing of the login was remembered, and
+// unticking it that the login remembered earlier is still there.
+TEST(RememberedLogin, ASettingsFileThatCannotBeWrittenIsSaid)
+{
+    ASSERT_EQ(login::rememberLogin(true, "clerk", "desk 7"), "");
+    ASSERT_TRUE(QDir().mkpath(QDir(settings::root()).filePath("quelvar.ini.lock")));
+    const QString file = QDir::toNativeSeparators(QDir(settings::root()).filePath("quelvar.ini"));
+    const QString remembered = login::rememberLogin(true, "cashier", "till 2");
+    EXPECT_TRUE(remembered.startsWith("Nothing of this login was remembered: the settings file " + file))
+        << remembered.toStdString();
+    const QString forgotten = login::rememberLogin(false, "cashier", "till 2");
+    EXPECT_TRUE(forgotten.startsWith("The login remembered earlier was not forgotten: the settings file " + file))
+        << forgotten.toStdString();
+    EXPECT_EQ(settings::getSetting("Quelvar", "Login", "user"), "clerk");
+    EXPECT_EQ(login::rememberedPassword(), "desk 7");
 }
