@@ -717,7 +717,7 @@ bool sameStatus(const QString& a, const QString& b)
 }
 
 DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAutokey,
-                          const QVector<ChequeVoucher>& agreed, const std::optional<QString>& seenStatus)
+                          const QVector<ChequeVoucher>& agreed, const std::optional<SeenCheque>& seen)
 {
     DeleteResult result;
     ChequeLock lock(con, chequeKey);
@@ -725,27 +725,33 @@ DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAuto
         result.error = lock.error();
         return result;
     }
-    std::optional<QString> status;   // the company's cheque's, when it is there
-    {
-        db::RecordSet ours(con);
-        if (!ours.open(QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
-                       {chequeKey, compAutokey})) {
-            result.error = con.lastErrorInWords();
-            return result;
-        }
-        if (!ours.eof())
-            status = ours.text(0);
+    db::RecordSet ours(con);
+    if (!ours.open(QStringLiteral("SELECT status, cno, party, amt, amtRec FROM tblChequeDet "
+                                  "WHERE CAutokey = ? AND compAutokey = ?"),
+                   {chequeKey, compAutokey})) {
+        result.error = con.lastErrorInWords();
+        return result;
     }
-    if (!lock.exists() || !status) {
+    if (!lock.exists() || ours.eof()) {
         result.outcome = DeleteResult::Gone;
         return result;
     }
     // A cheque printed (or otherwise given another status) since the user
     // saw it is not deleted unasked: a leaf of it may be out.
-    if (seenStatus && !sameStatus(*status, *seenStatus)) {
+    if (seen && !sameStatus(ours.text(0), seen->status)) {
         result.outcome = DeleteResult::StatusChanged;
-        result.status = *status;
+        result.status = ours.text(0);
         return result;
+    }
+    // Nor is one whose number, payee or amount is no longer the one the
+    // question named: the user agreed to delete that cheque, not this one.
+    if (seen) {
+        const std::optional<Currency> amount = storedAmount(ours.field(seen->received ? 4 : 3), con.engine());
+        if (storedNumber(ours.field(1)) != seen->cno || ours.text(2).trimmed() != seen->party.trimmed() || !amount
+            || amount->rounded(seen->decimals) != seen->amount.rounded(seen->decimals)) {
+            result.outcome = DeleteResult::Changed;
+            return result;
+        }
     }
     // Tested inside the lock: a voucher saved since the question was asked
     // is not deleted unasked.

@@ -278,12 +278,24 @@ QString deleteWithVouchersQuestion(const QVector<ChequeVoucher>& vouchers);
 // Two status texts name the same status (blanks around and case aside).
 bool sameStatus(const QString& a, const QString& b);
 
+// What the user was shown of a cheque when asked to delete it: its status,
+// and the number, payee and amount the question named.
+struct SeenCheque {
+    QString status;
+    qint64 cno = 0;
+    QString party;
+    Currency amount;   // issued, or received when `received`
+    bool received = false;
+    int decimals = 4;   // the places the amount was shown at
+};
+
 struct DeleteResult {
     // VouchersChanged: the cheque's vouchers are no longer those the user
     // agreed to delete with it (one was added or removed meanwhile);
     // StatusChanged: its status is no longer the one the user saw (printed
-    // meanwhile, say). Nothing was deleted.
-    enum Outcome { Deleted, Gone, VouchersChanged, StatusChanged, Failed } outcome = Failed;
+    // meanwhile, say); Changed: its number, payee or amount is no longer
+    // the one the user was asked about. Nothing was deleted.
+    enum Outcome { Deleted, Gone, VouchersChanged, StatusChanged, Changed, Failed } outcome = Failed;
     QVector<ChequeVoucher> vouchers;   // VouchersChanged: the cheque's vouchers now
     QString status;                    // StatusChanged: the cheque's status now
     QString error;
@@ -291,11 +303,11 @@ struct DeleteResult {
 // Deletes the company's cheque together with its vouchers (headers and
 // lines) in one transaction under the account's lock: the register never
 // keeps a voucher without its cheque. `agreed` are the vouchers the user was
-// told about, `seenStatus` (when given) the status the user saw: both are
+// told about, `seen` (when given) the cheque as the user saw it: both are
 // tested under the lock, as the row stands when the answer came.
 DeleteResult deleteCheque(db::Connection& con, qint64 chequeKey, qint64 compAutokey,
                           const QVector<ChequeVoucher>& agreed = {},
-                          const std::optional<QString>& seenStatus = std::nullopt);
+                          const std::optional<SeenCheque>& seen = std::nullopt);
 
 // ---------------------------------------------------------------- totals
 

@@ -333,6 +333,7 @@ bool ChequeEntryWindow::getData()
         chkSec->setChecked(rs.text("sec").trimmed().toInt() != 0);
     loaded_ = shownCheque();
     loadedStatus_ = rs.text("status");
+    loadedAt_ = frmRep::moment();
     return true;
 }
 
@@ -575,7 +576,7 @@ QString ChequeEntryWindow::statusChangedText(qint64 key, const QString& now, boo
     // "Printed" may have been chosen by hand.
     const QString number = numberText(loaded_ ? loaded_->cno : 0);
     const bool printedByTheRun = pv::store::sameStatus(now, QStringLiteral("Printed")) && pv::Forms::isLoaded<frmRep>()
-                                 && pv::form<frmRep>().leafWentOut(key);
+                                 && pv::form<frmRep>().leafWentOutSince(key, loadedAt_);
     const QString nothing = printing ? QStringLiteral("Nothing was printed: close the window, Refresh the register and "
                                                       "open the cheque again to print it again.")
                                      : QStringLiteral("Nothing was saved: close the window, Refresh the register and "

@@ -138,6 +138,7 @@ private:
     // under the lock, so that a cheque printed meanwhile (by the register's
     // run, say) is never stored back with what the window read before.
     std::optional<QString> loadedStatus_;
+    qint64 loadedAt_ = 0;   // the register's moment() of that load
 };
 
 class frmAdj final : public ChequeEntryWindow {

@@ -630,6 +630,7 @@ private:
 
 void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward, bool layout)
 {
+    listedAt_ = moment();
     pv::db::Connection& con = pv::db::mainCon();
     const int regDec = pv::session().regDec;
     FG->setRedraw(false);

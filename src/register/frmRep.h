@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVector>
@@ -97,8 +96,12 @@ public:
     void Command12_Click();
     void Command2_Click();
     // Whether this window's run put out a leaf of the cheque (its row
-    // "Printed" or not): the entry windows name that cause of a refusal.
-    bool leafWentOut(qint64 key) const { return leavesOut_.contains(key); }
+    // "Printed" or not) after `since` (a moment()): the entry windows name
+    // that cause of a refusal only of a row they read before the leaf.
+    bool leafWentOutSince(qint64 key, qint64 since) const;
+    // A point in the order of this program's reads and leaves: a later
+    // call answers a greater number.
+    static qint64 moment();
     // Whether a cheque row is marked for printing.
     bool isMarked(int row) const;
     static QColor markColour() { return QColor(0, 0, 255); }
@@ -189,6 +192,9 @@ private:
     struct Picked {
         qint64 key = 0;
         QString number, payee, received, issued, status;
+        pv::Currency amount;   // the amount named, as the list read it
+        int decimals = 4;      // its places
+        qint64 listedAt = 0;   // the moment() the list was read
         bool isReceived() const;
         // Number, payee, amount and status, as a question names it.
         QString named() const;
@@ -241,9 +247,11 @@ private:
     // not be set "Printed" (empty when it was); kept when the run starts
     // again, so that a row is printed once per run.
     std::map<qint64, QString> printedByRun_;
-    // Every cheque whose leaf this window's runs put out, for the window's
-    // life: only of these is "its leaf went out" said.
-    QSet<qint64> leavesOut_;
+    // Every cheque whose leaf this window's runs put out, with the moment()
+    // of its last leaf: only of these, and only after the list or window
+    // that asks read the row, is "its leaf went out" said.
+    std::map<qint64, qint64> leavesOut_;
+    qint64 listedAt_ = 0;   // the moment() the list shown was read
     std::optional<Picked> offListPick_;
     int runRow_ = -1;   // the row shown in bold
     bool loading_ = false;

@@ -75,12 +75,39 @@ std::optional<frmRep::Picked> frmRep::picked() const
     const QString key = FG->textMatrix(row, colKey).trimmed();
     if (key.isEmpty())
         return std::nullopt;
-    return Picked{key.toLongLong(),
-                  FG->textMatrix(row, colNumber),
-                  FG->textMatrix(row, colParty),
-                  FG->textMatrix(row, colReceived),
-                  FG->textMatrix(row, colIssued),
-                  FG->textMatrix(row, colStatus)};
+    Picked p;
+    p.key = key.toLongLong();
+    p.number = FG->textMatrix(row, colNumber);
+    p.payee = FG->textMatrix(row, colParty);
+    p.received = FG->textMatrix(row, colReceived);
+    p.issued = FG->textMatrix(row, colIssued);
+    p.status = FG->textMatrix(row, colStatus);
+    // The amount as the list read it: every place of an issued one (the
+    // cell shows the places of the account chosen last), the cell's own
+    // of a received one.
+    if (p.isReceived()) {
+        p.amount = cellValue(p.received);
+        p.decimals = pv::reg::placesShown(p.received);
+    } else if (row < listedIssued_.size()) {
+        p.amount = listedIssued_[row];
+    } else {
+        p.amount = cellValue(p.issued);
+        p.decimals = pv::reg::placesShown(p.issued);
+    }
+    p.listedAt = listedAt_;
+    return p;
+}
+
+qint64 frmRep::moment()
+{
+    static qint64 last = 0;
+    return ++last;
+}
+
+bool frmRep::leafWentOutSince(qint64 key, qint64 since) const
+{
+    const auto leaf = leavesOut_.find(key);
+    return leaf != leavesOut_.end() && leaf->second > since;
 }
 
 void frmRep::Command11_Click()
@@ -123,7 +150,8 @@ void frmRep::deleteCheque(const Picked& cheque)
     };
     // A leaf of it went out since the list showed it, its row "Printed" or
     // not (its status may have failed to be set): no question is asked.
-    if (leavesOut_.contains(cheque.key) && !pv::store::sameStatus(cheque.status, QStringLiteral("Printed"))) {
+    if (leafWentOutSince(cheque.key, cheque.listedAt)
+        && !pv::store::sameStatus(cheque.status, QStringLiteral("Printed"))) {
         printedByTheRun();
         return;
     }
@@ -148,9 +176,19 @@ void frmRep::deleteCheque(const Picked& cheque)
             != pv::dlg::Answer::Yes)
             return;
         const pv::store::DeleteResult r =
-            pv::store::deleteCheque(con, cheque.key, pv::session().curCompAutokey, *vouchers, cheque.status);
+            pv::store::deleteCheque(con, cheque.key, pv::session().curCompAutokey, *vouchers,
+                                    pv::store::SeenCheque{cheque.status,
+                                                          pv::store::readChequeNumber(cheque.number).value_or(-1),
+                                                          cheque.payee, cheque.amount, cheque.isReceived(),
+                                                          cheque.decimals});
+        if (r.outcome == pv::store::DeleteResult::Changed) {
+            refuse(QStringLiteral(" is no longer in the register as the question named it: its number, payee or "
+                                  "amount was changed since this list was read."));
+            return;
+        }
         if (r.outcome == pv::store::DeleteResult::StatusChanged) {
-            if (leavesOut_.contains(cheque.key) && pv::store::sameStatus(r.status, QStringLiteral("Printed")))
+            if (leafWentOutSince(cheque.key, cheque.listedAt)
+                && pv::store::sameStatus(r.status, QStringLiteral("Printed")))
                 printedByTheRun();
             else
                 refuse(QStringLiteral(" is \"%1\" in the register now, no longer \"%2\" as listed: it was changed "
@@ -306,7 +344,7 @@ bool frmRep::Timer2_Timer()
         notPrinted_ << which + QStringLiteral(": ") + error + release();
         return true;
     }
-    leavesOut_.insert(cheque);
+    leavesOut_[cheque] = moment();
     const bool set = pv::printing::setClaimedRowPrinted(pv::db::mainCon(), cheque, claim.token, &error);
     printedByRun_[cheque] = set ? QString() : error;
     if (!set)

@@ -841,6 +841,103 @@ TEST_F(ReprintLeaf, AnEditSavedOrPrintedAfterItsRowWasPrintedChangesNothing)
     }
 }
 
+// Delete's question names the cheque; Yes deletes that cheque only: one
+// whose number, payee or amount another desktop changed while the question
+// was up (at a place the list does not show too) stays, with words.
+TEST_F(ReprintLeaf, DeleteKeepsAChequeChangedWhileItsQuestionWasUp)
+{
+    const struct {
+        const char* name;
+        const char* column;
+        QVariant value;
+        qint64 account;   // the cheque's account
+        const char* amount;
+    } cases[] = {
+        {"amount", "amt", QVariant(QStringLiteral("555")), 0, "105"},
+        {"payee", "party", QVariant(QStringLiteral("SOMEONE ELSE")), 0, "105"},
+        {"number", "cno", QVariant(qint64(999)), 0, "105"},
+        {"amount at a place the list does not show", "amt", QVariant(QStringLiteral("10.004")), 1, "10.005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+        const qint64 asked = prepared(c.account ? threePlaces : twoPlaces, c.account ? "KFH-2002" : "NBD-1001",
+                                      c.amount, 805, "FOXTROT");
+        prepared(twoPlaces, "NBD-1001", "100", 806, "GOLF");
+        frmRep& w = preparedList();
+        moveTo(w, gridRowOf(w, asked));
+        pvtest::dialogs().clear();
+        QString question;
+        pvtest::dialogs().whileShown = [&](const dlg::Message& m) {
+            if (!m.text.endsWith("Delete the selected cheque?"))
+                return;
+            question = m.text;
+            db::Connection other("other-desktop");
+            ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+            ASSERT_TRUE(db::exec(other, QStringLiteral("UPDATE tblChequeDet SET %1 = ? WHERE CAutokey = ?").arg(c.column),
+                                 {c.value, asked}));
+        };
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        pvtest::dialogs().whileShown = nullptr;
+        EXPECT_TRUE(question.startsWith("Cheque No. 000805 to FOXTROT, amount ")) << question.toStdString();
+        EXPECT_TRUE(stored(asked)) << "the row stays";
+        EXPECT_TRUE(pvtest::dialogs().texts().contains(
+            "The cheque 000805 (FOXTROT) is no longer in the register as the question named it: its number, payee or "
+            "amount was changed since this list was read. Nothing was deleted."))
+            << pvtest::dialogs().texts().join(" | ").toStdString();
+        Forms::unload<frmRep>();
+    }
+}
+
+// A cheque this window's run printed, set back to "Prepared" elsewhere and
+// listed again: the list (and an edit window) read it after its leaf, so
+// Delete asks and deletes it, and an edit window's refusal says no leaf of
+// the run went out since it read the row.
+TEST_F(ReprintLeaf, ALeafIsNamedOnlyOfARowReadBeforeIt)
+{
+    QStringList payees;
+    const QVector<qint64> keys = eightCheques("L", &payees);
+    frmRep& w = preparedList();
+    QTest::mouseClick(w.Command11, Qt::LeftButton);   // Select All
+    w.Timer2->setInterval(1);
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    ASSERT_TRUE(printSelectedToTheEnd(w));
+    ASSERT_EQ(printedOf(keys), 8);
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+    ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = 'Prepared' WHERE CAutokey IN (?, ?)",
+                         {keys[0], keys[1]}));
+    QTest::mouseClick(w.cmd11, Qt::LeftButton);   // the list read again
+
+    // The edit window reads BRAVO; another desktop sets it "Printed" by hand.
+    moveTo(w, gridRowOf(w, keys[1]));
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    ASSERT_TRUE(Forms::isLoaded<frmAdj>());
+    frmAdj& a = form<frmAdj>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.TxtCno->text() == "000701"; }, pvtest::patienceMs));
+    ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?", {keys[1]}));
+    pvtest::dialogs().clear();
+    QTest::mouseClick(a.Command1, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"The cheque 000701 is \"Printed\" in the register now, no longer \"Prepared\" as this window "
+                          "read it: it was changed meanwhile. Nothing was saved: close the window, Refresh the register "
+                          "and open the cheque again to change it."});
+    Forms::unload<frmAdj>();
+    QApplication::setActiveWindow(&w);
+
+    // Delete of ALPHA, listed "Prepared" after its leaf: asked, and deleted.
+    moveTo(w, gridRowOf(w, keys[0]));
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_FALSE(pvtest::dialogs().texts().isEmpty());
+    EXPECT_TRUE(pvtest::dialogs().texts().front().startsWith("Cheque No. 000700 to ALPHAL, amount 100.00"))
+        << pvtest::dialogs().texts().join(" | ").toStdString();
+    EXPECT_FALSE(stored(keys[0]));
+}
+
 // "To Excel" pressed while Print Selected runs: the run holds while the
 // clerk picks where the list goes, so it neither prints under the picker
 // nor ends and lists the tab again before the grid asked for is written.
