@@ -75,6 +75,22 @@ protected:
         return out;
     }
 
+    // Runs `act` while another desktop holds the batch table locked (on
+    // SQLite the whole file), this desktop waiting for a lock only briefly.
+    static void whileBatchesLocked(const std::function<void()>& act)
+    {
+        const bool pg = con().engine() == db::Engine::Postgres;
+        auto other = otherDesktop();
+        ASSERT_TRUE(db::exec(*other, pg ? "BEGIN" : "BEGIN EXCLUSIVE")) << other->lastError().toStdString();
+        if (pg) {
+            ASSERT_TRUE(db::exec(*other, "LOCK TABLE tblbatchmain IN ACCESS EXCLUSIVE MODE"));
+        }
+        ASSERT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 300" : "PRAGMA busy_timeout = 300"));
+        act();
+        EXPECT_TRUE(db::exec(*other, "ROLLBACK"));
+        EXPECT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 10000" : "PRAGMA busy_timeout = 10000"));
+    }
+
     static QStringList stored()
     {
         QStringList out;
@@ -284,15 +300,7 @@ TEST_F(NamedBatchTest, MembersThatCannotBeReadAreSaidAndNoReaderShowsAnEmptyBatc
             const auto unreadable = [&](const std::function<void()>& act) {
                 pvtest::dialogs().clear();
                 if (away == Away::Locked) {
-                    auto other = otherDesktop();
-                    ASSERT_TRUE(db::exec(*other, pg ? "BEGIN" : "BEGIN EXCLUSIVE")) << other->lastError().toStdString();
-                    if (pg) {
-                        ASSERT_TRUE(db::exec(*other, "LOCK TABLE tblbatchmain IN ACCESS EXCLUSIVE MODE"));
-                    }
-                    ASSERT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 300" : "PRAGMA busy_timeout = 300"));
-                    act();
-                    EXPECT_TRUE(db::exec(*other, "ROLLBACK"));
-                    EXPECT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 10000" : "PRAGMA busy_timeout = 10000"));
+                    whileBatchesLocked(act);
                 } else {
                     const pvtest::ServerAway gone(relay ? &*relay : nullptr);
                     act();
@@ -402,15 +410,7 @@ TEST_F(NamedBatchTest, BatchNamesThatCannotBeReadAreSaidAtEveryReaderAndNeverLoo
         const auto unreadable = [&](const std::function<void()>& act) {
             pvtest::dialogs().clear();
             if (c.away == Away::Locked) {
-                auto other = otherDesktop();
-                ASSERT_TRUE(db::exec(*other, pg ? "BEGIN" : "BEGIN EXCLUSIVE")) << other->lastError().toStdString();
-                if (pg) {
-                    ASSERT_TRUE(db::exec(*other, "LOCK TABLE tblbatchmain IN ACCESS EXCLUSIVE MODE"));
-                }
-                ASSERT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 300" : "PRAGMA busy_timeout = 300"));
-                act();
-                EXPECT_TRUE(db::exec(*other, "ROLLBACK"));
-                EXPECT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 10000" : "PRAGMA busy_timeout = 10000"));
+                whileBatchesLocked(act);
             } else if (c.away == Away::SilentAtTheRead) {
                 relay->relay().freezeOn("DISTINCT batchname");
                 act();
