@@ -719,8 +719,9 @@ TEST_F(VoucherWindowTest, AVoucherWindowWhoseLoadCannotReadSaysSoAndSavesNothing
         const QString words = opened.value(0);
         EXPECT_TRUE(words.startsWith("The database ")) << words.toStdString();
         if (c.chequeAndVoucher) {
-            if (table == "tblAccount")
+            if (table == "tblAccount") {
                 EXPECT_TRUE(form<frmPVCh>().lblBank->currentText().isEmpty()) << "no part of the cheque";
+            }
         } else {
             EXPECT_NE(form<frmPV>().lblBank->text(), QString::number(thousand)) << "never the account's key for a bank";
             EXPECT_NE(form<frmPV>().lblBank->text(), QString::number(hundred)) << "never the account's key for a bank";
