@@ -2225,6 +2225,24 @@ TEST_F(RegisterTest, AnEditWindowWhoseLoadCannotReadSaysSoAndShowsNoChequeWithou
             Forms::unloadAll();
             ASSERT_TRUE(db::exec(db::mainCon(), "ALTER TABLE tblGoneAway RENAME TO " + table));
         }
+    // A new cheque's window whose account list cannot be read says so once,
+    // however often it is made active again.
+    {
+        frmRep& w = lastDays();
+        ASSERT_TRUE(db::exec(db::mainCon(), "ALTER TABLE tblAccount RENAME TO tblGoneAway"));
+        pvtest::dialogs().clear();
+        chequeEntry(w, [](frmAdj& e) {
+            e.Form_Activate();
+            e.Form_Activate();
+            EXPECT_EQ(e.Combo2->count(), 0);
+        });
+        const QStringList texts = pvtest::dialogs().texts();
+        EXPECT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+        EXPECT_TRUE(texts.value(0).startsWith("The bank accounts could not be read: The database "))
+            << texts.value(0).toStdString();
+        Forms::unloadAll();
+        ASSERT_TRUE(db::exec(db::mainCon(), "ALTER TABLE tblGoneAway RENAME TO tblAccount"));
+    }
     if (!pg)
         return;
     // The server silent just after each statement of the issued cheque
