@@ -33,11 +33,17 @@ QStringList column(db::Connection& con, const QString& sql, const QVariantList& 
 
 } // namespace
 
-QStringList batchNames(db::Connection& con, qint64 company)
+QStringList batchNames(db::Connection& con, qint64 company, QString* error)
 {
+    error->clear();
     return column(con,
                   QStringLiteral("SELECT DISTINCT batchname FROM tblbatchmain WHERE compautokey = ? ORDER BY batchname"),
-                  {company});
+                  {company}, error);
+}
+
+QString namesNotReadText(const QString& why)
+{
+    return QStringLiteral("The names of the batches could not be read.\n%1").arg(why);
 }
 
 QStringList batchMembers(db::Connection& con, qint64 company, const QString& name, QString* error)

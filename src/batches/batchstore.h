@@ -18,7 +18,12 @@ qint64 proposedFirstNumber(db::Connection& con, qint64 accAutokey);
 // Named batches (tblbatchmain): one row per member, so a batch exists while
 // it has a member. Names are stored in capitals and compared as the
 // database compares text, without case. A company sees only its own.
-QStringList batchNames(db::Connection& con, qint64 company);
+// A read of the names that failed is no company without batches: it
+// answers nothing with the connection's words in *error, which alone is
+// set then.
+QStringList batchNames(db::Connection& con, qint64 company, QString* error);
+// What a window says when the batch names could not be read.
+QString namesNotReadText(const QString& why);
 // The payees of the batch, a payee standing as often as it was added. A
 // read that failed is no empty batch: it answers nothing with the
 // connection's words in *error, which alone is set then.

@@ -220,9 +220,9 @@ void BatchWindow::Form_Activate()
         pv::setBackgroundColor(w, back);
     txtAmt->setText(decimals() == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00"));
     if (optBatch->isChecked())
-        optBatch_Click();
+        fillBatchNames(false);
     else
-        OptCompany_Click();
+        showPayees(false);
 }
 
 void BatchWindow::Form_Unload(bool&)
@@ -307,21 +307,48 @@ void BatchWindow::GetNewNos()
     txtCno->setText(numberText(proposedFirstNumber(pv::db::mainCon(), pv::selectedAccountKey())));
 }
 
-void BatchWindow::addcomp()
+bool BatchWindow::addcomp(QString* error)
 {
     // The cheque window's payees, from the process's list; the box fills
-    // again only when that list is another than the one it holds.
-    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees();
-    if (!payees || payees != payees_)
-        pv::setComboItems(cmbBatch, payees ? payees->boxNames() : QStringList());
+    // again only when that list is another than the one it holds. A list
+    // that could not be read is no company without payees: the box keeps
+    // what it shows.
+    const pv::payees::PayeeListPtr payees = pv::payees::currentPayees(error);
+    if (!payees)
+        return false;
+    if (payees != payees_)
+        pv::setComboItems(cmbBatch, payees->boxNames());
     payees_ = payees;
+    return true;
 }
 
 void BatchWindow::OptCompany_Click()
 {
+    showPayees(true);
+}
+
+void BatchWindow::boxNotRead(const QString& text, bool clicked)
+{
+    if (clicked || !boxNotReadSaid_) {
+        boxNotReadSaid_ = true;
+        say(text);
+    }
+}
+
+void BatchWindow::showPayees(bool clicked)
+{
     cmbBatch->setCurrentIndex(-1);
     cmbBatch->setEditText(QString());
-    addcomp();
+    QString failed;
+    if (!addcomp(&failed)) {
+        // The box keeps the batch names it listed, and so the mode stays theirs.
+        if (listsBatches_)
+            optBatch->setChecked(true);
+        boxNotRead(QStringLiteral("The payees could not be read.\n") + failed, clicked);
+        return;
+    }
+    boxNotReadSaid_ = false;
+    listsBatches_ = false;
     cmbBatch->setEditText(QString());
     txtNo->show();
     Label5->show();
@@ -332,8 +359,24 @@ void BatchWindow::OptCompany_Click()
 
 void BatchWindow::optBatch_Click()
 {
+    fillBatchNames(true);
+}
+
+void BatchWindow::fillBatchNames(bool clicked)
+{
+    QString failed;
+    const QStringList names = batchNames(pv::db::mainCon(), pv::session().curCompAutokey, &failed);
+    if (!failed.isEmpty()) {
+        // The box keeps the payees it listed, and so the mode stays theirs.
+        if (!listsBatches_)
+            OptCompany->setChecked(true);
+        boxNotRead(namesNotReadText(failed), clicked);
+        return;
+    }
+    boxNotReadSaid_ = false;
+    listsBatches_ = true;
     payees_.reset();
-    pv::setComboItems(cmbBatch, batchNames(pv::db::mainCon(), pv::session().curCompAutokey));
+    pv::setComboItems(cmbBatch, names);
     cmbBatch->setCurrentIndex(-1);
     cmbBatch->setEditText(QString());
     txtNo->hide();

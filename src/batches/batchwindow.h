@@ -54,11 +54,13 @@ public:
     void setfg();
     // The first cheque number proposed for the cheque window's account.
     void GetNewNos();
-    // The payee box's list: the active payees of the company.
-    void addcomp();
+    // The payee box's list: the active payees of the company. False, the
+    // box as it was and the words in *error, when they could not be read.
+    bool addcomp(QString* error);
     void OptCompany_Click();
     // The payee box lists the company's named batches; "Set Data" makes a
-    // row for each member of the chosen one.
+    // row for each member of the chosen one. Names that cannot be read are
+    // said, and the box and the mode stay as they were.
     void optBatch_Click();
 
     void Command1_Click();    // "Start Printing" / "Start Print"
@@ -147,10 +149,20 @@ private:
     // Stores every row as issued ("Printed") or received ("Received").
     void storeRows(bool received);
     int decimals() const;
+    // The payees, or the batch names, into the payee box. A read that failed
+    // leaves the box (and the mode it serves) as it was and is said
+    // (boxNotRead): at every click of an option, but at an activation only
+    // once until a read of the box succeeds again, for the closing of the
+    // box that says it activates the window again.
+    void showPayees(bool clicked);
+    void fillBatchNames(bool clicked);
+    void boxNotRead(const QString& text, bool clicked);
 
     Twin twin_;
     qint64 account_ = 0;
     pv::payees::PayeeListPtr payees_;   // what the payee box holds; none while it lists batches
+    bool listsBatches_ = false;         // the payee box holds the batch names
+    bool boxNotReadSaid_ = false;       // a failed read of the box's list was said, none has succeeded since
     pv::batches::BatchRun* run_;
 };
 

@@ -72,10 +72,13 @@ void frmBatch::Form_Load()
     pv::centreOnScreen(this);
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
-    pv::openMainConnection();
+    const bool connected = pv::openMainConnection();
     addcomp();
-    AddBatch();
-    fillMembers();
+    // The members' list starts empty. A connection that did not open has
+    // said so, and names that could not be read are said: the server is not
+    // asked again for the list (one message for the opening).
+    if (connected && AddBatch())
+        fillMembers();
 }
 
 void frmBatch::Form_Activate()
@@ -96,11 +99,18 @@ void frmBatch::addcomp()
     cmbComp->setEditText(QString());
 }
 
-void frmBatch::AddBatch()
+bool frmBatch::AddBatch()
 {
+    QString failed;
+    const QStringList names = pv::batches::batchNames(pv::db::mainCon(), pv::session().curCompAutokey, &failed);
+    if (!failed.isEmpty()) {
+        pv::dlg::msgBox(pv::batches::namesNotReadText(failed), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+        return false;
+    }
     cmbBatch->clear();
-    cmbBatch->addItems(pv::batches::batchNames(pv::db::mainCon(), pv::session().curCompAutokey));
+    cmbBatch->addItems(names);
     cmbBatch->setEditText(QString());
+    return true;
 }
 
 void frmBatch::fillMembers()

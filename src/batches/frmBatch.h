@@ -20,8 +20,9 @@ public:
 
     // The payee box: every payee of the company.
     void addcomp();
-    // The batch box: the company's batch names.
-    void AddBatch();
+    // The batch box: the company's batch names. False, said, the box left
+    // as it was, when they could not be read.
+    bool AddBatch();
     // The member list of the batch named in the batch box. A read that
     // failed is said; the list and the name it was read for stay as they
     // were, never shown as an empty batch.

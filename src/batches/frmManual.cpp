@@ -131,12 +131,14 @@ void frmManual::Form_Load()
 {
     pv::applyTheme(*this, Picture1, pv::session().curTheme);
     pv::applyLanguage(pv::session().uiLanguageIndex, *this);
-    pv::openMainConnection();
+    const bool connected = pv::openMainConnection();
     dt->setDisplayFormat(pv::session().stdDateFormat);
     dt->setDate(QDate::currentDate());
     setfg();
     GetNewNos();
-    AddBatch();
+    // A connection that did not open has said so already.
+    if (connected)
+        AddBatch();
 }
 
 void frmManual::Form_Activate()
@@ -330,8 +332,15 @@ void frmManual::GetNewNos()
 
 void frmManual::AddBatch()
 {
+    // Names that cannot be read are said, never listed as no batch.
+    QString failed;
+    const QStringList names = batchNames(pv::db::mainCon(), pv::session().curCompAutokey, &failed);
+    if (!failed.isEmpty()) {
+        say(namesNotReadText(failed));
+        return;
+    }
     cmbBatch->clear();
-    cmbBatch->addItems(batchNames(pv::db::mainCon(), pv::session().curCompAutokey));
+    cmbBatch->addItems(names);
     cmbBatch->setCurrentIndex(-1);
 }
 

@@ -39,7 +39,8 @@ public:
     void setfg();
     // The first cheque number and the batch's account: the cheque window's.
     void GetNewNos();
-    // The batch box: the company's batch names.
+    // The batch box: the company's batch names; names that cannot be read
+    // are said, the box left as it was.
     void AddBatch();
     // Renumbers every row from the first number; a row the batch run
     // printed keeps its number, and no row takes one of `taken`.

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 #include "core/cancelbutton.h"
@@ -191,19 +192,40 @@ void ChequeEntryWindow::Form_Activate()
     const pv::SessionState& s = pv::session();
     pv::applyTheme(*this, Picture1, s.curTheme);
     pv::applyLanguage(s.uiLanguageIndex, *this);
-    const QString key = Label4->text();
-    if (!key.isEmpty() && key != loadedKey_ && !getData())
-        pv::Forms::unloadWindow(this);
     if (chkSec)
         pv::setBackgroundColor(chkSec, palette().color(backgroundRole()));
+    // The box that says a failed load makes the window active again when it
+    // closes: the load is not begun a second time under it.
+    if (loading_)
+        return;
+    const QString key = Label4->text();
+    if (!key.isEmpty() && key != loadedKey_) {
+        if (!getData()) {
+            // Unloaded once this activation is over: the window is still in
+            // its own event.
+            hide();
+            QMetaObject::invokeMethod(this, [this] { pv::Forms::unloadWindow(this); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    // A new cheque's window whose account list could not be read says so
+    // once; the list is read again at its next opening.
+    if (key.isEmpty() && !accountsNotRead_.isEmpty() && !accountsNotReadSaid_) {
+        accountsNotReadSaid_ = true;
+        say(QStringLiteral("The bank accounts could not be read: ") + accountsNotRead_);
+    }
 }
 
 void ChequeEntryWindow::edit(const QString& key, QWidget* owner)
 {
     Label4->setText(key);
-    showModeless(owner);
-    if (key != loadedKey_ && !getData())
+    // The row is loaded before the window shows: one that cannot be read
+    // whole is never shown, not even empty under the words that say so.
+    if (key != loadedKey_ && !getData()) {
         pv::Forms::unloadWindow(this);
+        return;
+    }
+    showModeless(owner);
 }
 
 void ChequeEntryWindow::showEvent(QShowEvent* e)
@@ -233,8 +255,19 @@ void ChequeEntryWindow::adcmb1()
 
 void ChequeEntryWindow::adcmb2()
 {
+    // A list that could not be read is no list without accounts: the
+    // words are kept for the load to say.
     QString error;
-    fillSorted(Combo2, pv::reg::accountLabels(pv::db::mainCon(), pv::session().curCompAutokey, &error));
+    const QStringList labels = pv::reg::accountLabels(pv::db::mainCon(), pv::session().curCompAutokey, &error);
+    accountsNotRead_ = error;
+    if (error.isEmpty())
+        fillSorted(Combo2, labels);
+}
+
+void ChequeEntryWindow::notSaved(const pv::db::Connection& con)
+{
+    pv::dlg::msgBox(QStringLiteral("Nothing was saved: ") + con.lastErrorInWords(), pv::dlg::Buttons::Ok, {},
+                    pv::dlg::Icon::Critical, this);
 }
 
 void ChequeEntryWindow::say(const QString& text)
@@ -247,9 +280,11 @@ bool ChequeEntryWindow::askYes(const QString& text)
     return pv::dlg::msgBox(text, pv::dlg::Buttons::YesNo, {}, pv::dlg::Icon::Question, this) == pv::dlg::Answer::Yes;
 }
 
-int ChequeEntryWindow::decimals() const
+int ChequeEntryWindow::decimals(bool* ok) const
 {
-    const int subUnits = kind_ == Kind::Issued ? pv::session().regDec : pv::reg::subUnitsOf(Combo2->currentText());
+    if (ok)
+        *ok = true;
+    const int subUnits = kind_ == Kind::Issued ? pv::session().regDec : pv::reg::subUnitsOf(Combo2->currentText(), ok);
     return subUnits == 1000 ? 3 : 2;
 }
 
@@ -273,19 +308,31 @@ std::optional<qint64> ChequeEntryWindow::number() const
 bool ChequeEntryWindow::getData()
 {
     const QString key = Label4->text();
+    const QScopedValueRollback<bool> busy(loading_, true);
     loaded_.reset();
     loadedStatus_.reset();
     pv::db::Connection& con = pv::db::mainCon();
+    // Every read of the load is the cheque's: one that failed is said, and
+    // the window shows no part of the cheque (never one without its
+    // account, whose Save would then blame the user).
+    const auto notRead = [&] {
+        loadedKey_.clear();
+        say(QStringLiteral("The cheque could not be opened: ") + con.lastErrorInWords());
+        return false;
+    };
+    if (!accountsNotRead_.isEmpty()) {
+        adcmb2();
+        if (!accountsNotRead_.isEmpty())
+            return notRead();
+    }
     pv::db::RecordSet rs(con);
     // The date as its text, so that one the register cannot show is refused
     // naming what is stored (PostgreSQL's driver hands infinity or the year
     // 10000 over without it).
     if (!rs.open(QStringLiteral("SELECT AccAutokey, party, CAST(cdate AS TEXT) AS cdate, amt, bank, ref, amtRec, cno, "
                                 "status, sec FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
-                 {key.toLongLong(), pv::session().curCompAutokey})) {
-        say(QStringLiteral("The cheque could not be opened: ") + con.lastErrorInWords());
-        return false;
-    }
+                 {key.toLongLong(), pv::session().curCompAutokey}))
+        return notRead();
     loadedKey_ = key;
     if (rs.eof())
         return true;
@@ -314,13 +361,19 @@ bool ChequeEntryWindow::getData()
     }
     // The account by its key: a label changed since the cheque was stored
     // would name no account, and saving would lose the row's account.
-    const QString label = pv::getAccBank(rs.integer("AccAutokey"));
+    bool ok = true;
+    const QString label = pv::getAccBank(rs.integer("AccAutokey"), &ok);
+    if (!ok)
+        return notRead();
     setBoxText(Combo2, label.isEmpty() && kind_ == Kind::Received ? rs.text("bank") : label);
-    Combo2_Click();
+    if (!takeAccountDecimals())
+        return notRead();
+    const int d = decimals(&ok);
+    if (!ok)
+        return notRead();
     dts->setDate(rs.date("cdate"));
     setBoxText(Combo1, rs.text("party"));
     TxtCno->setText(numberText(rs.integer("cno")));
-    const int d = decimals();
     Text1->setText(rs.money(kind_ == Kind::Issued ? "amt" : "amtRec").rounded(d).toString(d));
     txtRef->setPlainText(rs.text("ref"));
     const int status = cmbStatus->findText(rs.text("status"), Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -331,17 +384,20 @@ bool ChequeEntryWindow::getData()
     // without date, so an unchanged Save keeps a dated security cheque's day.
     if (chkSec)
         chkSec->setChecked(rs.text("sec").trimmed().toInt() != 0);
-    loaded_ = shownCheque();
+    const pv::printing::ShownCheque shown = shownCheque(&ok);
+    if (!ok)
+        return notRead();
+    loaded_ = shown;
     loadedStatus_ = rs.text("status");
     loadedAt_ = frmRep::moment();
     return true;
 }
 
-pv::printing::ShownCheque ChequeEntryWindow::shownCheque() const
+pv::printing::ShownCheque ChequeEntryWindow::shownCheque(bool* ok) const
 {
     pv::printing::ShownCheque c;
     // A bank text that names no account is the row's own text.
-    if (const qint64 account = pv::getAccAutokey(Combo2->currentText()))
+    if (const qint64 account = pv::getAccAutokey(Combo2->currentText(), ok))
         c.account = account;
     c.bank = Combo2->currentText();
     c.compAutokey = pv::session().curCompAutokey;
@@ -364,18 +420,35 @@ void ChequeEntryWindow::chkSec_Click()
 
 void ChequeEntryWindow::Combo2_Click()
 {
+    if (!takeAccountDecimals())
+        say(QStringLiteral("The account's decimals could not be read: ") + pv::db::mainCon().lastErrorInWords());
+}
+
+bool ChequeEntryWindow::takeAccountDecimals()
+{
     if (kind_ == Kind::Received)
-        return;
+        return true;
     const QString text = Combo2->currentText();
-    pv::session().regDec = text.isEmpty() ? 100 : pv::reg::subUnitsOf(text);
+    bool ok = true;
+    const int subUnits = text.isEmpty() ? 100 : pv::reg::subUnitsOf(text, &ok);
+    // A read that failed leaves the decimals as they were: never 2 for an
+    // account of 3, whose amounts a Save would then round.
+    if (ok)
+        pv::session().regDec = subUnits;
+    return ok;
 }
 
 void ChequeEntryWindow::Combo2_LostFocus()
 {
     const QString text = Combo2->currentText();
-    if (text.isEmpty() || pv::getAccAutokey(text) != 0)
+    if (text.isEmpty())
         return;
-    say(kind_ == Kind::Issued ? lbl1->text() : QStringLiteral("Enter a valid bank name"));
+    bool ok = true;
+    if (pv::getAccAutokey(text, &ok) != 0)
+        return;
+    // An account that could not be looked up is not one that is not there.
+    say(!ok ? QStringLiteral("The bank account could not be looked up: ") + pv::db::mainCon().lastErrorInWords()
+            : kind_ == Kind::Issued ? lbl1->text() : QStringLiteral("Enter a valid bank name"));
     Combo2->setFocus();
 }
 
@@ -472,8 +545,15 @@ bool ChequeEntryWindow::updateDet()
 {
     pv::db::Connection& con = pv::db::mainCon();
     const QString bank = Combo2->currentText();
-    const qint64 account = pv::getAccAutokey(bank);
-    const pv::Currency value = amount()->rounded(decimals());
+    bool ok = true;
+    const qint64 account = pv::getAccAutokey(bank, &ok);
+    const int places = ok ? decimals(&ok) : 2;
+    if (!ok) {
+        // Never stored on no account, nor rounded to another account's decimals.
+        notSaved(con);
+        return false;
+    }
+    const pv::Currency value = amount()->rounded(places);
     const bool issued = kind_ == Kind::Issued;
     const qint64 key = Label4->text().toLongLong();
     // The locks of the account the cheque is in and of the one it goes to.
@@ -527,9 +607,16 @@ bool ChequeEntryWindow::addNew()
     pv::db::Connection& con = pv::db::mainCon();
     const pv::SessionState& s = pv::session();
     const bool issued = kind_ == Kind::Issued;
-    const pv::Currency value = amount()->rounded(decimals());
+    bool ok = true;
+    const qint64 account = pv::getAccAutokey(Combo2->currentText(), &ok);
+    const int places = ok ? decimals(&ok) : 2;
+    if (!ok) {
+        notSaved(con);
+        return false;
+    }
+    const pv::Currency value = amount()->rounded(places);
     pv::store::ChequeRow row;
-    row.accAutokey = pv::getAccAutokey(Combo2->currentText());
+    row.accAutokey = account;
     row.compAutokey = s.curCompAutokey;
     row.party = Combo1->currentText();
     row.odate = QDate::currentDate();
@@ -600,7 +687,14 @@ void ChequeEntryWindow::Command4_Click()
         say(pv::designModeText());
         return;
     }
-    const qint64 account = pv::getAccAutokey(bank);
+    bool ok = true;
+    const qint64 account = pv::getAccAutokey(bank, &ok);
+    // A cheque whose account could not be looked up is printed on none.
+    if (!ok) {
+        pv::dlg::msgBox(QStringLiteral("Nothing was printed: ") + pv::db::mainCon().lastErrorInWords(),
+                        pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+        return;
+    }
     pv::ChequeEntry entry;
     entry.payee = Combo1->currentText();
     entry.date = dts->date();
@@ -618,7 +712,12 @@ void ChequeEntryWindow::Command4_Click()
         // that shows anything else prints nothing.
         // The status too: a row printed (or cancelled) since the window read
         // it gets no leaf from here, as its Save stores nothing over it.
-        pv::printing::ShownCheque shown = shownCheque();
+        pv::printing::ShownCheque shown = shownCheque(&ok);
+        if (!ok) {
+            pv::dlg::msgBox(QStringLiteral("Nothing was printed: ") + pv::db::mainCon().lastErrorInWords(),
+                            pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+            return;
+        }
         shown.status = loadedStatus_;
         claim = pv::reg::claimForReprint(key.toLongLong(), shown, this);
         if (claim.outcome == Claim::Outcome::Declined)

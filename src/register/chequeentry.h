@@ -29,7 +29,12 @@
 // register's reprint does, and releases the claim after the print. An edit's
 // Save, and its Print Cheque, are refused in words when the row's status is
 // no longer the one it loaded (printed meanwhile, say): its leaf may be out,
-// and no second leaf comes out of it unasked.
+// and no second leaf comes out of it unasked. A read of an edit's load that
+// fails (the row, the account's label, its decimals, the account list) is
+// said in the connection's words and the window is not shown: never a
+// cheque without its account. A failed look-up of the account at Save,
+// Print Cheque or the bank box is said too, never taken for an account that
+// is not there.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -41,6 +46,7 @@
 #include <optional>
 
 #include "platform/currency.h"
+#include "platform/db.h"
 #include "platform/window.h"
 #include "printing/print_record.h"
 
@@ -104,8 +110,16 @@ private:
     void say(const QString& text);
     bool askYes(const QString& text);
     // Decimals of the amount: the register's for issued cheques, the
-    // account's own for received ones.
-    int decimals() const;
+    // account's own for received ones. *ok, when given, is false when the
+    // account's could not be read (2 is answered then).
+    int decimals(bool* ok = nullptr) const;
+    // The issued cheque window's decimals (session().regDec) from the
+    // account of the bank box; false, nothing changed, when they could not
+    // be read.
+    bool takeAccountDecimals();
+    // Says that nothing was saved because a read failed, in the
+    // connection's words.
+    void notSaved(const pv::db::Connection& con);
     // The amount box's value when it holds a number.
     std::optional<pv::Currency> amount() const;
     // The refusal of an amount box's text that is a number mistyped or too
@@ -118,7 +132,7 @@ private:
     std::optional<qint64> number() const;
     // The cheque as the window shows it, for the test of its stored row
     // before Print Cheque prints it.
-    pv::printing::ShownCheque shownCheque() const;
+    pv::printing::ShownCheque shownCheque(bool* ok = nullptr) const;
     // Stores the edited row; false when nothing was stored (the user was told).
     bool updateDet();
     // What Save (or Print Cheque) says of a row whose status is `now`, no
@@ -139,6 +153,14 @@ private:
     // run, say) is never stored back with what the window read before.
     std::optional<QString> loadedStatus_;
     qint64 loadedAt_ = 0;   // the register's moment() of that load
+    // While a row is being loaded (the box that says its failure must not
+    // begin the load again when it closes and the window is active again).
+    bool loading_ = false;
+    // The words of the account list's failed read at the load, said by the
+    // edit's load (which reads the list again) or once by a new cheque's
+    // window.
+    QString accountsNotRead_;
+    bool accountsNotReadSaid_ = false;
 };
 
 class frmAdj final : public ChequeEntryWindow {

@@ -402,18 +402,29 @@ std::optional<qint64> chequeNumberOf(const QString& text)
     return store::readChequeNumber(text);
 }
 
-int subUnitsOf(const QString& accountText)
+int subUnitsOf(const QString& accountText, bool* ok)
 {
+    if (ok)
+        *ok = true;
     if (accountText == allText())
         return 100;
-    return subUnitsOfAccount(getAccAutokey(accountText));
+    bool found = true;
+    const qint64 key = getAccAutokey(accountText, &found);
+    if (!found) {
+        if (ok)
+            *ok = false;
+        return 100;
+    }
+    return subUnitsOfAccount(key, ok);
 }
 
-int subUnitsOfAccount(qint64 key)
+int subUnitsOfAccount(qint64 key, bool* ok)
 {
-    const QVariant ar = db::scalar(db::mainCon(), QStringLiteral("SELECT ar FROM tblBankSettings WHERE AccAutokey = ?"),
-                                   {key});
-    return ar.isValid() && !ar.isNull() && ar.toString().trimmed() == QLatin1String("1000") ? 1000 : 100;
+    db::RecordSet rs(db::mainCon());
+    const bool read = rs.open(QStringLiteral("SELECT ar FROM tblBankSettings WHERE AccAutokey = ?"), {key});
+    if (ok)
+        *ok = read;
+    return read && !rs.eof() && rs.text(0).trimmed() == QLatin1String("1000") ? 1000 : 100;
 }
 
 QString amountText(Currency c, int subUnits)

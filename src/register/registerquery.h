@@ -125,11 +125,13 @@ std::optional<qint64> chequeNumberOf(const QString& text);
 
 // The sub-units of an account label's print settings as the register formats
 // amounts (100 or 1000): 100 for "All"; the default settings row when the
-// label names no account; 100 when there is no row either.
-int subUnitsOf(const QString& accountText);
+// label names no account; 100 when there is no row either. A read that
+// failed answers 100 too: *ok, when given, tells it (false), and the
+// connection's words say why.
+int subUnitsOf(const QString& accountText, bool* ok = nullptr);
 // The same for an account by its key (a cheque's own account, whatever its
 // label is now).
-int subUnitsOfAccount(qint64 accAutokey);
+int subUnitsOfAccount(qint64 accAutokey, bool* ok = nullptr);
 
 // An amount cell: plain, "0.000" for sub-units 1000, else "0.00".
 QString amountText(Currency c, int subUnits);

@@ -252,6 +252,11 @@ void VoucherWindow::checkPV()
     if (loadVoucher(pv::db::mainCon(), kind_, chequeKey(), &error)) {
         lblNew->setText(lblRef->text());
         getDetails();
+    } else if (!error.isEmpty()) {
+        // A voucher that could not be read is no cheque without a voucher:
+        // its Save would write a second one.
+        notLoaded_ = error;
+        message(this, error);
     } else {
         lblNew->clear();
         getData();
@@ -274,13 +279,19 @@ void VoucherWindow::getData()
     notLoaded_ = error;
     if (!error.isEmpty())
         message(this, error);
-    if (row) {
+    // The account's bank that could not be read is no bank named by the
+    // account's key, which a Save would store as the voucher's bank.
+    bool bankRead = true;
+    const QString bank = row ? pv::getBankByAutokey(row->accAutokey, &bankRead) : QString();
+    if (!bankRead) {
+        notLoaded_ = pv::db::mainCon().lastErrorInWords();
+        message(this, notLoaded_);
+    } else if (row) {
         lblCno->setText(chequeNumberText(row->cno));
         chequeDate_ = row->cdate;
         lblDate->setText(pay ? row->cdate.toString(pv::session().stdDateFormat)
                              : QLocale::system().toString(row->cdate, QLocale::ShortFormat));
-        const QString bank = pv::getBankByAutokey(row->accAutokey);
-        lblBank->setText(bank.isEmpty() ? QString::number(row->accAutokey) : bank);
+        lblBank->setText(bank);
         txtPay->setText(row->party);
         txtAmount->setText(pay ? row->amt.toGroupedString(3) : row->amtRec.toString(2));
         if (lblWords && !row->towords.isEmpty())

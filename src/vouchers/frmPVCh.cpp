@@ -288,9 +288,18 @@ void frmPVCh::getData()
         message(this, error);
     if (!row)
         return;
+    // The account's label that could not be read leaves the window without
+    // the cheque, its reason kept for Save: never a cheque without its bank.
+    bool ok = true;
+    const QString label = pv::getAccBank(row->accAutokey, &ok);
+    if (!ok) {
+        notLoaded_ = pv::db::mainCon().lastErrorInWords();
+        message(this, notLoaded_);
+        return;
+    }
     lblCNo->setText(chequeNumberText(row->cno));
     lblDate->setDate(row->cdate);
-    lblBank->setCurrentText(pv::getAccBank(row->accAutokey));
+    lblBank->setCurrentText(label);
     txtPay->setCurrentText(row->party);
     txtBeing->setText(row->ref);
     keepAmount(row->amt);
@@ -298,8 +307,17 @@ void frmPVCh::getData()
 
 void frmPVCh::getDetails()
 {
+    // A cheque that could not be read was said: nothing more is asked.
+    if (!notLoaded_.isEmpty())
+        return;
     QString error;
     const std::optional<Voucher> v = loadVoucher(pv::db::mainCon(), Kind::Payment, chequeKey(), &error);
+    if (!error.isEmpty()) {
+        // A voucher that could not be read is no cheque without a voucher.
+        notLoaded_ = error;
+        message(this, error);
+        return;
+    }
     if (v) {
         const Header& h = v->header;
         txtNo->setText(numberText(h.number));

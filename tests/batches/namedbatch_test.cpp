@@ -75,6 +75,22 @@ protected:
         return out;
     }
 
+    // Runs `act` while another desktop holds the batch table locked (on
+    // SQLite the whole file), this desktop waiting for a lock only briefly.
+    static void whileBatchesLocked(const std::function<void()>& act)
+    {
+        const bool pg = con().engine() == db::Engine::Postgres;
+        auto other = otherDesktop();
+        ASSERT_TRUE(db::exec(*other, pg ? "BEGIN" : "BEGIN EXCLUSIVE")) << other->lastError().toStdString();
+        if (pg) {
+            ASSERT_TRUE(db::exec(*other, "LOCK TABLE tblbatchmain IN ACCESS EXCLUSIVE MODE"));
+        }
+        ASSERT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 300" : "PRAGMA busy_timeout = 300"));
+        act();
+        EXPECT_TRUE(db::exec(*other, "ROLLBACK"));
+        EXPECT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 10000" : "PRAGMA busy_timeout = 10000"));
+    }
+
     static QStringList stored()
     {
         QStringList out;
@@ -121,7 +137,7 @@ TEST_F(NamedBatchTest, MembersAreAddedUnderTheNameInCapitals)
     EXPECT_EQ(batchMembers(con(), 1, "rent", &failed), (QStringList{"ACME TRADING", "O'Neil & Sons", "ACME TRADING"}));
     EXPECT_EQ(batchMembers(con(), 2, "Rent", &failed), QStringList{"OTHER CO PAYEE"});
     EXPECT_EQ(failed, "");
-    EXPECT_EQ(batchNames(con(), 1), QStringList{"RENT"});
+    EXPECT_EQ(batchNames(con(), 1, &failed), QStringList{"RENT"});
 
     openAndDrive([&](frmBatch& w) {
         ASSERT_EQ(w.cmbBatch->count(), 1);
@@ -284,15 +300,7 @@ TEST_F(NamedBatchTest, MembersThatCannotBeReadAreSaidAndNoReaderShowsAnEmptyBatc
             const auto unreadable = [&](const std::function<void()>& act) {
                 pvtest::dialogs().clear();
                 if (away == Away::Locked) {
-                    auto other = otherDesktop();
-                    ASSERT_TRUE(db::exec(*other, pg ? "BEGIN" : "BEGIN EXCLUSIVE")) << other->lastError().toStdString();
-                    if (pg) {
-                        ASSERT_TRUE(db::exec(*other, "LOCK TABLE tblbatchmain IN ACCESS EXCLUSIVE MODE"));
-                    }
-                    ASSERT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 300" : "PRAGMA busy_timeout = 300"));
-                    act();
-                    EXPECT_TRUE(db::exec(*other, "ROLLBACK"));
-                    EXPECT_TRUE(db::exec(con(), pg ? "SET lock_timeout = 10000" : "PRAGMA busy_timeout = 10000"));
+                    whileBatchesLocked(act);
                 } else {
                     const pvtest::ServerAway gone(relay ? &*relay : nullptr);
                     act();
@@ -352,6 +360,155 @@ TEST_F(NamedBatchTest, MembersThatCannotBeReadAreSaidAndNoReaderShowsAnEmptyBatc
             relay.reset();
             ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
         }
+}
+
+// The batch names that cannot be read are said at every reader, never
+// listed as a company without batches. Batch Printing reads them at each
+// activation in batch mode, and the box that says a failure activates the
+// window again when it closes: said once for the failure, no loop, the box
+// keeping the names it showed; a click of the option from the payees says it
+// each time and leaves the payees and their mode. Manual Batch and Create New
+// Batch read them as they open (there the server falls silent at that read):
+// said once, nothing else asked of the server.
+TEST_F(NamedBatchTest, BatchNamesThatCannotBeReadAreSaidAtEveryReaderAndNeverLoop)
+{
+    for (const char* payee : {"ACME TRADING", "Beta Supplies"})
+        ASSERT_TRUE(addBatchMember(con(), 1, "WAGES", payee));
+    ASSERT_TRUE(addBatchMember(con(), 1, "RENT", "ACME TRADING"));
+    const bool pg = con().engine() == db::Engine::Postgres;
+    const pvtest::AskedSoon soon;
+    enum class Away { Locked, Stopped, SilentAtTheRead };
+    const QStringList names{"RENT", "WAGES"};
+    const QString notRead = "The names of the batches could not be read.\n";
+    const auto listed = [](const QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    enum class Road { Activation, ClickFromPayees, ManualBatch, CreateNewBatch };
+    struct Case {
+        const char* name;
+        Road road;
+        Away away;
+    };
+    std::vector<Case> cases{{"Batch Printing activated, locked", Road::Activation, Away::Locked},
+                            {"Batch Printing's option clicked, locked", Road::ClickFromPayees, Away::Locked}};
+    if (pg) {
+        cases.push_back({"Batch Printing activated, stopped", Road::Activation, Away::Stopped});
+        cases.push_back({"Batch Printing's option clicked, stopped", Road::ClickFromPayees, Away::Stopped});
+        cases.push_back({"Manual Batch opened, silent at the read", Road::ManualBatch, Away::SilentAtTheRead});
+        cases.push_back({"Create New Batch opened, silent at the read", Road::CreateNewBatch, Away::SilentAtTheRead});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<pvtest::ThroughRelay> relay;
+        if (c.away == Away::SilentAtTheRead)
+            relay.emplace();
+        QString said;
+        int shown = 0;
+        const auto unreadable = [&](const std::function<void()>& act) {
+            pvtest::dialogs().clear();
+            if (c.away == Away::Locked) {
+                whileBatchesLocked(act);
+            } else if (c.away == Away::SilentAtTheRead) {
+                relay->relay().freezeOn("DISTINCT batchname");
+                act();
+                EXPECT_TRUE(relay->relay().frozen()) << "the names were asked for";
+            } else {
+                const pvtest::StoppedServer stopped;
+                act();
+            }
+            said = pvtest::dialogs().texts().join("\n---\n");
+            shown = int(pvtest::dialogs().messages.size());
+        };
+        const auto expectSaidOnce = [&] {
+            EXPECT_EQ(shown, 1) << said.toStdString();
+            EXPECT_TRUE(said.startsWith(notRead)) << said.toStdString();
+            if (c.away == Away::Locked)
+                EXPECT_TRUE(said.contains("is busy")) << said.toStdString();
+            else
+                EXPECT_EQ(said, notRead + con().lostServerText());
+        };
+        // The box that says it, closed, makes the window active again: here
+        // while it is still up, the hardest case for a loop (bounded, so
+        // that a loop fails rather than hangs).
+        const auto reactivating = [&](BatchWindow& w) {
+            int depth = 0;
+            pvtest::dialogs().whileShown = [&w, depth](const dlg::Message&) mutable {
+                if (++depth < 5)
+                    w.Form_Activate();
+            };
+        };
+        switch (c.road) {
+        case Road::Activation: {
+            auto& w = open<frmNBatch>();
+            w.optBatch->click();
+            ASSERT_EQ(listed(w.cmbBatch), names);
+            unreadable([&] {
+                reactivating(w);
+                w.Form_Activate();
+                // Shown again later, the server still away: the failure was said.
+                w.Form_Activate();
+            });
+            pvtest::dialogs().whileShown = {};
+            expectSaidOnce();
+            EXPECT_EQ(listed(w.cmbBatch), names) << "the names it showed";
+            EXPECT_TRUE(w.optBatch->isChecked());
+            // The server back: read again at the next activation, and a later
+            // failure is said again.
+            relay.reset();
+            ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+            pvtest::dialogs().clear();
+            w.Form_Activate();
+            EXPECT_EQ(listed(w.cmbBatch), names);
+            EXPECT_TRUE(pvtest::dialogs().messages.isEmpty());
+            if (c.away == Away::Locked) {
+                unreadable([&] { w.Form_Activate(); });
+                expectSaidOnce();
+            }
+            break;
+        }
+        case Road::ClickFromPayees: {
+            auto& w = open<frmNBatch>();
+            const QStringList payees = listed(w.cmbBatch);
+            ASSERT_FALSE(payees.isEmpty());
+            unreadable([&] {
+                reactivating(w);
+                click(w.optBatch);
+            });
+            pvtest::dialogs().whileShown = {};
+            expectSaidOnce();
+            EXPECT_EQ(listed(w.cmbBatch), payees) << "the payees it showed";
+            EXPECT_TRUE(w.OptCompany->isChecked()) << "the mode of what the box shows";
+            EXPECT_TRUE(w.txtNo->isVisibleTo(&w));
+            break;
+        }
+        case Road::ManualBatch:
+            unreadable([&] {
+                installBatchWindows();
+                pv::cheque::openBatchWindow(pv::cheque::BatchWindowKind::ManualBatch, nullptr);
+            });
+            expectSaidOnce();
+            EXPECT_EQ(form<frmManual>().cmbBatch->count(), 0);
+            break;
+        case Road::CreateNewBatch:
+            unreadable([&] {
+                openAndDrive([&](frmBatch& w) {
+                    EXPECT_EQ(w.cmbBatch->count(), 0);
+                    EXPECT_TRUE(members(w).isEmpty());
+                });
+            });
+            expectSaidOnce();
+            break;
+        }
+        Forms::unload<frmNBatch>();
+        Forms::unload<frmManual>();
+        pv::cheque::setBatchWindowOpener({});
+        EXPECT_FALSE(relay && relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        relay.reset();
+        ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
+    }
 }
 
 TEST_F(NamedBatchTest, EveryBatchWindowHasItsSectionInBothLanguageFiles)

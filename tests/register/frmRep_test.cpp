@@ -2136,6 +2136,154 @@ TEST_F(RegisterTest, ASaveWhoseStatementsEndOnASilentServerEndsInWords)
     EXPECT_GT(points, 0) << "the save's statements end with the driver's round trip";
 }
 
+// An edit window whose load cannot read all it reads (the cheque's row, the
+// account's label and decimals, the account list) says so once in the
+// connection's words and shows no part of the cheque: never one without its
+// account, whose Save would blame the user ("Enter valid Details"), nor a
+// three-decimal amount rounded to two, which an unchanged Save would store.
+// A table of the load gone (both engines); on a server also the server
+// falling silent just after each statement of the load in turn, and at the
+// account list's read of the window's first opening. Whatever opens is the
+// cheque whole.
+TEST_F(RegisterTest, AnEditWindowWhoseLoadCannotReadSaysSoAndShowsNoChequeWithoutItsAccount)
+{
+    const bool pg = pvtest::onPostgres();
+    const pvtest::AskedSoon soon;
+    const qint64 c6 = cheque(nbk, "NBK-1", "Beta", D, D, "0", "75", "Received", admin, 20);
+    struct Opened {
+        qint64 key;
+        qint64 before;   // the row the window is open on first, for a load that is not its first
+        bool received;
+        const char* amount;
+    };
+    // c4: QNB-2, three decimals; c2: received on QNB-2, stored under a former label.
+    const Opened opened[] = {{c4, c3, false, "10.005"}, {c2, c6, true, "50.125"}};
+    const auto window = [](bool received) -> ChequeEntryWindow* {
+        if (received)
+            return Forms::isLoaded<frmRecieve>() ? &form<frmRecieve>() : nullptr;
+        return Forms::isLoaded<frmAdj>() ? &form<frmAdj>() : nullptr;
+    };
+    const auto edit = [](frmRep& w, qint64 key) {
+        pvtest::clickCell(w.FG, gridRowOf(w, key), 3);
+        QTest::mouseClick(w.Command8, Qt::LeftButton);
+        pvtest::flushDeletes();
+    };
+    // After the opening: the words once and no window, or the cheque whole,
+    // whose unchanged Save never blames the user. Answers whether it opened.
+    const auto expectWordsOrTheWholeCheque = [&](const Opened& o, const QString& words) -> bool {
+        const QStringList texts = pvtest::dialogs().texts();
+        ChequeEntryWindow* e = window(o.received);
+        if (!texts.isEmpty()) {
+            // A table gone is said in the engine's words, never its text.
+            if (words.isEmpty()) {
+                EXPECT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+                EXPECT_TRUE(texts[0].startsWith("The cheque could not be opened: The database ")) << texts[0].toStdString();
+                for (const char* raw : {"tblAccount", "tblBankSettings", "no such table", "does not exist", "SELECT"})
+                    EXPECT_FALSE(texts[0].contains(QLatin1String(raw))) << texts[0].toStdString();
+            } else {
+                EXPECT_EQ(texts, QStringList{"The cheque could not be opened: " + words});
+            }
+            EXPECT_TRUE(!e || !e->isVisible()) << "shown as " << e->Combo2->currentText().toStdString() << ", "
+                                               << e->Text1->text().toStdString();
+            return false;
+        }
+        if (!e || !e->isVisible()) {
+            ADD_FAILURE() << "neither words nor the cheque";
+            return false;
+        }
+        EXPECT_EQ(e->Label4->text(), k(o.key));
+        EXPECT_EQ(e->Combo2->currentText(), "QNB-2") << "the cheque's account";
+        EXPECT_EQ(e->Text1->text(), o.amount) << "the amount as stored";
+        pvtest::dialogs().clear();
+        QTest::mouseClick(e->Command1, Qt::LeftButton);
+        for (const QString& t : pvtest::dialogs().texts())
+            EXPECT_FALSE(t.contains("Enter valid Details") || t.contains("Select")) << t.toStdString();
+        return true;
+    };
+    struct Gone {
+        const char* name;
+        const char* table;
+        bool first;   // the window's first opening (its account list read too)
+    };
+    const Gone gones[] = {{"the accounts' table gone, first opening", "tblAccount", true},
+                          {"the accounts' table gone, open on another row", "tblAccount", false},
+                          {"the settings' table gone, open on another row", "tblBankSettings", false}};
+    for (const Opened& o : opened)
+        for (const Gone& g : gones) {
+            SCOPED_TRACE(std::string(g.name) + (o.received ? ", received" : ", issued"));
+            frmRep& w = lastDays();
+            if (!g.first) {
+                edit(w, o.before);
+                ASSERT_TRUE(window(o.received));
+            }
+            const QString table = QString::fromLatin1(g.table);
+            ASSERT_TRUE(db::exec(db::mainCon(), "ALTER TABLE " + table + " RENAME TO tblGoneAway"));
+            pvtest::dialogs().clear();
+            edit(w, o.key);
+            const bool whole = expectWordsOrTheWholeCheque(o, {});
+            EXPECT_FALSE(whole) << "a table of the load was gone";
+            Forms::unloadAll();
+            ASSERT_TRUE(db::exec(db::mainCon(), "ALTER TABLE tblGoneAway RENAME TO " + table));
+        }
+    // A new cheque's window whose account list cannot be read says so once,
+    // however often it is made active again.
+    {
+        frmRep& w = lastDays();
+        ASSERT_TRUE(db::exec(db::mainCon(), "ALTER TABLE tblAccount RENAME TO tblGoneAway"));
+        pvtest::dialogs().clear();
+        chequeEntry(w, [](frmAdj& e) {
+            e.Form_Activate();
+            e.Form_Activate();
+            EXPECT_EQ(e.Combo2->count(), 0);
+        });
+        const QStringList texts = pvtest::dialogs().texts();
+        EXPECT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+        EXPECT_TRUE(texts.value(0).startsWith("The bank accounts could not be read: The database "))
+            << texts.value(0).toStdString();
+        Forms::unloadAll();
+        ASSERT_TRUE(db::exec(db::mainCon(), "ALTER TABLE tblGoneAway RENAME TO tblAccount"));
+    }
+    if (!pg)
+        return;
+    // The server silent just after each statement of the issued cheque
+    // window's load in turn (the driver's DEALLOCATE once a statement has
+    // been answered); the received one reads the same but for the
+    // decimals, whose table gone it refuses above.
+    {
+        const Opened& o = opened[0];
+        int refused = 0;
+        const int points = pvtest::atEachPoint(20, [&](int point) {
+            pvtest::ThroughRelay relay;
+            frmRep& w = lastDays();
+            edit(w, o.before);
+            pvtest::dialogs().clear();
+            relay.relay().freezeOn("DEALLOCATE", point);
+            edit(w, o.key);
+            const bool frozen = relay.relay().frozen();
+            if (!expectWordsOrTheWholeCheque(o, db::mainCon().lostServerText()))
+                ++refused;
+            EXPECT_FALSE(relay.relay().gaveUp()) << "ended by the program, not by the test's patience";
+            Forms::unloadAll();
+            return frozen;
+        });
+        EXPECT_GE(points, 3) << "the row, the label and the decimals are read apart";
+        EXPECT_GE(refused, points - 1) << "only the silence after the load's last statement leaves it whole";
+    }
+    // The server silent at the account list of the window's first opening.
+    {
+        pvtest::ThroughRelay relay;
+        frmRep& w = lastDays();
+        pvtest::dialogs().clear();
+        relay.relay().freezeOn("SELECT AccBank FROM tblAccount WHERE compAutokey");
+        edit(w, opened[0].key);
+        EXPECT_TRUE(relay.relay().frozen());
+        EXPECT_FALSE(expectWordsOrTheWholeCheque(opened[0], db::mainCon().lostServerText()));
+        EXPECT_FALSE(relay.relay().gaveUp()) << "ended by the program, not by the test's patience";
+        Forms::unloadAll();
+    }
+    ASSERT_TRUE(openMainConnection());
+}
+
 // A stored value another program left that the edit window cannot read
 // (written on a second connection) is refused when the row is opened,
 // naming the cheque: never shown as 0.00, 000000 or another date, which an

@@ -26,6 +26,7 @@
 #include "scripted_dialogs.h"
 #include "userinput.h"
 #include "vouchers/frmPV.h"
+#include "vouchers/frmPVCh.h"
 #include "vouchers/frmRP.h"
 #include "vouchers/voucherwindows.h"
 #include "vouchers_fixture.h"
@@ -668,6 +669,75 @@ TEST_F(VoucherWindowTest, AReceiptVoucherPrintsItsPageAtItsPlaces)
     EXPECT_GT(line->yMin, pt(5880 + 300));
     EXPECT_LT(line->yMin, pt(5880 + 1000));
     EXPECT_TRUE(page.find("25/100"));
+}
+
+// A voucher window whose load cannot read all it reads (the account's bank
+// or label, the cheque's voucher; here a table gone) says so once in the
+// database's words: never a cheque without its bank or with its account's
+// key for a bank, nor one without the voucher it has, whose Save would write
+// a second. Save then says the reason, not an
+// empty box's, and writes nothing. Payment Voucher (Create PV) and the
+// cheque-and-voucher window's Find Voucher.
+TEST_F(VoucherWindowTest, AVoucherWindowWhoseLoadCannotReadSaysSoAndSavesNothingOverIt)
+{
+    ASSERT_TRUE(db::insert(con(), "tblPV",
+                           {{"pvno", 1}, {"bank", "THO"}, {"descr", "Rent"}, {"cno", 41},
+                            {"amount", db::moneyValue(con(), *Currency::parse("1234.5"))}, {"party", "Payee THO-2"},
+                            {"ref", "Office rent"}, {"cdate", QDate::currentDate()}, {"vdate", QDate::currentDate()},
+                            {"chkAutokey", issued}, {"compAutokey", 1}},
+                           "PVAutokey")
+                    .isValid())
+        << con().lastError().toStdString();
+    const qint64 bare = chequeRow(hundred, "HUN-1", 42, "300", "0", "No voucher yet", {});
+    struct Case {
+        const char* name;
+        const char* table;
+        qint64 cheque;
+        bool chequeAndVoucher;
+    };
+    const Case cases[] = {
+        {"Create PV, the accounts gone", "tblAccount", bare, false},
+        {"Create PV, the vouchers gone", "tblPV", issued, false},
+        {"Find Voucher, the accounts gone", "tblAccount", issued, true},
+        {"Find Voucher, the vouchers gone", "tblPV", issued, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vouchers = count("tblPV");
+        const QString table = QString::fromLatin1(c.table);
+        ASSERT_TRUE(db::exec(con(), "ALTER TABLE " + table + " RENAME TO tblGoneAway"));
+        pvtest::dialogs().clear();
+        QPushButton* save = nullptr;
+        if (c.chequeAndVoucher) {
+            cheque::openVoucherOfCheque(nullptr, c.cheque);
+            save = form<frmPVCh>().cmd;
+        } else {
+            save = open<frmPV>(c.cheque).cmd;
+        }
+        const QStringList opened = pvtest::dialogs().texts();
+        EXPECT_EQ(opened.size(), 1) << opened.join("\n---\n").toStdString();
+        const QString words = opened.value(0);
+        EXPECT_TRUE(words.startsWith("The database ")) << words.toStdString();
+        if (c.chequeAndVoucher) {
+            if (table == "tblAccount") {
+                EXPECT_TRUE(form<frmPVCh>().lblBank->currentText().isEmpty()) << "no part of the cheque";
+            }
+        } else {
+            EXPECT_NE(form<frmPV>().lblBank->text(), QString::number(thousand)) << "never the account's key for a bank";
+            EXPECT_NE(form<frmPV>().lblBank->text(), QString::number(hundred)) << "never the account's key for a bank";
+        }
+        pvtest::dialogs().clear();
+        click(save);
+        const QStringList saved = pvtest::dialogs().texts();
+        EXPECT_EQ(saved.size(), 1) << saved.join("\n---\n").toStdString();
+        const QString refused = saved.value(0);
+        EXPECT_TRUE(!words.isEmpty() && refused.endsWith(words)) << refused.toStdString();
+        for (const char* raw : {c.table, "no such table", "does not exist", "SELECT", "Please select"})
+            EXPECT_FALSE(refused.contains(QLatin1String(raw))) << refused.toStdString();
+        Forms::unloadAll();
+        ASSERT_TRUE(db::exec(con(), "ALTER TABLE tblGoneAway RENAME TO " + table));
+        EXPECT_EQ(count("tblPV"), vouchers) << "nothing saved over the cheque";
+    }
 }
 
 TEST_F(VoucherWindowTest, TheCashAndCompanyHiddenLayoutsPrintWithoutWhatTheyHide)
