@@ -142,5 +142,14 @@ Recovery recoverInterruptedRestore();
 // For tests: called at each step of a backup or restore; answering true
 // stops it there and then, leaving everything as a process that died would.
 void setInterruptionHook(std::function<bool(const QString& step)> hook);
+// True when the hook asks the work to stop at this step.
+bool diesAt(const QString& step);
+
+// The copies checkFile makes of an earlier register to judge it (upgraded)
+// live in a folder of this program's in the temporary folder, each held by
+// a lock file while it is judged, and are removed once judged. Removes
+// those whose process died (killed mid-backup): run by every backup and at
+// start (recoverInterruptedRestore).
+void removeLeftJudgedCopies();
 
 } // namespace pv::backup

@@ -132,14 +132,6 @@ bool addToKeptTotals(db::Connection& con, const QVector<qint64>& chequeKeys, QSt
 // write lock) and then taken as it began it.
 Result ensureImageSchema(db::Connection& con);
 
-// The declared columns a table holds when `stored` (its column names in
-// stored order) is the shape this program gave it at `version`: the
-// declared columns in their order, of which those a later migration or the
-// start-up probes add may be missing. Nothing when it is not that shape (a
-// table of another program's that shares the name). An earlier installation,
-// which holds no version, has the shape of version 1.
-std::optional<Table> shapeAtVersion(const Table& declared, const QStringList& stored, int version);
-
 // Catalogue queries, also used by the start-up probes and the tests.
 bool tableExists(db::Connection& con, const QString& table);
 // The column names as the database stores them, in stored order; nothing
