@@ -18,8 +18,10 @@
 // file: when any step fails, the files in use are left as they were, and
 // when the process dies the next start finishes the restore (its copies were
 // complete) or undoes it (they were not). A copy is brought back only when it
-// is this program's own: the tables, columns, indexes, triggers and views
-// the program makes for its schema version and nothing else, amounts stored
+// is this program's own: its tables as the opening of an earlier
+// installation judges them (data/registershape.h), and the indexes,
+// triggers and views the program makes for its schema version and nothing
+// else, amounts stored
 // as the program stores them, an active company with a user who can log in
 // (a register without an Admin comes back, with a note that nobody can
 // change its users or companies; a backup takes it with the same note).

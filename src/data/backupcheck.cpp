@@ -87,10 +87,9 @@ QVector<schema::Table> declaredTables(bool mainDatabase)
 
 // Builds in `reference` what this program makes for a database of the
 // copy's tables at the copy's schema version: the declared tables the copy
-// has, with the declared columns it has (those the start-up probes add, and
-// those a migration after the copy's version adds, may be missing; the rest
-// must be there in their order), then the migrations up to its version, as
-// they ran over such a database.
+// has, with the declared columns it has (judged by notOurRegister, as the
+// opening judges an earlier installation), then the migrations up to its
+// version, as they ran over such a database.
 bool buildReference(db::Connection& con, db::Connection& reference, bool mainDatabase, const QString& shown, QString* error)
 {
     const std::optional<int> version = mainDatabase ? schema::storedVersion(con) : std::optional<int>(schema::currentVersion());

@@ -89,7 +89,8 @@ enum class Empty { Make, Refuse };
 // an older database needs, each in a transaction of its own. A database whose
 // version is newer than this program's is refused; so is one that holds no
 // version and a table this program never makes, or one of this program's
-// tables with columns its versions never had (another program's), with
+// tables not in a shape this program gives it (data/registershape.h: the
+// judgement the backup and the restore make too, in the same words), with
 // either Empty, and nothing is written to it.
 Result ensure(db::Connection& con, Empty empty = Empty::Make);
 // The same, stopping at the given version (a database built as this

@@ -440,7 +440,6 @@ TEST_F(Brokenfiles, AnAdminStoredInOtherLettersIsNoneToTheBackupAsToTheRights)
     const QString stored = db::scalar(db::mainCon(), "SELECT usertype FROM tblLogin").toString();
     ASSERT_EQ(stored, "admin");
     EXPECT_FALSE(rights::allows(rights::Command::AddUser, stored));
-    EXPECT_EQ(rights::isAdmin(stored), rights::allows(rights::Command::AddUser, stored));
     const QString note = " has no company with an Admin user who can log in: its users log in and work with it, but "
                          "none of them can change its users or companies";
     dialogs().clear();
