@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QUuid>
 #include <memory>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -368,9 +371,25 @@ bool schemaIsOurs(db::Connection& con, bool mainDatabase, const QString& shown, 
 const QString judgedPrefix = QStringLiteral("judging-");
 const QString lockSuffix = QStringLiteral(".lock");
 
+// In the temporary folder, one of this user's own: a copy of the register
+// is for no other user's eyes.
 QString judgingFolder()
 {
+#ifdef Q_OS_UNIX
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("plumavex-judging-%1").arg(::getuid()));
+#else
     return QDir(QDir::tempPath()).filePath(QStringLiteral("plumavex-judging"));
+#endif
+}
+
+bool ownFolder(const QString& path)
+{
+    const QFileInfo folder(path);
+#ifdef Q_OS_UNIX
+    return folder.isDir() && !folder.isSymLink() && folder.ownerId() == ::getuid();
+#else
+    return folder.isDir() && !folder.isSymLink();
+#endif
 }
 
 // The copy and whatever the engine or the copying left beside it.
@@ -388,8 +407,11 @@ public:
     JudgedCopy()
     {
         const QDir dir(judgingFolder());
-        if (!QDir().mkpath(dir.path())) {
-            why_ = QStringLiteral("the folder %1 could not be made.").arg(QDir::toNativeSeparators(dir.path()));
+        QDir().mkpath(dir.path());
+        if (!ownFolder(dir.path())
+            || !QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            why_ = QStringLiteral("the folder %1 could not be made as this user's own.")
+                       .arg(QDir::toNativeSeparators(dir.path()));
             return;
         }
         const QString base = judgedPrefix + QUuid::createUuid().toString(QUuid::Id128);
@@ -431,7 +453,7 @@ bool isMainDatabase(const DbFile& file)
 void removeLeftJudgedCopies()
 {
     const QDir dir(judgingFolder());
-    if (!dir.exists())
+    if (!ownFolder(dir.path()))
         return;
     // A lock no running process holds: its copy was left.
     QSet<QString> held;
