@@ -36,6 +36,11 @@ bool allows(Command command, const QString& userType)
     return userType == QLatin1String(rule(command).allowedType);
 }
 
+bool isAdmin(const QString& userType)
+{
+    return allows(Command::AddUser, userType);
+}
+
 bool greyedAtLoad(Command command, const QString& userType)
 {
     return rule(command).greyed && !allows(command, userType);

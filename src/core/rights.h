@@ -19,6 +19,11 @@ enum class Command {
 
 bool allows(Command command, const QString& userType);
 
+// Whether a stored user type is "Admin": the one test of an Admin, for the
+// rights above and wherever a register is judged to have one (the backup's
+// note, the company and user windows' last Admin).
+bool isAdmin(const QString& userType);
+
 // The command's menu entry is greyed for the user type when the cheque
 // window loads (a refused command without a greyed entry answers with its
 // message instead).

@@ -102,12 +102,6 @@ std::function<bool(const QString&)>& interruptionHook()
     return hook;
 }
 
-// True when a test asks the work to stop here as if the process had died.
-bool diesAt(const QString& step)
-{
-    return interruptionHook() && interruptionHook()(step);
-}
-
 // The program keeps its files with a rollback journal ("delete" mode). A
 // file in write-ahead-log mode keeps its latest pages in a -wal file (and
 // an index in a -shm file) beside it: they do not travel with a copy, must
@@ -613,6 +607,11 @@ void setInterruptionHook(std::function<bool(const QString& step)> hook)
     interruptionHook() = std::move(hook);
 }
 
+bool diesAt(const QString& step)
+{
+    return interruptionHook() && interruptionHook()(step);
+}
+
 bool mainOnServer()
 {
     const std::optional<db::ConnectionInfo> connInfo = mainConnectionInfo();
@@ -728,6 +727,7 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
 Outcome backupTo(const QString& folder)
 {
     Outcome out;
+    removeLeftJudgedCopies();
     QVector<DbFile> files;
     for (const DbFile& f : localFiles())
         if (f.required || QFileInfo::exists(f.path))
@@ -1094,6 +1094,7 @@ Recovery recoverInterruptedRestore()
     }
     for (const DbFile& f : localFiles())
         removeStrayCopies(QFileInfo(f.path).absolutePath(), QFileInfo(f.path).fileName(), true);
+    removeLeftJudgedCopies();
     QFile mark(backupMarkPath());
     if (mark.open(QIODevice::ReadOnly)) {
         const QString folder = QString::fromUtf8(mark.readAll());

@@ -18,8 +18,10 @@
 // file: when any step fails, the files in use are left as they were, and
 // when the process dies the next start finishes the restore (its copies were
 // complete) or undoes it (they were not). A copy is brought back only when it
-// is this program's own: the tables, columns, indexes, triggers and views
-// the program makes for its schema version and nothing else, amounts stored
+// is this program's own: its tables as the opening of an earlier
+// installation judges them (data/registershape.h), and the indexes,
+// triggers and views the program makes for its schema version and nothing
+// else, amounts stored
 // as the program stores them, an active company with a user who can log in
 // (a register without an Admin comes back, with a note that nobody can
 // change its users or companies; a backup takes it with the same note).
@@ -142,5 +144,14 @@ Recovery recoverInterruptedRestore();
 // For tests: called at each step of a backup or restore; answering true
 // stops it there and then, leaving everything as a process that died would.
 void setInterruptionHook(std::function<bool(const QString& step)> hook);
+// True when the hook asks the work to stop at this step.
+bool diesAt(const QString& step);
+
+// The copies checkFile makes of an earlier register to judge it (upgraded)
+// live in a folder of this program's in the temporary folder, each held by
+// a lock file while it is judged, and are removed once judged. Removes
+// those whose process died (killed mid-backup): run by every backup and at
+// start (recoverInterruptedRestore).
+void removeLeftJudgedCopies();
 
 } // namespace pv::backup

@@ -5,12 +5,20 @@
 // and its logins; and what is derived from its rows, made anew.
 #include <QDir>
 #include <QMap>
-#include <QTemporaryDir>
+#include <QLockFile>
+#include <QSet>
+#include <QUuid>
+#include <memory>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <QRegularExpression>
 #include <algorithm>
 
 #include "data/chequestore.h"
+#include "data/login.h"
 #include "data/probes.h"
+#include "data/registershape.h"
 #include "data/schema.h"
 #include "platform/db.h"
 
@@ -82,10 +90,9 @@ QVector<schema::Table> declaredTables(bool mainDatabase)
 
 // Builds in `reference` what this program makes for a database of the
 // copy's tables at the copy's schema version: the declared tables the copy
-// has, with the declared columns it has (those the start-up probes add, and
-// those a migration after the copy's version adds, may be missing; the rest
-// must be there in their order), then the migrations up to its version, as
-// they ran over such a database.
+// has, with the declared columns it has (judged by notOurRegister, as the
+// opening judges an earlier installation), then the migrations up to its
+// version, as they ran over such a database.
 bool buildReference(db::Connection& con, db::Connection& reference, bool mainDatabase, const QString& shown, QString* error)
 {
     const std::optional<int> version = mainDatabase ? schema::storedVersion(con) : std::optional<int>(schema::currentVersion());
@@ -93,28 +100,24 @@ bool buildReference(db::Connection& con, db::Connection& reference, bool mainDat
         setError(error, QStringLiteral("%1: its schema version cannot be read.").arg(shown));
         return false;
     }
+    // The tables are judged as the opening judges an earlier installation
+    // (registershape.h); the reference is made of the columns they hold.
     const QVector<schema::Table> declared = declaredTables(mainDatabase);
+    const std::optional<QVector<schema::StoredTable>> tables = schema::storedTables(con);
+    if (!tables) {
+        setError(error, con.lastErrorInWords());
+        return false;
+    }
+    if (const std::optional<QString> notOurs =
+            schema::notOurRegister(declared, *tables, *version, db::Engine::Sqlite, shown, true)) {
+        setError(error, *notOurs);
+        return false;
+    }
     for (const schema::Table& t : declared) {
-        if (!schema::tableExists(con, t.name)) {
-            if (probes::mendedAtStartup(t.name, QString()))
-                continue;
-            setError(error, QStringLiteral("%1 is not a database of this program: it has no table %2.").arg(shown, t.name));
-            return false;
-        }
-        // The windows read columns by position: the stored ones must be the
-        // declared ones in their order, but for those added later.
-        const std::optional<QStringList> read = schema::storedColumns(con, t.name);
-        if (!read) {
-            setError(error, con.lastErrorInWords());
-            return false;
-        }
-        const std::optional<schema::Table> shape = schema::shapeAtVersion(t, *read, *version);
-        if (!shape) {
-            setError(error, QStringLiteral("%1 is not a database of this program: the table %2 has the columns %3.")
-                                .arg(shown, t.name, read->join(QStringLiteral(", "))));
-            return false;
-        }
-        if (!db::exec(reference, schema::createTableStatement(*shape, db::Engine::Sqlite))) {
+        const schema::StoredTable* stored = schema::findStored(*tables, t.name);
+        const std::optional<schema::Table> shape =
+            stored ? schema::shapeAtVersion(t, *stored, *version, db::Engine::Sqlite) : std::nullopt;
+        if (shape && !db::exec(reference, schema::createTableStatement(*shape, db::Engine::Sqlite))) {
             setError(error, reference.lastErrorInWords());
             return false;
         }
@@ -152,7 +155,11 @@ bool sameSchema(db::Connection& con, db::Connection& reference, const QString& s
             setError(error, notOurs + QStringLiteral("it lacks the %1 %2 that this program makes.").arg(o.type, o.name));
             return false;
         }
-        if (it->sql != o.sql || it->table.compare(o.table, Qt::CaseInsensitive) != 0) {
+        // A declared table was judged by its columns (buildReference): the
+        // order of the later ones and the spelling of a type are not the
+        // statement's text.
+        const bool judgedTable = o.type == QLatin1String("table") && schema::findTable(o.name);
+        if ((!judgedTable && it->sql != o.sql) || it->table.compare(o.table, Qt::CaseInsensitive) != 0) {
             setError(error, notOurs + QStringLiteral("its %1 %2 is not the one this program makes:\n%3").arg(o.type, o.name, it->sql));
             return false;
         }
@@ -292,14 +299,11 @@ bool chequeNumbersInRange(db::Connection& con, const QString& shown, QString* er
 // says what nobody can do in it.
 bool loginsUsable(db::Connection& con, const QString& shown, QString* error, QString* mend, QString* note)
 {
-    const auto count = [&](const QString& from, const QString& where) {
-        return db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = "
-                                              "l.compAutokey WHERE %1%2")
-                                   .arg(from, where));
-    };
-    const QString active = QStringLiteral("c.active = '1'"), admin = QStringLiteral(" AND l.usertype = 'Admin'");
-    const QVariant users = count(active, QString()), admins = count(active, admin);
-    if (!users.isValid() || !admins.isValid()) {
+    const QString join = QStringLiteral("FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = l.compAutokey");
+    const QString active = QStringLiteral(" WHERE c.active = '1'");
+    const QVariant users = db::scalar(con, QStringLiteral("SELECT count(*) %1%2").arg(join, active));
+    const std::optional<qint64> admins = login::countAdmins(con, QStringLiteral("SELECT l.usertype %1%2").arg(join, active));
+    if (!users.isValid() || !admins) {
         setError(error, QStringLiteral("%1: its users could not be read. %2").arg(shown, con.lastErrorInWords()));
         return false;
     }
@@ -310,14 +314,14 @@ bool loginsUsable(db::Connection& con, const QString& shown, QString* error, QSt
         // Only an Admin still logged in to a company made inactive since
         // reaches the company window (nobody logs in to it anew): where
         // there is none, no window is named.
-        const QVariant anyAdmin = count(QStringLiteral("1 = 1"), admin);
-        setError(mend, anyAdmin.isValid() && anyAdmin.toLongLong() > 0
+        const std::optional<qint64> anyAdmin = login::countAdmins(con, QStringLiteral("SELECT l.usertype %1").arg(join));
+        setError(mend, anyAdmin.value_or(0) > 0
                            ? QStringLiteral("Tick \"Active\" for a company in the company window (Company Details).")
                            : QStringLiteral("None of its users is an Admin, so no window of this program can make a "
                                             "company of it active again."));
         return false;
     }
-    if (admins.toLongLong() == 0)
+    if (*admins == 0)
         setError(note, QStringLiteral("%1 has no company with an Admin user who can log in: its users log in and work "
                                       "with it, but none of them can change its users or companies, which only an "
                                       "Admin may do.")
@@ -364,12 +368,114 @@ bool schemaIsOurs(db::Connection& con, bool mainDatabase, const QString& shown, 
     return buildReference(con, reference, mainDatabase, shown, error) && sameSchema(con, reference, shown, error);
 }
 
+const QString judgedPrefix = QStringLiteral("judging-");
+const QString lockSuffix = QStringLiteral(".lock");
+
+// In the temporary folder, one of this user's own: a copy of the register
+// is for no other user's eyes.
+QString judgingFolder()
+{
+#ifdef Q_OS_UNIX
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("plumavex-judging-%1").arg(::getuid()));
+#else
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("plumavex-judging"));
+#endif
+}
+
+bool ownFolder(const QString& path)
+{
+    const QFileInfo folder(path);
+#ifdef Q_OS_UNIX
+    return folder.isDir() && !folder.isSymLink() && folder.ownerId() == ::getuid();
+#else
+    return folder.isDir() && !folder.isSymLink();
+#endif
+}
+
+// The copy and whatever the engine or the copying left beside it.
+void removeCopyFiles(const QDir& dir, const QString& copy)
+{
+    for (const QString& f : dir.entryList({copy + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(f));
+}
+
+// A copy of a register made to judge it, held by its lock file while it is
+// judged and removed with everything beside it once judged; one a killed
+// process left is removed by removeLeftJudgedCopies.
+class JudgedCopy {
+public:
+    JudgedCopy()
+    {
+        const QDir dir(judgingFolder());
+        QDir().mkpath(dir.path());
+        if (!ownFolder(dir.path())
+            || !QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            why_ = QStringLiteral("the folder %1 could not be made as this user's own.")
+                       .arg(QDir::toNativeSeparators(dir.path()));
+            return;
+        }
+        const QString base = judgedPrefix + QUuid::createUuid().toString(QUuid::Id128);
+        lock_ = std::make_unique<QLockFile>(dir.filePath(base + lockSuffix));
+        lock_->setStaleLockTime(0);
+        if (!lock_->tryLock(0)) {
+            why_ = QStringLiteral("its lock file in %1 could not be made.").arg(QDir::toNativeSeparators(dir.path()));
+            lock_.reset();
+            return;
+        }
+        path_ = dir.filePath(base + QStringLiteral(".mdb"));
+    }
+    ~JudgedCopy()
+    {
+        if (lock_) {
+            removeCopyFiles(QDir(judgingFolder()), QFileInfo(path_).fileName());
+            lock_->unlock();
+        }
+    }
+    JudgedCopy(const JudgedCopy&) = delete;
+    JudgedCopy& operator=(const JudgedCopy&) = delete;
+
+    bool ok() const { return lock_ != nullptr; }
+    const QString& path() const { return path_; }
+    const QString& why() const { return why_; }
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+    QString path_, why_;
+};
+
 bool isMainDatabase(const DbFile& file)
 {
     return file.tables.contains(QStringLiteral("tblCompMain"));
 }
 
 } // namespace
+
+void removeLeftJudgedCopies()
+{
+    const QDir dir(judgingFolder());
+    if (!ownFolder(dir.path()))
+        return;
+    // A lock no running process holds: its copy was left.
+    QSet<QString> held;
+    for (const QString& lockName : dir.entryList({judgedPrefix + QLatin1Char('*') + lockSuffix}, QDir::Files)) {
+        const QString base = lockName.chopped(lockSuffix.size());
+        QLockFile lock(dir.filePath(lockName));
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0)) {
+            removeCopyFiles(dir, base + QStringLiteral(".mdb"));
+            lock.unlock();
+        } else {
+            held.insert(base);
+        }
+    }
+    // A copy without its lock (made after it, removed before it) is no
+    // process's either.
+    for (const QString& f : dir.entryList({judgedPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        const QString base = f.section(QLatin1Char('.'), 0, 0);
+        if (!held.contains(base) && !QFileInfo::exists(dir.filePath(base + lockSuffix)))
+            QFile::remove(dir.filePath(f));
+    }
+}
 
 bool checkFile(const QString& path, const DbFile& file, QString* error, const QString& shownAs, bool* busy,
                QString* mend, QString* note)
@@ -391,16 +497,17 @@ bool checkFile(const QString& path, const DbFile& file, QString* error, const QS
     // a copy of it brought up to this version, which the restore's checks
     // then hold to the rule.
     con.close();
-    const QTemporaryDir scratch;
-    const QString upgraded = scratch.filePath(QStringLiteral("judged.mdb"));
+    const JudgedCopy scratch;
     QString why;
-    if (!scratch.isValid() || !copyDatabase(path, upgraded, &why)) {
+    if (!scratch.ok() || !copyDatabase(path, scratch.path(), &why)) {
         setError(error, QStringLiteral("%1 is of an earlier version, and no copy of it could be made to check it as "
                                        "a restore would: %2")
-                            .arg(shown, why.isEmpty() ? scratch.errorString() : why));
+                            .arg(shown, why.isEmpty() ? scratch.why() : why));
         return false;
     }
-    return checkContent(upgraded, true, error, shown, note, mend);
+    if (diesAt(QStringLiteral("judging an earlier register")))
+        return false;
+    return checkContent(scratch.path(), true, error, shown, note, mend);
 }
 
 bool checkContent(const QString& path, bool mainDatabase, QString* error, const QString& shownAs, QString* note,

@@ -1,5 +1,6 @@
 #include "data/login.h"
 
+#include "core/rights.h"
 #include "data/connection.h"
 #include "data/password.h"
 #include "platform/db.h"
@@ -51,6 +52,17 @@ bool sameUserName(const QString& a, const QString& b)
     // no single capital ("ß") meets its capitals, and every capital its
     // small letter.
     return a.toUpper().toCaseFolded() == b.toUpper().toCaseFolded();
+}
+
+std::optional<qint64> countAdmins(db::Connection& con, const QString& typesSql, const QVariantList& params)
+{
+    db::RecordSet rs(con);
+    if (!rs.open(typesSql, params))
+        return std::nullopt;
+    qint64 admins = 0;
+    for (; !rs.eof(); rs.moveNext())
+        admins += rights::isAdmin(rs.text(0)) ? 1 : 0;
+    return admins;
 }
 
 Lookup findUser(const QString& name, const QString& password, qint64 compAutokey)

@@ -4,7 +4,10 @@
 // settings store. The remembered password is kept sealed for this user.
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
+
+#include "platform/db.h"
 
 namespace pv::login {
 
@@ -34,6 +37,11 @@ struct Lookup {
 // the letters A to Z, and the server's depends on its locale: the login and
 // the user window's check compare by this one rule instead.
 bool sameUserName(const QString& a, const QString& b);
+
+// How many of the users a query lists (its only column: their stored types)
+// are Admins, by the rights' one test (rights::isAdmin: "admin" is none);
+// nothing when they could not be read (the reason in con's last error).
+std::optional<qint64> countAdmins(db::Connection& con, const QString& typesSql, const QVariantList& params = {});
 
 // The user of the company whose name matches (sameUserName) and whose
 // stored password hash verifies the typed password.

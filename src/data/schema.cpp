@@ -10,6 +10,7 @@
 #include "data/catalogueseed.h"
 #include "data/password.h"
 #include "data/probes.h"
+#include "data/registershape.h"
 #include "platform/serverwatch.h"
 #include "platform/settings.h"
 
@@ -1253,14 +1254,27 @@ QString migrationFailed(Connection& con, int version, const QString& error)
                               notItsOwn ? con.lastErrorInWords() : error, con);
 }
 
-// A database that holds no version where this program's stood.
+std::optional<QString> anotherProgramsTable(Connection& con, bool& ours);
+
+// A database that holds no version where this program's stood: emptied or
+// replaced by another program, or an earlier installation of this program
+// put there, which is named as such (nothing is brought up to this version
+// at a path this program had without the user's say).
 Result noVersionRefused(Connection& con)
 {
+    bool ours = false;
+    const std::optional<QString> foreign = anotherProgramsTable(con, ours);
+    const QString shown = QDir::toNativeSeparators(con.connInfo().database);
     Result r{false,
-             QStringLiteral("The database %1 holds none of this program's tables, where this program's database was: "
-                            "another program emptied or replaced it. Nothing was written to it. Put the file back "
-                            "where it was (or restore it from a backup).")
-                 .arg(con.connInfo().database)};
+             foreign && foreign->isEmpty() && ours
+                 ? QStringLiteral("The database %1 holds this program's tables without a version: it is an earlier "
+                                  "installation of this program, put where this program's database was. Nothing was "
+                                  "written to it. Put back the file that was there (or restore it from a backup).")
+                       .arg(shown)
+                 : QStringLiteral("The database %1 holds none of this program's tables, where this program's database "
+                                  "was: another program emptied or replaced it. Nothing was written to it. Put the "
+                                  "file back where it was (or restore it from a backup).")
+                       .arg(con.connInfo().database)};
     r.emptyRefused = true;
     return r;
 }
@@ -1309,9 +1323,10 @@ Result anotherProgramsRefused(Connection& con, const QString& table, bool ours)
 
 // A database that holds no version is begun only when it holds no table, and
 // brought up to date only when it is an earlier installation of this
-// program: only tables this program makes, each with the columns this
-// program gave it (a table that merely shares a name is another program's).
-// Nothing when it may be; else the refusal.
+// program: only tables this program makes, each of the shape this program
+// gave it (registershape.h: the judgement the backup and the restore make;
+// a table that merely shares a name is another program's). Nothing when it
+// may be; else the refusal.
 std::optional<Result> notAnEarlierInstallation(Connection& con)
 {
     bool ours = false;
@@ -1320,40 +1335,18 @@ std::optional<Result> notAnEarlierInstallation(Connection& con)
         return Result{false, unansweredMessage(con)};
     if (!foreign->isEmpty())
         return anotherProgramsRefused(con, *foreign, ours);
-    for (const Table& t : ours ? mainTables() : QVector<Table>{}) {
-        // No columns: no such table (a table has at least one).
-        const std::optional<QStringList> stored = storedColumns(con, t.name);
-        if (!stored)
-            return Result{false, unansweredMessage(con)};
-        if (!stored->isEmpty() && !shapeAtVersion(t, *stored, 1))
-            return Result{false, QStringLiteral("The database %1 holds a table %2 whose columns (%3) are not those this "
-                                                "program gives it: it is another program's database, not an earlier "
-                                                "installation of this program.")
-                                         .arg(QDir::toNativeSeparators(con.connInfo().database), t.name,
-                                              stored->join(QStringLiteral(", ")))
-                                     + notOursEnd};
-    }
+    if (!ours)
+        return std::nullopt;
+    const std::optional<QVector<StoredTable>> tables = storedTables(con);
+    if (!tables)
+        return Result{false, unansweredMessage(con)};
+    if (const std::optional<QString> notOurs = notOurRegister(
+            mainTables(), *tables, 0, con.engine(), QDir::toNativeSeparators(con.connInfo().database), false))
+        return Result{false, *notOurs + notOursEnd};
     return std::nullopt;
 }
 
 } // namespace
-
-std::optional<Table> shapeAtVersion(const Table& declared, const QStringList& stored, int version)
-{
-    Table shape{declared.name, {}};
-    qsizetype k = 0;
-    for (const Column& c : declared.columns) {
-        if (k < stored.size() && stored[k].compare(c.name, Qt::CaseInsensitive) == 0) {
-            shape.columns.push_back(c);
-            ++k;
-        } else if (c.since <= version && !probes::mendedAtStartup(declared.name, c.name)) {
-            return std::nullopt;
-        }
-    }
-    if (k != stored.size())
-        return std::nullopt;
-    return shape;
-}
 
 bool holdShapeLock(Connection& con)
 {

@@ -89,7 +89,8 @@ enum class Empty { Make, Refuse };
 // an older database needs, each in a transaction of its own. A database whose
 // version is newer than this program's is refused; so is one that holds no
 // version and a table this program never makes, or one of this program's
-// tables with columns its versions never had (another program's), with
+// tables not in a shape this program gives it (data/registershape.h: the
+// judgement the backup and the restore make too, in the same words), with
 // either Empty, and nothing is written to it.
 Result ensure(db::Connection& con, Empty empty = Empty::Make);
 // The same, stopping at the given version (a database built as this
@@ -131,14 +132,6 @@ bool addToKeptTotals(db::Connection& con, const QVector<qint64>& chequeKeys, QSt
 // A file another desktop is beginning at the same moment is waited for (its
 // write lock) and then taken as it began it.
 Result ensureImageSchema(db::Connection& con);
-
-// The declared columns a table holds when `stored` (its column names in
-// stored order) is the shape this program gave it at `version`: the
-// declared columns in their order, of which those a later migration or the
-// start-up probes add may be missing. Nothing when it is not that shape (a
-// table of another program's that shares the name). An earlier installation,
-// which holds no version, has the shape of version 1.
-std::optional<Table> shapeAtVersion(const Table& declared, const QStringList& stored, int version);
 
 // Catalogue queries, also used by the start-up probes and the tests.
 bool tableExists(db::Connection& con, const QString& table);

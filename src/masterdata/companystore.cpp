@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "data/login.h"
 #include "data/schema.h"
 #include "platform/db.h"
 #include "reports/reporthost.h"
@@ -173,15 +174,15 @@ bool updateCompany(qint64 key, const Company& c, bool* found, QString* error)
     if (!*found)
         return true;
     if (stored->active && !c.active) {
-        const QVariant others = db::scalar(
-            con, QStringLiteral("SELECT count(*) FROM tblLogin l JOIN tblCompMain m ON m.compAutokey = l.compAutokey "
-                                "WHERE m.active = '1' AND m.compAutokey <> ? AND l.usertype = 'Admin'"),
+        const std::optional<qint64> others = login::countAdmins(
+            con, QStringLiteral("SELECT l.usertype FROM tblLogin l JOIN tblCompMain m ON m.compAutokey = l.compAutokey "
+                                "WHERE m.active = '1' AND m.compAutokey <> ?"),
             {key});
-        if (!others.isValid()) {
+        if (!others) {
             setError(error, con.lastErrorInWords());
             return false;
         }
-        if (others.toLongLong() == 0) {
+        if (*others == 0) {
             setError(error, QStringLiteral("%1 is the only active company with an Admin user: made inactive, no Admin "
                                            "could log in. It stays active; make another company with an Admin active "
                                            "first. Nothing was saved.")

@@ -1,5 +1,6 @@
 #include "masterdata/userstore.h"
 
+#include "core/rights.h"
 #include "data/login.h"
 #include "data/password.h"
 #include "masterdata/companystore.h"
@@ -133,15 +134,15 @@ bool updateUser(qint64 key, qint64 company, const QString& name, const std::opti
     *found = user.has_value();
     if (!*found)
         return true;
-    if (user->type == QLatin1String("Admin") && type != QLatin1String("Admin")) {
-        const QVariant others = db::scalar(con, QStringLiteral("SELECT count(*) FROM tblLogin WHERE compAutokey = ? "
-                                                               "AND UserAutokey <> ? AND usertype = 'Admin'"),
-                                           {company, key});
-        if (!others.isValid()) {
+    if (rights::isAdmin(user->type) && !rights::isAdmin(type)) {
+        const std::optional<qint64> others = login::countAdmins(
+            con, QStringLiteral("SELECT usertype FROM tblLogin WHERE compAutokey = ? AND UserAutokey <> ?"),
+            {company, key});
+        if (!others) {
             setError(error, con.lastErrorInWords());
             return false;
         }
-        if (others.toLongLong() == 0) {
+        if (*others == 0) {
             setError(error, lastAdminTypeText());
             return false;
         }
@@ -182,9 +183,8 @@ Removal removeUser(qint64 key, qint64 company, qint64 currentUser, QString* erro
         return Removal::LastUser;
     if (key == currentUser)
         return Removal::Self;
-    if (user->type == QLatin1String("Admin")) {
-        const auto admins = std::count_if(all.begin(), all.end(),
-                                          [](const User& u) { return u.type == QLatin1String("Admin"); });
+    if (rights::isAdmin(user->type)) {
+        const auto admins = std::count_if(all.begin(), all.end(), [](const User& u) { return rights::isAdmin(u.type); });
         if (admins < 2)
             return Removal::LastAdmin;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chequewindow/registeropener.h"
+#include "core/rights.h"
 #include "core/controlhelpers.h"
 #include "core/lang.h"
 #include "core/selectedaccount.h"
@@ -352,7 +353,7 @@ void frmRep::Form_Load()
     setText(Combo3, allText());
     {
         const QSignalBlocker quiet(cmbUser);
-        if (s.curUserType != QLatin1String("Admin")) {
+        if (!pv::rights::isAdmin(s.curUserType)) {
             setText(cmbUser, s.curUserName);
             cmbUser->setEnabled(false);
         } else {

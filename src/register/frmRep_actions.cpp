@@ -4,6 +4,7 @@
 #include "register/frmRep.h"
 
 #include "chequewindow/voucherwindows.h"
+#include "core/rights.h"
 #include "core/chequeprinter.h"
 #include "core/session.h"
 #include "core/timedprintrun.h"
@@ -126,7 +127,7 @@ void frmRep::Command13_Click()
 void frmRep::Command3_Click()
 {
     // Only an administrator deletes, whoever calls the command.
-    if (pv::session().curUserType != QLatin1String("Admin")) {
+    if (!pv::rights::isAdmin(pv::session().curUserType)) {
         message(lblDenied->text(), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
         return;
     }

@@ -1,5 +1,7 @@
 #include "register/registerquery.h"
 
+#include "core/rights.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -98,7 +100,7 @@ Interval openingFilter(const QDate& today)
 {
     const SessionState& s = session();
     Interval f{today, today.addDays(30), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-    if (s.curUserType != QLatin1String("Admin"))
+    if (!pv::rights::isAdmin(s.curUserType))
         f.user = textFilter(s.curUserName);
     return f;
 }
@@ -106,7 +108,7 @@ Interval openingFilter(const QDate& today)
 Viewer sessionViewer()
 {
     const SessionState& s = session();
-    return {s.curCompAutokey, s.curUserType == QLatin1String("Admin") ? 0 : s.curUserAutokey};
+    return {s.curCompAutokey, pv::rights::isAdmin(s.curUserType) ? 0 : s.curUserAutokey};
 }
 
 std::optional<qint64> accountFilter(const QString& text)

@@ -1,4 +1,7 @@
+#include <QComboBox>
 #include <QCryptographicHash>
+#include <QDirIterator>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -13,6 +16,7 @@
 
 #include "data/backup.h"
 #include "data/connection.h"
+#include "data/login.h"
 #include "data/password.h"
 #include "data/schema.h"
 #include "platform/db.h"
@@ -1681,4 +1685,260 @@ TEST_F(Backup, ALostPicturesFileLeavesTheRegisterBackedUpAndComesBackAloneOrBegu
         EXPECT_GT(QFileInfo(pictures).size(), 0);
         db::imgCon().close();
     }
+}
+
+namespace {
+
+// An earlier installation of this program, as the program kept it before
+// it kept a version: its tables of the first version, lacking `lacking`
+// (table.column), with a company, its Admin CLERK (password "old pass",
+// kept as typed) and a cheque.
+void earlierInstallation(const QString& path, const QStringList& lacking)
+{
+    db::Connection old("pvTestEarlierInstallation");
+    db::ConnectionInfo at;
+    at.database = path;
+    ASSERT_TRUE(old.open(at));
+    for (const schema::Table& declared : schema::mainTables()) {
+        schema::Table t = declared.atVersion(1);
+        t.columns.removeIf([&](const schema::Column& c) { return lacking.contains(t.name + "." + c.name); });
+        ASSERT_TRUE(db::exec(old, schema::createTableStatement(t, db::Engine::Sqlite))) << old.lastError().toStdString();
+    }
+    ASSERT_TRUE(db::exec(old, "INSERT INTO tblCompMain (compAutokey, displayname, active) VALUES (1, 'Old Company', '1')"));
+    ASSERT_TRUE(db::exec(old, "INSERT INTO tblLogin (compAutokey, username1, password1, usertype, active) "
+                              "VALUES (1, 'CLERK', 'old pass', 'Admin', 'Yes')"));
+    ASSERT_TRUE(db::exec(old, "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, cdate, amt, "
+                              "amtRec, cno) VALUES (1, 1, 1, 'Old Payee', '2024-03-01', '2024-03-02', 125.5, 0, 7)"));
+    old.close();
+}
+
+} // namespace
+
+// An earlier installation the program takes at its first start (the
+// opening judges it, the start-up probes add what it lacks, at the end of
+// its tables) is one its backup takes and its restore brings back: every
+// shape of what the probes add, and a users table alone in plain types,
+// which the opening either refuses (the file untouched) or takes and then
+// backs up, never takes and then refuses.
+TEST_F(Backup, AnEarlierInstallationTheStartTakesIsBackedUpAndRestored)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        int updated;            // "Database Updated" said by the probes (the voucher lines: once)
+        const char* refusal;    // nullptr: taken
+    };
+    const auto lacking = [](const QStringList& columns) {
+        return [columns](const QString& path) { earlierInstallation(path, columns); };
+    };
+    // Its company and its first user are begun with its other tables.
+    const auto usersAlone = [](const QString& types) {
+        return [types](const QString& path) {
+            db::Connection old("pvTestUsersAlone");
+            db::ConnectionInfo at;
+            at.database = path;
+            ASSERT_TRUE(old.open(at));
+            ASSERT_TRUE(db::exec(old, QString("CREATE TABLE tblLogin (%1)").arg(types)));
+            ASSERT_TRUE(db::exec(old, "INSERT INTO tblLogin (UserAutokey, compAutokey, username1, password1, usertype, "
+                                      "active) VALUES (1, 1, 'CLERK', 'old pass', 'Admin', 'Yes')"));
+            old.close();
+        };
+    };
+    const Case cases[] = {
+        {"lacking status", lacking({"tblChequeDet.status"}), 1, nullptr},
+        {"lacking sec", lacking({"tblChequeDet.sec"}), 1, nullptr},
+        {"lacking towords", lacking({"tblChequeDet.towords"}), 1, nullptr},
+        {"lacking all three", lacking({"tblChequeDet.status", "tblChequeDet.sec", "tblChequeDet.towords"}), 3, nullptr},
+        {"lacking the currency columns",
+         lacking({"tblBankSettings.symbol", "tblBankSettings.curname", "tblBankSettings.block"}), 1, nullptr},
+        {"lacking the Arabic names", lacking({"tblBankSettings.ar1", "tblBankSettings.Ar2"}), 1, nullptr},
+        {"lacking status and the Arabic names", lacking({"tblChequeDet.status", "tblBankSettings.ar1", "tblBankSettings.Ar2"}),
+         2, nullptr},
+        {"only its users, their texts in plain TEXT",
+         usersAlone("UserAutokey INTEGER PRIMARY KEY, compAutokey INTEGER, username1 TEXT, password1 TEXT, usertype "
+                    "TEXT, active TEXT, edate DATE"),
+         1, nullptr},
+        {"only its users, every column plain TEXT",
+         usersAlone("UserAutokey TEXT, compAutokey TEXT, username1 TEXT, password1 TEXT, usertype TEXT, active TEXT, "
+                    "edate TEXT"),
+         1, "is not a database of this program: its table tblLogin is not the one this program makes: its row key "
+            "UserAutokey is not the table's own (INTEGER PRIMARY KEY)."},
+    };
+    startup::setEndProgramHandler([] {});
+    const auto end = qScopeGuard([] { startup::setEndProgramHandler({}); });
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // A program folder of its own: the register's path new to this
+        // user's program, as at an installation's first start.
+        prog = QDir(pvtest::tempDir()).filePath(QString("prog-%1").arg(&k - cases));
+        ASSERT_TRUE(QDir().mkpath(prog + "/LNG"));
+        ASSERT_TRUE(QFile::copy(pvtest::dataDir() + "/LNG/English_lng.ini", prog + "/LNG/English_lng.ini"));
+        setProgramFolder(prog);
+        usePathLine("sqlite;Quelvar.mdb;;");
+        const QString local = prog + "/Quelvar.mdb";
+        k.make(local);
+        ASSERT_FALSE(HasFatalFailure());
+        const QByteArray before = hashOf(local);
+
+        // The first start: the opening, the login window's probe, the login,
+        // the splash's probes, the hand-over.
+        dialogs().clear();
+        startup::Main();
+        if (k.refusal) {
+            ASSERT_FALSE(dialogs().messages.isEmpty());
+            EXPECT_TRUE(dialogs().texts().first().contains(QDir::toNativeSeparators(local) + " " + k.refusal))
+                << dialogs().texts().join('|').toStdString();
+            EXPECT_EQ(hashOf(local), before) << "nothing written to it";
+            EXPECT_FALSE(db::mainCon().isOpen());
+            Forms::unload<frmLogin>();
+            continue;
+        }
+        const bool usersOnly = QString(k.what).startsWith("only its users");
+        int handedOver = 0;
+        startup::setEndProgramHandler([&] { ++handedOver; });
+        frmLogin& login = form<frmLogin>();
+        login.cmbLst->setCurrentIndex(login.cmbLst->findText(usersOnly ? "Default Company" : "Old Company"));
+        login.Text1->setText("clerk");
+        login.Text2->setText("old pass");
+        QTest::keyClick(login.Text2, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver > 0; }, pvtest::patienceMs))
+            << dialogs().texts().join('|').toStdString();
+        startup::setEndProgramHandler([] {});
+        EXPECT_EQ(dialogs().texts(), QStringList(k.updated, "Database Updated"));
+        ASSERT_TRUE(db::mainCon().isOpen());
+        EXPECT_EQ(schema::storedVersion(db::mainCon()), schema::currentVersion());
+        EXPECT_TRUE(db::RecordSet(db::mainCon()).open("SELECT status, sec, towords FROM tblChequeDet"));
+        EXPECT_TRUE(db::RecordSet(db::mainCon()).open("SELECT symbol, curname, block, ar1, ar2 FROM tblBankSettings"));
+
+        // Its backup is completed; what is stored after it is undone by its
+        // restore, which brings the earlier installation back.
+        dialogs().clear();
+        runBackup(backupDir);
+        EXPECT_EQ(dialogs().texts().mid(1), QStringList{english("frmBackup", "lbl6")}) << "the question, then completed";
+        closeDialog();
+        ASSERT_TRUE(db::insert(db::mainCon(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "After Backup"}, {"active", "1"}})
+                        .isValid());
+        dialogs().clear();
+        dialogs().answers = {dlg::Answer::Yes};
+        runRestore(backupDir + "/Quelvar.mdb");
+        EXPECT_EQ(dialogs().texts().filter(english("frmBackup", "lbl2")).size(), 2) << dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl2"));
+        closeDialog();
+        ASSERT_TRUE(db::mainCon().isOpen());
+        EXPECT_FALSE(payees().contains("After Backup"));
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblChequeDet WHERE party = 'Old Payee'").toInt(),
+                  usersOnly ? 0 : 1);
+        // Its user logs in to the register brought back.
+        const login::Lookup in = login::findUser("clerk", "old pass", 1);
+        ASSERT_TRUE(in.user.has_value()) << in.error.toStdString();
+        EXPECT_EQ(in.user->type, "Admin");
+        db::mainCon().close();
+        db::imgCon().close();
+        Forms::unload<frmLogin>();
+        QDir(backupDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(backupDir));
+    }
+}
+
+// A backup of an earlier register judges it on a copy brought up to this
+// version; a backup killed while it judges leaves that copy, which the next
+// start, or the next backup, removes. The copy of a backup still judging
+// (its process alive) is left alone.
+TEST_F(Backup, ACopyJudgedByAKilledBackupIsRemovedAtTheNextStartOrBackup)
+{
+    const QString temporary = QDir(pvtest::tempDir()).filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const auto restoreTmp = qScopeGuard([&] {
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
+    });
+    const auto leftCopies = [&] {
+        QStringList out;
+        QDirIterator it(temporary, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next().mid(temporary.size() + 1);
+        return out;
+    };
+    startup::setEndProgramHandler([] {});
+    const auto end = qScopeGuard([] { startup::setEndProgramHandler({}); });
+    openWith("Current Payee", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString local = prog + "/Quelvar.mdb";
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "the next start" : "the next backup");
+        // A clerk put an earlier register at the path.
+        ASSERT_TRUE(QFile::remove(local));
+        ASSERT_TRUE(QFile::copy(copyOfEarlierBackup(earlierBackups[0], "earlier-killed"), local));
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            backup::setInterruptionHook([](const QString& step) {
+                if (step == "judging an earlier register")
+                    _exit(3);
+                return false;
+            });
+            backup::backupTo(backupDir);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "killed while it judged the register";
+        ASSERT_FALSE(leftCopies().filter(".mdb").isEmpty()) << "the killed backup left its copy";
+
+        // Another backup, alive, judging at the same time keeps its copy.
+        QStringList whileAlive;
+        backup::setInterruptionHook([&](const QString& step) {
+            if (step == "judging an earlier register") {
+                backup::removeLeftJudgedCopies();
+                whileAlive = leftCopies().filter(".mdb");
+            }
+            return false;
+        });
+        dialogs().clear();
+        if (atStart) {
+            startup::Main();
+            Forms::unload<frmLogin>();
+            EXPECT_EQ(leftCopies(), QStringList()) << "nothing left after the start";
+            ASSERT_TRUE(db::mainCon().isOpen());
+            db::mainCon().close();
+            db::imgCon().close();
+            // The start opened the earlier register and brought it up to
+            // this version; put it back for the backup's round.
+        } else {
+            EXPECT_TRUE(backup::backupTo(backupDir).ok);
+            EXPECT_EQ(whileAlive.size(), 1) << "only the living backup's own copy: " << whileAlive.join('|').toStdString();
+            EXPECT_EQ(leftCopies(), QStringList()) << "nothing left after the backup";
+        }
+        backup::setInterruptionHook({});
+    }
+}
+
+// An earlier installation of this program put at the path of the register
+// this user's program had is refused, nothing written to it, and said as
+// what it is.
+TEST_F(Backup, AnEarlierInstallationAtAKnownPathIsNamedAsWhatItIs)
+{
+    openWith("Current Payee", "current picture");
+    db::mainCon().close();
+    db::imgCon().close();
+    const QString local = prog + "/Quelvar.mdb";
+    ASSERT_TRUE(QFile::remove(local));
+    earlierInstallation(local, {"tblChequeDet.status"});
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray before = hashOf(local);
+    dialogs().clear();
+    EXPECT_FALSE(openMainConnection());
+    EXPECT_TRUE(dialogs().lastText().contains(
+        QDir::toNativeSeparators(local)
+        + " holds this program's tables without a version: it is an earlier installation of this program, put where "
+          "this program's database was. Nothing was written to it."))
+        << dialogs().texts().join('|').toStdString();
+    EXPECT_FALSE(dialogs().lastText().contains("none of this program's tables"));
+    EXPECT_EQ(hashOf(local), before);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <sqlite3.h>
 
+#include "core/rights.h"
 #include "data/backup.h"
 #include "data/connection.h"
 #include "data/login.h"
@@ -427,6 +428,32 @@ TEST_F(Brokenfiles, ARegisterWithoutAnAdminIsBackedUpAndRestoredWithTheNote)
         ASSERT_TRUE(found.user) << name << " " << found.error.toStdString();
         EXPECT_EQ(found.user->type, "User");
     }
+}
+
+// "An Admin" is one test: a user type stored as "admin" (another letter
+// case than the program writes) is no Admin to the rights, which refuse it
+// the user window, so the backup and the restore say the register has none.
+TEST_F(Brokenfiles, AnAdminStoredInOtherLettersIsNoneToTheBackupAsToTheRights)
+{
+    openWith("Alpha Traders", QByteArray(64 * 1024, 'h'));
+    ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblLogin SET usertype = 'admin' WHERE usertype = 'Admin'"));
+    const QString stored = db::scalar(db::mainCon(), "SELECT usertype FROM tblLogin").toString();
+    ASSERT_EQ(stored, "admin");
+    EXPECT_FALSE(rights::allows(rights::Command::AddUser, stored));
+    const QString note = " has no company with an Admin user who can log in: its users log in and work with it, but "
+                         "none of them can change its users or companies";
+    dialogs().clear();
+    runBackup(backupDir);
+    ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+    EXPECT_TRUE(dialogs().lastText().startsWith(english("frmBackup", "lbl6") + "\n\n")) << dialogs().lastText().toStdString();
+    EXPECT_TRUE(dialogs().lastText().contains(QDir::toNativeSeparators(prog + "/Quelvar.mdb") + note))
+        << dialogs().lastText().toStdString();
+    dialogs().clear();
+    runRestore(backupDir + "/Quelvar.mdb");
+    ASSERT_EQ(dialogs().messages.size(), 3) << dialogs().texts().join('|').toStdString();
+    EXPECT_TRUE(dialogs().lastText().contains(QDir::toNativeSeparators(backupDir + "/Quelvar.mdb") + note))
+        << dialogs().lastText().toStdString();
+    closeDialog();
 }
 
 // A backup whose pictures copy was written to after the backup (a picture

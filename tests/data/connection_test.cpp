@@ -492,8 +492,8 @@ TEST_F(ConnectionTest, AnotherProgramsDatabaseIsRefusedAtEveryOpeningAndNeverWri
          {"CREATE TABLE notes (x TEXT)", "CREATE TABLE tblCompMain (compAutokey INTEGER, displayname TEXT)"},
          "holds no version of this program and another program's tables (notes among them)"},
         {"only a table of one of this program's names", accounts,
-         "holds a table tblAccount whose columns (id, name, balance) are not those this program gives it: it is "
-         "another program's database, not an earlier installation of this program.",
+         "is not a database of this program: the table tblAccount has the columns id, name, balance. Nothing was "
+         "written to it.",
          "tblAccount"},
     };
     const auto contents = [](db::Connection& c, const char* rowsOf) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDir>
 
@@ -317,10 +319,12 @@ TEST_F(SchemaTest, ADatabaseHeldElsewhereIsSaidInWordsAndLeftAsItWas)
 
 TEST_F(SchemaTest, FailedMigrationLeavesNothingBehind)
 {
-    // An earlier installation's tblLogin that cannot take the first user
-    // makes the baseline fail after it has created other tables.
-    ASSERT_TRUE(db::exec(con, "CREATE TABLE tblLogin (UserAutokey INTEGER, compAutokey INTEGER, username1 TEXT "
-                              "CHECK (username1 <> 'Admin'), password1 TEXT, usertype TEXT, active TEXT, edate DATE)"));
+    // An earlier installation's tblLogin (its row key the table's own, as
+    // this program's) that cannot take the first user makes the baseline
+    // fail after it has created other tables.
+    ASSERT_TRUE(db::exec(con, QString("CREATE TABLE tblLogin (UserAutokey %1, compAutokey INTEGER, username1 TEXT "
+                                      "CHECK (username1 <> 'Admin'), password1 TEXT, usertype TEXT, active TEXT, edate DATE)")
+                                  .arg(pvtest::onPostgres() ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY")));
     schema::Result r = schema::ensure(con);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.contains("version 1")) << r.message.toStdString();
@@ -353,6 +357,76 @@ TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
     const QString stored = db::scalar(con, "SELECT password1 FROM tblLogin WHERE username1 = 'clerk'").toString();
     EXPECT_TRUE(verifyPassword("pw", stored));
     EXPECT_NE(stored, "pw");
+}
+
+// An earlier installation whose start-up probes ran in another order than
+// this program's declares its later columns (read by name) in that order:
+// it is taken. One whose columns the table was made with (read by
+// position) stand elsewhere is another program's: refused in words, nothing
+// written.
+TEST_F(SchemaTest, AnEarlierInstallationIsJudgedByItsColumnsNamesAndPlaces)
+{
+    struct Case {
+        const char* what;
+        const char* table;
+        QStringList order;      // the table's columns (the other tables as declared)
+        bool taken;
+    };
+    const auto declared = [](const char* table) { return schema::findTable(table)->atVersion(1).columnNames(); };
+    QStringList chequesLater = declared("tblChequeDet");
+    chequesLater.move(chequesLater.indexOf("towords"), chequesLater.indexOf("status"));
+    QStringList settingsLater = declared("tblBankSettings");
+    for (const char* c : {"symbol", "curname", "block"})
+        settingsLater.move(settingsLater.indexOf(c), settingsLater.size() - 1);
+    QStringList loginsSwapped = declared("tblLogin");
+    loginsSwapped.swapItemsAt(2, 3);
+    const Case cases[] = {
+        {"the register's later columns in another order", "tblChequeDet", chequesLater, true},
+        {"the settings' currency columns after the Arabic names", "tblBankSettings", settingsLater, true},
+        {"a user's name and password in each other's place", "tblLogin", loginsSwapped, false},
+    };
+    if (pvtest::onPostgres()) {
+        ASSERT_TRUE(db::exec(con, "CREATE EXTENSION IF NOT EXISTS citext"));
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // The database emptied of the case before.
+        QStringList left;
+        {
+            db::RecordSet rs(con);
+            ASSERT_TRUE(rs.open(pvtest::onPostgres() ? "SELECT table_name FROM information_schema.tables WHERE "
+                                                       "table_schema = current_schema()"
+                                                     : "SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                                       "NOT LIKE 'sqlite%'"));
+            for (; !rs.eof(); rs.moveNext())
+                left << rs.text(0);
+        }
+        for (const QString& t : left)
+            ASSERT_TRUE(db::exec(con, "DROP TABLE IF EXISTS " + t + (pvtest::onPostgres() ? " CASCADE" : "")))
+                << t.toStdString() << ": " << con.lastError().toStdString();
+        for (const char* name : {"tblCompMain", "tblLogin", "tblChequeDet", "tblBankSettings"}) {
+            const schema::Table t = schema::findTable(name)->atVersion(1);
+            schema::Table made{t.name, {}};
+            for (const QString& c : name == QString(k.table) ? k.order : t.columnNames())
+                made.columns.push_back(*std::find_if(t.columns.begin(), t.columns.end(),
+                                                      [&](const schema::Column& d) { return d.name == c; }));
+            ASSERT_TRUE(db::exec(con, schema::createTableStatement(made, con.engine()))) << con.lastError().toStdString();
+        }
+        ASSERT_TRUE(db::exec(con, "INSERT INTO tblCompMain (displayname, active) VALUES ('Old Company', '1')"));
+        const schema::Result r = schema::ensure(con);
+        if (k.taken) {
+            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.message.contains("is not a database of this program: the table tblLogin has the columns "
+                                           "UserAutokey, compAutokey, password1, username1",
+                                           Qt::CaseInsensitive))
+                << r.message.toStdString();
+            EXPECT_EQ(schema::storedVersion(con), 0);
+            EXPECT_FALSE(schema::tableExists(con, "tblAccount")) << "nothing written";
+        }
+    }
 }
 
 TEST(ImageSchemaTest, PictureTableKeepsBytes)

@@ -1,0 +1,67 @@
+#pragma once
+// What makes a database's tables this program's register: the one judgement
+// that the opening of a database holding no version (an earlier
+// installation, schema::ensure), the backup and the restore
+// (backup::checkFile, checkContent) make, in the same words, so that a
+// register the program takes and works in is one its backup takes and its
+// restore brings back, and one they refuse the opening refuses too.
+//
+// A declared table is ours when it holds the declared columns of its
+// version. The columns a table is made with are read by position as well as
+// by name (`SELECT *` readers), so they stand first, in their declared
+// order; the columns added later, by a migration or by the start-up probes
+// (which add them at the end, in the order the probes run, whatever the
+// declared order), are read by name only and follow them in any order; of
+// these, the ones the version does not have yet or the probes have not yet
+// added may be missing. On SQLite each column is of the type the engine
+// stores and reads it as (its affinity: a TEXT column with or without a
+// collation holds and gives texts, a DOUBLE amount would hold floating point
+// where this program stores whole units), the row key is the table's own
+// (INTEGER PRIMARY KEY), and the table holds no constraint of its own beside
+// them. On PostgreSQL, where no backup is made, names and places are judged.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+#include "data/schema.h"
+#include "platform/db.h"
+
+namespace pv::schema {
+
+struct StoredColumn {
+    QString name;
+    QString type;      // as declared in the database (SQLite), else empty
+    bool key = false;  // part of the table's primary key (SQLite)
+};
+
+struct StoredTable {
+    QString name;
+    QString sql;       // the statement SQLite keeps for it; empty on PostgreSQL
+    QVector<StoredColumn> columns;
+    QStringList columnNames() const;
+};
+
+// Every table of the database (but the engine's own) with its columns, read
+// at once; nothing when they could not be read (the reason in con's last
+// error).
+std::optional<QVector<StoredTable>> storedTables(db::Connection& con);
+
+// The declared columns a stored table holds, in declared order, when it is
+// the shape this program gave it at `version` (an earlier installation,
+// which holds no version, is judged as of version 1); nothing when it is not.
+std::optional<Table> shapeAtVersion(const Table& declared, const StoredTable& stored, int version, db::Engine engine);
+
+// Why the tables are not this program's (the `declared` ones: mainTables(),
+// or the pictures file's) at `version`, in words
+// naming `shown` ("<shown> is not a database of this program: …"): the first
+// declared table held in another shape, or, when `lackingRefused`, one it
+// lacks that neither the first update nor the start-up probes make. Nothing
+// when they are. Tables the program never declares are not judged here.
+std::optional<QString> notOurRegister(const QVector<Table>& declared, const QVector<StoredTable>& tables,
+                                      int version, db::Engine engine, const QString& shown, bool lackingRefused);
+
+// The stored table of that name (any letter case); nullptr when none.
+const StoredTable* findStored(const QVector<StoredTable>& tables, const QString& name);
+
+} // namespace pv::schema
