@@ -480,11 +480,35 @@ void frmRep::refresh(Tab tab)
     }
     offListPick_.reset();
     refreshing_ = true;
+    // A list read anew while Print Selected runs (a Delete, Refresh, a tab)
+    // keeps the run's marks on their cheques, and the run goes on at the
+    // first row it has not examined: what the clerk marked is printed, or
+    // named at the run's end, never dropped unsaid.
+    // The run holds meanwhile: no step examines a list half read.
+    std::optional<pv::TimedPrintRun::Held> held;
+    if (printing())
+        held.emplace(*printRun_);
+    QSet<qint64> marked;
+    if (printing())
+        for (int r = 2; r <= FG->rows() - 3; ++r)
+            if (isMarked(r))
+                marked.insert(FG->textMatrix(r, colKey).toLongLong());
     runRefresh(tab);
     while (pending_) {
         const Tab next = *pending_;
         pending_.reset();
         runRefresh(next);
+    }
+    if (printing()) {
+        for (int r = 2; r <= FG->rows() - 3; ++r)
+            if (markable(r) && marked.contains(FG->textMatrix(r, colKey).toLongLong()))
+                FG->setCellBackColor(r, colNo, markColour());
+        printRow = 1;
+        for (qint64 key = 0; printRow < FG->rows(); ++printRow) {
+            key = FG->textMatrix(printRow, colKey).toLongLong();
+            if (key != 0 && !examinedByRun_.contains(key))
+                break;
+        }
     }
     refreshing_ = false;
 }
@@ -510,7 +534,8 @@ void frmRep::runRefresh(Tab tab)
     case Tab::Prepared: {
         const Prepared f{PDt->date(), textFilter(PcmbParty->currentText()), accountFilter(pcmbBank->currentText()),
                          textFilter(cmbStat->currentText())};
-        // A new list carries no print marks: each refill starts unmarked.
+        // A new list carries no print marks: each refill starts unmarked
+        // (but for a running Print Selected's, which refresh puts back).
         // The window's layout sizes the status column before the grid shows.
         adfg1(listQuery(v, f), std::nullopt, true);
         break;

@@ -16,7 +16,9 @@
 // clerk's pick, and every action on a row (Delete, Edit, Create PV/RV, a
 // mark's click) takes the pick, never the run's place; a pick the run's
 // closing refresh no longer lists is kept, named by the action that takes
-// it. A refresh asked for while
+// it. A list read anew during a run (a Delete, Refresh) keeps the run's
+// marks on their cheques and the run goes on at the first row it has not
+// examined. A refresh asked for while
 // one runs (an event let through while the grid repaints) runs once after
 // it, never inside it. The run holds while a message or question of the
 // window is on the screen; the delete, and an edit saved in the entry
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVector>
@@ -247,6 +250,9 @@ private:
     // not be set "Printed" (empty when it was); kept when the run starts
     // again, so that a row is printed once per run.
     std::map<qint64, QString> printedByRun_;
+    // The cheques this run examined: a list read anew during it goes on at
+    // the first row not among them.
+    QSet<qint64> examinedByRun_;
     // Every cheque whose leaf this window's runs put out, with the moment()
     // of its last leaf: only of these, and only after the list or window
     // that asks read the row, is "its leaf went out" said.

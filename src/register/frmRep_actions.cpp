@@ -233,6 +233,7 @@ void frmRep::Command10_Click()
     if (!printing())
         printedByRun_.clear();
     printRow = 1;
+    examinedByRun_.clear();
     notPrinted_.clear();
     printedAlready_.clear();
     printedNotSet_.clear();
@@ -253,6 +254,12 @@ bool frmRep::Timer2_Timer()
     const int row = printRow++;
     // Shown without moving the grid's current row: that is the clerk's.
     showRunAt(row);
+    // A row met again after a list read anew during the run was examined.
+    const qint64 examined = FG->textMatrix(row, colKey).toLongLong();
+    if (examined != 0 && examinedByRun_.contains(examined))
+        return true;
+    if (examined != 0)
+        examinedByRun_.insert(examined);
     if (!isMarked(row))
         return true;
     const QString bank = FG->textMatrix(row, colBank);

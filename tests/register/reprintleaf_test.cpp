@@ -938,6 +938,62 @@ TEST_F(ReprintLeaf, ALeafIsNamedOnlyOfARowReadBeforeIt)
     EXPECT_FALSE(stored(keys[0]));
 }
 
+// A list read anew while Print Selected runs (Delete answered No or Yes on
+// an unmarked row, Refresh) keeps the marks: every cheque the clerk marked
+// is printed once, none unmarked, and the run goes on where it was.
+TEST_F(ReprintLeaf, AListReadAnewDuringPrintSelectedKeepsItsMarks)
+{
+    const struct {
+        const char* name;
+        bool refresh;           // Refresh pressed, else Delete
+        dlg::Answer answer;     // to Delete's question
+    } cases[] = {
+        {"Delete answered No", false, dlg::Answer::No},
+        {"Delete of an unmarked row answered Yes", false, dlg::Answer::Yes},
+        {"Refresh", true, dlg::Answer::No},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList payees;
+        const QVector<qint64> keys = eightCheques(QStringLiteral("K%1").arg(++n), &payees);
+        const qint64 unmarked = keys[5];
+        frmRep& w = preparedList();
+        QTest::mouseClick(w.Command11, Qt::LeftButton);   // Select All
+        pvtest::clickCell(w.FG, gridRowOf(w, unmarked), 3);
+        ASSERT_FALSE(w.isMarked(gridRowOf(w, unmarked)));
+        w.Timer2->setInterval(1);
+        bool pressed = false;
+        QObject presses;   // the presses end with the case, whatever ends it
+        QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
+            if (pressed || printedOf(keys) < 2)
+                return;
+            pressed = true;
+            if (c.refresh) {
+                QTest::mouseClick(w.cmd11, Qt::LeftButton);
+                return;
+            }
+            moveTo(w, gridRowOf(w, unmarked));
+            QTest::mouseClick(w.Command3, Qt::LeftButton);
+        });
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes, c.answer};
+        ASSERT_TRUE(printSelectedToTheEnd(w));
+        ASSERT_TRUE(pressed);
+        for (int i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(payees[i].toStdString());
+            if (keys[i] == unmarked)
+                EXPECT_EQ(stored(unmarked), !(c.answer == dlg::Answer::Yes && !c.refresh));
+            else
+                EXPECT_EQ(statusOf(keys[i]), "Printed");
+        }
+        expectLeavesMatchTheRegister(keys, payees);
+        EXPECT_TRUE(pvtest::dialogs().texts().filter("not printed").isEmpty())
+            << pvtest::dialogs().texts().join(" | ").toStdString();
+        Forms::unload<frmRep>();
+    }
+}
+
 // "To Excel" pressed while Print Selected runs: the run holds while the
 // clerk picks where the list goes, so it neither prints under the picker
 // nor ends and lists the tab again before the grid asked for is written.
