@@ -1,5 +1,6 @@
 #include "data/registershape.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "data/probes.h"
@@ -91,13 +92,71 @@ std::optional<QString> tableConstraint(const QString& sql)
     return std::nullopt;
 }
 
+// A column's definition in a CREATE TABLE statement: its name, and what
+// follows its type (its constraints: NOT NULL, CHECK, DEFAULT, COLLATE …).
+struct ColumnItem {
+    QString name, constraints;
+};
+
+ColumnItem columnItem(const QString& item)
+{
+    ColumnItem c;
+    QString rest;
+    const QChar first = item.isEmpty() ? QChar() : item.front();
+    const QChar close = first == QLatin1Char('[') ? QLatin1Char(']') : first;
+    if (first == QLatin1Char('"') || first == QLatin1Char('`') || first == QLatin1Char('[')) {
+        const qsizetype end = item.indexOf(close, 1);
+        c.name = item.mid(1, end - 1);
+        rest = end < 0 ? QString() : item.mid(end + 1);
+    } else {
+        c.name = item.section(QLatin1Char(' '), 0, 0);
+        rest = item.section(QLatin1Char(' '), 1);
+    }
+    static const QRegularExpression constraint(
+        QStringLiteral("\\b(CONSTRAINT|PRIMARY|NOT|NULL|UNIQUE|CHECK|DEFAULT|COLLATE|REFERENCES|GENERATED|AS)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = constraint.match(rest);
+    if (m.hasMatch())
+        c.constraints = rest.mid(m.capturedStart()).simplified();
+    return c;
+}
+
+// A constraint a column holds that this program never gives one: it makes
+// every column but the row key with a type and at most a collation (which
+// an earlier installation's may lack), so anything else there (a CHECK, NOT
+// NULL, UNIQUE, a DEFAULT, a reference) would refuse or change the values
+// this program writes.
+std::optional<QString> columnConstraint(const Table& declared, const QString& sql)
+{
+    static const QRegularExpression harmless(QStringLiteral("\\bCOLLATE\\s+\\S+|^NULL$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString after;
+    for (const QString& item : tableItems(sql, after)) {
+        const ColumnItem c = columnItem(item);
+        const auto d = std::find_if(declared.columns.begin(), declared.columns.end(), [&](const Column& col) {
+            return col.name.compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (d == declared.columns.end() || d->type == ColumnType::Counter)
+            continue;
+        QString left = c.constraints;
+        left.remove(harmless);
+        left = left.simplified();
+        if (!left.isEmpty() && left.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("its column %1 holds %2, which this program does not make").arg(d->name, left);
+    }
+    return std::nullopt;
+}
+
 // On SQLite, why a table of our columns is not the one this program makes:
-// a column of another affinity, a row key that is not the table's own, a
-// constraint of the table's own. Nothing when it is.
+// a column of another affinity or with a constraint of its own, a row key
+// that is not the table's own, a constraint of the table's own. Nothing
+// when it is.
 std::optional<QString> notOurTypes(const Table& declared, const StoredTable& stored)
 {
     if (const std::optional<QString> constraint = tableConstraint(stored.sql))
         return QStringLiteral("it holds %1, which this program does not make").arg(*constraint);
+    if (const std::optional<QString> constraint = columnConstraint(declared, stored.sql))
+        return constraint;
     for (const StoredColumn& s : stored.columns) {
         const auto c = std::find_if(declared.columns.begin(), declared.columns.end(), [&](const Column& d) {
             return d.name.compare(s.name, Qt::CaseInsensitive) == 0;
@@ -224,6 +283,26 @@ std::optional<QString> notOurRegister(const QVector<Table>& declared, const QVec
             return notOursText(shown, QStringLiteral("its table %1 is not the one this program makes: %2").arg(t.name, *why));
     }
     return std::nullopt;
+}
+
+std::optional<QString> earlierInstallationObjects(db::Connection& con, const QString& shown, bool* read)
+{
+    *read = true;
+    if (con.engine() != db::Engine::Sqlite)
+        return std::nullopt;
+    // The first version of the register made tables alone; an index,
+    // trigger or view beside them was made by another program (the
+    // engine's own indexes keep no statement).
+    db::RecordSet rs(con);
+    if (!rs.open(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('index', 'trigger', 'view') "
+                                "AND sql IS NOT NULL ORDER BY type, name"))) {
+        *read = false;
+        return std::nullopt;
+    }
+    if (rs.eof())
+        return std::nullopt;
+    return notOursText(shown, QStringLiteral("it has the %1 %2, which this program does not make")
+                                  .arg(rs.text(0), rs.text(1)));
 }
 
 } // namespace pv::schema

@@ -17,8 +17,8 @@
 // stores and reads it as (its affinity: a TEXT column with or without a
 // collation holds and gives texts, a DOUBLE amount would hold floating point
 // where this program stores whole units), the row key is the table's own
-// (INTEGER PRIMARY KEY), and the table holds no constraint of its own beside
-// them. On PostgreSQL, where no backup is made, names and places are judged.
+// (INTEGER PRIMARY KEY), and neither the table nor a column holds a
+// constraint this program does not make (a column's collation aside). On PostgreSQL, where no backup is made, names and places are judged.
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -60,6 +60,13 @@ std::optional<Table> shapeAtVersion(const Table& declared, const StoredTable& st
 // when they are. Tables the program never declares are not judged here.
 std::optional<QString> notOurRegister(const QVector<Table>& declared, const QVector<StoredTable>& tables,
                                       int version, db::Engine engine, const QString& shown, bool lackingRefused);
+
+// Why a database holding no version (an earlier installation, judged as
+// of the first version, which made tables alone) is not this program's
+// beside its tables: an index, trigger or view of its own, in the words a
+// backup says it in. Nothing when it holds none; `read` false when they
+// could not be read.
+std::optional<QString> earlierInstallationObjects(db::Connection& con, const QString& shown, bool* read);
 
 // The stored table of that name (any letter case); nullptr when none.
 const StoredTable* findStored(const QVector<StoredTable>& tables, const QString& name);

@@ -1340,9 +1340,14 @@ std::optional<Result> notAnEarlierInstallation(Connection& con)
     const std::optional<QVector<StoredTable>> tables = storedTables(con);
     if (!tables)
         return Result{false, unansweredMessage(con)};
-    if (const std::optional<QString> notOurs = notOurRegister(
-            mainTables(), *tables, 0, con.engine(), QDir::toNativeSeparators(con.connInfo().database), false))
+    const QString shown = QDir::toNativeSeparators(con.connInfo().database);
+    if (const std::optional<QString> notOurs = notOurRegister(mainTables(), *tables, 0, con.engine(), shown, false))
         return Result{false, *notOurs + notOursEnd};
+    bool read = true;
+    if (const std::optional<QString> notOurs = earlierInstallationObjects(con, shown, &read))
+        return Result{false, *notOurs + notOursEnd};
+    if (!read)
+        return Result{false, unansweredMessage(con)};
     return std::nullopt;
 }
 

@@ -371,6 +371,10 @@ TEST_F(SchemaTest, AnEarlierInstallationIsJudgedByItsColumnsNamesAndPlaces)
         const char* table;
         QStringList order;      // the table's columns (the other tables as declared)
         bool taken;
+        const char* said = "the table tblLogin has the columns UserAutokey, compAutokey, password1, username1";
+        const char* index = nullptr;   // an index another program made beside the tables
+        bool passwordCheck = false;    // tblLogin's password1 made with a CHECK of its own
+        bool pgTaken = false;          // taken on PostgreSQL, where no backup is made
     };
     const auto declared = [](const char* table) { return schema::findTable(table)->atVersion(1).columnNames(); };
     QStringList chequesLater = declared("tblChequeDet");
@@ -384,6 +388,14 @@ TEST_F(SchemaTest, AnEarlierInstallationIsJudgedByItsColumnsNamesAndPlaces)
         {"the register's later columns in another order", "tblChequeDet", chequesLater, true},
         {"the settings' currency columns after the Arabic names", "tblBankSettings", settingsLater, true},
         {"a user's name and password in each other's place", "tblLogin", loginsSwapped, false},
+        // What a backup refuses, the opening refuses too.
+        {"an index of another program's", "tblLogin", declared("tblLogin"), false,
+         "it has the index ixMine, which this program does not make", "CREATE INDEX ixMine ON tblLogin (username1)",
+         false, true},
+        {"a column that refuses what this program writes", "tblLogin", declared("tblLogin"), false,
+         "its table tblLogin is not the one this program makes: its column password1 holds CHECK (length(password1) "
+         "< 3), which this program does not make",
+         nullptr, true, true},
     };
     if (pvtest::onPostgres()) {
         ASSERT_TRUE(db::exec(con, "CREATE EXTENSION IF NOT EXISTS citext"));
@@ -410,18 +422,23 @@ TEST_F(SchemaTest, AnEarlierInstallationIsJudgedByItsColumnsNamesAndPlaces)
             for (const QString& c : name == QString(k.table) ? k.order : t.columnNames())
                 made.columns.push_back(*std::find_if(t.columns.begin(), t.columns.end(),
                                                       [&](const schema::Column& d) { return d.name == c; }));
-            ASSERT_TRUE(db::exec(con, schema::createTableStatement(made, con.engine()))) << con.lastError().toStdString();
+            QString create = schema::createTableStatement(made, con.engine());
+            if (k.passwordCheck && made.name == "tblLogin")
+                create.replace("password1 TEXT COLLATE NOCASE", "password1 TEXT CHECK (length(password1) < 3)")
+                    .replace("password1 CITEXT", "password1 CITEXT CHECK (length(password1) < 3)");
+            ASSERT_TRUE(db::exec(con, create)) << con.lastError().toStdString();
+        }
+        if (k.index) {
+            ASSERT_TRUE(db::exec(con, k.index)) << con.lastError().toStdString();
         }
         ASSERT_TRUE(db::exec(con, "INSERT INTO tblCompMain (displayname, active) VALUES ('Old Company', '1')"));
         const schema::Result r = schema::ensure(con);
-        if (k.taken) {
+        if (k.taken || (pvtest::onPostgres() && k.pgTaken)) {
             EXPECT_TRUE(r.ok) << r.message.toStdString();
             EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
         } else {
             EXPECT_FALSE(r.ok);
-            EXPECT_TRUE(r.message.contains("is not a database of this program: the table tblLogin has the columns "
-                                           "UserAutokey, compAutokey, password1, username1",
-                                           Qt::CaseInsensitive))
+            EXPECT_TRUE(r.message.contains(QString("is not a database of this program: ") + k.said, Qt::CaseInsensitive))
                 << r.message.toStdString();
             EXPECT_EQ(schema::storedVersion(con), 0);
             EXPECT_FALSE(schema::tableExists(con, "tblAccount")) << "nothing written";
