@@ -334,8 +334,12 @@ bool ChequeEntryWindow::getData()
                  {key.toLongLong(), pv::session().curCompAutokey}))
         return notRead();
     loadedKey_ = key;
-    if (rs.eof())
-        return true;
+    // Deleted since the register listed it: said, never an empty window.
+    if (rs.eof()) {
+        say(QStringLiteral("The cheque could not be opened: it is no longer in the register (it was deleted since the "
+                           "list was read). Refresh the register."));
+        return false;
+    }
     // A value another program left that cannot be read is never shown as
     // 0.00, 000000 or another date, which an unchanged Save would store.
     using C = pv::store::StoredColumn;

@@ -321,7 +321,15 @@ void VoucherWindow::getDetails()
         Command5->setEnabled(true);
         grid_->fill(v->lines, decimals);
     } else if (error.isEmpty()) {
-        grid_->fill(loadLines(pv::db::mainCon(), kind_, chequeKey()), decimals);
+        const QVector<Line> lines = loadLines(pv::db::mainCon(), kind_, chequeKey(), &error);
+        if (error.isEmpty())
+            grid_->fill(lines, decimals);
+    }
+    // A voucher that could not be read is said, and Save refuses with it:
+    // never a window taken for a cheque without a voucher.
+    if (!error.isEmpty()) {
+        notLoaded_ = error;
+        message(this, error);
     }
     getTot();
 }

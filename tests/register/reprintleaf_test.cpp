@@ -994,6 +994,27 @@ TEST_F(ReprintLeaf, AListReadAnewDuringPrintSelectedKeepsItsMarks)
     }
 }
 
+// Edit on a cheque another desktop deleted after the list showed it: said,
+// and no empty window whose Save would blame the clerk.
+TEST_F(ReprintLeaf, EditOfAChequeDeletedElsewhereSaysItIsGone)
+{
+    QStringList payees;
+    const QVector<qint64> keys = eightCheques("G", &payees);
+    frmRep& w = preparedList();
+    moveTo(w, gridRowOf(w, keys[4]));
+    db::Connection other("other-desktop");
+    ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+    ASSERT_EQ(store::deleteCheque(other, keys[4], comp).outcome, store::DeleteResult::Deleted);
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(0);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList{"The cheque could not be opened: it is no longer in the register (it was deleted since the "
+                          "list was read). Refresh the register."});
+    EXPECT_FALSE(Forms::isLoaded<frmAdj>() && form<frmAdj>().isVisible());
+}
+
 // "To Excel" pressed while Print Selected runs: the run holds while the
 // clerk picks where the list goes, so it neither prints under the picker
 // nor ends and lists the tab again before the grid asked for is written.
