@@ -319,12 +319,10 @@ TEST_F(SchemaTest, ADatabaseHeldElsewhereIsSaidInWordsAndLeftAsItWas)
 
 TEST_F(SchemaTest, FailedMigrationLeavesNothingBehind)
 {
-    // An earlier installation's tblLogin (its row key the table's own, as
-    // this program's) that cannot take the first user makes the baseline
-    // fail after it has created other tables.
-    ASSERT_TRUE(db::exec(con, QString("CREATE TABLE tblLogin (UserAutokey %1, compAutokey INTEGER, username1 TEXT "
-                                      "CHECK (username1 <> 'Admin'), password1 TEXT, usertype TEXT, active TEXT, edate DATE)")
-                                  .arg(pvtest::onPostgres() ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY")));
+    // A new database whose first user cannot be made (the initial password
+    // is sealed with a key this user does not hold) makes the baseline fail
+    // after it has created the tables.
+    ASSERT_TRUE(settings::saveSetting("Quelvar", "Settings", "initialPassword", "sealed:AAAA"));
     schema::Result r = schema::ensure(con);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.contains("version 1")) << r.message.toStdString();
