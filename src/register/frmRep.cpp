@@ -488,11 +488,19 @@ void frmRep::refresh(Tab tab)
     std::optional<pv::TimedPrintRun::Held> held;
     if (printing())
         held.emplace(*printRun_);
-    QSet<qint64> marked;
+    // Each mark with the cheque as the list showed it when marked: a mark
+    // is carried only onto the same cheque listed the same, so that the run
+    // never prints what another desktop changed meanwhile.
+    struct Marked {
+        QString shown, named;
+    };
+    std::map<qint64, Marked> marked;
     if (printing())
-        for (int r = 2; r <= FG->rows() - 3; ++r)
-            if (isMarked(r))
-                marked.insert(FG->textMatrix(r, colKey).toLongLong());
+        for (int r = 2; r <= FG->rows() - 3; ++r) {
+            const qint64 key = FG->textMatrix(r, colKey).toLongLong();
+            if (isMarked(r) && !examinedByRun_.contains(key))
+                marked[key] = {rowShown(r), rowNamed(r)};
+        }
     runRefresh(tab);
     while (pending_) {
         const Tab next = *pending_;
@@ -500,9 +508,23 @@ void frmRep::refresh(Tab tab)
         runRefresh(next);
     }
     if (printing()) {
-        for (int r = 2; r <= FG->rows() - 3; ++r)
-            if (markable(r) && marked.contains(FG->textMatrix(r, colKey).toLongLong()))
+        for (int r = 2; r <= FG->rows() - 3; ++r) {
+            const auto m = marked.find(FG->textMatrix(r, colKey).toLongLong());
+            if (m == marked.end() || !markable(r))
+                continue;
+            if (m->second.shown == rowShown(r))
                 FG->setCellBackColor(r, colNo, markColour());
+            else
+                notPrinted_ << m->second.named
+                                   + QStringLiteral(": The cheque %1 was changed since the list was read: check it in "
+                                                    "the list, read again now, and print it again. Nothing was printed.")
+                                         .arg(FG->textMatrix(r, colNumber));
+            marked.erase(m);
+        }
+        for (const auto& [key, m] : marked)
+            notPrinted_ << m.named
+                               + QStringLiteral(": it is not in the list read again while the run printed. Nothing was "
+                                                "printed.");
         printRow = 1;
         for (qint64 key = 0; printRow < FG->rows(); ++printRow) {
             key = FG->textMatrix(printRow, colKey).toLongLong();
@@ -511,6 +533,22 @@ void frmRep::refresh(Tab tab)
         }
     }
     refreshing_ = false;
+}
+
+QString frmRep::rowNamed(int row) const
+{
+    return QStringLiteral("%1. %2 %3 %4").arg(FG->textMatrix(row, colNo), FG->textMatrix(row, colNumber),
+                                             FG->textMatrix(row, colBank), FG->textMatrix(row, colParty));
+}
+
+QString frmRep::rowShown(int row) const
+{
+    QStringList cells;
+    for (const int c : {colParty, colChequeDate, colBank, colNumber, colReceived, colStatus})
+        cells << FG->textMatrix(row, c);
+    // The issued amount at every place the list read, not the cell's.
+    cells << (row < listedIssued_.size() ? listedIssued_[row].toString(4) : FG->textMatrix(row, colIssued));
+    return cells.join(QLatin1Char('\t'));
 }
 
 void frmRep::runRefresh(Tab tab)

@@ -214,6 +214,11 @@ private:
     void deleteCheque(const Picked& cheque);
     // The row the run examines, shown in bold.
     void showRunAt(int row);
+    // A cheque row as the run's end names it ("3. 000702 NBD-1001 ECHO").
+    QString rowNamed(int row) const;
+    // What the list shows of a cheque row (every place of its amount): a
+    // mark is carried across a list read anew only while this is the same.
+    QString rowShown(int row) const;
     // Every message and question of the window is shown through here: the
     // reprint run holds while one is on the screen, so no row is printed
     // under a question (an answer is still tested against the row as stored

@@ -263,8 +263,7 @@ bool frmRep::Timer2_Timer()
     if (!isMarked(row))
         return true;
     const QString bank = FG->textMatrix(row, colBank);
-    const QString which = QStringLiteral("%1. %2 %3 %4").arg(FG->textMatrix(row, colNo), FG->textMatrix(row, colNumber),
-                                                             bank, FG->textMatrix(row, colParty));
+    const QString which = rowNamed(row);
     pv::ChequePrinter& printer = pv::chequePrinter();
     if (printer.inDesignMode()) {
         message(pv::designModeText(), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);

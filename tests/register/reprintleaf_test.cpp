@@ -943,21 +943,27 @@ TEST_F(ReprintLeaf, ALeafIsNamedOnlyOfARowReadBeforeIt)
 // is printed once, none unmarked, and the run goes on where it was.
 TEST_F(ReprintLeaf, AListReadAnewDuringPrintSelectedKeepsItsMarks)
 {
+    enum class Press { Delete, Refresh, SecurityTab };
     const struct {
         const char* name;
-        bool refresh;           // Refresh pressed, else Delete
-        dlg::Answer answer;     // to Delete's question
+        Press press;
+        dlg::Answer answer;       // to Delete's question
+        bool cancelledElsewhere;  // GOLF cancelled on another desktop before the press
     } cases[] = {
-        {"Delete answered No", false, dlg::Answer::No},
-        {"Delete of an unmarked row answered Yes", false, dlg::Answer::Yes},
-        {"Refresh", true, dlg::Answer::No},
+        {"Delete answered No", Press::Delete, dlg::Answer::No, false},
+        {"Delete of an unmarked row answered Yes", Press::Delete, dlg::Answer::Yes, false},
+        {"Refresh", Press::Refresh, dlg::Answer::No, false},
+        // A mark is carried only onto the cheque listed as it was marked.
+        {"Refresh after a marked cheque was cancelled elsewhere", Press::Refresh, dlg::Answer::No, true},
+        // A list that no longer shows the marked cheques names them.
+        {"the Security tab", Press::SecurityTab, dlg::Answer::No, false},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList payees;
         const QVector<qint64> keys = eightCheques(QStringLiteral("K%1").arg(++n), &payees);
-        const qint64 unmarked = keys[5];
+        const qint64 unmarked = keys[5], cancelled = keys[6];
         frmRep& w = preparedList();
         QTest::mouseClick(w.Command11, Qt::LeftButton);   // Select All
         pvtest::clickCell(w.FG, gridRowOf(w, unmarked), 3);
@@ -969,27 +975,50 @@ TEST_F(ReprintLeaf, AListReadAnewDuringPrintSelectedKeepsItsMarks)
             if (pressed || printedOf(keys) < 2)
                 return;
             pressed = true;
-            if (c.refresh) {
-                QTest::mouseClick(w.cmd11, Qt::LeftButton);
-                return;
+            if (c.cancelledElsewhere) {
+                db::Connection other("other-desktop");
+                ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+                ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = 'Cancelled' WHERE CAutokey = ?",
+                                     {cancelled}));
             }
-            moveTo(w, gridRowOf(w, unmarked));
-            QTest::mouseClick(w.Command3, Qt::LeftButton);
+            if (c.press == Press::Refresh) {
+                QTest::mouseClick(w.cmd11, Qt::LeftButton);
+            } else if (c.press == Press::SecurityTab) {
+                QTabBar* tabs = w.FrameTab1->tabBar();
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tabs->count() - 1).center());
+            } else {
+                moveTo(w, gridRowOf(w, unmarked));
+                QTest::mouseClick(w.Command3, Qt::LeftButton);
+            }
         });
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes, c.answer};
         ASSERT_TRUE(printSelectedToTheEnd(w));
         ASSERT_TRUE(pressed);
+        const QString said = pvtest::dialogs().texts().join(" | ");
         for (int i = 0; i < keys.size(); ++i) {
             SCOPED_TRACE(payees[i].toStdString());
-            if (keys[i] == unmarked)
-                EXPECT_EQ(stored(unmarked), !(c.answer == dlg::Answer::Yes && !c.refresh));
-            else
-                EXPECT_EQ(statusOf(keys[i]), "Printed");
+            const bool notReached = c.press == Press::SecurityTab && i >= 2 && keys[i] != unmarked;
+            if (keys[i] == unmarked) {
+                EXPECT_EQ(stored(unmarked), !(c.answer == dlg::Answer::Yes && c.press == Press::Delete));
+            } else if (c.cancelledElsewhere && keys[i] == cancelled) {
+                EXPECT_EQ(statusOf(cancelled), "Cancelled");
+            } else {
+                EXPECT_EQ(statusOf(keys[i]), notReached ? "Prepared" : "Printed");
+            }
+            if (notReached) {
+                EXPECT_TRUE(said.contains(payees[i] + ": it is not in the list read again while the run printed"))
+                    << said.toStdString();
+            }
         }
         expectLeavesMatchTheRegister(keys, payees);
-        EXPECT_TRUE(pvtest::dialogs().texts().filter("not printed").isEmpty())
-            << pvtest::dialogs().texts().join(" | ").toStdString();
+        if (c.cancelledElsewhere) {
+            EXPECT_TRUE(said.contains(payees[6] + ": The cheque 000706 was changed since the list was read"))
+                << said.toStdString();
+        }
+        if (c.press != Press::SecurityTab && !c.cancelledElsewhere) {
+            EXPECT_FALSE(said.contains("not printed")) << said.toStdString();
+        }
         Forms::unload<frmRep>();
     }
 }
