@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "../chequewindow/fixtures.h"
@@ -217,6 +219,20 @@ protected:
         for (qint64 key : keys)
             n += statusOf(key) == "Printed";
         return n;
+    }
+    // Once the run has put out two leaves, at its next tick, `press` runs
+    // once; the answer says whether it ran. The presses end with `owner`.
+    std::shared_ptr<bool> afterTwoLeaves(frmRep& w, const QVector<qint64>& keys, QObject& owner,
+                                         std::function<void()> press) const
+    {
+        auto pressed = std::make_shared<bool>(false);
+        QObject::connect(w.Timer2, &QTimer::timeout, &owner, [this, &keys, pressed, press] {
+            if (*pressed || printedOf(keys) < 2)
+                return;
+            *pressed = true;
+            press();
+        });
+        return pressed;
     }
     static bool stored(qint64 key)
     {
@@ -627,12 +643,8 @@ TEST_F(ReprintLeaf, AQuestionOfTheRegisterHoldsItsPrintRun)
         QTest::mouseClick(w.Command11, Qt::LeftButton);   // Select All
         ASSERT_TRUE(w.isMarked(gridRowOf(w, asked)));
         w.Timer2->setInterval(1);
-        bool pressed = false;
         QObject presses;   // the presses end with the case, whatever ends it
-        QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
-            if (pressed || printedOf(keys) < 2)
-                return;
-            pressed = true;
+        const auto pressed = afterTwoLeaves(w, keys, presses, [&] {
             EXPECT_NE(statusOf(asked), "Printed") << "asked before the run reached it";
             if (c.deletes) {
                 moveTo(w, gridRowOf(w, asked));
@@ -658,7 +670,7 @@ TEST_F(ReprintLeaf, AQuestionOfTheRegisterHoldsItsPrintRun)
         const bool ended = printSelectedToTheEnd(w);
         pvtest::dialogs().whileShown = nullptr;
         ASSERT_TRUE(ended);
-        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(*pressed);
         EXPECT_EQ(printedUnder, 0) << "nothing is printed while the question is on the screen";
         expectLeavesMatchTheRegister(keys, payees);
         // The delete lists the tab again (on No too), which drops the marks:
@@ -969,12 +981,8 @@ TEST_F(ReprintLeaf, AListReadAnewDuringPrintSelectedKeepsItsMarks)
         pvtest::clickCell(w.FG, gridRowOf(w, unmarked), 3);
         ASSERT_FALSE(w.isMarked(gridRowOf(w, unmarked)));
         w.Timer2->setInterval(1);
-        bool pressed = false;
         QObject presses;   // the presses end with the case, whatever ends it
-        QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
-            if (pressed || printedOf(keys) < 2)
-                return;
-            pressed = true;
+        const auto pressed = afterTwoLeaves(w, keys, presses, [&] {
             if (c.cancelledElsewhere) {
                 db::Connection other("other-desktop");
                 ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
@@ -994,7 +1002,7 @@ TEST_F(ReprintLeaf, AListReadAnewDuringPrintSelectedKeepsItsMarks)
         pvtest::dialogs().clear();
         pvtest::dialogs().answers = {dlg::Answer::Yes, c.answer};
         ASSERT_TRUE(printSelectedToTheEnd(w));
-        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(*pressed);
         const QString said = pvtest::dialogs().texts().join(" | ");
         for (int i = 0; i < keys.size(); ++i) {
             SCOPED_TRACE(payees[i].toStdString());
@@ -1057,12 +1065,8 @@ TEST_F(ReprintLeaf, ToExcelDuringPrintSelectedWritesTheListAsShown)
     const QString path = QDir(pvtest::tempDir()).filePath("Cheque List.xlsx");
     const auto opener = sheet::setOpenHandler([](const QString&) { return true; });
     const auto restore = qScopeGuard([&] { sheet::setOpenHandler(opener); });
-    bool pressed = false;
     QObject presses;   // the presses end with the case, whatever ends it
-    QObject::connect(w.Timer2, &QTimer::timeout, &presses, [&] {
-        if (pressed || printedOf(keys) < 2)
-            return;
-        pressed = true;
+    const auto pressed = afterTwoLeaves(w, keys, presses, [&] {
         QTest::mouseClick(w.Command9, Qt::LeftButton);
     });
     int printedUnder = -1;
@@ -1078,7 +1082,7 @@ TEST_F(ReprintLeaf, ToExcelDuringPrintSelectedWritesTheListAsShown)
     const bool ended = printSelectedToTheEnd(w);
     pvtest::dialogs().whilePickingSaveFile = nullptr;
     ASSERT_TRUE(ended);
-    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(*pressed);
     EXPECT_EQ(printedUnder, 0) << "nothing is printed while the picker is on the screen";
     EXPECT_EQ(printedOf(keys), 8) << "the run went on after the export";
     expectLeavesMatchTheRegister(keys, payees);
