@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -208,6 +209,27 @@ QString stageCopy(const QString& source, const QString& target, const QString& s
         return {};
     }
     return staged;
+}
+
+// Why nothing can be backed up into the folder, naming it: it is not there
+// (a removable disk taken out, the folder moved or deleted since it was
+// chosen), is no folder, or takes no new file. Nothing when it can be.
+std::optional<QString> folderRefusal(const QString& folder)
+{
+    const QFileInfo at(folder);
+    const QString shown = QDir::toNativeSeparators(at.absoluteFilePath());
+    if (!at.exists())
+        return QStringLiteral("The folder %1 is not there: a removable disk taken out, or the folder moved, renamed or "
+                              "deleted since it was chosen. Nothing was backed up. Choose the folder again.")
+            .arg(shown);
+    if (!at.isDir())
+        return QStringLiteral("%1 is not a folder. Nothing was backed up. Choose a folder to back up to.").arg(shown);
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("plumavex-backup-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("The folder %1 cannot be written: it may only be read there, or its disk is full. Nothing "
+                              "was backed up; a backup already in it is kept as it was.")
+            .arg(shown);
+    return std::nullopt;
 }
 
 // Copies a file in use into target + the backup's suffix and checks the
@@ -741,6 +763,10 @@ Outcome backupTo(const QString& folder)
     // is copied then; but a lost pictures file keeps no office from backing
     // up its register: the rest is backed up, the folder's pictures file
     // kept as it was.
+    if (const std::optional<QString> refused = folderRefusal(folder)) {
+        out.error = *refused;
+        return out;
+    }
     std::optional<QString> picturesKept;
     const auto picturesLeftOut = [&](const DbFile& f, const QString& said) {
         if (f.name != pictureName || files.size() < 2)
@@ -790,9 +816,14 @@ Outcome backupTo(const QString& folder)
         }
     } mark;
     QStringList staged;
+    // Nothing backed up says so, never that the other files were; a folder
+    // gone or unwritable meanwhile is said as such, not as the copy's fault.
     auto fail = [&] {
         for (const QString& s : staged)
             QFile::remove(s);
+        out.note.clear();
+        if (const std::optional<QString> refused = folderRefusal(folder))
+            out.error = *refused;
         return out;
     };
     ChecksumSets sums;

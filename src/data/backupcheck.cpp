@@ -291,37 +291,29 @@ bool chequeNumbersInRange(db::Connection& con, const QString& shown, QString* er
     return true;
 }
 
-// Someone can log in to the register (the login offers the active
-// companies, and a user of any type logs in): else nobody could work with
-// it. An Admin among them is the only type that may change users and
-// companies; a register without one (the previous release let the last
-// Admin give himself another type) is worked with all the same, and `note`
-// says what nobody can do in it.
+// Someone can log in to the register, by the login's own rule
+// (login::whoLogsIn: a company reached by its name, active or not, and any
+// user of it), so a register a clerk is logged in to is never said to be one
+// nobody could log in to. An Admin among them is the only type that may
+// change users and companies; a register without one (the previous release
+// let the last Admin give himself another type) is worked with all the same,
+// and `note` says what nobody can do in it.
 bool loginsUsable(db::Connection& con, const QString& shown, QString* error, QString* mend, QString* note)
 {
-    const QString join = QStringLiteral("FROM tblLogin l JOIN tblCompMain c ON c.compAutokey = l.compAutokey");
-    const QString active = QStringLiteral(" WHERE c.active = '1'");
-    const QVariant users = db::scalar(con, QStringLiteral("SELECT count(*) %1%2").arg(join, active));
-    const std::optional<qint64> admins = login::countAdmins(con, QStringLiteral("SELECT l.usertype %1%2").arg(join, active));
-    if (!users.isValid() || !admins) {
+    const std::optional<login::WhoLogsIn> who = login::whoLogsIn(con);
+    if (!who) {
         setError(error, QStringLiteral("%1: its users could not be read. %2").arg(shown, con.lastErrorInWords()));
         return false;
     }
-    if (users.toLongLong() == 0) {
-        setError(error, QStringLiteral("%1 has no company with an Admin user who can log in: no company of it is active "
-                                       "with a user, so nobody could log in to it.")
-                                .arg(shown));
-        // Only an Admin still logged in to a company made inactive since
-        // reaches the company window (nobody logs in to it anew): where
-        // there is none, no window is named.
-        const std::optional<qint64> anyAdmin = login::countAdmins(con, QStringLiteral("SELECT l.usertype %1").arg(join));
-        setError(mend, anyAdmin.value_or(0) > 0
-                           ? QStringLiteral("Tick \"Active\" for a company in the company window (Company Details).")
-                           : QStringLiteral("None of its users is an Admin, so no window of this program can make a "
-                                            "company of it active again."));
+    if (who->users == 0) {
+        setError(error, QStringLiteral("%1 has no user who can log in: no company of it has a user, so nobody could "
+                                       "log in to it.")
+                            .arg(shown));
+        setError(mend, QStringLiteral("No window of this program gives its companies a user: restore a backup taken "
+                                      "while it had users."));
         return false;
     }
-    if (*admins == 0)
+    if (who->admins == 0)
         setError(note, QStringLiteral("%1 has no company with an Admin user who can log in: its users log in and work "
                                       "with it, but none of them can change its users or companies, which only an "
                                       "Admin may do.")

@@ -79,7 +79,7 @@ bool seed(db::Connection& con, QString& error)
     const std::optional<QStringList> settingsRead =
         designRead ? schema::storedColumns(con, QStringLiteral("tblPBankSettings")) : std::nullopt;
     if (!settingsRead) {
-        error = con.lastError();
+        error = con.lastErrorInWords();
         return false;
     }
     const QStringList& designColumns = *designRead;
@@ -89,7 +89,7 @@ bool seed(db::Connection& con, QString& error)
         return false;
     }
     auto failed = [&] {
-        error = con.lastError();
+        error = con.lastErrorInWords();
         return false;
     };
     for (const SeedSeries& s : seedSeries()) {

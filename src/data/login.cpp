@@ -40,7 +40,8 @@ QStringList activeCompanies(QString* busy, bool* read)
 std::optional<qint64> companyKey(const QString& displayName)
 {
     db::RecordSet rs(db::mainCon());
-    if (!rs.open(QStringLiteral("select compAutokey from tblCompMain where displayname = ?"), {displayName}) ||
+    if (!rs.open(QStringLiteral("select compAutokey from tblCompMain where displayname = ? order by compAutokey"),
+                 {displayName}) ||
         rs.eof())
         return std::nullopt;
     return rs.integer(0);
@@ -65,6 +66,33 @@ std::optional<qint64> countAdmins(db::Connection& con, const QString& typesSql, 
     return admins;
 }
 
+std::optional<WhoLogsIn> whoLogsIn(db::Connection& con)
+{
+    // The companies the box reaches: of each name (as the database compares
+    // names, as companyKey does), the first by key; a company without a name
+    // is reached by no text.
+    const QString reached = QStringLiteral("SELECT min(compAutokey) FROM tblCompMain WHERE displayname <> '' "
+                                           "GROUP BY displayname");
+    const QString types = QStringLiteral("SELECT usertype FROM tblLogin WHERE compAutokey IN (%1)").arg(reached);
+    const QVariant users = db::scalar(con, QStringLiteral("SELECT count(*) FROM (%1) u").arg(types));
+    const std::optional<qint64> admins = users.isValid() ? countAdmins(con, types) : std::nullopt;
+    db::RecordSet first(con);
+    if (!admins
+        || !first.open(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname <> '' "
+                                      "ORDER BY compAutokey LIMIT 1")))
+        return std::nullopt;
+    WhoLogsIn who{users.toLongLong(), *admins, std::nullopt};
+    if (!first.eof())
+        who.firstCompany = first.integer(0);
+    return who;
+}
+
+QString noUserText(const QString& company)
+{
+    return QStringLiteral("The company %1 has no user, so nobody can log in to it. Choose another company.")
+        .arg(company);
+}
+
 Lookup findUser(const QString& name, const QString& password, qint64 compAutokey)
 {
     Lookup result;
@@ -77,6 +105,7 @@ Lookup findUser(const QString& name, const QString& password, qint64 compAutokey
     }
     // Columns in stored order: UserAutokey, compAutokey, username1, password1, usertype.
     bool found = false;
+    result.noUsers = rs.eof();
     for (; !rs.eof(); rs.moveNext()) {
         if (!sameUserName(rs.text(2), name))
             continue;

@@ -19,8 +19,26 @@ namespace pv::login {
 QStringList activeCompanies(QString* busy = nullptr, bool* read = nullptr);
 
 // compAutokey of the company with this display name (the database's text
-// comparison); nothing when there is none or the query cannot run.
+// comparison; of two of one name, the first by key), active or not: a
+// company made inactive is no longer listed, but its name typed or
+// remembered still reaches it. Nothing when there is none or the query
+// cannot run.
 std::optional<qint64> companyKey(const QString& displayName);
+
+// Who can log in to a register, by this login's own rule: the company box
+// reaches each company of a name (companyKey), active or not, and any user
+// of it logs in, of whatever type (findUser). The backup and the restore
+// judge a register by this, and an earlier installation nobody could log in
+// to is given its first user by it (data/schema.h).
+struct WhoLogsIn {
+    qint64 users = 0;     // the users of the companies a login reaches
+    qint64 admins = 0;    // of them Admins (rights::isAdmin)
+    std::optional<qint64> firstCompany;   // the first of those companies by key; nothing: none
+};
+// Nothing when it could not be read (the reason in con's last error).
+std::optional<WhoLogsIn> whoLogsIn(db::Connection& con);
+// What the login says when the company has no user at all.
+QString noUserText(const QString& company);
 
 struct User {
     qint64 key = 0;       // UserAutokey
@@ -30,6 +48,7 @@ struct User {
 struct Lookup {
     std::optional<User> user;   // nothing: no user of that name and password
     QString error;              // why the query could not run (without the statement)
+    bool noUsers = false;       // the company has no user at all: nobody can log in to it
 };
 // Whether two user names name one user: compared without regard to case for
 // every letter, as the names are stored (in capitals: "Straße" is kept as

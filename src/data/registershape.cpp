@@ -147,11 +147,90 @@ std::optional<QString> columnConstraint(const Table& declared, const QString& sq
     return std::nullopt;
 }
 
+// The declared column a stored one is (any letter case); nullptr when none.
+const Column* declaredColumn(const Table& declared, const QString& name)
+{
+    for (const Column& c : declared.columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+// Whether PostgreSQL stores and gives a column of that type (as the server
+// names it) as this program writes and reads a column it declares so: any
+// whole-number type for a whole number, a floating type for positions, an
+// exact number keeping four decimals and an amount's whole digits for money,
+// a text of any length for a text (with the case compared or not), a date
+// for a date. Another type would refuse, round, pad or change what the
+// program writes, or what its updates do with the column.
+bool pgHolds(ColumnType declared, const QString& type)
+{
+    static const QRegularExpression numeric(QStringLiteral("^numeric(?:\\((\\d+),(\\d+)\\))?$"));
+    const QString t = type.section(QLatin1Char('.'), -1).toLower();
+    switch (declared) {
+    case ColumnType::Counter:
+    case ColumnType::Integer:
+        return t == QLatin1String("smallint") || t == QLatin1String("integer") || t == QLatin1String("bigint");
+    case ColumnType::Real:
+        return t == QLatin1String("real") || t == QLatin1String("double precision");
+    case ColumnType::Money: {
+        const QRegularExpressionMatch m = numeric.match(t);
+        if (!m.hasMatch())
+            return false;
+        if (m.captured(1).isEmpty())
+            return true;
+        const int precision = m.captured(1).toInt(), scale = m.captured(2).toInt();
+        return scale >= 4 && precision - scale >= 15;
+    }
+    case ColumnType::Text:
+        return t == QLatin1String("citext") || t == QLatin1String("text") || t.startsWith(QLatin1String("character varying"));
+    case ColumnType::Date:
+        return t == QLatin1String("date");
+    case ColumnType::Timestamp:
+        return t == QLatin1String("timestamp without time zone");
+    case ColumnType::Blob:
+        return t == QLatin1String("bytea");
+    }
+    return false;
+}
+
+// On PostgreSQL, why a table of our columns is not the one this program
+// makes: a column of a type the server stores otherwise than this program
+// writes and reads it (a text amount, cheque number or date, which the
+// updates cannot carry), or a row key that is not the table's own, numbered
+// by the server. Nothing when it is.
+std::optional<QString> notOurPgTypes(const Table& declared, const StoredTable& stored)
+{
+    for (const StoredColumn& s : stored.columns) {
+        const Column* c = declaredColumn(declared, s.name);
+        if (!c)
+            continue;
+        const bool rowKey = c->type == ColumnType::Counter;
+        if (rowKey && (!s.key || !s.numbered))
+            return QStringLiteral("its row key %1 is not the table's own, numbered by the database (SERIAL PRIMARY KEY)")
+                .arg(s.name);
+        if (!rowKey && s.key)
+            return QStringLiteral("its column %1 is a key, which this program does not make").arg(s.name);
+        if (!pgHolds(c->type, s.type))
+            return QStringLiteral("its column %1 is of the type %2, which the database stores otherwise than the %3 "
+                                  "this program makes")
+                .arg(s.name, s.type, columnDefinition(*c, db::Engine::Postgres).mid(c->name.size() + 1));
+        if (!rowKey && !s.constraints.isEmpty())
+            return QStringLiteral("its column %1 holds %2, which this program does not make").arg(s.name, s.constraints);
+    }
+    if (stored.constraints.isEmpty())
+        return std::nullopt;
+    const StoredConstraint& k = stored.constraints.front();
+    return k.column.isEmpty()
+        ? QStringLiteral("it holds %1, which this program does not make").arg(k.definition)
+        : QStringLiteral("its column %1 holds %2, which this program does not make").arg(k.column, k.definition);
+}
+
 // On SQLite, why a table of our columns is not the one this program makes:
 // a column of another affinity or with a constraint of its own, a row key
 // that is not the table's own, a constraint of the table's own. Nothing
 // when it is.
-std::optional<QString> notOurTypes(const Table& declared, const StoredTable& stored)
+std::optional<QString> notOurSqliteTypes(const Table& declared, const StoredTable& stored)
 {
     if (const std::optional<QString> constraint = tableConstraint(stored.sql))
         return QStringLiteral("it holds %1, which this program does not make").arg(*constraint);
@@ -175,54 +254,15 @@ std::optional<QString> notOurTypes(const Table& declared, const StoredTable& sto
     return std::nullopt;
 }
 
-QString notOursText(const QString& shown, const QString& why)
+// Why a table of our columns is not the one this program makes, on its engine.
+std::optional<QString> notOurTypes(const Table& declared, const StoredTable& stored, db::Engine engine)
 {
-    return QStringLiteral("%1 is not a database of this program: %2.").arg(shown, why);
+    return engine == db::Engine::Postgres ? notOurPgTypes(declared, stored) : notOurSqliteTypes(declared, stored);
 }
 
-} // namespace
-
-QStringList StoredTable::columnNames() const
-{
-    QStringList out;
-    for (const StoredColumn& c : columns)
-        out << c.name;
-    return out;
-}
-
-std::optional<QVector<StoredTable>> storedTables(db::Connection& con)
-{
-    const bool pg = con.engine() == db::Engine::Postgres;
-    db::RecordSet rs(con);
-    const bool read = pg
-        ? rs.open(QStringLiteral("SELECT c.relname, '', a.attname, '', 0 FROM pg_class c "
-                                 "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
-                                 "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') AND a.attnum > 0 "
-                                 "AND NOT a.attisdropped ORDER BY c.relname, a.attnum"))
-        : rs.open(QStringLiteral("SELECT m.name, m.sql, p.name, p.type, p.pk FROM sqlite_master m "
-                                 "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE "
-                                 "'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid"));
-    if (!read)
-        return std::nullopt;
-    QVector<StoredTable> out;
-    for (; !rs.eof(); rs.moveNext()) {
-        const QString table = rs.text(0);
-        if (out.isEmpty() || out.back().name != table)
-            out.push_back({table, rs.text(1), {}});
-        out.back().columns.push_back({rs.text(2), rs.text(3), rs.integer(4) != 0});
-    }
-    return out;
-}
-
-const StoredTable* findStored(const QVector<StoredTable>& tables, const QString& name)
-{
-    for (const StoredTable& t : tables)
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
-}
-
-std::optional<Table> shapeAtVersion(const Table& declared, const StoredTable& stored, int version, db::Engine engine)
+// The declared columns a stored table holds when they stand where the
+// table of that version has them (names and places alone).
+std::optional<Table> columnsAtVersion(const Table& declared, const StoredTable& stored, int version)
 {
     const QStringList names = stored.columnNames();
     const auto at = [&](const Column& c) {
@@ -254,7 +294,84 @@ std::optional<Table> shapeAtVersion(const Table& declared, const StoredTable& st
     }
     if (made + later != names.size())
         return std::nullopt;
-    if (engine == db::Engine::Sqlite && notOurTypes(declared, stored))
+    return shape;
+}
+
+QString notOursText(const QString& shown, const QString& why)
+{
+    return QStringLiteral("%1 is not a database of this program: %2.").arg(shown, why);
+}
+
+} // namespace
+
+QStringList StoredTable::columnNames() const
+{
+    QStringList out;
+    for (const StoredColumn& c : columns)
+        out << c.name;
+    return out;
+}
+
+std::optional<QVector<StoredTable>> storedTables(db::Connection& con)
+{
+    const bool pg = con.engine() == db::Engine::Postgres;
+    db::RecordSet rs(con);
+    const bool read = pg
+        ? rs.open(QStringLiteral("SELECT c.relname, '', a.attname, format_type(a.atttypid, a.atttypmod), "
+                                 "CASE WHEN EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary "
+                                 "AND a.attnum = ANY (i.indkey)) THEN 1 ELSE 0 END, "
+                                 "CASE WHEN a.atthasdef OR a.attidentity <> '' THEN 1 ELSE 0 END, "
+                                 "concat_ws(' ', CASE WHEN a.attnotnull THEN 'NOT NULL' END, 'DEFAULT ' || "
+                                 "(SELECT pg_get_expr(d.adbin, d.adrelid) FROM pg_attrdef d WHERE d.adrelid = c.oid "
+                                 "AND d.adnum = a.attnum), CASE WHEN a.attidentity <> '' THEN 'GENERATED AS IDENTITY' "
+                                 "END, CASE WHEN a.attgenerated <> '' THEN 'GENERATED' END) FROM pg_class c "
+                                 "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid "
+                                 "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') AND a.attnum > 0 "
+                                 "AND NOT a.attisdropped ORDER BY c.relname, a.attnum"))
+        : rs.open(QStringLiteral("SELECT m.name, m.sql, p.name, p.type, p.pk, p.pk, '' FROM sqlite_master m "
+                                 "JOIN pragma_table_info(m.name) p WHERE m.type = 'table' AND m.name NOT LIKE "
+                                 "'sqlite\\_%' ESCAPE '\\' ORDER BY m.name, p.cid"));
+    if (!read)
+        return std::nullopt;
+    QVector<StoredTable> out;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString table = rs.text(0);
+        if (out.isEmpty() || out.back().name != table)
+            out.push_back({table, rs.text(1), {}, {}});
+        out.back().columns.push_back({rs.text(2), rs.text(3), rs.integer(4) != 0, rs.integer(5) != 0, rs.text(6)});
+    }
+    if (!pg)
+        return out;
+    // A row key's own NOT NULL and numbering are the key's (SERIAL).
+    for (StoredTable& t : out)
+        for (StoredColumn& c : t.columns)
+            if (c.key)
+                c.constraints.clear();
+    if (!rs.open(QStringLiteral("SELECT c.relname, CASE WHEN cardinality(k.conkey) = 1 THEN (SELECT a.attname FROM "
+                                "pg_attribute a WHERE a.attrelid = c.oid AND a.attnum = k.conkey[1]) ELSE '' END, "
+                                "pg_get_constraintdef(k.oid) FROM pg_constraint k JOIN pg_class c ON c.oid = k.conrelid "
+                                "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                                "AND k.contype NOT IN ('p', 'n') ORDER BY c.relname, k.conname")))
+        return std::nullopt;
+    for (; !rs.eof(); rs.moveNext())
+        for (StoredTable& t : out)
+            if (t.name == rs.text(0))
+                t.constraints.push_back({rs.text(1), rs.text(2)});
+    return out;
+}
+
+const StoredTable* findStored(const QVector<StoredTable>& tables, const QString& name)
+{
+    for (const StoredTable& t : tables)
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+std::optional<Table> shapeAtVersion(const Table& declared, const StoredTable& stored, int version, db::Engine engine)
+{
+    std::optional<Table> shape = columnsAtVersion(declared, stored, version);
+    if (shape && notOurTypes(declared, stored, engine))
         return std::nullopt;
     return shape;
 }
@@ -271,15 +388,15 @@ std::optional<QString> notOurRegister(const QVector<Table>& declared, const QVec
                 return notOursText(shown, QStringLiteral("it has no table %1").arg(t.name));
             continue;
         }
-        if (!shapeAtVersion(t, *stored, version, db::Engine::Postgres))
+        if (!columnsAtVersion(t, *stored, version))
             return notOursText(shown, QStringLiteral("the table %1 has the columns %2")
                                           .arg(t.name, stored->columnNames().join(QStringLiteral(", "))));
     }
-    for (const Table& t : engine == db::Engine::Sqlite ? declared : QVector<Table>{}) {
+    for (const Table& t : declared) {
         const StoredTable* stored = findStored(tables, t.name);
         if (!stored)
             continue;
-        if (const std::optional<QString> why = notOurTypes(t, *stored))
+        if (const std::optional<QString> why = notOurTypes(t, *stored, engine))
             return notOursText(shown, QStringLiteral("its table %1 is not the one this program makes: %2").arg(t.name, *why));
     }
     return std::nullopt;
@@ -288,14 +405,23 @@ std::optional<QString> notOurRegister(const QVector<Table>& declared, const QVec
 std::optional<QString> earlierInstallationObjects(db::Connection& con, const QString& shown, bool* read)
 {
     *read = true;
-    if (con.engine() != db::Engine::Sqlite)
-        return std::nullopt;
     // The first version of the register made tables alone; an index,
     // trigger or view beside them was made by another program (the
-    // engine's own indexes keep no statement).
+    // engine's own indexes keep no statement; on PostgreSQL a key's index
+    // is its constraint's, judged with its table).
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('index', 'trigger', 'view') "
-                                "AND sql IS NOT NULL ORDER BY type, name"))) {
+    const bool listed = con.engine() == db::Engine::Postgres
+        ? rs.open(QStringLiteral("SELECT o.type, o.name FROM (SELECT 'index' AS type, i.relname AS name FROM pg_index x "
+                                 "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_namespace n ON n.oid = i.relnamespace "
+                                 "WHERE n.nspname = current_schema() AND NOT EXISTS (SELECT 1 FROM pg_constraint k "
+                                 "WHERE k.conindid = x.indexrelid) UNION ALL SELECT 'trigger', t.tgname FROM pg_trigger t "
+                                 "JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "WHERE n.nspname = current_schema() AND NOT t.tgisinternal UNION ALL SELECT 'view', "
+                                 "c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                 "n.nspname = current_schema() AND c.relkind IN ('v', 'm')) o ORDER BY 1, 2"))
+        : rs.open(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('index', 'trigger', 'view') "
+                                 "AND sql IS NOT NULL ORDER BY type, name"));
+    if (!listed) {
         *read = false;
         return std::nullopt;
     }

@@ -18,7 +18,13 @@
 // collation holds and gives texts, a DOUBLE amount would hold floating point
 // where this program stores whole units), the row key is the table's own
 // (INTEGER PRIMARY KEY), and neither the table nor a column holds a
-// constraint this program does not make (a column's collation aside). On PostgreSQL, where no backup is made, names and places are judged.
+// constraint this program does not make (a column's collation aside). On
+// PostgreSQL each column is of a type the server stores and gives as this
+// program writes and reads it (a text amount, cheque number or date is
+// refused: no update can carry it), the row key is the table's own,
+// numbered by the server, and neither a table nor a column holds a
+// constraint, nor the database an index, trigger or view, this program
+// does not make; the opening judges this before it writes anything.
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -31,14 +37,29 @@ namespace pv::schema {
 
 struct StoredColumn {
     QString name;
-    QString type;      // as declared in the database (SQLite), else empty
-    bool key = false;  // part of the table's primary key (SQLite)
+    QString type;      // as declared (SQLite), as the server names it (PostgreSQL)
+    bool key = false;  // part of the table's primary key
+    // Numbered by the database when a row is added without it (a SQLite
+    // row key; a default or identity on PostgreSQL).
+    bool numbered = false;
+    // PostgreSQL: what the column holds beyond its type (NOT NULL, a
+    // DEFAULT), as the server writes it; empty when nothing.
+    QString constraints;
+};
+
+// PostgreSQL: a constraint of a table but its primary key (a check, a
+// unique key, a reference, an exclusion), as the server writes it, with
+// the column it names when it names one alone.
+struct StoredConstraint {
+    QString column;
+    QString definition;
 };
 
 struct StoredTable {
     QString name;
     QString sql;       // the statement SQLite keeps for it; empty on PostgreSQL
     QVector<StoredColumn> columns;
+    QVector<StoredConstraint> constraints;   // PostgreSQL
     QStringList columnNames() const;
 };
 
@@ -63,8 +84,9 @@ std::optional<QString> notOurRegister(const QVector<Table>& declared, const QVec
 
 // Why a database holding no version (an earlier installation, judged as
 // of the first version, which made tables alone) is not this program's
-// beside its tables: an index, trigger or view of its own, in the words a
-// backup says it in. Nothing when it holds none; `read` false when they
+// beside its tables: an index, trigger or view of its own (on either
+// engine; a PostgreSQL key's own index and a row key's numbering aside), in
+// the words a backup says it in. Nothing when it holds none; `read` false when they
 // could not be read.
 std::optional<QString> earlierInstallationObjects(db::Connection& con, const QString& shown, bool* read);
 

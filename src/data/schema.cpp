@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "data/catalogueseed.h"
+#include "data/login.h"
 #include "data/password.h"
 #include "data/probes.h"
 #include "data/registershape.h"
@@ -141,7 +142,7 @@ bool run(Connection& con, const QString& sql, const QVariantList& params, QStrin
 {
     if (db::exec(con, sql, params))
         return true;
-    error = con.lastError();
+    error = con.lastErrorInWords();
     return false;
 }
 
@@ -170,7 +171,7 @@ bool seedBankSettings(Connection& con, QString& error)
     // The template belongs to no account; -1 keeps it apart from the default row.
     for (qint64 acc : {qint64(-1), qint64(0)}) {
         if (!db::insert(con, "tblBankSettings", row(acc)).isValid()) {
-            error = con.lastError();
+            error = con.lastErrorInWords();
             return false;
         }
     }
@@ -184,11 +185,11 @@ bool seedCompany(Connection& con, QString& error)
                                {"address", ""}, {"phone", ""}, {"email", ""}, {"cname", ""}, {"cphone", ""},
                                {"active", "1"}},
                               "compAutokey");
-    if (!key.isValid() || !createFirstUser(con, key.toLongLong())) {
-        error = con.lastError();
+    if (!key.isValid()) {
+        error = con.lastErrorInWords();
         return false;
     }
-    return true;
+    return createFirstUser(con, key.toLongLong(), &error);
 }
 
 // Passwords that an earlier installation kept as typed are replaced by their hash.
@@ -196,14 +197,14 @@ bool hashPlainPasswords(Connection& con, QString& error)
 {
     const std::optional<QStringList> cols = storedColumns(con, "tblLogin");
     if (!cols) {
-        error = con.lastError();
+        error = con.lastErrorInWords();
         return false;
     }
     if (!cols->contains("UserAutokey", Qt::CaseInsensitive) || !cols->contains("password1", Qt::CaseInsensitive))
         return true;
     db::RecordSet rs(con);
     if (!rs.open("SELECT UserAutokey, password1 FROM tblLogin")) {
-        error = rs.lastError();
+        error = con.lastErrorInWords();
         return false;
     }
     for (; !rs.eof(); rs.moveNext()) {
@@ -219,6 +220,22 @@ bool hashPlainPasswords(Connection& con, QString& error)
             return false;
     }
     return true;
+}
+
+// An earlier installation nobody could log in to (its tblLogin missing or
+// empty, or none of its users of a company the login reaches:
+// login::whoLogsIn) is given its first user as a new register is: "Admin"
+// with the site's initial password, of its first company the login
+// reaches. One without such a company is given none here (nor is a model
+// of another database's tables, which holds no rows).
+bool firstUserWhereNobodyLogsIn(Connection& con, QString& error)
+{
+    const std::optional<login::WhoLogsIn> who = login::whoLogsIn(con);
+    if (!who) {
+        error = con.lastErrorInWords();
+        return false;
+    }
+    return who->users > 0 || !who->firstCompany || createFirstUser(con, *who->firstCompany, &error);
 }
 
 // Migration 1: the tables of this program. An empty database gets all of them
@@ -243,7 +260,7 @@ bool baseline(Connection& con, QString& error)
     }
     if (createdCompanies && !seedCompany(con, error))
         return false;
-    return empty || hashPlainPasswords(con, error);
+    return empty || (hashPlainPasswords(con, error) && firstUserWhereNobodyLogsIn(con, error));
 }
 
 // Migration 2: amounts in SQLite files become whole numbers of 1/10,000
@@ -258,7 +275,7 @@ bool exactMoney(Connection& con, QString& error)
             continue;
         const std::optional<QStringList> stored = storedColumns(con, t.name);
         if (!stored) {
-            error = con.lastError();
+            error = con.lastErrorInWords();
             return false;
         }
         for (const Column& c : t.columns) {
@@ -284,7 +301,7 @@ bool createIndex(Connection& con, const QString& name, const QString& table, con
         return true;
     const std::optional<QStringList> stored = storedColumns(con, table);
     if (!stored) {
-        error = con.lastError();
+        error = con.lastErrorInWords();
         return false;
     }
     for (const QString& c : columns)
@@ -379,7 +396,7 @@ bool voucherKeys(Connection& con, QString& error)
         if (!dup.open(QStringLiteral("SELECT %1 FROM %2 v WHERE EXISTS (SELECT 1 FROM %2 o WHERE o.compAutokey = "
                                      "v.compAutokey AND o.%3 = v.%3 AND o.%1 < v.%1) ORDER BY %1")
                           .arg(key, table, number))) {
-            error = dup.lastError();
+            error = con.lastErrorInWords();
             return false;
         }
         for (dup.moveFirst(); !dup.eof(); dup.moveNext()) {
@@ -846,7 +863,7 @@ bool payeeLogKeys(Connection& con, QString& error)
     };
     const std::optional<QStringList> stored = storedColumns(con, QStringLiteral("tblPartyLog"));
     if (!stored) {
-        error = con.lastError();
+        error = con.lastErrorInWords();
         return false;
     }
     QStringList steps;
@@ -901,7 +918,7 @@ bool addDeclaredColumns(Connection& con, int version, QString& error)
             continue;
         const std::optional<QStringList> stored = storedColumns(con, t.name);
         if (!stored) {
-            error = con.lastError();
+            error = con.lastErrorInWords();
             return false;
         }
         for (const Column& c : t.columns)
@@ -1240,18 +1257,23 @@ QString unansweredMessage(Connection& con)
     return QStringLiteral("The database could not be opened. %1").arg(con.lastErrorInWords());
 }
 
-// Why migration `version` was not brought about. Its own failure keeps the
-// engine's text (a fault of the migration, to be diagnosed); a file kept
-// locked, a server gone or silent, or a commit whose answer never came are
-// not the migration's and are said in words (the last without "could not":
-// it may have been carried out).
-QString migrationFailed(Connection& con, int version, const QString& error)
+// Why migration `version` was not brought about, in words (the engine's
+// text and the statement are for no clerk's eyes): which version, and what
+// in the database stopped it. Each update is a transaction of its own: one
+// the database refused leaves it whole at the version before (`stays`). A
+// file kept locked, a server gone or silent, or a commit whose answer never
+// came are not the update's own and are said as such (the last without
+// "could not": it may have been carried out).
+QString migrationFailed(Connection& con, int version, const QString& error, int stays)
 {
     const bool lost = con.engine() == Engine::Postgres
                       && (!con.isOpen() || db::connectionLost(con.database().driver()));
     const bool notItsOwn = con.fileBusy() || con.commitUnknown() || lost;
+    const QString whole = stays > 0
+        ? QStringLiteral("\nIt stays at version %1, whole: nothing of this update was kept.").arg(stays)
+        : QStringLiteral("\nNothing of this update was kept.");
     return db::notDoneBecause(QStringLiteral("The database could not be brought to version %1:\n").arg(version),
-                              notItsOwn ? con.lastErrorInWords() : error, con);
+                              notItsOwn ? con.lastErrorInWords() : error + whole, con);
 }
 
 std::optional<QString> anotherProgramsTable(Connection& con, bool& ours);
@@ -1411,7 +1433,7 @@ Result ensure(Connection& con, int upTo, Empty empty)
         // be refused the write lock at once on SQLite, without waiting.)
         db::Transaction tx(con, db::Transaction::Mode::Writer);
         if (!tx.ok() || !holdShapeLock(con))
-            return {false, migrationFailed(con, m.version, con.lastErrorInWords())};
+            return {false, migrationFailed(con, m.version, con.lastErrorInWords(), stored)};
         QString error;
         read = readVersion(con);
         if (read.failed)
@@ -1426,9 +1448,9 @@ Result ensure(Connection& con, int upTo, Empty empty)
         if (m.version <= stored)
             continue;
         if (!m.apply(con, error) || !writeVersion(con, m.version, error))
-            return {false, migrationFailed(con, m.version, error)};
+            return {false, migrationFailed(con, m.version, error, stored)};
         if (!tx.commit())
-            return {false, migrationFailed(con, m.version, con.lastError())};
+            return {false, migrationFailed(con, m.version, con.lastErrorInWords(), stored)};
         stored = m.version;
     }
     return {true, {}};

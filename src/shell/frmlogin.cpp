@@ -346,7 +346,9 @@ void frmLogin::Command1_Click()
         return;
     }
     if (!found.user) {
-        dlg::msgBox(lbl1->text(), dlg::Buttons::Ok, {}, dlg::Icon::None, this);
+        // A company without a user is no wrong password: nobody can log in to it.
+        dlg::msgBox(found.noUsers ? login::noUserText(cmbLst->currentText()) : lbl1->text(), dlg::Buttons::Ok, {},
+                    dlg::Icon::None, this);
         return;
     }
     // A user whose password is empty chooses one before anything opens.

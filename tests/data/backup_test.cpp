@@ -28,6 +28,7 @@
 #include "backup_fixture.h"
 #include "program_fixture.h"
 #include "scripted_dialogs.h"
+#include "userinput.h"
 
 using namespace pv;
 using pvtest::dialogs;
@@ -246,8 +247,8 @@ TEST_F(Backup, RestoreRefusesFilesThatAreNotThisSystemsDatabases)
         {"a payee stored as bytes", "Quelvar.mdb",
          {"INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, x'416c706861', '1')"},
          {}, "1 values of the table tblPartyName (column partyname) are not stored as texts"},
-        {"no login at all", "Quelvar.mdb", {"DELETE FROM tblLogin"}, {}, "has no company with an Admin user"},
-        {"no company at all", "Quelvar.mdb", {"DELETE FROM tblCompMain"}, {}, "has no company with an Admin user"},
+        {"no login at all", "Quelvar.mdb", {"DELETE FROM tblLogin"}, {}, "has no user who can log in"},
+        {"no company at all", "Quelvar.mdb", {"DELETE FROM tblCompMain"}, {}, "has no user who can log in"},
         {"damaged checksums", nullptr, {},
          [](const QString& f) {
              QFile sums(f + "/Quelvar.mdb.sha256");
@@ -529,10 +530,8 @@ TEST_F(Backup, AnEarlierRegisterAtThePathIsJudgedByTheBackupAsByTheRestore)
          " has no company with an Admin user who can log in: its users log in and work with it, but none of them can "
          "change its users or companies",
          false},
-        {"every company inactive", "UPDATE tblCompMain SET active = '0'",
-         " has no company with an Admin user who can log in: no company of it is active with a user, so nobody could "
-         "log in to it.",
-         true},
+        {"no user", "DELETE FROM tblLogin",
+         " has no user who can log in: no company of it has a user, so nobody could log in to it.", true},
     };
     openWith("Current Payee", "current picture");
     const QString saved = setFilesAside();
@@ -1842,6 +1841,175 @@ TEST_F(Backup, AnEarlierInstallationTheStartTakesIsBackedUpAndRestored)
         QDir(backupDir).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(backupDir));
     }
+}
+
+namespace {
+
+// A program folder of the test's own under `name`, its register at
+// Quelvar.mdb new to this user's program, as at an installation's first
+// start; the path of the register.
+QString freshProgramFolder(QString& prog, const QString& name)
+{
+    prog = QDir(pvtest::tempDir()).filePath(name);
+    EXPECT_TRUE(QDir().mkpath(prog + "/LNG"));
+    EXPECT_TRUE(QFile::copy(pvtest::dataDir() + "/LNG/English_lng.ini", prog + "/LNG/English_lng.ini"));
+    setProgramFolder(prog);
+    return prog + "/Quelvar.mdb";
+}
+
+// The start as a clerk makes it: the login window's company box typed, the
+// name and password, Enter; true once the start handed over to the main
+// windows. `choose`: the password chosen when the user has none yet.
+bool logInThroughTheStart(const QString& company, const QString& user, const QString& password,
+                          const QString& choose = {})
+{
+    int handedOver = 0;
+    startup::setEndProgramHandler([&] { ++handedOver; });
+    const auto end = qScopeGuard([] { startup::setEndProgramHandler([] {}); });
+    startup::Main();
+    frmLogin& login = form<frmLogin>();
+    pvtest::typeInto(login.cmbLst, company);
+    pvtest::typeInto(login.Text1, user);
+    pvtest::typeInto(login.Text2, password);
+    if (!choose.isEmpty())
+        pvtest::dialogs().inputs = {choose, choose};
+    QTest::keyClick(login.Text2, Qt::Key_Return);
+    return QTest::qWaitFor([&] { return handedOver > 0; }, pvtest::patienceMs);
+}
+
+} // namespace
+
+// The login reaches a company by its name typed, whether or not it is
+// active (only the list leaves it out), so a register whose every company
+// is inactive (another program's, or an earlier installation's doing) is
+// worked in daily: the clerk logged in backs it up, and it comes back. Where
+// no Admin is left, the backup says what no window can mend.
+TEST_F(Backup, ARegisterWhoseEveryCompanyIsInactiveIsLoggedIntoByNameAndBackedUp)
+{
+    struct Case {
+        const char* what;
+        bool admin;
+    };
+    const Case cases[] = {{"with its Admin", true}, {"with every Admin made User", false}};
+    startup::setEndProgramHandler([] {});
+    const auto end = qScopeGuard([] { startup::setEndProgramHandler({}); });
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString local = freshProgramFolder(prog, QString("inactive-%1").arg(&k - cases));
+        usePathLine("sqlite;Quelvar.mdb;;");
+        openWith("Alpha Traders", "picture");
+        ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblLogin SET password1 = ?", {hashPassword("desk 7")}));
+        ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblCompMain SET active = '0'"));
+        if (!k.admin) {
+            ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblLogin SET usertype = 'User'"));
+        }
+        db::mainCon().close();
+        db::imgCon().close();
+
+        dialogs().clear();
+        ASSERT_TRUE(logInThroughTheStart("Default Company", "admin", "desk 7")) << dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(form<frmLogin>().cmbLst->count(), 0) << "no company is listed";
+        ASSERT_TRUE(db::mainCon().isOpen());
+
+        dialogs().clear();
+        runBackup(backupDir);
+        const QStringList said = dialogs().texts();
+        ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+        if (k.admin) {
+            EXPECT_EQ(said.last(), english("frmBackup", "lbl6"));
+        } else {
+            EXPECT_EQ(said.last(), english("frmBackup", "lbl6") + "\n\n" + QDir::toNativeSeparators(local)
+                                       + " has no company with an Admin user who can log in: its users log in and "
+                                         "work with it, but none of them can change its users or companies, which "
+                                         "only an Admin may do.");
+        }
+        EXPECT_FALSE(said.join('|').contains("nobody")) << said.join('|').toStdString();
+        EXPECT_EQ(payeesIn(backupDir + "/Quelvar.mdb"), "Alpha Traders");
+
+        // And it comes back, its clerk still logging in to it.
+        closeDialog();
+        ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblPartyName SET partyname = 'After Backup'"));
+        dialogs().clear();
+        runRestore(backupDir + "/Quelvar.mdb");
+        EXPECT_EQ(dialogs().texts().filter(english("frmBackup", "lbl2")).size(), 2) << dialogs().texts().join('|').toStdString();
+        closeDialog();
+        EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
+        EXPECT_TRUE(login::findUser("admin", "desk 7", 1).user.has_value());
+        db::mainCon().close();
+        db::imgCon().close();
+        Forms::unload<frmLogin>();
+        QDir(backupDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(backupDir));
+    }
+}
+
+// An earlier installation nobody could log in to (its users table missing,
+// or empty) is given its first user at the first start, as a new register
+// is: "Admin" of its company with the site's initial password (none here:
+// he chooses one at his first login). He logs in, and the register is backed
+// up and restored.
+TEST_F(Backup, AnEarlierInstallationWithoutUsersIsGivenItsFirstUserAndBackedUp)
+{
+    struct Case {
+        const char* what;
+        const char* statement;
+    };
+    const Case cases[] = {{"its users table missing", "DROP TABLE tblLogin"},
+                          {"its users table empty", "DELETE FROM tblLogin"}};
+    startup::setEndProgramHandler([] {});
+    const auto end = qScopeGuard([] { startup::setEndProgramHandler({}); });
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString local = freshProgramFolder(prog, QString("no-users-%1").arg(&k - cases));
+        usePathLine("sqlite;Quelvar.mdb;;");
+        earlierInstallation(local, {});
+        ASSERT_FALSE(HasFatalFailure());
+        alter(local, {k.statement});
+
+        dialogs().clear();
+        ASSERT_TRUE(logInThroughTheStart("Old Company", "admin", "", "first desk"))
+            << dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(session().curUserName, "Admin");
+        EXPECT_EQ(session().curUserType, "Admin");
+        EXPECT_EQ(db::scalar(db::mainCon(), "SELECT count(*) FROM tblLogin").toInt(), 1);
+
+        dialogs().clear();
+        runBackup(backupDir);
+        EXPECT_EQ(dialogs().texts().mid(1), QStringList{english("frmBackup", "lbl6")}) << dialogs().texts().join('|').toStdString();
+        closeDialog();
+        dialogs().clear();
+        runRestore(backupDir + "/Quelvar.mdb");
+        EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl2"));
+        closeDialog();
+        EXPECT_TRUE(login::findUser("admin", "first desk", 1).user.has_value());
+        db::mainCon().close();
+        db::imgCon().close();
+        Forms::unload<frmLogin>();
+        QDir(backupDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(backupDir));
+    }
+}
+
+// The folder chosen is gone when Backup is pressed (a memory stick taken
+// out): said naming it, with nothing backed up, and nothing made there.
+TEST_F(Backup, ABackupIntoAFolderRemovedMeanwhileSaysSoAndBacksUpNothing)
+{
+    openWith("Alpha Traders", "picture");
+    const QString stick = QDir(pvtest::tempDir()).filePath("stick/backups");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    form<frmBackup>().Text2->setText(stick);
+    ASSERT_TRUE(QDir(QDir(pvtest::tempDir()).filePath("stick")).removeRecursively());
+    dialogs().clear();
+    dialogs().answers = {dlg::Answer::Yes};
+    QTest::mouseClick(form<frmBackup>().Command4, Qt::LeftButton);
+    ASSERT_EQ(dialogs().messages.size(), 2) << dialogs().texts().join('|').toStdString();
+    EXPECT_EQ(dialogs().lastText(),
+              "The folder " + QDir::toNativeSeparators(stick)
+                  + " is not there: a removable disk taken out, or the folder moved, renamed or deleted since it was "
+                    "chosen. Nothing was backed up. Choose the folder again.");
+    EXPECT_FALSE(QFileInfo::exists(stick));
+    closeDialog();
+    EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
 }
 
 // A backup of an earlier register judges it on a copy brought up to this

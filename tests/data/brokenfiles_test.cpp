@@ -311,7 +311,7 @@ void changeCopy(const QString& path, const QString& sql)
 }
 
 // A register the program runs with but a restore would refuse (another
-// program's values, or no company anybody can log in to): the backup
+// program's values, or no user anybody can log in as): the backup
 // refuses it in words that name the row and how it is mended, the folder
 // stays byte for byte, and it still restores. (One without an Admin is
 // backed up: ARegisterWithoutAnAdminIsBackedUpAndRestoredWithTheNote.)
@@ -331,10 +331,9 @@ TEST_F(Brokenfiles, ABackupCopiesOnlyARegisterTheRestoreTakesBack)
         {"a cheque number of -5", {cheque.arg("12500", "-5")},
          {"1 rows of the table tblChequeDet hold a cheque number outside 0 to 999999999999999999",
           "The first is the cheque to Odd Payee (row ", "another program changed the register"}},
-        {"every company inactive", {"UPDATE tblCompMain SET active = '0'"},
-         {"has no company with an Admin user who can log in: no company of it is active with a user, so nobody "
-          "could log in to it.",
-          "Tick \"Active\" for a company in the company window"}},
+        {"every user removed", {"DELETE FROM tblLogin"},
+         {"has no user who can log in: no company of it has a user, so nobody could log in to it.",
+          "restore a backup taken while it had users"}},
     };
     const QString local = prog + "/Quelvar.mdb";
     const QStringList names{"Quelvar.mdb", "imData.mdb", "Quelvar.mdb.sha256"};

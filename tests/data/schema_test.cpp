@@ -372,7 +372,7 @@ TEST_F(SchemaTest, AnEarlierInstallationIsJudgedByItsColumnsNamesAndPlaces)
         const char* said = "the table tblLogin has the columns UserAutokey, compAutokey, password1, username1";
         const char* index = nullptr;   // an index another program made beside the tables
         bool passwordCheck = false;    // tblLogin's password1 made with a CHECK of its own
-        bool pgTaken = false;          // taken on PostgreSQL, where no backup is made
+        const char* pgSaid = nullptr;  // as the server writes it, where it differs
     };
     const auto declared = [](const char* table) { return schema::findTable(table)->atVersion(1).columnNames(); };
     QStringList chequesLater = declared("tblChequeDet");
@@ -388,12 +388,13 @@ TEST_F(SchemaTest, AnEarlierInstallationIsJudgedByItsColumnsNamesAndPlaces)
         {"a user's name and password in each other's place", "tblLogin", loginsSwapped, false},
         // What a backup refuses, the opening refuses too.
         {"an index of another program's", "tblLogin", declared("tblLogin"), false,
-         "it has the index ixMine, which this program does not make", "CREATE INDEX ixMine ON tblLogin (username1)",
-         false, true},
+         "it has the index ixMine, which this program does not make", "CREATE INDEX ixMine ON tblLogin (username1)"},
         {"a column that refuses what this program writes", "tblLogin", declared("tblLogin"), false,
          "its table tblLogin is not the one this program makes: its column password1 holds CHECK (length(password1) "
          "< 3), which this program does not make",
-         nullptr, true, true},
+         nullptr, true,
+         "its table tbllogin is not the one this program makes: its column password1 holds CHECK "
+         "((length((password1)::text) < 3)), which this program does not make"},
     };
     if (pvtest::onPostgres()) {
         ASSERT_TRUE(db::exec(con, "CREATE EXTENSION IF NOT EXISTS citext"));
@@ -431,12 +432,14 @@ TEST_F(SchemaTest, AnEarlierInstallationIsJudgedByItsColumnsNamesAndPlaces)
         }
         ASSERT_TRUE(db::exec(con, "INSERT INTO tblCompMain (displayname, active) VALUES ('Old Company', '1')"));
         const schema::Result r = schema::ensure(con);
-        if (k.taken || (pvtest::onPostgres() && k.pgTaken)) {
+        if (k.taken) {
             EXPECT_TRUE(r.ok) << r.message.toStdString();
             EXPECT_EQ(schema::storedVersion(con), schema::currentVersion());
         } else {
             EXPECT_FALSE(r.ok);
-            EXPECT_TRUE(r.message.contains(QString("is not a database of this program: ") + k.said, Qt::CaseInsensitive))
+            EXPECT_TRUE(r.message.contains(QString("is not a database of this program: ")
+                                               + (pvtest::onPostgres() && k.pgSaid ? k.pgSaid : k.said),
+                                           Qt::CaseInsensitive))
                 << r.message.toStdString();
             EXPECT_EQ(schema::storedVersion(con), 0);
             EXPECT_FALSE(schema::tableExists(con, "tblAccount")) << "nothing written";

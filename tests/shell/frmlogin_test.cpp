@@ -241,6 +241,54 @@ TEST_F(LoginWindow, WrongPasswordShowsTheMessageAndTheWindowStays)
     EXPECT_EQ(ends, 0);
 }
 
+// A company nobody can log in to (it has no user at all) is said as such,
+// naming it, never as a wrong password; a company with a user still says
+// a wrong password is wrong. An inactive company, not listed, is reached
+// by its name typed, as the backup counts it.
+TEST_F(LoginWindow, ACompanyWithoutAUserIsSaidAsOneNobodyCanLogInTo)
+{
+    shipLanguages();
+    frmLogin& w = open();
+    addCompany("Quiet Holdings");
+    const qint64 resting = addCompany("Resting Trading");
+    ASSERT_TRUE(db::exec(db::mainCon(), "UPDATE tblCompMain SET active = '0' WHERE compAutokey = ?", {resting}));
+    const qint64 user = addUser(resting, "CLERK", "ledger 3", "User");
+    struct Case {
+        const char* company;
+        const char* password;
+        QString said;   // empty: logged in
+    };
+    const Case cases[] = {
+        {"Quiet Holdings", "anything",
+         "The company Quiet Holdings has no user, so nobody can log in to it. Choose another company."},
+        {"Resting Trading", "not it", englishFailure},
+        {"Resting Trading", "ledger 3", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.company << " / " << c.password);
+        pvtest::dialogs().clear();
+        w.cmbLst->setFocus();
+        w.cmbLst->lineEdit()->selectAll();
+        QTest::keyClicks(w.cmbLst->lineEdit(), c.company);
+        ASSERT_TRUE(w.Text1->isEnabled());
+        w.Text1->setFocus();
+        w.Text1->selectAll();
+        QTest::keyClicks(w.Text1, "clerk");
+        w.Text2->setFocus();
+        w.Text2->selectAll();
+        QTest::keyClicks(w.Text2, c.password);
+        QTest::keyClick(w.Text2, Qt::Key_Return);
+        if (!c.said.isEmpty()) {
+            EXPECT_EQ(pvtest::dialogs().texts(), QStringList{c.said});
+            EXPECT_TRUE(w.isVisible());
+            continue;
+        }
+        EXPECT_TRUE(pvtest::dialogs().messages.isEmpty()) << pvtest::dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(session().curUserAutokey, user);
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
 TEST_F(LoginWindow, LowerCaseNameLogsInToTheUserStoredInCapitals)
 {
     shipLanguages();

@@ -288,6 +288,82 @@ public:
 // that message look without waiting: a writer's lock the other program
 // keeps then, which an update cannot pass, is not said again (nor said as a
 // wait of 10 seconds that was not made).
+namespace {
+
+// What a database holds, its rows aside: its tables, indexes, sequences
+// and views, and the passwords of its users as stored.
+QStringList catalogueAndPasswords(db::Connection& con)
+{
+    QStringList out;
+    db::RecordSet rs(con);
+    EXPECT_TRUE(rs.open(pvtest::onPostgres()
+                            ? "SELECT c.relkind::text || ' ' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                              "c.relnamespace WHERE n.nspname = current_schema() ORDER BY 1"
+                            : "SELECT type || ' ' || name FROM sqlite_master ORDER BY 1"));
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.text(0);
+    EXPECT_TRUE(rs.open("SELECT password1 FROM tblLogin ORDER BY UserAutokey"));
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.text(0);
+    return out;
+}
+
+} // namespace
+
+// An earlier installation (this program's tables, no version) whose
+// amounts, cheque numbers or dates are kept as text: no update carries
+// such a register, so the start refuses it in words before it writes
+// anything, on either engine, naming the column; the database is left as
+// it was (no update half done, no version, passwords as they were), and so
+// at the next start.
+TEST_F(StartupRoad, AnEarlierInstallationWithTextAmountsNumbersOrDatesIsRefusedBeforeAnyWrite)
+{
+    for (const char* column : {"amt", "cno", "cdate"}) {
+        SCOPED_TRACE(column);
+        pvtest::TempDatabase earlier;
+        db::Connection maker(QStringLiteral("maker"));
+        ASSERT_TRUE(maker.open(earlier.connInfo())) << maker.lastError().toStdString();
+        if (pvtest::onPostgres()) {
+            ASSERT_TRUE(db::exec(maker, "CREATE EXTENSION IF NOT EXISTS citext"));
+        }
+        for (const schema::Table& declared : schema::mainTables()) {
+            schema::Table t = declared.atVersion(1);
+            for (schema::Column& c : t.columns)
+                if (t.name == "tblChequeDet" && c.name == column)
+                    c.type = schema::ColumnType::Text;
+            ASSERT_TRUE(db::exec(maker, schema::createTableStatement(t, maker.engine()))) << maker.lastError().toStdString();
+        }
+        ASSERT_TRUE(db::exec(maker, "INSERT INTO tblCompMain (displayname, active) VALUES ('Old Company', '1')"));
+        ASSERT_TRUE(db::exec(maker, "INSERT INTO tblLogin (compAutokey, username1, password1, usertype, active) "
+                                    "VALUES (1, 'CLERK', 'old pass', 'Admin', 'Yes')"));
+        ASSERT_TRUE(db::exec(maker, "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, "
+                                    "cdate, amt, amtRec, cno) VALUES (1, 1, 1, 'Old Payee', '2024-03-01', '2024-03-02', "
+                                    "'125.5', 0, '7')"));
+        const QStringList before = catalogueAndPasswords(maker);
+        coretest::writeFile(prog + "/path.txt", earlier.pathLine().toUtf8() + "\r\n");
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start == 0 ? "the first start" : "the next start");
+            db::mainCon().close();
+            Forms::unload<frmLogin>();
+            pvtest::dialogs().clear();
+            startup::Main();
+            const QStringList said = pvtest::dialogs().texts();
+            ASSERT_FALSE(said.isEmpty());
+            EXPECT_TRUE(said.first().contains(QString("is not a database of this program: its table tblChequeDet is "
+                                                      "not the one this program makes: its column %1 is ")
+                                                  .arg(column)))
+                << said.join('|').toStdString();
+            for (const char* driverText : {"ERROR", "QPSQL", "INSERT", "operator", "version 9"})
+                EXPECT_FALSE(said.join('|').contains(driverText)) << driverText;
+            EXPECT_FALSE(db::mainCon().isOpen());
+            EXPECT_EQ(schema::storedVersion(maker), 0);
+            EXPECT_EQ(catalogueAndPasswords(maker), before) << "nothing written to it";
+        }
+        maker.close();
+        Forms::unload<frmLogin>();
+    }
+}
+
 TEST_F(StartupRoad, AFileHeldByAnotherProgramIsSaidOnceAndTheStartGoesOn)
 {
     struct Case {
