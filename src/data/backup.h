@@ -22,8 +22,9 @@
 // installation judges them (data/registershape.h), and the indexes,
 // triggers and views the program makes for its schema version and nothing
 // else, amounts stored
-// as the program stores them, an active company with a user who can log in
-// (a register without an Admin comes back, with a note that nobody can
+// as the program stores them, a user who can log in by the login's own rule
+// (login::whoLogsIn: a company reached by its name, active or not; a
+// register without an Admin comes back, with a note that nobody can
 // change its users or companies; a backup takes it with the same note).
 #include <QString>
 #include <QStringList>
@@ -103,7 +104,8 @@ struct Outcome {
 };
 
 // Copies the local files into a folder, replacing files of the same names.
-// A required file that does not exist, or was emptied to 0 bytes, or whose
+// A folder that is not there (a removable disk taken out) or takes no file
+// is said naming it, nothing backed up. A required file that does not exist, or was emptied to 0 bytes, or whose
 // copy fails checkFile (damaged, or not this program's: a restore would
 // refuse it), or a copy that fails, ends the backup with its reason, nothing
 // replaced. The pictures file imData.mdb lost so (gone, emptied, or failing

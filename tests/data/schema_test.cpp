@@ -447,6 +447,59 @@ TEST_F(SchemaTest, AnEarlierInstallationIsJudgedByItsColumnsNamesAndPlaces)
     }
 }
 
+// An earlier installation whose columns are of other types the engine
+// stores and gives alike (texts compared with their case or of a bounded
+// length, whole numbers of 64 bits, amounts of any exactness from four
+// decimals) is taken, and every update carries it to this version with its
+// rows; one whose amounts are texts, which no update carries, is refused
+// before anything is written, on either engine.
+TEST_F(SchemaTest, AnEarlierInstallationIsTakenInTypesReadAlikeAndCarriedToThisVersion)
+{
+    const bool pg = pvtest::onPostgres();
+    for (const bool textAmounts : {false, true}) {
+        SCOPED_TRACE(textAmounts ? "amounts as text" : "types read alike");
+        pvtest::TempDatabase earlier;
+        Connection old("schema_test_alike");
+        ASSERT_TRUE(old.open(earlier.connInfo()));
+        for (const schema::Table& declared : schema::mainTables()) {
+            QStringList defs;
+            for (const schema::Column& c : declared.atVersion(1).columns) {
+                const bool varchar = (c.name.size() % 2) == 0;
+                switch (c.type) {
+                case schema::ColumnType::Text: defs << c.name + (varchar ? " VARCHAR(250)" : " TEXT"); break;
+                case schema::ColumnType::Integer: defs << c.name + " BIGINT"; break;
+                case schema::ColumnType::Money:
+                    defs << c.name + (textAmounts ? " TEXT" : pg ? " NUMERIC" : " DECIMAL(19,4)");
+                    break;
+                default: defs << schema::columnDefinition(c, old.engine()); break;
+                }
+            }
+            ASSERT_TRUE(db::exec(old, QString("CREATE TABLE %1 (%2)").arg(declared.name, defs.join(", "))))
+                << old.lastError().toStdString();
+        }
+        ASSERT_TRUE(db::exec(old, "INSERT INTO tblCompMain (displayname, active) VALUES ('Old Company', '1')"));
+        ASSERT_TRUE(db::exec(old, "INSERT INTO tblLogin (compAutokey, username1, password1, usertype, active) VALUES "
+                                  "(1, 'CLERK', 'old pass', 'Admin', 'Yes')"));
+        ASSERT_TRUE(db::exec(old, "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, cdate, "
+                                  "amt, amtRec, cno) VALUES (1, 1, 1, 'Old Payee', '2024-03-01', '2024-03-02', 125.5, 0, "
+                                  "7)"));
+        const schema::Result r = schema::ensure(old);
+        if (textAmounts) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.message.contains("is not a database of this program: its table tblChequeDet is not the one "
+                                           "this program makes: its column amt is "))
+                << r.message.toStdString();
+            EXPECT_EQ(schema::storedVersion(old), 0);
+            EXPECT_EQ(db::scalar(old, "SELECT password1 FROM tblLogin").toString(), "old pass") << "nothing written";
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(schema::storedVersion(old), schema::currentVersion());
+        EXPECT_EQ(db::scalar(old, "SELECT party FROM tblChequeDet WHERE cno = 7").toString(), "Old Payee");
+        EXPECT_TRUE(verifyPassword("old pass", db::scalar(old, "SELECT password1 FROM tblLogin").toString()));
+    }
+}
+
 TEST(ImageSchemaTest, PictureTableKeepsBytes)
 {
     Connection img("image_test");

@@ -25,6 +25,7 @@
 #include "shell/frmlogin.h"
 #include "shell/frmsplash.h"
 #include "shell/startup.h"
+#include "qstringprint.h"
 #include "scripted_dialogs.h"
 #include "testenv.h"
 
