@@ -1707,12 +1707,19 @@ void earlierInstallation(const QString& path, const QStringList& lacking)
         t.columns.removeIf([&](const schema::Column& c) { return lacking.contains(t.name + "." + c.name); });
         ASSERT_TRUE(db::exec(old, schema::createTableStatement(t, db::Engine::Sqlite))) << old.lastError().toStdString();
     }
-    ASSERT_TRUE(db::exec(old, "INSERT INTO tblCompMain (compAutokey, displayname, active) VALUES (1, 'Old Company', '1')"));
-    ASSERT_TRUE(db::exec(old, "INSERT INTO tblLogin (compAutokey, username1, password1, usertype, active) "
-                              "VALUES (1, 'CLERK', 'old pass', 'Admin', 'Yes')"));
-    ASSERT_TRUE(db::exec(old, "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, cdate, amt, "
-                              "amtRec, cno) VALUES (1, 1, 1, 'Old Payee', '2024-03-01', '2024-03-02', 125.5, 0, 7)"));
+    coretest::writeEarlierRows(old);
     old.close();
+}
+
+// The run the start began ended: its connections closed, its login window
+// gone, the backup folder emptied for the next case.
+void endTheStart(const QString& backupDir)
+{
+    db::mainCon().close();
+    db::imgCon().close();
+    Forms::unload<frmLogin>();
+    QDir(backupDir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(backupDir));
 }
 
 } // namespace
@@ -1835,11 +1842,7 @@ TEST_F(Backup, AnEarlierInstallationTheStartTakesIsBackedUpAndRestored)
         const login::Lookup in = login::findUser("clerk", "old pass", 1);
         ASSERT_TRUE(in.user.has_value()) << in.error.toStdString();
         EXPECT_EQ(in.user->type, "Admin");
-        db::mainCon().close();
-        db::imgCon().close();
-        Forms::unload<frmLogin>();
-        QDir(backupDir).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(backupDir));
+        endTheStart(backupDir);
     }
 }
 
@@ -1935,11 +1938,7 @@ TEST_F(Backup, ARegisterWhoseEveryCompanyIsInactiveIsLoggedIntoByNameAndBackedUp
         closeDialog();
         EXPECT_EQ(payees(), QStringList{"Alpha Traders"});
         EXPECT_TRUE(login::findUser("admin", "desk 7", 1).user.has_value());
-        db::mainCon().close();
-        db::imgCon().close();
-        Forms::unload<frmLogin>();
-        QDir(backupDir).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(backupDir));
+        endTheStart(backupDir);
     }
 }
 
@@ -1982,11 +1981,7 @@ TEST_F(Backup, AnEarlierInstallationWithoutUsersIsGivenItsFirstUserAndBackedUp)
         EXPECT_EQ(dialogs().lastText(), english("frmBackup", "lbl2"));
         closeDialog();
         EXPECT_TRUE(login::findUser("admin", "first desk", 1).user.has_value());
-        db::mainCon().close();
-        db::imgCon().close();
-        Forms::unload<frmLogin>();
-        QDir(backupDir).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(backupDir));
+        endTheStart(backupDir);
     }
 }
 

@@ -477,12 +477,8 @@ TEST_F(SchemaTest, AnEarlierInstallationIsTakenInTypesReadAlikeAndCarriedToThisV
             ASSERT_TRUE(db::exec(old, QString("CREATE TABLE %1 (%2)").arg(declared.name, defs.join(", "))))
                 << old.lastError().toStdString();
         }
-        ASSERT_TRUE(db::exec(old, "INSERT INTO tblCompMain (displayname, active) VALUES ('Old Company', '1')"));
-        ASSERT_TRUE(db::exec(old, "INSERT INTO tblLogin (compAutokey, username1, password1, usertype, active) VALUES "
-                                  "(1, 'CLERK', 'old pass', 'Admin', 'Yes')"));
-        ASSERT_TRUE(db::exec(old, "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, cdate, "
-                                  "amt, amtRec, cno) VALUES (1, 1, 1, 'Old Payee', '2024-03-01', '2024-03-02', 125.5, 0, "
-                                  "7)"));
+        coretest::writeEarlierRows(old);
+        ASSERT_FALSE(HasFatalFailure());
         const schema::Result r = schema::ensure(old);
         if (textAmounts) {
             EXPECT_FALSE(r.ok);

@@ -333,12 +333,8 @@ TEST_F(StartupRoad, AnEarlierInstallationWithTextAmountsNumbersOrDatesIsRefusedB
                     c.type = schema::ColumnType::Text;
             ASSERT_TRUE(db::exec(maker, schema::createTableStatement(t, maker.engine()))) << maker.lastError().toStdString();
         }
-        ASSERT_TRUE(db::exec(maker, "INSERT INTO tblCompMain (displayname, active) VALUES ('Old Company', '1')"));
-        ASSERT_TRUE(db::exec(maker, "INSERT INTO tblLogin (compAutokey, username1, password1, usertype, active) "
-                                    "VALUES (1, 'CLERK', 'old pass', 'Admin', 'Yes')"));
-        ASSERT_TRUE(db::exec(maker, "INSERT INTO tblChequeDet (AccAutokey, compAutokey, userAutokey, party, odate, "
-                                    "cdate, amt, amtRec, cno) VALUES (1, 1, 1, 'Old Payee', '2024-03-01', '2024-03-02', "
-                                    "'125.5', 0, '7')"));
+        coretest::writeEarlierRows(maker);
+        ASSERT_FALSE(HasFatalFailure());
         const QStringList before = catalogueAndPasswords(maker);
         coretest::writeFile(prog + "/path.txt", earlier.pathLine().toUtf8() + "\r\n");
         for (int start = 0; start < 2; ++start) {
