@@ -8,6 +8,7 @@
 #include "data/password.h"
 #include "data/schema.h"
 #include "coretest.h"
+#include "desktops.h"
 #include "qstringprint.h"
 #include "throughrelay.h"
 #include "platform/settings.h"
@@ -494,6 +495,33 @@ TEST_F(SchemaTest, AnEarlierInstallationIsTakenInTypesReadAlikeAndCarriedToThisV
         EXPECT_EQ(db::scalar(old, "SELECT party FROM tblChequeDet WHERE cno = 7").toString(), "Old Payee");
         EXPECT_TRUE(verifyPassword("old pass", db::scalar(old, "SELECT password1 FROM tblLogin").toString()));
     }
+}
+
+// An earlier installation nobody could log in to (its users table empty)
+// is given one first user, "Admin" of its company, even by two desktops
+// opening it at once: each update is brought about once.
+TEST_F(SchemaTest, AnEarlierInstallationWithoutUsersOpenedByTwoDesktopsGetsOneFirstUser)
+{
+    if (pvtest::onPostgres()) {
+        ASSERT_TRUE(db::exec(con, "CREATE EXTENSION IF NOT EXISTS citext"));
+    }
+    for (const schema::Table& declared : schema::mainTables())
+        ASSERT_TRUE(db::exec(con, schema::createTableStatement(declared.atVersion(1), con.engine())));
+    coretest::writeEarlierRows(con);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(db::exec(con, "DELETE FROM tblLogin"));
+    pvtest::onDesktops(tdb.connInfo(), 2, [](Connection& own, int) {
+        const schema::Result r = schema::ensure(own);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+    });
+    db::RecordSet rs(con);
+    ASSERT_TRUE(rs.open("SELECT compAutokey, username1, usertype FROM tblLogin"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.integer(0), 1);
+    EXPECT_EQ(rs.text(1), "Admin");
+    EXPECT_EQ(rs.text(2), "Admin");
+    EXPECT_TRUE(verifyPassword("", db::scalar(con, "SELECT password1 FROM tblLogin").toString()))
+        << "the site's initial password, empty by default";
 }
 
 TEST(ImageSchemaTest, PictureTableKeepsBytes)
