@@ -1269,11 +1269,12 @@ QString migrationFailed(Connection& con, int version, const QString& error, int 
     const bool lost = con.engine() == Engine::Postgres
                       && (!con.isOpen() || db::connectionLost(con.database().driver()));
     const bool notItsOwn = con.fileBusy() || con.commitUnknown() || lost;
-    const QString whole = stays > 0
-        ? QStringLiteral("\nIt stays at version %1, whole: nothing of this update was kept.").arg(stays)
-        : QStringLiteral("\nNothing of this update was kept.");
-    return db::notDoneBecause(QStringLiteral("The database could not be brought to version %1:\n").arg(version),
-                              notItsOwn ? con.lastErrorInWords() : error + whole, con);
+    const QString head = QStringLiteral("The database could not be brought to version %1:\n").arg(version);
+    if (notItsOwn)
+        return db::notDoneBecause(head, con.lastErrorInWords(), con);
+    return head + (error.isEmpty() ? con.lastErrorInWords() : error)
+        + (stays > 0 ? QStringLiteral("\nIt stays at version %1, whole: nothing of this update was kept.").arg(stays)
+                     : QStringLiteral("\nNothing of this update was kept."));
 }
 
 std::optional<QString> anotherProgramsTable(Connection& con, bool& ours);

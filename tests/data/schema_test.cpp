@@ -524,6 +524,29 @@ TEST_F(SchemaTest, AnEarlierInstallationWithoutUsersOpenedByTwoDesktopsGetsOneFi
         << "the site's initial password, empty by default";
 }
 
+// An update the database refuses (here another program's view where the
+// kept totals' table goes) is said in words, at every opening: which
+// version, what the database said of it, and that the database stays
+// whole at the version before; never the engine's text or the statement.
+TEST_F(SchemaTest, AnUpdateTheDatabaseRefusesIsSaidInWordsAndLeavesItWholeAtItsVersion)
+{
+    ASSERT_TRUE(schema::ensure(con, 8).ok);
+    ASSERT_TRUE(db::exec(con, "CREATE VIEW tblChequeTotals AS SELECT 1 AS x"));
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        const schema::Result r = schema::ensure(con);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.startsWith("The database could not be brought to version 9:\nThe database refused this "
+                                         "step (its error code "))
+            << r.message.toStdString();
+        EXPECT_TRUE(r.message.endsWith("It stays at version 8, whole: nothing of this update was kept."))
+            << r.message.toStdString();
+        for (const char* driverText : {"DROP", "view", "VIEW", "tblChequeTotals", "ERROR", "Unable"})
+            EXPECT_FALSE(r.message.contains(driverText)) << driverText;
+        EXPECT_EQ(schema::storedVersion(con), 8);
+    }
+}
+
 TEST(ImageSchemaTest, PictureTableKeepsBytes)
 {
     Connection img("image_test");
