@@ -1,6 +1,7 @@
 #include "platform/typeddate.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/typednumber.h"
 
@@ -8,15 +9,28 @@ namespace pv {
 
 namespace {
 
+// Calls `take` with each code point of the text but the direction marks.
+template <class Take>
+void eachCodePoint(QStringView text, Take take)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!isDirectionMark(cp))
+            take(cp);
+    }
+}
+
 // A text written as the forms are read: direction marks left out, every
 // character as its code point.
 std::u32string plainText(QStringView text)
 {
     std::u32string out;
     out.reserve(size_t(text.size()));
-    for (const char32_t cp : text.toUcs4())
-        if (!isDirectionMark(cp))
-            out.push_back(cp);
+    eachCodePoint(text, [&](char32_t cp) { out.push_back(cp); });
     return out;
 }
 
@@ -31,7 +45,7 @@ int digitOf(char32_t cp)
 }
 
 // Whether `text` at `at` begins with `word`, any case.
-bool startsWithAnyCase(const std::u32string& text, size_t at, const std::u32string& word)
+bool startsWithAnyCase(std::u32string_view text, size_t at, const std::u32string& word)
 {
     if (word.empty() || text.size() - at < word.size())
         return false;
@@ -160,7 +174,7 @@ struct Fields {
 };
 
 // Up to `most` digits at `at`; nothing when there is none or one more follows.
-std::optional<int> digits(const std::u32string& t, size_t& at, int most, int* count)
+std::optional<int> digits(std::u32string_view t, size_t& at, int most, int* count)
 {
     int value = 0, n = 0;
     while (at + size_t(n) < t.size() && digitOf(t[at + size_t(n)]) >= 0) {
@@ -180,21 +194,25 @@ std::optional<int> digits(const std::u32string& t, size_t& at, int most, int* co
 
 std::optional<DateForms::Reading> DateForms::read(QStringView text) const
 {
-    // A date is short and holds a digit: most texts of a grid are no dates.
-    if (text.size() > 80)
+    // A date is short and holds a digit: most texts of a grid are no dates,
+    // and are let go before any work (the export reads a hundred thousand rows).
+    constexpr qsizetype longest = 80;
+    if (text.size() > longest)
         return std::nullopt;
     bool digit = false;
     for (const QChar c : text)
         digit = digit || c.isDigit() || c.isSurrogate();
     if (!digit)
         return std::nullopt;
-    std::u32string t = plainText(text);
-    size_t b = 0, e = t.size();
-    while (b < e && isBlank(t[b]))
+    char32_t plain[longest];
+    size_t e = 0;
+    eachCodePoint(text, [&](char32_t cp) { plain[e++] = cp; });
+    size_t b = 0;
+    while (b < e && isBlank(plain[b]))
         ++b;
-    while (e > b && isBlank(t[e - 1]))
+    while (e > b && isBlank(plain[e - 1]))
         --e;
-    t = t.substr(b, e - b);
+    const std::u32string_view t(plain + b, e - b);
 
     using Kind = Parsed::Kind;
     // The pieces from `k` on read at `at`; a name tries each that fits.
