@@ -141,6 +141,31 @@ TEST_F(DesktopDatesTest, DatesPastedAsTheDesktopWritesThemAreShownStoredAndPrint
             << "leaf " << i + 1 << " of \"" << dates[i].text.toStdString() << "\" lacks " << dateText(dates[i].date).toStdString();
 }
 
+// A date written in the other order of day and month than the desktop's is
+// no date: kept as pasted and refused naming its row, never read swapped.
+TEST_F(DesktopDatesTest, ADateInTheOtherOrderIsRefusedNamingItsRow)
+{
+    const QLocale desktop = QLocale::system();
+    QString swapped = desktop.dateFormat(QLocale::ShortFormat);
+    for (QChar& c : swapped)
+        c = c == u'd' ? u'M' : c == u'M' ? u'd' : c;
+    if (!swapped.contains(QStringLiteral("yyyy")))
+        swapped.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    const QString text = desktop.toString(QDate(2026, 12, 31), swapped);
+    frmNBatch& w = openTwin<frmNBatch>();
+    QGuiApplication::clipboard()->setText(pasted({{desktop.toString(QDate(2026, 3, 4), QLocale::ShortFormat),
+                                                   QDate(2026, 3, 4)},
+                                                  {text, {}}},
+                                                 701));
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    EXPECT_EQ(chequeDates(w), (QStringList{"04-03-2026", text}));
+    pvtest::dialogs().clear();
+    pvtest::dialogs().answers = {dlg::Answer::Yes};
+    QTest::mouseClick(w.Command6, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().lastText(), w.lbl[0]->text() + "\nRow 2: the cheque date \"" + text + "\" cannot be read.");
+    EXPECT_EQ(storedDates(), QStringList{});
+}
+
 // A workbook's text cell holding a date as the desktop writes it is read as
 // a pasted one; a date cell is the date it holds.
 TEST_F(DesktopDatesTest, AnImportedSheetsDateTextsAreReadAsTheDesktopMeansThem)
