@@ -69,6 +69,7 @@ struct DateForms::Parsed {
     bool names = false;   // the form has a month's or a day's name
     // The program's and ISO's years are written with four digits: read with
     // two, "26-03-04" of a desktop writing "yy-MM-dd" would be 26 March 2004.
+    // Where one of them is the desktop's own form, it reads two as well.
     bool twoDigitYears;
 
     Parsed(Form f, const QString& qtFormat)
@@ -134,8 +135,14 @@ DateForms::DateForms(const QLocale& desktop)
         if (format.isEmpty())
             return;
         for (const auto& p : forms_)
-            if (p->format == format)
+            if (p->format == format) {
+                // The desktop's own form that is also the program's or ISO's
+                // ("dd-MM-yyyy" of a Dutch desktop, "yyyy-MM-dd" of a Swedish
+                // one) reads the desktop's two-digit years as its other forms do.
+                if (f == Form::DesktopShort || f == Form::DesktopLong)
+                    p->twoDigitYears = true;
                 return;
+            }
         forms_.push_back(std::make_unique<Parsed>(f, format));
     };
     add(Form::Program, QString::fromUtf16(programDateForm));

@@ -65,6 +65,15 @@ TEST(TypedDate, EachDesktopsFormsInItsOwnOrderAndYearsInTheDesktopsWindow)
         {"en_GB", u"04/03/2026", d(2026, 3, 4)},
         {"en_GB", u"04/03/26", d(2026, 3, 4)},
         {"en_GB", u"Wednesday, 4 March 2026", d(2026, 3, 4)},
+        {"en_GB", u"04-03-26", {}},   // the program's form has four-digit years
+        // a desktop whose short form is the program's or ISO's: its own
+        // two-digit years too, in its own order
+        {"nl_NL", u"04-03-26", d(2026, 3, 4)},
+        {"nl_NL", u"04-03-2026", d(2026, 3, 4)},
+        {"nl_NL", u"31-12-99", d(1999, 12, 31)},
+        {"sv_SE", u"26-03-04", d(2026, 3, 4)},
+        {"sv_SE", u"2026-03-04", d(2026, 3, 4)},
+        {"sv_SE", u"04-03-26", d(2004, 3, 26)},
         // digits of the desktop's script, direction marks and all
         {"ar_EG", u"\u0664\u200F/\u0663\u200F/\u0662\u0660\u0662\u0666", d(2026, 3, 4)},
     };
