@@ -129,7 +129,8 @@ QVector<QStringList> makeSeries(const SeriesInput& in);
 // Rows from cells copied in a spreadsheet (payee, cheque date, cheque
 // number, reference, amount on each line; see sheet::pastedRows). A date
 // is read as the desktop means it (pv::typedDate: its own short and long
-// forms, the program's and ISO) and written in the grid's format; one that
+// forms, the program's and ISO, "d/M/yyyy" on a desktop writing the day
+// first) and written in the grid's format; one that
 // cannot be read stays as pasted, so that the row check names it. Amounts
 // take the account's decimals; other texts stay as they were.
 QVector<QStringList> pastedBatchRows(const QString& text, const QString& bank, int decimals, const QDate& today);

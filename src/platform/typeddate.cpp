@@ -72,6 +72,17 @@ struct DateForms::Parsed {
     // Where one of them is the desktop's own form, it reads two as well.
     bool twoDigitYears;
 
+    // Whether the form writes the day, then the month (in figures or by
+    // name), then the year.
+    bool dayMonthYear() const
+    {
+        std::vector<Kind> order;
+        for (const Piece& p : pieces)
+            if (p.kind == Kind::Day || p.kind == Kind::Month || p.kind == Kind::MonthName || p.kind == Kind::Year)
+                order.push_back(p.kind == Kind::MonthName ? Kind::Month : p.kind);
+        return order == std::vector<Kind>{Kind::Day, Kind::Month, Kind::Year};
+    }
+
     Parsed(Form f, const QString& qtFormat)
         : form(f), format(qtFormat), twoDigitYears(f == Form::DesktopShort || f == Form::DesktopLong)
     {
@@ -149,6 +160,11 @@ DateForms::DateForms(const QLocale& desktop)
     add(Form::Iso, QStringLiteral("yyyy-MM-dd"));
     add(Form::DesktopShort, desktop.dateFormat(QLocale::ShortFormat));
     add(Form::DesktopLong, desktop.dateFormat(QLocale::LongFormat));
+    // A desktop writing the day first and the year last has always had its
+    // dates read with "/" between them too, whatever its own separator: that
+    // order, with four-digit years, is never the other order of day and month.
+    if (Parsed(Form::DesktopShort, desktop.dateFormat(QLocale::ShortFormat)).dayMonthYear())
+        add(Form::DayMonthYear, QStringLiteral("d/M/yyyy"));
 
     bool names = false;
     for (const auto& p : forms_)

@@ -4,7 +4,9 @@
 // A date is read as the desktop means it, as the one reader of typed numbers
 // (typednumber.h) reads a number: in the desktop's own short and long forms
 // (the system locale, its date settings), the program's own "dd-MM-yyyy" and
-// ISO "yyyy-MM-dd", and in no other form.
+// ISO "yyyy-MM-dd", on a desktop that writes the day, the month and the year
+// in that order "d/M/yyyy" too (as such desktops always had a date read:
+// "04/03/2026" on one writing "04.03.26"), and in no other form.
 //
 // Each form is read in its own order of day, month and year and with its own
 // separators, never in another order: "3/4/2026" on a desktop that writes
@@ -39,7 +41,7 @@ inline constexpr char16_t programDateForm[] = u"dd-MM-yyyy";
 // texts (the grid export's hundred thousand cells) makes one of these.
 class DateForms {
 public:
-    enum class Form { Program, Iso, DesktopShort, DesktopLong };
+    enum class Form { Program, Iso, DesktopShort, DesktopLong, DayMonthYear };
 
     // The forms of the locale given (the desktop's, when none is given).
     explicit DateForms(const QLocale& desktop = QLocale::system());

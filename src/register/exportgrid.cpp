@@ -77,15 +77,17 @@ bool refuseCell(int row, int col, const QString& why)
 
 // Date texts read as the one reader of dates reads them (the program's form,
 // ISO, the desktop's short form), each written as a date cell showing in
-// the form it was read in. A text in the desktop's long form stays text, as
-// the cell's form would not show it alike.
+// the form it was read in. A text in the desktop's long form, or with "/" on
+// a desktop writing another separator, stays text, as the cell's form would
+// not show it alike.
 class DateTexts {
 public:
     // The form the text is a date in, or null.
     const QString* match(const QString& t, QDate* date) const
     {
+        using Form = DateForms::Form;
         const auto r = forms_.read(t);
-        if (!r || r->form == DateForms::Form::DesktopLong)
+        if (!r || (r->form != Form::Program && r->form != Form::Iso && r->form != Form::DesktopShort))
             return nullptr;
         *date = r->date;
         return r->format;

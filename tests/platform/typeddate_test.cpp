@@ -61,6 +61,18 @@ TEST(TypedDate, EachDesktopsFormsInItsOwnOrderAndYearsInTheDesktopsWindow)
         {"de_DE", u"04.03.26", d(2026, 3, 4)},
         {"de_DE", u"4.3.2026", d(2026, 3, 4)},
         {"de_DE", u"04/03/26", {}},
+        // a desktop writing the day, the month and the year in that order
+        // reads them with "/" between too, four-digit years only, as always
+        {"de_DE", u"04/03/2026", d(2026, 3, 4)},
+        {"de_DE", u"31/12/2026", d(2026, 12, 31)},
+        {"de_DE", u"12/31/2026", {}},
+        {"ru_RU", u"4/3/2026", d(2026, 3, 4)},
+        {"nl_NL", u"04/03/2026", d(2026, 3, 4)},
+        {"nl_NL", u"04/03/26", {}},
+        // ... and a desktop writing the year first never reads the day before the month
+        {"ja_JP", u"04/03/2026", {}},
+        {"en_ZA", u"04/03/2026", {}},
+        {"sv_SE", u"04/03/2026", {}},
         {"de_DE", u"Mittwoch, 4. M\u00E4rz 2026", d(2026, 3, 4)},
         {"en_GB", u"04/03/2026", d(2026, 3, 4)},
         {"en_GB", u"04/03/26", d(2026, 3, 4)},

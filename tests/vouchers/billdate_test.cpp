@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <vector>
 
 #include "core/selectedaccount.h"
 #include "platform/grid.h"
@@ -39,10 +40,11 @@ TEST_F(BillDateTest, BillDatesPastedAsTheDesktopWritesThemAreStoredAsMeant)
     twoDigits.replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
     if (!fourDigits.contains(QStringLiteral("yyyy")))
         fourDigits.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    const struct {
+    struct Line {
         QString text;
         QString meant;
-    } lines[] = {
+    };
+    std::vector<Line> lines{
         {desktop.toString(QDate(2026, 3, 4), QLocale::ShortFormat), "04-03-2026"},
         {desktop.toString(QDate(2026, 12, 31), QLocale::ShortFormat), "31-12-2026"},
         {desktop.toString(QDate(2026, 3, 4), twoDigits), "04-03-2026"},
@@ -50,6 +52,12 @@ TEST_F(BillDateTest, BillDatesPastedAsTheDesktopWritesThemAreStoredAsMeant)
         {desktop.toString(QDate(2029, 1, 2), twoDigits), "02-01-2029"},
         {desktop.toString(QDate(2026, 3, 4), QLocale::LongFormat), "04-03-2026"},
     };
+    // A desktop that writes the day, the month and the year in that order
+    // reads them with "/" between too, whatever its own separator: the
+    // bill's date, never today's.
+    const QString shortForm = desktop.dateFormat(QLocale::ShortFormat);
+    if (shortForm.indexOf('d') < shortForm.indexOf('M') && shortForm.indexOf('M') < shortForm.indexOf('y'))
+        lines.push_back({"31/12/2026", "31-12-2026"});
     QString block;
     for (const auto& l : lines)
         block += "B\t" + l.text + "\tItem\t10\r\n";
@@ -66,7 +74,7 @@ TEST_F(BillDateTest, BillDatesPastedAsTheDesktopWritesThemAreStoredAsMeant)
     type("Payee D");
     QApplication::clipboard()->setText(block);
     QTest::mouseClick(w.Command10, Qt::LeftButton);
-    ASSERT_EQ(w.FG->rows(), int(std::size(lines)) + 1);
+    ASSERT_EQ(w.FG->rows(), int(lines.size()) + 1);
     for (int r = 1; r < w.FG->rows(); ++r)
         EXPECT_EQ(w.FG->textMatrix(r, 2), lines[r - 1].meant) << "pasted \"" << lines[r - 1].text.toStdString() << "\"";
 
