@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/chequestore.h"
+#include "platform/typeddate.h"
 #include "platform/typednumber.h"
 
 namespace pv::batches {
@@ -218,16 +219,18 @@ QVector<QStringList> makeSeries(const SeriesInput& in)
 namespace {
 
 // One grid row from the five cells of a batch line (payee, cheque date,
-// number, reference, amount); `k` counts from 1.
-QStringList lineRow(int k, const QStringList& fields, const QString& bank, int decimals, const QDate& today)
+// number, reference, amount); `k` counts from 1. The date is read as the
+// desktop means it (`dates`, the desktop's forms).
+QStringList lineRow(int k, const QStringList& fields, const QString& bank, int decimals, const QDate& today,
+                    const DateForms& dates)
 {
     QStringList cells(columnCount);
     cells[colSerial] = QString::number(k);
     cells[colEntered] = dateText(today);
     cells[colPayee] = fields.value(0);
     const QString date = fields.value(1);
-    const QDate d = sheet::readDateText(date);
-    cells[colChequeDate] = d.isValid() ? dateText(d) : date;
+    const auto d = dates.read(date);
+    cells[colChequeDate] = d ? dateText(d->date) : date;
     cells[colBank] = bank;
     cells[colNumber] = fields.value(2);
     cells[colRef] = fields.value(3);
@@ -241,8 +244,9 @@ QVector<QStringList> pastedBatchRows(const QString& text, const QString& bank, i
 {
     QVector<QStringList> rows;
     const QVector<QStringList> lines = sheet::pastedRows(text);
+    const DateForms dates;
     for (int k = 0; k < lines.size(); ++k)
-        rows.append(lineRow(k + 1, lines[k], bank, decimals, today));
+        rows.append(lineRow(k + 1, lines[k], bank, decimals, today, dates));
     return rows;
 }
 
@@ -250,12 +254,13 @@ QVector<QStringList> importedBatchRows(const sheet::Table& table, const QString&
                                        const QDate& today)
 {
     QVector<QStringList> rows;
+    const DateForms dates;
     for (int r = 0; r < table.rows; ++r) {
         // The sheet's third column names a bank, which the batch's account replaces.
         const QStringList fields{sheet::valueText(table.at(r, 0)), sheet::valueText(table.at(r, 1)),
                                  sheet::valueText(table.at(r, 3)), sheet::valueText(table.at(r, 4)),
                                  sheet::valueText(table.at(r, 5))};
-        rows.append(lineRow(r + 1, fields, bank, decimals, today));
+        rows.append(lineRow(r + 1, fields, bank, decimals, today, dates));
     }
     return rows;
 }

@@ -128,9 +128,11 @@ QVector<QStringList> makeSeries(const SeriesInput& in);
 
 // Rows from cells copied in a spreadsheet (payee, cheque date, cheque
 // number, reference, amount on each line; see sheet::pastedRows). A date
-// that can be read is written in the grid's format; one that cannot stays as
-// pasted, so that the row check names it. Amounts take the account's
-// decimals; other texts stay as they were.
+// is read as the desktop means it (pv::typedDate: its own short and long
+// forms, the program's and ISO, "d/M/yyyy" on a desktop writing the day
+// first) and written in the grid's format; one that
+// cannot be read stays as pasted, so that the row check names it. Amounts
+// take the account's decimals; other texts stay as they were.
 QVector<QStringList> pastedBatchRows(const QString& text, const QString& bank, int decimals, const QDate& today);
 
 // Why a sheet's used range cannot become a batch: more rows than a batch
@@ -144,7 +146,8 @@ std::optional<QString> importRefusal(const sheet::Table& table, int decimals);
 
 // Rows from a sheet's used range, every row of it (a heading row too): its
 // first six columns are payee, cheque date, bank, cheque number, reference
-// and amount; the bank becomes `bank`.
+// and amount; the bank becomes `bank`. A date cell is the date it holds; a
+// date written as text is read as a pasted one is.
 QVector<QStringList> importedBatchRows(const sheet::Table& table, const QString& bank, int decimals,
                                        const QDate& today);
 

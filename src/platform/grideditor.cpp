@@ -11,7 +11,7 @@
 #include <QValidator>
 #include <utility>
 
-#include "platform/spreadsheet.h"
+#include "platform/typeddate.h"
 #include "platform/typednumber.h"
 #include "platform/window.h"
 
@@ -79,7 +79,7 @@ public:
         if (auto* d = qobject_cast<QDateEdit*>(editor)) {
             QDate date = QDate::fromString(text, grid_->dateFormat());
             if (!date.isValid())
-                date = sheet::readDateText(text);
+                date = typedDate(text).value_or(QDate());
             d->setDate(date.isValid() ? date : grid_->offeredDate());
         } else if (auto* b = qobject_cast<QComboBox*>(editor)) {
             b->setEditText(text);

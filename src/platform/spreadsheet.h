@@ -87,10 +87,6 @@ QString valueText(const QVariant& v, const QString& dateFormat = QStringLiteral(
 // LF (the last one may have no line end), cells are separated by tabs.
 QVector<QStringList> pastedRows(const QString& text);
 
-// A date as a person types or copies it: "dd-MM-yyyy", ISO, the desktop's
-// short and long forms, "d/M/yyyy"; invalid when none fits.
-QDate readDateText(const QString& text);
-
 class Workbook {
 public:
     // Reads the whole workbook, in the reader program's process (limited in

@@ -113,25 +113,6 @@ QVector<QStringList> pastedRows(const QString& text)
     return rows;
 }
 
-QDate readDateText(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    const QLocale system = QLocale::system();
-    for (const QString& format :
-         {QStringLiteral("dd-MM-yyyy"), QStringLiteral("d-M-yyyy"), QStringLiteral("yyyy-MM-dd"),
-          system.dateFormat(QLocale::ShortFormat), system.dateFormat(QLocale::LongFormat),
-          QStringLiteral("d/M/yyyy")}) {
-        QDate d = system.toDate(t, format);
-        if (!d.isValid())
-            d = QDate::fromString(t, format);
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
-
 namespace {
 
 QString fileMessage(const QString& path, const QString& reason)

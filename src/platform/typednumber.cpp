@@ -49,16 +49,6 @@ bool separatesGroupsOfThree(const QString& s, qsizetype at)
     return digitRun(s, at + 1) == 3;
 }
 
-// Marks that set the direction of the text around them (the left-to-right
-// and right-to-left marks, the Arabic letter mark, the embeddings and
-// isolates), which text copied from a right-to-left page carries around its
-// numbers. Nothing a reader sees, nor a part of the number.
-bool isDirectionMark(char32_t cp)
-{
-    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E)
-        || (cp >= 0x2066 && cp <= 0x2069);
-}
-
 // The spaces that separate groups of three digits where a space does: the
 // no-break space, the narrow no-break space and the thin space.
 bool isGroupingSpace(char32_t cp)
@@ -67,6 +57,12 @@ bool isGroupingSpace(char32_t cp)
 }
 
 } // namespace
+
+bool isDirectionMark(char32_t cp)
+{
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E)
+        || (cp >= 0x2066 && cp <= 0x2069);
+}
 
 std::optional<QString> plainNumber(QStringView typed)
 {

@@ -14,6 +14,12 @@
 
 namespace pv {
 
+// Marks that set the direction of the text around them (the left-to-right
+// and right-to-left marks, the Arabic letter mark, the embeddings and
+// isolates), which text copied from a right-to-left page carries around its
+// numbers and dates. Nothing a reader sees, nor a part of what they write.
+bool isDirectionMark(char32_t cp);
+
 // The typed text written the way the readers of numbers take it: every
 // decimal digit of any script (those outside the first plane, which a
 // QString holds as two halves, too) as the digit 0-9 it is; the decimal

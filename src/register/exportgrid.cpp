@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/session.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/spreadsheet.h"
+#include "platform/typeddate.h"
 
 namespace pv {
 
@@ -75,97 +75,26 @@ bool refuseCell(int row, int col, const QString& why)
     return false;
 }
 
-// Date texts in the formats the program and the desktop write them. The
-// numeric formats are read by hand: a register has a hundred thousand rows,
-// and most of its texts are no dates.
+// Date texts read as the one reader of dates reads them (the program's form,
+// ISO, the desktop's short form), each written as a date cell showing in
+// the form it was read in. A text in the desktop's long form, or with "/" on
+// a desktop writing another separator, stays text, as the cell's form would
+// not show it alike.
 class DateTexts {
 public:
-    DateTexts()
-    {
-        for (const QString& f : {session().stdDateFormat, QLocale().dateFormat(QLocale::ShortFormat),
-                                 QStringLiteral("yyyy-MM-dd")})
-            if (!f.isEmpty() && !formats_.contains(f))
-                formats_ << f;
-    }
-
-    // The format the text is a date in, or null.
+    // The form the text is a date in, or null.
     const QString* match(const QString& t, QDate* date) const
     {
-        if (t.size() < 6 || t.size() > 40)
+        using Form = DateForms::Form;
+        const auto r = forms_.read(t);
+        if (!r || (r->form != Form::Program && r->form != Form::Iso && r->form != Form::DesktopShort))
             return nullptr;
-        bool letters = false, digits = false;
-        for (const QChar ch : t) {
-            if (ch.isDigit())
-                digits = true;
-            else if (ch.isLetter())
-                letters = true;
-        }
-        if (!digits)
-            return nullptr;
-        for (const QString& f : formats_) {
-            const std::optional<QDate> d = numeric(t, f);
-            if (d) {
-                if (!d->isValid())
-                    continue;
-                *date = *d;
-                return &f;
-            }
-            if (letters) {   // a format with month or day names
-                const QDate q = QDate::fromString(t, f);
-                if (q.isValid()) {
-                    *date = q;
-                    return &f;
-                }
-            }
-        }
-        return nullptr;
+        *date = r->date;
+        return r->format;
     }
 
 private:
-    // Nothing when the format has names in it (left to Qt); an invalid date
-    // when the text does not read in the format.
-    static std::optional<QDate> numeric(const QString& t, const QString& f)
-    {
-        int y = -1, m = -1, d = -1;
-        qsizetype i = 0, j = 0;
-        while (i < f.size()) {
-            const QChar fc = f[i];
-            if (fc == u'd' || fc == u'M' || fc == u'y') {
-                qsizetype n = 1;
-                while (i + n < f.size() && f[i + n] == fc)
-                    ++n;
-                if (n > (fc == u'y' ? 4 : 2) || (fc == u'y' && n != 2 && n != 4))
-                    return std::nullopt;
-                const qsizetype want = n == 1 ? 0 : n;   // one letter: one or two digits
-                qsizetype k = 0;
-                int value = 0;
-                while (j + k < t.size() && t[j + k].isDigit() && (want ? k < want : k < 2)) {
-                    value = value * 10 + t[j + k].digitValue();
-                    ++k;
-                }
-                if (k == 0 || (want && k != want))
-                    return QDate();
-                j += k;
-                i += n;
-                if (fc == u'y')
-                    y = n == 2 ? (value < 30 ? 2000 + value : 1900 + value) : value;
-                else if (fc == u'M')
-                    m = value;
-                else
-                    d = value;
-            } else {
-                if (j >= t.size() || t[j] != fc)
-                    return QDate();
-                ++i;
-                ++j;
-            }
-        }
-        if (j != t.size() || y < 0 || m < 0 || d < 0)
-            return QDate();
-        return QDate(y, m, d);
-    }
-
-    QStringList formats_;
+    DateForms forms_;
 };
 
 // Number texts in the desktop's number format or the plain one: a sign,

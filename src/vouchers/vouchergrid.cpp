@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/spreadsheet.h"
+#include "platform/typeddate.h"
 #include "platform/typednumber.h"
 #include "platform/window.h"
 
@@ -26,7 +27,7 @@ QString billDateText(const QDate& d)
 
 QDate readBillDate(const QString& text)
 {
-    return sheet::readDateText(text);
+    return typedDate(text).value_or(QDate());
 }
 
 std::optional<Currency> readAmount(const QString& text)

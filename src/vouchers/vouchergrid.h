@@ -33,8 +33,10 @@ enum Column { ColLine = 0, ColBill = 1, ColDate = 2, ColDescr = 3, ColAmount = 4
 
 // A bill date as the grid keeps it ("dd-MM-yyyy").
 QString billDateText(const QDate& d);
-// The date a cell's text reads as: the program's "dd-MM-yyyy", the
-// desktop's short and long forms and ISO; invalid when none fits.
+// The date a cell's text reads as, read as the desktop means it
+// (pv::typedDate: the program's "dd-MM-yyyy", ISO, the desktop's own short
+// and long forms, "d/M/yyyy" on a desktop writing the day first); invalid
+// when none reads it.
 QDate readBillDate(const QString& text);
 // The amount a cell's or box's text reads as, through the one reader of
 // typed amounts (pv::typedAmount): "," only between groups of digits

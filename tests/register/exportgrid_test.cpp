@@ -158,6 +158,47 @@ TEST(ExportGrid, RoundTripKeepsWhatTheGridShows)
     EXPECT_TRUE(styles.contains("formatCode=\"dd-mm-yyyy\"")) << "dates show as the grid wrote them";
 }
 
+// A text as this desktop writes a date (its short form, with a two-digit or
+// a four-digit year) is a date cell of the date the desktop means, unless it
+// is also a number; the suite
+// runs again on desktops of several locales (CMakeLists.txt).
+TEST(ExportGrid, DatesAsTheDesktopWritesThemAreDateCellsOfTheDateMeant)
+{
+    const QLocale desktop = QLocale::system();
+    QString twoDigits = desktop.dateFormat(QLocale::ShortFormat), fourDigits = twoDigits;
+    twoDigits.replace("yyyy", "yy");
+    if (!fourDigits.contains("yyyy"))
+        fourDigits.replace("yy", "yyyy");
+    const struct {
+        QString text;
+        QDate date;
+    } cells[] = {
+        {desktop.toString(QDate(2026, 3, 4), QLocale::ShortFormat), QDate(2026, 3, 4)},
+        {desktop.toString(QDate(2026, 12, 31), twoDigits), QDate(2026, 12, 31)},
+        {desktop.toString(QDate(2026, 3, 4), fourDigits), QDate(2026, 3, 4)},
+        {desktop.toString(QDate(2029, 1, 2), fourDigits), QDate(2029, 1, 2)},
+        {"04-03-2026", QDate(2026, 3, 4)},
+    };
+    Grid g;
+    g.setCols(1);
+    g.setRows(int(std::size(cells)) + 1);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setTextMatrix(0, 0, "Date");
+    for (int r = 0; r < int(std::size(cells)); ++r)
+        g.setTextMatrix(r + 1, 0, cells[r].text);
+    DesktopOpens opens;
+    const QString path = outPath("Dates.xlsx");
+    pvtest::dialogs().files.push_back(path);
+    pv::exportToExcel(g, "Dates", false, false);
+    const Table t = readBack(path, "Dates");
+    ASSERT_EQ(t.rows, int(std::size(cells)) + 1);
+    // A text that is also a number stays text ("04.03.26" where "." groups digits).
+    for (int r = 0; r < int(std::size(cells)); ++r)
+        EXPECT_EQ(t.at(r + 1, 0), pv::isNumberText(cells[r].text) ? QVariant(cells[r].text) : QVariant(cells[r].date))
+            << desktop.name().toStdString() << " \"" << cells[r].text.toStdString() << "\"";
+}
+
 // A values-only export with fitting asked for fits the heading columns only,
 // and merges and colours nothing.
 TEST(ExportGrid, ValuesOnlyFitsTheHeadingColumns)
