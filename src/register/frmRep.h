@@ -312,11 +312,11 @@ private:
     qint64 listedAt_ = 0;   // the moment() the list shown was read
     std::optional<Picked> offListPick_;
     int runRow_ = -1;   // the row the run shows as its place
-    // The row whose mark the last click turned, while a second click may
+    // The cheque whose mark the last click turned, while a second click may
     // still make it a double-click (which gives the mark back); the run
     // holds meanwhile, so that it never prints a row the double-click
     // only meant to open.
-    int clickTurned_ = -1;
+    qint64 clickTurned_ = 0;
     std::unique_ptr<pv::TimedPrintRun::Held> clickHeld_;
     QTimer* clickTimer_ = nullptr;
     bool loading_ = false;

@@ -56,7 +56,7 @@ void frmRep::FG_Click()
     turnMark(row);
     // The click may be the first half of a double-click, which opens the
     // cheque and gives the mark back: the run waits until it cannot be.
-    clickTurned_ = row;
+    clickTurned_ = row < listed_.size() ? listed_[row].key : 0;
     if (printing()) {
         clickHeld_ = std::make_unique<pv::TimedPrintRun::Held>(*printRun_);
         clickTimer_->start(QApplication::doubleClickInterval());
@@ -73,7 +73,7 @@ void frmRep::turnMark(int row)
 
 void frmRep::clickSettled()
 {
-    clickTurned_ = -1;
+    clickTurned_ = 0;
     clickTimer_->stop();
     clickHeld_.reset();
 }
@@ -301,27 +301,24 @@ bool frmRep::Timer2_Timer()
         note(cheque, Said::NotPrinted, which + QStringLiteral(": ") + pv::designModeText());
         return true;
     }
-    // The cheque as the list shows it: its row must still hold it when the
-    // claim is taken, else the clerk would get a leaf (and a "Printed" row)
-    // other than the one marked.
-    const QString amountCell = FG->textMatrix(row, colIssued);
-    pv::printing::ShownCheque shown;
-    shown.bank = bank;
-    shown.compAutokey = pv::session().curCompAutokey;
-    shown.cno = pv::store::readChequeNumber(FG->textMatrix(row, colNumber)).value_or(-1);
-    // The amount as the list read it, every place: the cell shows the places
+    // The cheque as the list read it from the register, never the grid's
+    // texts: its row must still hold it when the claim is taken, else the
+    // clerk would get a leaf (and a "Printed" row) other than the one
+    // marked. Its amount at every place stored: the grid shows the places
     // of the account chosen last, and a change at a place it hides is still
     // a change of the leaf.
-    if (row < listed_.size()) {
-        shown.amt = listed_[row].amt;
-        shown.decimals = 4;
-    } else {
-        shown.amt = cellValue(amountCell);
-        shown.decimals = pv::reg::placesShown(amountCell);
-    }
-    shown.party = FG->textMatrix(row, colParty);
-    shown.cdate = QDate::fromString(FG->textMatrix(row, colChequeDate), QStringLiteral("dd-MM-yyyy"));
-    shown.status = FG->textMatrix(row, colStatus);
+    if (row >= listed_.size())
+        return true;
+    const Listed& listed = listed_[row];
+    pv::printing::ShownCheque shown;
+    shown.bank = listed.bank;
+    shown.compAutokey = pv::session().curCompAutokey;
+    shown.cno = listed.cno;
+    shown.amt = listed.amt;
+    shown.decimals = 4;
+    shown.party = listed.party;
+    shown.cdate = listed.cdate;
+    shown.status = listed.status;
     if (const auto own = printedByRun_.find(cheque); own != printedByRun_.end()) {
         if (own->second.isEmpty())
             note(cheque, Said::PrintedAlready, which + QStringLiteral(": printed by this run."));
@@ -339,7 +336,7 @@ bool frmRep::Timer2_Timer()
     }
     if (claim.outcome == Claim::Outcome::Changed || claim.outcome == Claim::Outcome::PrintedAlready) {
         const Listed now = listedFrom(cheque, claim.row);
-        const Cause why = notAsListed(row < listed_.size() ? listed_[row] : now, now, listedAt_);
+        const Cause why = notAsListed(listed, now, listedAt_);
         note(cheque, why.said, which + why.words);
         return true;
     }
@@ -540,8 +537,9 @@ void frmRep::FG_DblClick()
 {
     // A double-click opens the cheque and changes no mark: its first click
     // turned one, which is given back.
-    if (clickTurned_ >= 0 && clickTurned_ < FG->rows())
-        turnMark(clickTurned_);
+    for (int r = 2; clickTurned_ != 0 && r <= FG->rows() - 3 && r < listed_.size(); ++r)
+        if (listed_[r].key == clickTurned_)
+            turnMark(r);
     clickSettled();
     if (FG->row() >= 2 && FG->row() <= FG->rows() - 3)
         Command8_Click();
