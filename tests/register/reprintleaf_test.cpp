@@ -1320,7 +1320,21 @@ TEST_F(ReprintLeaf, APickOutlivesTheListThePrintRunsEndShows)
 
 // The marks of Print Selected at the register's own tick, met by what a
 // clerk does while it prints: a ctest entry of their own on each engine.
-class ReprintMarks : public ReprintLeaf {};
+class ReprintMarks : public ReprintLeaf {
+protected:
+    // Six Prepared cheques of the two-place account (eightCheques' first
+    // six), listed on the Prepared tab, each marked but `unmarked`.
+    frmRep& sixMarked(const QString& tag, QVector<qint64>* keys, QStringList* payees, int unmarked = -1)
+    {
+        *keys = eightCheques(tag, payees).mid(0, 6);
+        *payees = payees->mid(0, 6);
+        frmRep& w = preparedList();
+        for (int i = 0; i < keys->size(); ++i)
+            if (i != unmarked)
+                pvtest::clickCell(w.FG, gridRowOf(w, keys->at(i)), 3);
+        return w;
+    }
+};
 
 // Prepared tab, every account: the two-place account's cheques marked and
 // printed at the register's own tick. While the run prints, the clerk
@@ -1427,13 +1441,9 @@ TEST_F(ReprintMarks, ThePrintRunsEndNamesTheCauseItKnows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList payees;
-        QVector<qint64> keys = eightCheques(QStringLiteral("C%1").arg(++n), &payees);
-        keys.resize(6);
-        payees = payees.mid(0, 6);
+        QVector<qint64> keys;
+        frmRep& w = sixMarked(QStringLiteral("C%1").arg(++n), &keys, &payees);
         const qint64 changed = keys[5];
-        frmRep& w = preparedList();
-        for (qint64 key : keys)
-            pvtest::clickCell(w.FG, gridRowOf(w, key), 3);
         const QString named = QStringLiteral("%1. 000705 NBD-1001 %2").arg(gridRowOf(w, changed) - 1).arg(payees[5]);
         const QStringList said = printAtOwnTick(w, keys, {}, [&] {
             if (c.change == Change::PrintedElsewhere) {
@@ -1478,12 +1488,8 @@ TEST_F(ReprintMarks, PrintSelectedPressedAgainNamesWhatTheEarlierRunHadYetToSay)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList payees;
-        QVector<qint64> keys = eightCheques(QStringLiteral("A%1").arg(++n), &payees);
-        keys.resize(6);
-        payees = payees.mid(0, 6);
-        frmRep& w = preparedList();
-        for (qint64 key : keys)
-            pvtest::clickCell(w.FG, gridRowOf(w, key), 3);
+        QVector<qint64> keys;
+        frmRep& w = sixMarked(QStringLiteral("A%1").arg(++n), &keys, &payees);
         const QStringList said = printAtOwnTick(w, keys, {dlg::Answer::Yes}, [&] {
             if (c.glance == Glance::SecurityTab) {
                 QTabBar* tabs = w.FrameTab1->tabBar();
@@ -1523,14 +1529,9 @@ TEST_F(ReprintMarks, ADoubleClickDuringPrintSelectedChangesNoMark)
     for (const bool marked : {false, true}) {
         SCOPED_TRACE(marked ? "a marked cheque" : "an unmarked cheque");
         QStringList payees;
-        QVector<qint64> keys = eightCheques(marked ? "DM" : "DU", &payees);
-        keys.resize(6);
-        payees = payees.mid(0, 6);
+        QVector<qint64> keys;
+        frmRep& w = sixMarked(marked ? "DM" : "DU", &keys, &payees, marked ? -1 : 4);
         const qint64 opened = keys[4];
-        frmRep& w = preparedList();
-        for (qint64 key : keys)
-            if (key != opened || marked)
-                pvtest::clickCell(w.FG, gridRowOf(w, key), 3);
         const QStringList said = printAtOwnTick(w, keys, {}, [&] {
             const int row = gridRowOf(w, opened);
             pvtest::doubleClickCell(w.FG, row, 3);
