@@ -85,9 +85,11 @@ public:
     void Command9_Click();
     // Reprinting the marked rows, one grid row per tick of Timer2. A row is
     // printed as stored when its claim is taken, and only while it still
-    // holds what the list shows; one changed since the list was read (here
-    // or elsewhere) is named, not printed, and one "Printed" since (by this
-    // run, pressed again, or elsewhere) is named as printed already.
+    // holds what the list read; one changed since the list was read (here
+    // or elsewhere) is named, not printed, with the cause the window knows:
+    // one "Printed" since by this run (pressed again) or elsewhere is named
+    // as printed already, one whose status this desktop's edit window set
+    // by hand as so set (notAsListed).
     void Command10_Click();
     bool Timer2_Timer();   // false when the last row was examined
     bool printing() const;
