@@ -597,6 +597,10 @@ bool ChequeEntryWindow::updateDet()
                                    {key, pv::session().curCompAutokey})) {
             error = con.lastErrorInWords();
         } else if (lock.commit()) {
+            // A status chosen by hand: the register's run names it so.
+            if ((!loadedStatus_ || !pv::store::sameStatus(cmbStatus->currentText(), *loadedStatus_))
+                && pv::Forms::isLoaded<frmRep>())
+                pv::form<frmRep>().statusSetByHand(key, cmbStatus->currentText());
             return true;
         } else {
             error = con.lastErrorInWords();
@@ -666,12 +670,16 @@ QString ChequeEntryWindow::statusChangedText(qint64 key, const QString& now, boo
     // Its leaf is said to be out only when the register's run printed it:
     // "Printed" may have been chosen by hand.
     const QString number = numberText(loaded_ ? loaded_->cno : 0);
-    const bool printedByTheRun = pv::store::sameStatus(now, QStringLiteral("Printed")) && pv::Forms::isLoaded<frmRep>()
+    // A cheque "Printed" in the register may have its leaf out: the clerk
+    // is never told to print it again.
+    const bool printedNow = pv::store::sameStatus(now, QStringLiteral("Printed"));
+    const bool printedByTheRun = printedNow && pv::Forms::isLoaded<frmRep>()
                                  && pv::form<frmRep>().leafWentOutSince(key, loadedAt_);
-    const QString nothing = printing ? QStringLiteral("Nothing was printed: close the window, Refresh the register and "
-                                                      "open the cheque again to print it again.")
-                                     : QStringLiteral("Nothing was saved: close the window, Refresh the register and "
-                                                      "open the cheque again to change it.");
+    const QString nothing = !printing   ? QStringLiteral("Nothing was saved: close the window, Refresh the register and "
+                                                         "open the cheque again to change it.")
+                            : printedNow ? QStringLiteral("Nothing was printed.")
+                                         : QStringLiteral("Nothing was printed: close the window, Refresh the register "
+                                                          "and open the cheque again to print it again.");
     if (printedByTheRun)
         return QStringLiteral("The cheque %1 was printed by the register's Print Selected since this window read it: "
                               "its leaf went out as the register held it then. %2")

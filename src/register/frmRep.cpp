@@ -286,6 +286,9 @@ frmRep::frmRep() : Window(QStringLiteral("frmRep"))
     connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
     connect(FG, &pv::Grid::gridClicked, this, [this] { FG_Click(); });
     connect(FG, &pv::Grid::gridDoubleClicked, this, [this] { FG_DblClick(); });
+    clickTimer_ = new QTimer(this);
+    clickTimer_->setSingleShot(true);
+    connect(clickTimer_, &QTimer::timeout, this, [this] { clickSettled(); });
     // The clerk moved the current row: that is the pick now.
     connect(FG, &pv::Grid::rowColChange, this, [this] { offListPick_.reset(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
@@ -478,6 +481,9 @@ void frmRep::refresh(Tab tab)
         pending_ = tab;
         return;
     }
+    // The clerk's pick is the same cheque in the list read anew, when it
+    // shows it: the next action takes it, never the row at its place.
+    const std::optional<Picked> pick = picked();
     offListPick_.reset();
     refreshing_ = true;
     // A list read anew while Print Selected runs (a Delete, Refresh, a tab)
@@ -488,18 +494,21 @@ void frmRep::refresh(Tab tab)
     std::optional<pv::TimedPrintRun::Held> held;
     if (printing())
         held.emplace(*printRun_);
-    // Each mark with the cheque as the list showed it when marked: a mark
-    // is carried only onto the same cheque listed the same, so that the run
-    // never prints what another desktop changed meanwhile.
+    // Each mark with the cheque as the list read it when marked: a mark is
+    // carried only onto the same cheque stored the same, so that the run
+    // never prints what was changed meanwhile; what another window did to
+    // the places the grid shows changes nothing.
     struct Marked {
-        QString shown, named;
+        Listed was;
+        QString named;
     };
     std::map<qint64, Marked> marked;
+    const qint64 markedAt = listedAt_;
     if (printing())
-        for (int r = 2; r <= FG->rows() - 3; ++r) {
-            const qint64 key = FG->textMatrix(r, colKey).toLongLong();
+        for (int r = 2; r <= FG->rows() - 3 && r < listed_.size(); ++r) {
+            const qint64 key = listed_[r].key;
             if (isMarked(r) && !examinedByRun_.contains(key))
-                marked[key] = {rowShown(r), rowNamed(r)};
+                marked[key] = {listed_[r], rowNamed(r)};
         }
     runRefresh(tab);
     while (pending_) {
@@ -508,23 +517,22 @@ void frmRep::refresh(Tab tab)
         runRefresh(next);
     }
     if (printing()) {
-        for (int r = 2; r <= FG->rows() - 3; ++r) {
-            const auto m = marked.find(FG->textMatrix(r, colKey).toLongLong());
-            if (m == marked.end() || !markable(r))
+        for (int r = 2; r <= FG->rows() - 3 && r < listed_.size(); ++r) {
+            const auto m = marked.find(listed_[r].key);
+            if (m == marked.end())
                 continue;
-            if (m->second.shown == rowShown(r))
+            if (m->second.was == listed_[r] && markable(r)) {
                 FG->setCellBackColor(r, colNo, markColour());
-            else
-                notPrinted_ << m->second.named
-                                   + QStringLiteral(": The cheque %1 was changed since the list was read: check it in "
-                                                    "the list, read again now, and print it again. Nothing was printed.")
-                                         .arg(FG->textMatrix(r, colNumber));
+            } else {
+                const Cause why = notAsListed(m->second.was, listed_[r], markedAt);
+                note(m->first, why.said, m->second.named + why.words);
+            }
             marked.erase(m);
         }
         for (const auto& [key, m] : marked)
-            notPrinted_ << m.named
-                               + QStringLiteral(": it is not in the list read again while the run printed. Nothing was "
-                                                "printed.");
+            note(key, Said::NotPrinted,
+                 m.named + QStringLiteral(": it is not in the list read again while the run printed. Nothing was "
+                                          "printed."));
         printRow = 1;
         for (qint64 key = 0; printRow < FG->rows(); ++printRow) {
             key = FG->textMatrix(printRow, colKey).toLongLong();
@@ -532,23 +540,26 @@ void frmRep::refresh(Tab tab)
                 break;
         }
     }
+    if (pick)
+        pickAgain(pick->key);
     refreshing_ = false;
+}
+
+bool frmRep::pickAgain(qint64 key)
+{
+    for (int r = 2; r <= FG->rows() - 3 && r < listed_.size(); ++r)
+        if (listed_[r].key == key) {
+            FG->setRow(r);
+            FG->setCol(colNo);
+            return true;
+        }
+    return false;
 }
 
 QString frmRep::rowNamed(int row) const
 {
     return QStringLiteral("%1. %2 %3 %4").arg(FG->textMatrix(row, colNo), FG->textMatrix(row, colNumber),
                                              FG->textMatrix(row, colBank), FG->textMatrix(row, colParty));
-}
-
-QString frmRep::rowShown(int row) const
-{
-    QStringList cells;
-    for (const int c : {colParty, colChequeDate, colBank, colNumber, colReceived, colStatus})
-        cells << FG->textMatrix(row, c);
-    // The issued amount at every place the list read, not the cell's.
-    cells << (row < listedIssued_.size() ? listedIssued_[row].toString(4) : FG->textMatrix(row, colIssued));
-    return cells.join(QLatin1Char('\t'));
 }
 
 void frmRep::runRefresh(Tab tab)
@@ -601,7 +612,7 @@ void frmRep::runRefresh(Tab tab)
 
 void frmRep::setfg()
 {
-    listedIssued_.clear();
+    listed_.clear();
     runRow_ = -1;
     FG->clear();
     FG->setCols(columnCount);
@@ -727,9 +738,9 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
                 FG->setTextMatrixView(r, colNumber, text.number(c.cno, 6));
                 FG->setTextMatrixView(r, colReceived, text.amount(c.amtRec, regDec));
                 FG->setTextMatrixView(r, colIssued, text.amount(c.amt, regDec));
-                if (r >= listedIssued_.size())
-                    listedIssued_.resize(FG->rows());
-                listedIssued_[r] = c.amt;
+                if (r >= listed_.size())
+                    listed_.resize(FG->rows());
+                listed_[r] = {c.key, c.cno, c.party, c.bank, c.status, c.cdate, c.amt, c.amtRec};
                 FG->setTextMatrix(r, colRef, c.ref);
                 FG->setTextMatrix(r, colUser, c.user);
                 FG->setTextMatrix(r, colStatus, c.status);
@@ -743,7 +754,7 @@ void frmRep::adfg1(const Query& list, const std::optional<Query>& broughtForward
         fitted_ = true;
     }
     FG->setRows(r);
-    listedIssued_.resize(std::min<qsizetype>(listedIssued_.size(), r));
+    listed_.resize(std::min<qsizetype>(listed_.size(), r));
     if (error.isEmpty())
         doCal();
     // Sized while the grid is not drawn: it paints once, at its final size.

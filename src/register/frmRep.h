@@ -12,13 +12,18 @@
 // only brought forward); "Print Selected" reprints the marked rows on their
 // own accounts, one row per tick of Timer2, recording nothing, each row
 // claimed for its print first (reprintclaim.h). The run shows the row it
-// examines in bold and leaves the grid's current row alone: that is the
-// clerk's pick, and every action on a row (Delete, Edit, Create PV/RV, a
-// mark's click) takes the pick, never the run's place; a pick the run's
-// closing refresh no longer lists is kept, named by the action that takes
-// it. A list read anew during a run (a Delete, Refresh) keeps the run's
-// marks on their cheques and the run goes on at the first row it has not
-// examined. A refresh asked for while
+// examines in a colour of its own and leaves the grid's current row alone:
+// that is the clerk's pick, and every action on a row (Delete, Edit, Create
+// PV/RV, a mark's click) takes the pick, never the run's place, and says so
+// when there is none. A list read anew picks the same cheque again; a pick
+// the run's closing refresh no longer lists is kept, named by the action
+// that takes it. A list read anew during a run (a Delete, Refresh) keeps
+// each mark on its cheque while the register holds it as it was listed
+// when marked (what the grid shows at the places chosen last plays no
+// part), else names why at the run's end, and the run goes on at the first
+// row it has not examined; Print Selected pressed again keeps what the run
+// had yet to say. A double-click opens a cheque and changes no mark: the
+// run holds while a click may still become one. A refresh asked for while
 // one runs (an event let through while the grid repaints) runs once after
 // it, never inside it. The run holds while a message or question of the
 // window is on the screen; the delete, and an edit saved in the entry
@@ -40,14 +45,12 @@
 #include <memory>
 #include <optional>
 
+#include "core/timedprintrun.h"
+#include "data/chequestore.h"
 #include "platform/dialogs.h"
 #include "platform/grid.h"
 #include "platform/window.h"
 #include "register/registerquery.h"
-
-namespace pv {
-class TimedPrintRun;
-}
 
 class frmRep : public pv::Window {
     Q_OBJECT
@@ -82,9 +85,11 @@ public:
     void Command9_Click();
     // Reprinting the marked rows, one grid row per tick of Timer2. A row is
     // printed as stored when its claim is taken, and only while it still
-    // holds what the list shows; one changed since the list was read (here
-    // or elsewhere) is named, not printed, and one "Printed" since (by this
-    // run, pressed again, or elsewhere) is named as printed already.
+    // holds what the list read; one changed since the list was read (here
+    // or elsewhere) is named, not printed, with the cause the window knows:
+    // one "Printed" since by this run (pressed again) or elsewhere is named
+    // as printed already, one whose status this desktop's edit window set
+    // by hand as so set (notAsListed).
     void Command10_Click();
     bool Timer2_Timer();   // false when the last row was examined
     bool printing() const;
@@ -102,6 +107,10 @@ public:
     // "Printed" or not) after `since` (a moment()): the entry windows name
     // that cause of a refusal only of a row they read before the leaf.
     bool leafWentOutSince(qint64 key, qint64 since) const;
+    // An edit window of this desktop stored the cheque with a status chosen
+    // by hand: the run's end names that cause, never a print, of a marked
+    // cheque it finds with that status.
+    void statusSetByHand(qint64 key, const QString& status);
     // A point in the order of this program's reads and leaves: a later
     // call answers a greater number.
     static qint64 moment();
@@ -212,13 +221,43 @@ private:
     // no longer the one listed (printed meanwhile, say) is kept, and the
     // window says why, by the cause it knows.
     void deleteCheque(const Picked& cheque);
-    // The row the run examines, shown in bold.
+    // The row the run examines, shown in a colour of its own (the theme
+    // makes every row bold).
     void showRunAt(int row);
+    static QColor runColour() { return QColor(255, 255, 150); }
+    // Picks the cheque of `key` again in a list read anew; false when the
+    // list does not show it.
+    bool pickAgain(qint64 key);
     // A cheque row as the run's end names it ("3. 000702 NBD-1001 ECHO").
     QString rowNamed(int row) const;
-    // What the list shows of a cheque row (every place of its amount): a
-    // mark is carried across a list read anew only while this is the same.
-    QString rowShown(int row) const;
+    // A cheque as the list read it from the register: what its leaf and its
+    // status are, its amounts at every place stored (the grid shows them at
+    // the places of the account chosen last, in this window or another).
+    struct Listed {
+        qint64 key = 0, cno = 0;
+        QString party, bank, status;
+        QDate cdate;
+        pv::Currency amt, amtRec;
+        bool operator==(const Listed&) const = default;
+    };
+    static Listed listedFrom(qint64 key, const pv::store::ChequeRow& row);
+    // How the run's end names a marked cheque it did not print.
+    enum class Said { NotPrinted, NotSet, PrintedAlready };
+    struct Cause {
+        Said said;
+        QString words;   // after the row's name: ": it is ..."
+    };
+    // Why a marked cheque listed as `was` by the list read at `since` is not
+    // printed, the register holding `now`: printed by this run, given
+    // another status (by hand in this desktop's edit window, when it was),
+    // "Printed" elsewhere, or changed in its number, payee, amount, date or
+    // account. Never "print it again" of a cheque that is "Printed".
+    Cause notAsListed(const Listed& was, const Listed& now, qint64 since) const;
+    // What the run's end will say of a cheque (key 0: of no cheque); a
+    // later word of the same cheque replaces the earlier one, and a leaf of
+    // it that went out forgets it. Kept when Print Selected is pressed again.
+    void note(qint64 key, Said said, const QString& line);
+    void forget(qint64 key);
     // Every message and question of the window is shown through here: the
     // reprint run holds while one is on the screen, so no row is printed
     // under a question (an answer is still tested against the row as stored
@@ -226,6 +265,12 @@ private:
     pv::dlg::Answer message(const QString& text, pv::dlg::Buttons buttons, pv::dlg::Icon icon);
     // An issued cheque row, whose print mark the user may set.
     bool markable(int row) const;
+    // Marks the row, or unmarks it.
+    void turnMark(int row);
+    // No click is waiting to become a double-click any more.
+    void clickSettled();
+    // What an action on a row says when no cheque is picked.
+    static QString noPickText(const QString& what);
     void runRefresh(Tab tab);
     // Fills the grid from a list query and, for the dated tabs, a
     // brought-forward query; a failing query shows its error. With layout
@@ -240,17 +285,21 @@ private:
     // print named, with what kept the run's last pages from the output.
     void reprintDone(const QString& outputError);
 
-    // The issued amount of each listed row (by grid row) as the list read
-    // it, at every place it is stored: the grid shows it at the places of
-    // the account last chosen, which may hide a change a reprint must see.
-    QVector<pv::Currency> listedIssued_;
+    // Each listed row (by grid row) as the list read it: a reprint and a
+    // mark carried across a list read anew know the cheque by this, never
+    // by the grid's texts.
+    QVector<Listed> listed_;
     std::unique_ptr<pv::TimedPrintRun> printRun_;
-    QStringList notPrinted_;
-    // The rows found "Printed" already: by this run (before it was started
-    // again) or since the list was read.
-    QStringList printedAlready_;
-    // The rows this run printed whose status could not be set "Printed".
-    QStringList printedNotSet_;
+    struct Note {
+        qint64 key;
+        Said said;
+        QString line;
+    };
+    // What the run's end says, in the order met.
+    std::vector<Note> notes_;
+    // The statuses this desktop's edit windows stored by hand, by key, with
+    // the moment() of the save.
+    std::map<qint64, std::pair<qint64, QString>> setByHand_;
     // The rows whose leaf this run put out, by key, with why the row could
     // not be set "Printed" (empty when it was); kept when the run starts
     // again, so that a row is printed once per run.
@@ -264,7 +313,14 @@ private:
     std::map<qint64, qint64> leavesOut_;
     qint64 listedAt_ = 0;   // the moment() the list shown was read
     std::optional<Picked> offListPick_;
-    int runRow_ = -1;   // the row shown in bold
+    int runRow_ = -1;   // the row the run shows as its place
+    // The cheque whose mark the last click turned, while a second click may
+    // still make it a double-click (which gives the mark back); the run
+    // holds meanwhile, so that it never prints a row the double-click
+    // only meant to open.
+    qint64 clickTurned_ = 0;
+    std::unique_ptr<pv::TimedPrintRun::Held> clickHeld_;
+    QTimer* clickTimer_ = nullptr;
     bool loading_ = false;
     bool refreshing_ = false;
     bool fitted_ = true;   // the last totals fitted in an amount

@@ -3,6 +3,8 @@
 // on a row. The tabs, their queries and the grid are in frmRep.cpp.
 #include "register/frmRep.h"
 
+#include <QApplication>
+
 #include "chequewindow/voucherwindows.h"
 #include "core/rights.h"
 #include "core/chequeprinter.h"
@@ -40,6 +42,7 @@ void frmRep::FG_Click()
     // The clerk's click is the pick now, wherever a run's closing refresh
     // left the one before.
     offListPick_.reset();
+    clickSettled();
     const int row = FG->rowSel();
     if (row >= 2)
         lblRef->setText(QStringLiteral("Ref: ") + FG->textMatrix(row, colRef) + QStringLiteral("\r\nUser : ")
@@ -50,10 +53,29 @@ void frmRep::FG_Click()
     FG->setCol(colNo);
     if (row >= FG->rows() - 2 || !markable(row))
         return;
+    turnMark(row);
+    // The click may be the first half of a double-click, which opens the
+    // cheque and gives the mark back: the run waits until it cannot be.
+    clickTurned_ = row < listed_.size() ? listed_[row].key : 0;
+    if (printing()) {
+        clickHeld_ = std::make_unique<pv::TimedPrintRun::Held>(*printRun_);
+        clickTimer_->start(QApplication::doubleClickInterval());
+    }
+}
+
+void frmRep::turnMark(int row)
+{
     // A cell without a colour of its own shows the grid's white.
     const QColor now = FG->cellBackColor(row, colNo);
     const bool white = !now.isValid() || now == QColor(Qt::white);
     FG->setCellBackColor(row, colNo, white ? markColour() : QColor(Qt::white));
+}
+
+void frmRep::clickSettled()
+{
+    clickTurned_ = 0;
+    clickTimer_->stop();
+    clickHeld_.reset();
 }
 
 bool frmRep::Picked::isReceived() const
@@ -89,14 +111,19 @@ std::optional<frmRep::Picked> frmRep::picked() const
     if (p.isReceived()) {
         p.amount = cellValue(p.received);
         p.decimals = pv::reg::placesShown(p.received);
-    } else if (row < listedIssued_.size()) {
-        p.amount = listedIssued_[row];
+    } else if (row < listed_.size()) {
+        p.amount = listed_[row].amt;
     } else {
         p.amount = cellValue(p.issued);
         p.decimals = pv::reg::placesShown(p.issued);
     }
     p.listedAt = listedAt_;
     return p;
+}
+
+QString frmRep::noPickText(const QString& what)
+{
+    return QStringLiteral("No cheque is picked: click a cheque's row in the list first. Nothing was %1.").arg(what);
 }
 
 qint64 frmRep::moment()
@@ -133,6 +160,8 @@ void frmRep::Command3_Click()
     }
     if (const std::optional<Picked> cheque = picked())
         deleteCheque(*cheque);
+    else
+        message(noPickText(QStringLiteral("deleted")), pv::dlg::Buttons::Ok, pv::dlg::Icon::Exclamation);
     // A connection lost on the way lists nothing: the delete said so.
     if (pv::db::mainCon().isOpen())
         refreshShownTab();
@@ -229,14 +258,15 @@ void frmRep::Command10_Click()
         return;
     // Pressed again during a run, the run starts again at row 1 and
     // examines every row anew; the rows it printed before stay its own, so
-    // that none is printed twice or named as not printed.
-    if (!printing())
+    // that none is printed twice or named as not printed, and what the run
+    // had yet to say at its end (a mark a list read anew could not carry)
+    // is said at the end of this one.
+    if (!printing()) {
         printedByRun_.clear();
+        notes_.clear();
+    }
     printRow = 1;
     examinedByRun_.clear();
-    notPrinted_.clear();
-    printedAlready_.clear();
-    printedNotSet_.clear();
     printRun_->start(pv::chequePrinter());
 }
 
@@ -265,38 +295,35 @@ bool frmRep::Timer2_Timer()
     const QString bank = FG->textMatrix(row, colBank);
     const QString which = rowNamed(row);
     pv::ChequePrinter& printer = pv::chequePrinter();
+    const qint64 cheque = FG->textMatrix(row, colKey).toLongLong();
     if (printer.inDesignMode()) {
         message(pv::designModeText(), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
-        notPrinted_ << which + QStringLiteral(": ") + pv::designModeText();
+        note(cheque, Said::NotPrinted, which + QStringLiteral(": ") + pv::designModeText());
         return true;
     }
-    // The cheque as the list shows it: its row must still hold it when the
-    // claim is taken, else the clerk would get a leaf (and a "Printed" row)
-    // other than the one marked.
-    const QString amountCell = FG->textMatrix(row, colIssued);
-    pv::printing::ShownCheque shown;
-    shown.bank = bank;
-    shown.compAutokey = pv::session().curCompAutokey;
-    shown.cno = pv::store::readChequeNumber(FG->textMatrix(row, colNumber)).value_or(-1);
-    // The amount as the list read it, every place: the cell shows the places
+    // The cheque as the list read it from the register, never the grid's
+    // texts: its row must still hold it when the claim is taken, else the
+    // clerk would get a leaf (and a "Printed" row) other than the one
+    // marked. Its amount at every place stored: the grid shows the places
     // of the account chosen last, and a change at a place it hides is still
     // a change of the leaf.
-    if (row < listedIssued_.size()) {
-        shown.amt = listedIssued_[row];
-        shown.decimals = 4;
-    } else {
-        shown.amt = cellValue(amountCell);
-        shown.decimals = pv::reg::placesShown(amountCell);
-    }
-    shown.party = FG->textMatrix(row, colParty);
-    shown.cdate = QDate::fromString(FG->textMatrix(row, colChequeDate), QStringLiteral("dd-MM-yyyy"));
-    shown.status = FG->textMatrix(row, colStatus);
-    const qint64 cheque = FG->textMatrix(row, colKey).toLongLong();
+    if (row >= listed_.size())
+        return true;
+    const Listed& listed = listed_[row];
+    pv::printing::ShownCheque shown;
+    shown.bank = listed.bank;
+    shown.compAutokey = pv::session().curCompAutokey;
+    shown.cno = listed.cno;
+    shown.amt = listed.amt;
+    shown.decimals = 4;
+    shown.party = listed.party;
+    shown.cdate = listed.cdate;
+    shown.status = listed.status;
     if (const auto own = printedByRun_.find(cheque); own != printedByRun_.end()) {
         if (own->second.isEmpty())
-            printedAlready_ << which + QStringLiteral(": printed by this run.");
+            note(cheque, Said::PrintedAlready, which + QStringLiteral(": printed by this run."));
         else
-            printedNotSet_ << which + QStringLiteral(": ") + own->second;
+            note(cheque, Said::NotSet, which + QStringLiteral(": ") + own->second);
         return true;
     }
     // The row is claimed while its leaf comes out, as Print Cheque claims
@@ -304,24 +331,17 @@ bool frmRep::Timer2_Timer()
     using Claim = pv::reg::ReprintClaim;
     const Claim claim = pv::reg::claimForReprint(cheque, shown, this);
     if (claim.outcome == Claim::Outcome::Declined) {
-        notPrinted_ << which + QStringLiteral(": it stays taken for printing by another desktop.");
+        note(cheque, Said::NotPrinted, which + QStringLiteral(": it stays taken for printing by another desktop."));
         return true;
     }
-    if (claim.outcome == Claim::Outcome::Changed) {
-        notPrinted_ << which
-                           + QStringLiteral(": The cheque %1 was changed since the list was read: "
-                                            "check it in the list, read again now, and print it again. Nothing was "
-                                            "printed.")
-                                 .arg(FG->textMatrix(row, colNumber));
-        return true;
-    }
-    if (claim.outcome == Claim::Outcome::PrintedAlready) {
-        printedAlready_ << which
-                               + QStringLiteral(": it is \"Printed\" in the register, printed since the list was read.");
+    if (claim.outcome == Claim::Outcome::Changed || claim.outcome == Claim::Outcome::PrintedAlready) {
+        const Listed now = listedFrom(cheque, claim.row);
+        const Cause why = notAsListed(listed, now, listedAt_);
+        note(cheque, why.said, which + why.words);
         return true;
     }
     if (claim.outcome != Claim::Outcome::Claimed) {
-        notPrinted_ << which + QStringLiteral(": ") + claim.text;
+        note(cheque, Said::NotPrinted, which + QStringLiteral(": ") + claim.text);
         return true;
     }
     // The row as stored under the claim: its payee, date and amount are
@@ -341,33 +361,39 @@ bool frmRep::Timer2_Timer()
     const auto release = [&] { return pv::printing::releasePreparedRow(pv::db::mainCon(), cheque, claim.token); };
     const pv::PrintResult r = pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
     if (!r.printed()) {
-        notPrinted_ << which + QStringLiteral(": ") + r.reason + release();
+        note(cheque, Said::NotPrinted, which + QStringLiteral(": ") + r.reason + release());
         return true;
     }
     // Only a cheque that printed becomes "Printed": its page is put out
     // first (the PDF printer keeps a run's pages for its end otherwise).
     QString error;
     if (!pv::print::finishDocuments(&error)) {
-        notPrinted_ << which + QStringLiteral(": ") + error + release();
+        note(cheque, Said::NotPrinted, which + QStringLiteral(": ") + error + release());
         return true;
     }
     leavesOut_[cheque] = moment();
     const bool set = pv::printing::setClaimedRowPrinted(pv::db::mainCon(), cheque, claim.token, &error);
     printedByRun_[cheque] = set ? QString() : error;
-    if (!set)
-        printedNotSet_ << which + QStringLiteral(": ") + error;
+    if (set)
+        forget(cheque);
+    else
+        note(cheque, Said::NotSet, which + QStringLiteral(": ") + error);
     return true;
 }
 
 void frmRep::showRunAt(int row)
 {
-    if (runRow_ >= 0 && runRow_ < FG->rows())
-        for (int c = 0; c < columnCount; ++c)
-            FG->setCellFontBold(runRow_, c, false);
+    // Every cell but the mark's, which keeps showing the mark.
+    const auto paint = [this](int r, const QColor& colour) {
+        if (r >= 2 && r < FG->rows() - 2)
+            for (int c = 0; c < columnCount; ++c)
+                if (c != colNo)
+                    FG->setCellBackColor(r, c, colour);
+    };
+    if (runRow_ != row)
+        paint(runRow_, QColor());
     runRow_ = row;
-    if (row >= 0 && row < FG->rows())
-        for (int c = 0; c < columnCount; ++c)
-            FG->setCellFontBold(row, c, true);
+    paint(row, runColour());
 }
 
 void frmRep::reprintDone(const QString& outputError)
@@ -380,34 +406,111 @@ void frmRep::reprintDone(const QString& outputError)
     const std::optional<Picked> pick = picked();
     if (pv::db::mainCon().isOpen())
         cmd11_Click();
-    if (pick) {
-        int found = -1;
-        for (int r = 2; r <= FG->rows() - 3 && found < 0; ++r)
-            if (FG->textMatrix(r, colKey) == QString::number(pick->key))
-                found = r;
-        if (found > 0) {
-            FG->setRow(found);
-            FG->setCol(colNo);
-        } else {
-            offListPick_ = pick;
-        }
-    }
+    if (pick && !pickAgain(pick->key))
+        offListPick_ = pick;
     if (!outputError.isEmpty())
-        notPrinted_ << outputError;
+        note(0, Said::NotPrinted, outputError);
     printedByRun_.clear();
+    QStringList lines[3];
+    for (const Note& n : notes_)
+        lines[int(n.said)] << n.line;
+    notes_.clear();
+    const QString heads[3] = {
+        QStringLiteral("These cheques were not printed:\n"),
+        QStringLiteral("These cheques were printed by this run, but their rows were not set to \"Printed\":\n"),
+        QStringLiteral("These cheques were printed already and were not printed again:\n")};
     QStringList said;
-    if (!notPrinted_.isEmpty())
-        said << QStringLiteral("These cheques were not printed:\n") + notPrinted_.join(QLatin1Char('\n'));
-    if (!printedNotSet_.isEmpty())
-        said << QStringLiteral("These cheques were printed by this run, but their rows were not set to \"Printed\":\n")
-                    + printedNotSet_.join(QLatin1Char('\n'));
-    if (!printedAlready_.isEmpty())
-        said << QStringLiteral("These cheques were printed already and were not printed again:\n")
-                    + printedAlready_.join(QLatin1Char('\n'));
+    for (int i = 0; i < 3; ++i)
+        if (!lines[i].isEmpty())
+            said << heads[i] + lines[i].join(QLatin1Char('\n'));
     if (!said.isEmpty())
         message(said.join(QStringLiteral("\n\n")), pv::dlg::Buttons::Ok,
-                notPrinted_.isEmpty() && printedNotSet_.isEmpty() ? pv::dlg::Icon::Information
-                                                                  : pv::dlg::Icon::Exclamation);
+                lines[int(Said::NotPrinted)].isEmpty() && lines[int(Said::NotSet)].isEmpty()
+                    ? pv::dlg::Icon::Information
+                    : pv::dlg::Icon::Exclamation);
+}
+
+void frmRep::note(qint64 key, Said said, const QString& line)
+{
+    forget(key);
+    notes_.push_back({key, said, line});
+}
+
+void frmRep::forget(qint64 key)
+{
+    if (key != 0)
+        std::erase_if(notes_, [key](const Note& n) { return n.key == key; });
+}
+
+void frmRep::statusSetByHand(qint64 key, const QString& status)
+{
+    setByHand_[key] = {moment(), status};
+}
+
+frmRep::Listed frmRep::listedFrom(qint64 key, const pv::store::ChequeRow& row)
+{
+    return {key, row.cno, row.party, row.bank, row.status, row.cdate, row.amt, row.amtRec};
+}
+
+namespace {
+
+// "payee", "payee and amount", "number, payee and amount".
+QString inWords(const QStringList& items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+} // namespace
+
+frmRep::Cause frmRep::notAsListed(const Listed& was, const Listed& now, qint64 since) const
+{
+    QStringList changed;
+    if (now.cno != was.cno)
+        changed << QStringLiteral("number");
+    if (now.party.trimmed() != was.party.trimmed())
+        changed << QStringLiteral("payee");
+    if (now.amt != was.amt || now.amtRec != was.amtRec)
+        changed << QStringLiteral("amount");
+    if (now.cdate != was.cdate)
+        changed << QStringLiteral("date");
+    if (now.bank.trimmed() != was.bank.trimmed())
+        changed << QStringLiteral("account");
+    const QString values = changed.isEmpty() ? QString()
+                           : QStringLiteral("its %1 %2 changed since the list was read")
+                                 .arg(inWords(changed), changed.size() > 1 ? QStringLiteral("were")
+                                                                            : QStringLiteral("was"));
+    const QString also = values.isEmpty() ? QString() : QStringLiteral(" I") + values.mid(1) + QStringLiteral(" too.");
+    const QString status = now.status.trimmed(), listed = was.status.trimmed();
+    const QString nothing = QStringLiteral(" Nothing was printed.");
+    if (pv::store::sameStatus(status, listed)) {
+        if (values.isEmpty())
+            return {Said::NotPrinted, QStringLiteral(": it was changed since the list was read: check it in the list, "
+                                                     "and mark it again to print it.")
+                                          + nothing};
+        return {Said::NotPrinted,
+                QStringLiteral(": ") + values + QStringLiteral(": check it in the list, and mark it again to print it.")
+                    + nothing};
+    }
+    const bool printed = pv::store::sameStatus(status, QStringLiteral("Printed"));
+    if (printed && leafWentOutSince(was.key, since))
+        return {Said::PrintedAlready, QStringLiteral(": printed by this run.") + also};
+    const auto hand = setByHand_.find(was.key);
+    if (hand != setByHand_.end() && hand->second.first > since && pv::store::sameStatus(hand->second.second, status))
+        return {Said::NotPrinted, QStringLiteral(": it was set \"%1\" by hand in this desktop's edit window since the "
+                                                 "list was read, no longer \"%2\" as listed; no leaf of it went out "
+                                                 "here.%3")
+                                      .arg(status, listed, also)
+                                      + nothing};
+    if (printed)
+        return {Said::PrintedAlready, QStringLiteral(": it became \"Printed\" in the register since the list was "
+                                                     "read, not by this run: printed, or set so by hand, elsewhere.")
+                                          + also};
+    return {Said::NotPrinted, QStringLiteral(": it is \"%1\" in the register now, no longer \"%2\" as listed: its "
+                                             "status was set since the list was read.%3")
+                                  .arg(status, listed, also)
+                                  + nothing};
 }
 
 // ---------------------------------------------------------------- entry windows
@@ -419,8 +522,10 @@ void frmRep::Command8_Click()
         return;
     }
     const std::optional<Picked> cheque = picked();
-    if (!cheque)
+    if (!cheque) {
+        message(noPickText(QStringLiteral("opened")), pv::dlg::Buttons::Ok, pv::dlg::Icon::Exclamation);
         return;
+    }
     const QString key = QString::number(cheque->key);
     if (cheque->isReceived())
         pv::form<frmRecieve>().edit(key, this);
@@ -430,7 +535,13 @@ void frmRep::Command8_Click()
 
 void frmRep::FG_DblClick()
 {
-    if (FG->row() >= 2)
+    // A double-click opens the cheque and changes no mark: its first click
+    // turned one, which is given back.
+    for (int r = 2; clickTurned_ != 0 && r <= FG->rows() - 3 && r < listed_.size(); ++r)
+        if (listed_[r].key == clickTurned_)
+            turnMark(r);
+    clickSettled();
+    if (FG->row() >= 2 && FG->row() <= FG->rows() - 3)
         Command8_Click();
 }
 
@@ -486,8 +597,10 @@ void frmRep::Command2_Click()
         return;
     // Not the heading, brought-forward or total rows.
     const std::optional<Picked> cheque = picked();
-    if (!cheque)
+    if (!cheque) {
+        message(QStringLiteral("First select a valid row"), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);
         return;
+    }
     const std::optional<Currency> received = Currency::parse(cheque->received);
     if (!received || received->isZero()) {
         message(QStringLiteral("Amount is Zero,Select a valid entry"), pv::dlg::Buttons::Ok, pv::dlg::Icon::None);

@@ -1211,24 +1211,27 @@ TEST_F(RegisterTest, PrintSelectedPrintsNoLeafOfARowChangedElsewhereSinceTheList
         const char* name;
         std::function<db::Values(db::Connection&)> change;
         bool prints;
+        const char* said;   // the cause the run's end names
     } cases[] = {
         {"payee Beta to Alpha and 400 to 4,000",
          [](db::Connection& c) {
              return db::Values{{"party", "Alpha"}, {"amt", db::moneyValue(c, Currency::fromWhole(4000))}};
          },
-         false},
+         false, "its payee and amount were changed since the list was read:"},
         {"the amount by a hundredth", [](db::Connection& c) { return db::Values{{"amt", db::moneyValue(c, *Currency::parse("400.01"))}}; },
-         false},
-        {"the cheque date", [](db::Connection&) { return db::Values{{"cdate", D.addDays(1)}}; }, false},
-        {"the number", [](db::Connection&) { return db::Values{{"cno", 32}}; }, false},
+         false, "its amount was changed since the list was read:"},
+        {"the cheque date", [](db::Connection&) { return db::Values{{"cdate", D.addDays(1)}}; }, false,
+         "its date was changed since the list was read:"},
+        {"the number", [](db::Connection&) { return db::Values{{"cno", 32}}; }, false,
+         "its number was changed since the list was read:"},
         {"printed by its own reprint meanwhile", [](db::Connection&) { return db::Values{{"status", "Printed"}}; },
-         false},
+         false, ""},
         {"printed meanwhile and its amount changed",
          [](db::Connection& c) {
              return db::Values{{"status", "Printed"}, {"amt", db::moneyValue(c, *Currency::parse("400.01"))}};
          },
-         false},
-        {"the reference only", [](db::Connection&) { return db::Values{{"ref", "Rent April"}}; }, true},
+         false, " Its amount was changed since the list was read too."},
+        {"the reference only", [](db::Connection&) { return db::Values{{"ref", "Rent April"}}; }, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1266,19 +1269,20 @@ TEST_F(RegisterTest, PrintSelectedPrintsNoLeafOfARowChangedElsewhereSinceTheList
             EXPECT_EQ(Currency::parse(p.entry.amount), *Currency::parse(after.amt));
             EXPECT_EQ(p.entry.reference, "Rent April") << "the reference as stored";
             EXPECT_EQ(after.status, "Printed");
-        } else if (c.name == std::string("printed by its own reprint meanwhile")) {
+        } else if (after.status == "Printed") {
+            // Named as printed, never to be printed again.
             EXPECT_EQ(pvtest::dialogs().texts(),
                       QStringList({"Do you want to print the selected ",
                                    "These cheques were printed already and were not printed again:\n" + line
-                                       + "it is \"Printed\" in the register, printed since the list was read."}));
+                                       + "it became \"Printed\" in the register since the list was read, not by "
+                                         "this run: printed, or set so by hand, elsewhere."
+                                       + QString::fromLatin1(c.said)}));
             EXPECT_TRUE(printer.printed.empty());
-            EXPECT_EQ(after.status, "Printed");
         } else {
             EXPECT_EQ(pvtest::dialogs().texts(),
                       QStringList({"Do you want to print the selected ",
-                                   "These cheques were not printed:\n" + line
-                                       + "The cheque 000031 was changed since the list was read: "
-                                         "check it in the list, read again now, and print it again. Nothing was "
+                                   "These cheques were not printed:\n" + line + QString::fromLatin1(c.said)
+                                       + " check it in the list, and mark it again to print it. Nothing was "
                                          "printed."}));
             EXPECT_TRUE(printer.printed.empty());
             EXPECT_EQ(after.status, changed.status) << "not set \"Printed\" by this desktop";
@@ -1401,7 +1405,7 @@ TEST_F(RegisterTest, EditOpensTheRowInItsWindowForEveryUserButAUser)
         ASSERT_TRUE(Forms::isLoaded<frmRecieve>());
         EXPECT_EQ(form<frmRecieve>().Combo1->currentText(), "Beta");
         EXPECT_EQ(form<frmRecieve>().Combo2->currentText(), "QNB-2") << "the account's label of today";
-        // The total and the brought-forward rows open nothing.
+        // The total and the brought-forward rows open nothing, and say so.
         Forms::unload<frmAdj>();
         Forms::unload<frmRecieve>();
         for (int row : {1, w.FG->rows() - 2}) {
@@ -1410,7 +1414,8 @@ TEST_F(RegisterTest, EditOpensTheRowInItsWindowForEveryUserButAUser)
         }
         EXPECT_FALSE(Forms::isLoaded<frmAdj>());
         EXPECT_FALSE(Forms::isLoaded<frmRecieve>());
-        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty());
+        EXPECT_EQ(pvtest::dialogs().texts(),
+                  QStringList(2, "No cheque is picked: click a cheque's row in the list first. Nothing was opened."));
         Forms::unload<frmRep>();
     }
 }

@@ -263,6 +263,44 @@ protected:
         EXPECT_EQ(w.FG->row(), row);
     }
 
+    // Print Selected (Yes) at the register's own tick, `answers` queued for
+    // what follows; `press` runs once two of `keys` are printed. What the
+    // window said, the run ended.
+    QStringList printAtOwnTick(frmRep& w, const QVector<qint64>& keys, std::initializer_list<dlg::Answer> answers,
+                               std::function<void()> press)
+    {
+        EXPECT_EQ(w.Timer2->interval(), 1000) << "the window's own tick";
+        QObject presses;   // the presses end with the run, whatever ends it
+        const auto pressed = afterTwoLeaves(w, keys, presses, std::move(press));
+        pvtest::dialogs().clear();
+        pvtest::dialogs().answers = {dlg::Answer::Yes};
+        pvtest::dialogs().answers.insert(pvtest::dialogs().answers.end(), answers);
+        EXPECT_TRUE(printSelectedToTheEnd(w));
+        EXPECT_TRUE(*pressed);
+        return pvtest::dialogs().texts();
+    }
+    // The edit window the register opened, once it shows its row.
+    static frmAdj& editing(qint64 key)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Forms::isLoaded<frmAdj>(); }, pvtest::patienceMs));
+        frmAdj& a = form<frmAdj>();
+        EXPECT_EQ(a.Label4->text(), QString::number(key));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !a.TxtCno->text().isEmpty(); }, pvtest::patienceMs));
+        return a;
+    }
+    // Chooses the status with the keys in the edit window and saves.
+    static void saveStatus(frmAdj& a, int downFromEmpty)
+    {
+        QApplication::setActiveWindow(&a);
+        a.cmbStatus->setFocus();
+        QTest::keyClick(a.cmbStatus, Qt::Key_Home);
+        for (int i = 0; i < downFromEmpty; ++i)
+            QTest::keyClick(a.cmbStatus, Qt::Key_Down);
+        pvtest::dialogs().clear();
+        QTest::mouseClick(a.Command1, Qt::LeftButton);
+        EXPECT_TRUE(pvtest::dialogs().texts().isEmpty()) << pvtest::dialogs().texts().join(" | ").toStdString();
+    }
+
     pvtest::TempDatabase tdb;
     qint64 comp = 0, twoPlaces = 0, threePlaces = 0;
     QString pdf;
@@ -372,7 +410,9 @@ TEST_F(ReprintLeaf, PrintSelectedRefusesARowChangedAtAPlaceTheListDoesNotShow)
     EXPECT_EQ(statusOf(key), "Prepared");
     const QString said = pvtest::dialogs().lastText();
     EXPECT_TRUE(said.startsWith("These cheques were not printed:\n")) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("The cheque %1 was changed since the list was read").arg(number))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("%1 KFH-2002 Alpha Trading: its amount was changed since the list was read")
+                                  .arg(number)))
+        << said.toStdString();
 }
 
 // The clerk marks eight Prepared cheques, presses Print Selected, and
@@ -434,7 +474,8 @@ TEST_F(ReprintLeaf, PrintSelectedPressedAgainPrintsEachRowOnceAndNamesNoneAsNotP
         << closing.toStdString();
     EXPECT_EQ(closing.count(": printed by this run."), printedAtPress) << closing.toStdString();
     EXPECT_TRUE(closing.contains(
-        "000610 NBD-1001 Alpha Trading: it is \"Printed\" in the register, printed since the list was read."))
+        "000610 NBD-1001 Alpha Trading: it became \"Printed\" in the register since the list was read, not by this "
+        "run: printed, or set so by hand, elsewhere."))
         << closing.toStdString();
 }
 
@@ -836,8 +877,9 @@ TEST_F(ReprintLeaf, AnEditSavedOrPrintedAfterItsRowWasPrintedChangesNothing)
         pvtest::dialogs().clear();
         QTest::mouseClick(printCheque ? a.Command4 : a.Command1, Qt::LeftButton);
         QString said = QString::fromLatin1(c.said);
+        // Never "print it again" of a cheque "Printed" in the register.
         if (printCheque)
-            said.replace(saved, printed);
+            said.replace(saved, c.byTheRun || c.status == std::string("Printed") ? "Nothing was printed." : printed);
         EXPECT_EQ(pvtest::dialogs().texts(), QStringList{said});
         EXPECT_EQ(statusOf(edited), before);
         db::RecordSet row(con());
@@ -1021,7 +1063,9 @@ TEST_F(ReprintLeaf, AListReadAnewDuringPrintSelectedKeepsItsMarks)
         }
         expectLeavesMatchTheRegister(keys, payees);
         if (c.cancelledElsewhere) {
-            EXPECT_TRUE(said.contains(payees[6] + ": The cheque 000706 was changed since the list was read"))
+            EXPECT_TRUE(said.contains(payees[6] + ": it is \"Cancelled\" in the register now, no longer \"Prepared\" "
+                                                  "as listed: its status was set since the list was read. Nothing was "
+                                                  "printed."))
                 << said.toStdString();
         }
         if (c.press != Press::SecurityTab && !c.cancelledElsewhere) {
@@ -1272,4 +1316,278 @@ TEST_F(ReprintLeaf, APickOutlivesTheListThePrintRunsEndShows)
         }
         Forms::unload<frmRep>();
     }
+}
+
+// The marks of Print Selected at the register's own tick, met by what a
+// clerk does while it prints: a ctest entry of their own on each engine.
+class ReprintMarks : public ReprintLeaf {
+protected:
+    // Six Prepared cheques of the two-place account (eightCheques' first
+    // six), listed on the Prepared tab, each marked but `unmarked`.
+    frmRep& sixMarked(const QString& tag, QVector<qint64>* keys, QStringList* payees, int unmarked = -1)
+    {
+        *keys = eightCheques(tag, payees).mid(0, 6);
+        *payees = payees->mid(0, 6);
+        frmRep& w = preparedList();
+        for (int i = 0; i < keys->size(); ++i)
+            if (i != unmarked)
+                pvtest::clickCell(w.FG, gridRowOf(w, keys->at(i)), 3);
+        return w;
+    }
+};
+
+// Prepared tab, every account: the two-place account's cheques marked and
+// printed at the register's own tick. While the run prints, the clerk
+// opens the three-place account's cheque with Edit and closes it, or
+// chooses the three-place account in Cheque Entry, which sets the places
+// every amount of the register shows; then the list is read anew (Refresh,
+// or Delete answered No). Every marked cheque, unchanged in the register,
+// is printed once and nothing is named.
+TEST_F(ReprintMarks, AMarkCarriedAcrossAListReadAnewKnowsItsChequeAsStored)
+{
+    enum class Road { EditThenRefresh, ChequeEntryThenDeleteNo };
+    const struct {
+        const char* name;
+        Road road;
+    } cases[] = {{"Edit of the three-place cheque, then Refresh", Road::EditThenRefresh},
+                 {"Cheque Entry on the three-place account, then Delete answered No", Road::ChequeEntryThenDeleteNo}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM tblChequeDet"));
+        const QString tag = QStringLiteral("T%1").arg(++n);
+        QVector<qint64> keys;
+        QStringList payees;
+        for (const char* name : {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO"}) {
+            payees << QLatin1String(name) + tag;
+            keys << prepared(twoPlaces, "NBD-1001", "100", 700 + keys.size(), payees.last());
+        }
+        const qint64 three = prepared(threePlaces, "KFH-2002", "250.125", 750, "KILO" + tag);
+        session().regDec = 100;
+        frmRep& w = preparedList();
+        for (qint64 key : keys)
+            pvtest::clickCell(w.FG, gridRowOf(w, key), 3);
+        const QStringList said = printAtOwnTick(w, keys, {dlg::Answer::No}, [&] {
+            moveTo(w, gridRowOf(w, three));
+            if (c.road == Road::EditThenRefresh) {
+                QTest::mouseClick(w.Command8, Qt::LeftButton);
+                frmAdj& a = editing(three);
+                EXPECT_EQ(a.Text1->text(), "250.125");
+                QTest::mouseClick(a.Command2, Qt::LeftButton);
+                QTest::mouseClick(w.cmd11, Qt::LeftButton);
+            } else {
+                Window::setModalDriver([&](Window& m) {
+                    auto* entry = qobject_cast<frmAdj*>(&m);
+                    ASSERT_NE(entry, nullptr);
+                    frmAdj& e = *entry;
+                    pvtest::typeInto(e.Combo2, "KFH-2002");
+                    const int i = e.Combo2->findText("KFH-2002");
+                    ASSERT_GE(i, 0);
+                    e.Combo2->setCurrentIndex(i);
+                    emit e.Combo2->activated(i);
+                    QTest::mouseClick(e.Command2, Qt::LeftButton);
+                });
+                QTest::mouseClick(w.Command5, Qt::LeftButton);
+                Window::setModalDriver({});
+                QTest::mouseClick(w.Command3, Qt::LeftButton);
+            }
+            EXPECT_EQ(session().regDec, 1000) << "the shared places are the three-place account's";
+        });
+        const std::string trace = said.join(" | ").toStdString();
+        for (qint64 key : keys)
+            EXPECT_EQ(statusOf(key), "Printed") << trace;
+        EXPECT_EQ(statusOf(three), "Prepared");
+        expectLeavesMatchTheRegister(keys, payees);
+        EXPECT_TRUE(said.filter("These cheques").isEmpty()) << trace;
+        if (Forms::isLoaded<frmAdj>())
+            Forms::unload<frmAdj>();
+        Forms::unload<frmRep>();
+    }
+}
+
+// A marked cheque the register no longer holds as it was listed is not
+// printed, and the run's end names the cause it knows: printed on another
+// desktop (named as printed, never to be printed again), a status set by
+// hand in this desktop's edit window (named as set so, no leaf out), met
+// by the run itself or by a list read anew (Refresh).
+TEST_F(ReprintMarks, ThePrintRunsEndNamesTheCauseItKnows)
+{
+    enum class Change { PrintedElsewhere, PrintedByHand, CancelledByHand };
+    const struct {
+        const char* name;
+        Change change;
+        bool refresh;
+        const char* words;   // after the cheque's name
+        const char* heading;
+    } cases[] = {
+        {"printed on another desktop, then Refresh", Change::PrintedElsewhere, true,
+         ": it became \"Printed\" in the register since the list was read, not by this run: printed, or set so by "
+         "hand, elsewhere.",
+         "These cheques were printed already and were not printed again:\n"},
+        {"set \"Printed\" by hand here", Change::PrintedByHand, false,
+         ": it was set \"Printed\" by hand in this desktop's edit window since the list was read, no longer "
+         "\"Prepared\" as listed; no leaf of it went out here. Nothing was printed.",
+         "These cheques were not printed:\n"},
+        {"set \"Printed\" by hand here, then Refresh", Change::PrintedByHand, true,
+         ": it was set \"Printed\" by hand in this desktop's edit window since the list was read, no longer "
+         "\"Prepared\" as listed; no leaf of it went out here. Nothing was printed.",
+         "These cheques were not printed:\n"},
+        {"set \"Cancelled\" by hand here, then Refresh", Change::CancelledByHand, true,
+         ": it was set \"Cancelled\" by hand in this desktop's edit window since the list was read, no longer "
+         "\"Prepared\" as listed; no leaf of it went out here. Nothing was printed.",
+         "These cheques were not printed:\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList payees;
+        QVector<qint64> keys;
+        frmRep& w = sixMarked(QStringLiteral("C%1").arg(++n), &keys, &payees);
+        const qint64 changed = keys[5];
+        const QString named = QStringLiteral("%1. 000705 NBD-1001 %2").arg(gridRowOf(w, changed) - 1).arg(payees[5]);
+        const QStringList said = printAtOwnTick(w, keys, {}, [&] {
+            if (c.change == Change::PrintedElsewhere) {
+                db::Connection other("other-desktop");
+                ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+                ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET status = 'Printed' WHERE CAutokey = ?", {changed}));
+            } else {
+                moveTo(w, gridRowOf(w, changed));
+                QTest::mouseClick(w.Command8, Qt::LeftButton);
+                saveStatus(editing(changed), c.change == Change::PrintedByHand ? 1 : 2);
+                ASSERT_EQ(statusOf(changed), c.change == Change::PrintedByHand ? "Printed" : "Cancelled");
+            }
+            if (c.refresh)
+                QTest::mouseClick(w.cmd11, Qt::LeftButton);
+        });
+        const std::string trace = said.join(" | ").toStdString();
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(statusOf(keys[i]), "Printed") << payees[i].toStdString();
+        EXPECT_EQ(pageTexts().filter(payees[5]).size(), 0) << "no leaf of it here";
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.last(), QString::fromLatin1(c.heading) + named + QString::fromLatin1(c.words)) << trace;
+        EXPECT_FALSE(said.last().contains("print it again")) << trace;
+        if (Forms::isLoaded<frmAdj>())
+            Forms::unload<frmAdj>();
+        Forms::unload<frmRep>();
+    }
+}
+
+// A list read anew during Print Selected drops the marks it cannot carry
+// (the Security tab shows none of them; a cheque changed elsewhere), and
+// the clerk presses Print Selected again: the run's end names every marked
+// cheque it did not print, the earlier run's included.
+TEST_F(ReprintMarks, PrintSelectedPressedAgainNamesWhatTheEarlierRunHadYetToSay)
+{
+    enum class Glance { SecurityTab, ChangedElsewhereThenRefresh };
+    const struct {
+        const char* name;
+        Glance glance;
+    } cases[] = {{"a glance at the Security tab and back", Glance::SecurityTab},
+                 {"a change elsewhere, then Refresh", Glance::ChangedElsewhereThenRefresh}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList payees;
+        QVector<qint64> keys;
+        frmRep& w = sixMarked(QStringLiteral("A%1").arg(++n), &keys, &payees);
+        const QStringList said = printAtOwnTick(w, keys, {dlg::Answer::Yes}, [&] {
+            if (c.glance == Glance::SecurityTab) {
+                QTabBar* tabs = w.FrameTab1->tabBar();
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tabs->count() - 1).center());
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+            } else {
+                db::Connection other("other-desktop");
+                ASSERT_TRUE(other.open(tdb.connInfo())) << other.lastError().toStdString();
+                ASSERT_TRUE(db::exec(other, "UPDATE tblChequeDet SET party = 'ZULU' WHERE CAutokey = ?", {keys[4]}));
+                QTest::mouseClick(w.cmd11, Qt::LeftButton);
+            }
+            QTest::mouseClick(w.Command10, Qt::LeftButton);
+        });
+        const QString closing = said.last();
+        for (int i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(payees[i].toStdString());
+            if (statusOf(keys[i]) == "Printed")
+                continue;
+            const QString because = c.glance == Glance::SecurityTab
+                                        ? ": it is not in the list read again while the run printed. Nothing was printed."
+                                        : ": its payee was changed since the list was read: check it in the list, and "
+                                          "mark it again to print it. Nothing was printed.";
+            EXPECT_TRUE(closing.contains(QStringLiteral(" 00070%1 NBD-1001 %2%3").arg(i).arg(payees[i], because)))
+                << closing.toStdString();
+        }
+        EXPECT_TRUE(closing.startsWith("These cheques were not printed:\n")) << closing.toStdString();
+        expectLeavesMatchTheRegister(keys, payees);
+        Forms::unload<frmRep>();
+    }
+}
+
+// During Print Selected the clerk double-clicks a cheque to open it: an
+// unmarked one is opened and never printed; a marked one is opened and
+// stays marked, printed by the run (the edit window's Save then refused).
+TEST_F(ReprintMarks, ADoubleClickDuringPrintSelectedChangesNoMark)
+{
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "a marked cheque" : "an unmarked cheque");
+        QStringList payees;
+        QVector<qint64> keys;
+        frmRep& w = sixMarked(marked ? "DM" : "DU", &keys, &payees, marked ? -1 : 4);
+        const qint64 opened = keys[4];
+        const QStringList said = printAtOwnTick(w, keys, {}, [&] {
+            const int row = gridRowOf(w, opened);
+            pvtest::doubleClickCell(w.FG, row, 3);
+            EXPECT_EQ(w.isMarked(row), marked);
+            QTest::mouseClick(editing(opened).Command2, Qt::LeftButton);
+        });
+        const std::string trace = said.join(" | ").toStdString();
+        EXPECT_EQ(statusOf(opened), marked ? "Printed" : "Prepared") << trace;
+        expectLeavesMatchTheRegister(keys, payees);
+        EXPECT_TRUE(said.filter("These cheques").isEmpty()) << trace;
+        Forms::unload<frmRep>();
+    }
+}
+
+// Under a theme (which makes every row of the grid bold) the run's place
+// can be told from every other row; the clerk's pick is the same cheque in
+// a list read anew during the run (Refresh), which Delete's question then
+// names; an action with no cheque picked says so.
+TEST_F(ReprintMarks, TheRunsPlaceIsShownAndThePickSurvivesAListReadAnew)
+{
+    const QString theme = session().curTheme;
+    const auto restore = qScopeGuard([theme] { session().curTheme = theme; });
+    session().curTheme = "Blue";
+    QStringList payees;
+    const QVector<qint64> keys = eightCheques("R", &payees);
+    frmRep& w = preparedList();
+    ASSERT_TRUE(w.FG->font().bold()) << "the theme's grid";
+    pvtest::dialogs().clear();
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    EXPECT_EQ(pvtest::dialogs().texts(),
+              QStringList({"No cheque is picked: click a cheque's row in the list first. Nothing was deleted.",
+                           "No cheque is picked: click a cheque's row in the list first. Nothing was opened."}));
+    for (qint64 key : keys)
+        pvtest::clickCell(w.FG, gridRowOf(w, key), 3);
+    const auto look = [&](int r) {
+        return std::make_pair(w.FG->cellBackColor(r, 3).name(), w.FG->cellFont(r, 3).bold());
+    };
+    const QStringList said = printAtOwnTick(w, keys, {dlg::Answer::No}, [&] {
+        // The run's place: the row it printed at this tick.
+        const int place = gridRowOf(w, keys[1]);
+        for (int r = 2; r <= w.FG->rows() - 3; ++r) {
+            if (r != place) {
+                EXPECT_NE(look(r), look(place)) << "row " << r;
+            }
+        }
+        moveTo(w, gridRowOf(w, keys[5]));
+        QTest::mouseClick(w.cmd11, Qt::LeftButton);
+        EXPECT_EQ(w.FG->row(), gridRowOf(w, keys[5])) << "the pick is the same cheque";
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        EXPECT_EQ(w.FG->row(), gridRowOf(w, keys[5]));
+    });
+    EXPECT_EQ(said.filter("Delete the selected cheque?"),
+              QStringList{"Cheque No. 000705 to " + payees[5] + ", amount 100.00, \"Prepared\".\n"
+                          "Delete the selected cheque?"})
+        << said.join(" | ").toStdString();
+    EXPECT_TRUE(stored(keys[5]));
+    expectLeavesMatchTheRegister(keys, payees);
 }

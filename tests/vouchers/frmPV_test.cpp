@@ -123,7 +123,7 @@ TEST_F(VoucherWindowTest, TheRegistersHiddenButtonsOpenTheVoucherOfTheSelectedRo
         {"Create PV on the brought-forward row", reg.Command12, 1, "First select a valid row"},
         {"Create PV on a received cheque", reg.Command12, rowOf(received), "Amount is Zero,Select a valid entry"},
         {"Create RV on an issued cheque", reg.Command2, rowOf(issued), "Amount is Zero,Select a valid entry"},
-        {"Create RV on the total row", reg.Command2, reg.FG->rows() - 1, {}},
+        {"Create RV on the total row", reg.Command2, reg.FG->rows() - 1, "First select a valid row"},
         {"Create PV on an issued cheque", reg.Command12, rowOf(issued), {}, true, false},
         {"Create RV on a received cheque", reg.Command2, rowOf(received), {}, false, true},
     };
