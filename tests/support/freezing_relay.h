@@ -122,13 +122,8 @@ private:
                     ::close(fd);
                 held_.clear();
             }
-            if (cut_) {
-                for (const auto& [a, b] : pairs_) {
-                    ::close(a);
-                    ::close(b);
-                }
-                pairs_.clear();
-            }
+            if (cut_)
+                closePairs();
             if (frozen && !frozenSeen_)
                 frozenAt = std::chrono::steady_clock::now();
             frozenSeen_ = frozen;
@@ -137,11 +132,7 @@ private:
             if (frozen && !(pairs_.empty() && held_.empty())
                 && std::chrono::steady_clock::now() - frozenAt > std::chrono::milliseconds(pvtest::patienceMs)) {
                 gaveUp_ = true;   // before the program can hear of it
-                for (const auto& [a, b] : pairs_) {
-                    ::close(a);
-                    ::close(b);
-                }
-                pairs_.clear();
+                closePairs();
                 for (int fd : held_)
                     ::close(fd);
                 held_.clear();
@@ -176,6 +167,14 @@ private:
             if (fds[0].revents & POLLIN)
                 accept(frozen);
         }
+    }
+    void closePairs()
+    {
+        for (const auto& [a, b] : pairs_) {
+            ::close(a);
+            ::close(b);
+        }
+        pairs_.clear();
     }
     void accept(bool frozen)
     {
