@@ -5,6 +5,7 @@
 // each read of the account's load, with the cheque window last on another
 // account of another design. The claim taken for the print is let go, or
 // said as it stands, in words that never tell of a leaf that did not go out.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -17,11 +18,13 @@
 #include "chequewindow/accountsettings.h"
 #include "chequewindow/frmMain.h"
 #include "chequewindow/mainwindows.h"
+#include "chequewindow/twipsgeometry.h"
 #include "core/session.h"
 #include "data/chequestore.h"
 #include "data/connection.h"
 #include "pdfcheck.h"
 #include "printing/frmPrevew.h"
+#include "preparedcheques.h"
 #include "programdb.h"
 #include "register/chequeentry.h"
 #include "register/frmRep.h"
@@ -75,22 +78,7 @@ protected:
     }
     qint64 prepared(qint64 acc, const QString& label, qint64 cno)
     {
-        store::ChequeRow r;
-        r.accAutokey = acc;
-        r.compAutokey = comp;
-        r.party = payee;
-        r.odate = D;
-        r.cdate = D;
-        r.amt = *Currency::parse("250.5");
-        r.bank = label;
-        r.cno = cno;
-        r.userAutokey = session().curUserAutokey;
-        r.status = "Prepared";
-        r.sec = "0";
-        QString error;
-        const auto key = store::insertRow(con(), r, &error);
-        EXPECT_TRUE(key) << error.toStdString();
-        return key.value_or(0);
+        return pvtest::preparedCheque(comp, acc, label, "250.5", cno, payee, D);
     }
     static QString rowState(qint64 key)
     {
@@ -122,15 +110,7 @@ protected:
     // The register on its Prepared tab of D; the cheque marked.
     static frmRep& listedAndMarked(qint64 key)
     {
-        frmRep& w = form<frmRep>();
-        w.show();
-        QApplication::setActiveWindow(&w);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.FrameTab1->tabBar(), Qt::LeftButton, {}, w.FrameTab1->tabBar()->tabRect(2).center());
-        w.PDt->setDate(D);
-        pvtest::typeInto(w.pcmbBank, "All");
-        pvtest::typeInto(w.cmbStat, "All");
-        QTest::mouseClick(w.cmd11, Qt::LeftButton);
+        frmRep& w = pvtest::preparedTab(D);
         for (int r = 2; r < w.FG->rows(); ++r)
             if (w.FG->textMatrix(r, 0) == QString::number(key))
                 pvtest::clickCell(w.FG, r, 3);
@@ -266,4 +246,33 @@ TEST_F(AccountLoad, AServerStoppedAtEachReadOfTheAccountsLoadPutsNoLeafOnAnother
             EXPECT_EQ(points > 0, !read.printSelectedOnly || road.printSelected) << "the road reads it";
         }
     }
+}
+
+// The clerk chooses another account in the cheque window's bank menu while
+// the server stops at the read of its design: the window says so once and
+// shows, whole, the account it showed, whose leaf its "&Print" would print.
+TEST_F(AccountLoad, AnAccountChosenWhoseLoadFailsLeavesTheWindowOnTheAccountItShowed)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can stop";
+    frmMain& m = form<frmMain>();
+    ASSERT_FALSE(m.selectAccount(shown));
+    const double payeeLeft = cheque::leftTwips(m.Combo1);
+    QAction* item = nullptr;
+    for (QAction* a : std::as_const(m.bankname))
+        if (a->text() == "QNB-2")
+            item = a;
+    ASSERT_NE(item, nullptr);
+    {
+        pvtest::ThroughRelay relay;
+        relay.relay().cutOn("SELECT * FROM tblBankDetails WHERE AccAutokey");
+        pvtest::dialogs().clear();
+        item->trigger();
+        EXPECT_TRUE(relay.relay().cut());
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{con().lostServerText()});
+    }
+    ASSERT_TRUE(openMainConnection());
+    EXPECT_EQ(m.Label6->text(), "NBK-1");
+    EXPECT_EQ(m.shownAccount(), shown);
+    EXPECT_EQ(cheque::leftTwips(m.Combo1), payeeLeft);
 }
