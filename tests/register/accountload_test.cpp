@@ -169,7 +169,8 @@ TEST_F(AccountLoad, PrintChequeOfAnAccountItCannotPrintOnSaysWhy)
 // Cheque and on Print Selected, the cheque window last on an account of
 // another design: no leaf on that design, the refusal in words, the lost
 // server said once, no word of a leaf that did not go out. A leaf that did
-// go out (a cut after it) is on the cheque's own design.
+// go out (a cut after it) is on the cheque's own design. A server gone
+// silent at the design's read is said alike.
 TEST_F(AccountLoad, AServerStoppedAtEachReadOfTheAccountsLoadPutsNoLeafOnAnotherDesign)
 {
     if (!pvtest::onPostgres())
@@ -246,6 +247,25 @@ TEST_F(AccountLoad, AServerStoppedAtEachReadOfTheAccountsLoadPutsNoLeafOnAnother
             EXPECT_EQ(points > 0, !read.printSelectedOnly || road.printSelected) << "the road reads it";
         }
     }
+
+    // A server gone silent at the design's read is given up and said the
+    // same way.
+    SCOPED_TRACE("silent");
+    const pvtest::AskedSoon soon;
+    EXPECT_TRUE(db::exec(con(), "UPDATE tblChequeDet SET status = 'Prepared', reserved = 0"));
+    pvtest::removePrinted(pdf);
+    ASSERT_FALSE(form<frmMain>().selectAccount(shown));
+    std::optional<pvtest::ThroughRelay> relay(std::in_place);
+    roads[0].press([&] { relay->relay().freezeOn("SELECT * FROM tblBankDetails WHERE AccAutokey"); });
+    EXPECT_TRUE(relay->relay().frozen());
+    EXPECT_FALSE(relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+    const QString lost = con().lostServerText();
+    const QStringList texts = pvtest::dialogs().texts();
+    relay.reset();
+    ASSERT_TRUE(openMainConnection());
+    EXPECT_TRUE(payeeOnLeaves().isEmpty());
+    ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Nothing was printed: " + lost)) << texts[0].toStdString();
 }
 
 // The clerk chooses another account in the cheque window's bank menu while
