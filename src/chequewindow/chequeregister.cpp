@@ -22,10 +22,10 @@ QString numberBoxText(const QString& text, qint64 proposed)
     return chequeNumberOf(text) ? text : QString::number(proposed);
 }
 
-qint64 nextChequeNumber(qint64 accAutokey)
+qint64 nextChequeNumber(qint64 accAutokey, QString* error)
 {
     // A failed read proposes 1, as an account without cheques.
-    return store::nextNumber(db::mainCon(), accAutokey).value_or(1);
+    return store::nextNumber(db::mainCon(), accAutokey, error).value_or(1);
 }
 
 std::optional<bool> chequeNumberTaken(db::Connection& con, qint64 accAutokey, qint64 number, QString* error)
@@ -101,7 +101,8 @@ QString pastDateText()
     return QStringLiteral("Please confirm the given date ");
 }
 
-QString RunningTotal::text(db::Connection& con, qint64 accAutokey, const QDate& date, bool balance, Currency typed)
+QString RunningTotal::text(db::Connection& con, qint64 accAutokey, const QDate& date, bool balance, Currency typed,
+                          QString* failure)
 {
     if (!known_ || known_->accAutokey != accAutokey || known_->date != date || known_->balance != balance) {
         known_.reset();
@@ -109,8 +110,15 @@ QString RunningTotal::text(db::Connection& con, qint64 accAutokey, const QDate& 
         QString error;
         const auto registered = balance ? store::balance(con, accAutokey, date, &error)
                                         : store::dayTotal(con, accAutokey, date, &error);
-        if (!registered)
-            return error == store::tooLargeText() || store::isUnreadableTotal(error) ? error : QString();
+        if (!registered) {
+            // A total too large, or a cheque whose values cannot be read, is
+            // said on the window; anything else is a read that failed.
+            if (error == store::tooLargeText() || store::isUnreadableTotal(error))
+                return error;
+            if (failure)
+                *failure = error;
+            return QString();
+        }
         known_ = Known{accAutokey, date, balance, *registered};
     }
     const auto shown = balance ? store::subtract(known_->registered, typed) : store::add(known_->registered, typed);

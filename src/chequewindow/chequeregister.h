@@ -24,13 +24,14 @@ QString numberBoxText(const QString& text, qint64 proposed);
 std::optional<qint64> chequeNumberOf(const QString& text);
 
 // The number proposed for the account's next cheque (store::nextNumber on
-// the shared connection; 1 when the register cannot be read).
-qint64 nextChequeNumber(qint64 accAutokey);
+// the shared connection; 1 when the register cannot be read, and then the
+// reason in *error).
+qint64 nextChequeNumber(qint64 accAutokey, QString* error = nullptr);
 
 // Whether the account has a row of that number, issued or received, in any
 // status; nothing when the query failed (the reason in *error).
 std::optional<bool> chequeNumberTaken(db::Connection& con, qint64 accAutokey, qint64 number,
-                                      QString* error = nullptr);
+                                      QString* failure = nullptr);
 
 // The question shown when a number is used already.
 QString numberTakenQuestion();
@@ -60,7 +61,7 @@ store::StoreResult storePreparedCheque(db::Connection& con, const PreparedCheque
 // inserted in the caller's own transaction as it comes: its number is not
 // tested. An invalid date is stored as empty.
 std::optional<qint64> storeCheque(db::Connection& con, const PreparedCheque& cheque, const QString& status,
-                                  QString* error = nullptr);
+                                  QString* failure = nullptr);
 
 // The warning the entry gives when the date picker is left.
 enum class DateWarning { None, FarAhead, Past };
@@ -83,7 +84,9 @@ QString pastDateText();
 // naming the cheque (store::unreadableTotalText).
 class RunningTotal {
 public:
-    QString text(db::Connection& con, qint64 accAutokey, const QDate& date, bool balance, Currency typed);
+    // A register that could not be read shows nothing, the reason in *failure.
+    QString text(db::Connection& con, qint64 accAutokey, const QDate& date, bool balance, Currency typed,
+                 QString* failure = nullptr);
     void forget() { known_.reset(); }
     // Queries run so far (for tests and benchmarks).
     int queries() const { return queries_; }

@@ -33,9 +33,11 @@
 #include <optional>
 #include <utility>
 
+#include "chequewindow/accountsettings.h"
 #include "chequewindow/chequeregister.h"
 #include "chequewindow/chequewords.h"
 #include "chequewindow/designgeometry.h"
+#include "chequewindow/designrecord.h"
 #include "core/chequeprinter.h"
 #include "core/session.h"
 #include "data/lookups.h"
@@ -219,11 +221,16 @@ public:
     void admenu(bool sayFailure = true);
     void getBank();
     void bankname_Click(int index);
-    void showFoil();
+    // Places the header strip; its title is `caption`, or the shown
+    // account's read anew.
+    void showFoil(std::optional<QString> caption = std::nullopt);
     void paintChequeImage();
 
     // ---- Design record
-    void getBankDet(qint64 bankInt);
+    // Loads the account's design onto the fields and makes it the account
+    // shown. Why not, when the account has no design or a read failed: the
+    // window then shows what it showed, all of one account.
+    std::optional<QString> getBankDet(qint64 bankInt);
     void upDate(const QString& feild, const QString& fontSize);
     // Stores the window's layout as the design of the account named by
     // Label6; the designer calls it when it closes. False when the store
@@ -231,9 +238,13 @@ public:
     bool saveLayout();
 
     // ---- Account settings
-    void getFontData();
+    // Loads the shown account's settings (fonts, date format, currency
+    // texts, alignment, stamp, logo). Why not, when the read failed: the
+    // window then keeps all it showed.
+    std::optional<QString> getFontData();
     void setFormFont();
-    void chFont();
+    // The words' fonts: the account's (getFontData) or the Arabic one.
+    std::optional<QString> chFont();
     void setpos();
 
     // ---- Entry fields (frmMain_entry.cpp)
@@ -260,7 +271,9 @@ public:
     // ---- Words action and numbering (frmMain_words.cpp)
     void Command1_Click();
     QString GetFigures(const QString& digits);
-    void autoFontSize();
+    // The payee's size fitted from the design's own; why not, when the
+    // design could not be read again.
+    std::optional<QString> autoFontSize();
     void splitpayee();
     void changeAlign();
     void getPpos();
@@ -382,9 +395,29 @@ private:
     bool readyToPrint(QString* why = nullptr);
     // Shows the account: design, settings, fonts and field places, the
     // cheque picture; amount, words and reference cleared. Without a key
-    // only the entry is cleared and the picture painted again.
-    void showAccount(std::optional<qint64> accAutokey);
+    // only the entry is cleared and the picture painted again. Everything
+    // is read before any of it is shown: why not, when a read failed or the
+    // account has no design, and the window shows the account it showed.
+    // *noSettings, when given, tells an account without a settings row.
+    std::optional<QString> showAccount(std::optional<qint64> accAutokey, bool* noSettings = nullptr);
     void clearForAccount();
+    // The design of an account as a load reads it: the row, its account's
+    // label and the header strip's title.
+    struct LoadedDesign {
+        pv::cheque::DesignRecord record;
+        QString label;
+        QString caption;
+    };
+    std::optional<LoadedDesign> readDesignOf(qint64 bankInt, QString* why) const;
+    void applyDesign(qint64 bankInt, const LoadedDesign& loaded);
+    // The settings row of `account` (0: the default row); false, with why,
+    // when the read failed; *row nothing when the account has none.
+    bool readSettingsOf(qint64 account, std::optional<pv::cheque::AccountSettings>* row, QString* why) const;
+    void applySettings(qint64 account, const std::optional<pv::cheque::AccountSettings>& row);
+    // A read of the account load that failed (design, settings, label,
+    // totals, next number) since a print request last selected its account:
+    // that request prints nothing and says it.
+    void noteFailedRead(const QString& why);
 
     pv::cheque::RunningTotal runningTotal_;
     pv::payees::PayeeListPtr payees_;   // what Combo1's list was filled from
@@ -392,6 +425,8 @@ private:
     std::optional<std::pair<qint64, qint64>> numberConfirmed_;   // account and number kept on a Yes
     // The number a print request put; "&Words" keeps it while the request runs it.
     std::optional<qint64> requestNumber_;
+    std::optional<QString> failedRead_;   // see noteFailedRead
+    bool inRequest_ = false;   // "&Words" runs for a print request, which says its own refusal
     bool keepNumber_ = false;
     // A held request put its number: the next one is proposed after the finish.
     bool proposeAfterHeld_ = false;

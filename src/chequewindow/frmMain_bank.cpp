@@ -86,10 +86,22 @@ void frmMain::bankname_Click(int index)
     }
     std::optional<qint64> key;   // none: the menu's placeholder, the fields stay
     if (index != 0) {
-        key = pv::getAccAutokey(label);
-        keys::companyAccount(pv::session().curCompAutokey).write(label);
+        bool ok = true;
+        key = pv::getAccAutokey(label, &ok);
+        if (!ok) {
+            clearForAccount();
+            pv::dlg::msgBox(pv::db::mainCon().lastErrorInWords(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical,
+                            this);
+            return;
+        }
     }
-    showAccount(key);
+    // An account that could not be loaded is not the one remembered.
+    if (const std::optional<QString> why = showAccount(key)) {
+        pv::dlg::msgBox(*why, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+        return;
+    }
+    if (key)
+        keys::companyAccount(pv::session().curCompAutokey).write(label);
 }
 
 void frmMain::clearForAccount()
@@ -101,17 +113,29 @@ void frmMain::clearForAccount()
     Text3->clear();
 }
 
-void frmMain::showAccount(std::optional<qint64> accAutokey)
+std::optional<QString> frmMain::showAccount(std::optional<qint64> accAutokey, bool* noSettings)
 {
     clearForAccount();
     if (accAutokey) {
-        MBankauto = *accAutokey;
-        getBankDet(MBankauto);
-        getFontData();
+        // The design and the settings are one account's, read whole before
+        // any of them is shown: another account's places, fonts or currency
+        // never stay on the fields under this one.
+        QString why;
+        const std::optional<LoadedDesign> design = readDesignOf(*accAutokey, &why);
+        std::optional<pv::cheque::AccountSettings> settings;
+        if (!design || !readSettingsOf(*accAutokey, &settings, &why)) {
+            paintChequeImage();
+            return why;
+        }
+        if (noSettings)
+            *noSettings = !settings;
+        applyDesign(*accAutokey, *design);
+        applySettings(*accAutokey, settings);
         setFormFont();
         setpos();
     }
     paintChequeImage();
+    return std::nullopt;
 }
 
 void frmMain::paintChequeImage()
@@ -135,10 +159,9 @@ void frmMain::paintChequeImage()
     update();
 }
 
-void frmMain::showFoil()
+void frmMain::showFoil(std::optional<QString> caption)
 {
     pv::SessionState& s = pv::session();
-    s.printCopies = 1;
     frmFoil& strip = pv::form<frmFoil>();
     if (frame_ && strip.parentWidget() != frame_)
         strip.setParent(frame_);
@@ -149,7 +172,16 @@ void frmMain::showFoil()
     strip.show();
     layoutFrame();
 
-    const QString title = QStringLiteral("  ") + pv::getAccCaption(Label6->text());
+    // The title of the account shown, read anew unless the load read it: a
+    // failed read leaves the title and the copies as the load set them.
+    if (!caption) {
+        bool ok = true;
+        caption = pv::getAccCaption(Label6->text(), &ok);
+        if (!ok)
+            return;
+    }
+    s.printCopies = 1;
+    const QString title = QStringLiteral("  ") + *caption;
     strip.Label1->setText(title);
     strip.Label3->setText(title);
     strip.Label3->adjustSize();

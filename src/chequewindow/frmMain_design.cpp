@@ -155,11 +155,26 @@ void frmMain::enterDesigner()
     if (picked == 0)
         return;
 
-    MBankauto = picked;
-    if (pv::cheque::hasDesign(pv::db::mainCon(), picked).value_or(false))
-        getBankDet(MBankauto);
-    else
+    // A design that could not be read is no account without a design: the
+    // designer would start from, and store, another account's layout.
+    const auto refuse = [this](const QString& why) {
+        pv::dlg::msgBox(why, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+    };
+    QString error;
+    const std::optional<bool> has = pv::cheque::hasDesign(pv::db::mainCon(), picked, &error);
+    if (!has)
+        return refuse(error);
+    bool ok = true;
+    const QString label = pv::getAccBank(picked, &ok);
+    if (!ok)
+        return refuse(pv::db::mainCon().lastErrorInWords());
+    if (*has) {
+        if (const std::optional<QString> why = getBankDet(picked))
+            return refuse(*why);
+    } else {
         txtCno->setText(QStringLiteral("000000"));
+    }
+    MBankauto = picked;
     designFonts_.clear();
     if (pv::Forms::isLoaded<frmFoil>())
         pv::form<frmFoil>().hide();
@@ -178,7 +193,7 @@ void frmMain::enterDesigner()
     makereadOnly();
     for (QPushButton* b : {Command1, Command3, Command2, Command5})
         b->setEnabled(false);
-    Label6->setText(pv::getAccBank(picked));
+    Label6->setText(label);
 
     dt->hide();
     Combo1->hide();

@@ -221,7 +221,10 @@ void frmMain::ren_Click()
 void frmMain::showRunningTotal(bool balance)
 {
     const pv::Currency typed = pv::cheque::leadingAmount(Text1->text(), pv::session().amtSymbol);
-    Label8->setText(runningTotal_.text(pv::db::mainCon(), MBankauto, dt->date(), balance, typed));
+    QString failure;
+    Label8->setText(runningTotal_.text(pv::db::mainCon(), MBankauto, dt->date(), balance, typed, &failure));
+    if (!failure.isEmpty())
+        noteFailedRead(failure);
 }
 
 void frmMain::getgrossTotal()

@@ -54,53 +54,86 @@ TwipsRect rectOf(const QWidget* w)
 
 } // namespace
 
-void frmMain::getBankDet(qint64 bankInt)
+std::optional<frmMain::LoadedDesign> frmMain::readDesignOf(qint64 bankInt, QString* why) const
+{
+    pv::db::Connection& con = pv::db::mainCon();
+    bool ok = false;
+    const QString label = pv::getAccBank(bankInt, &ok);
+    if (!ok) {
+        *why = con.lastErrorInWords();
+        return std::nullopt;
+    }
+    if (label.isEmpty()) {
+        *why = QStringLiteral("The account %1 is not in the database.").arg(bankInt);
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<pv::cheque::DesignRecord> design = pv::cheque::readDesign(con, bankInt, &error);
+    if (!design) {
+        *why = !error.isEmpty() ? error : QStringLiteral("The account %1 has no cheque design.").arg(label);
+        return std::nullopt;
+    }
+    const QString caption = pv::getAccCaption(label, &ok);
+    if (!ok) {
+        *why = con.lastErrorInWords();
+        return std::nullopt;
+    }
+    return LoadedDesign{std::move(*design), label, caption};
+}
+
+std::optional<QString> frmMain::getBankDet(qint64 bankInt)
+{
+    // Read whole before anything is shown: a design read in part would
+    // leave another account's places on the fields under this account.
+    QString why;
+    const std::optional<LoadedDesign> loaded = readDesignOf(bankInt, &why);
+    if (!loaded)
+        return why;
+    applyDesign(bankInt, *loaded);
+    return std::nullopt;
+}
+
+void frmMain::applyDesign(qint64 bankInt, const LoadedDesign& loaded)
 {
     MBankauto = bankInt;
     pv::SessionState& s = pv::session();
+    const pv::cheque::DesignRecord* d = &loaded.record;
     // A value the row lacks (null, not a number) leaves what the window shows.
-    if (const auto d = pv::cheque::readDesign(pv::db::mainCon(), bankInt)) {
-        if (d->accAutokey) {
-            bool ok = false;
-            const QString label = pv::getAccBank(*d->accAutokey, &ok);
-            if (ok)
-                Label6->setText(label);
-        }
-        setTwips(this, std::nullopt, std::nullopt, d->chqWidth, d->chqHeight);
-        if (d->chqWidth)
-            mWidth = int(std::lround(*d->chqWidth));
-        if (d->chqHeight)
-            mHight = int(std::lround(*d->chqHeight));
-        placeField(Text3, d->ref);
-        setPoints(Text3, d->fontRef);
-        placeField(dt, d->date);
-        setPoints(dt, d->fontDate);
-        // The payee box's height follows its font.
-        setTwips(Combo1, d->pay.left, d->pay.top, d->pay.width);
-        if (d->accAutokey) {
-            int twoLines = s.payeeTwoLines;
-            readWhole(pv::cheque::keys::payeeTwoLines(*d->accAutokey), twoLines);
-            s.payeeTwoLines = twoLines;
-            readWhole(pv::cheque::keys::payeeLineHeight(*d->accAutokey), lnHight);
-        }
-        setPoints(Combo1, d->fontPay);
-        Combo1->resize(Combo1->width(), Combo1->sizeHint().height());
-        placeField(Text2, d->words);
-        setPoints(Text2, d->fontFigurs);
-        setPoints(this, d->fontFigurs);
-        setPoints(Text6, d->fontFigurs);
-        placeField(Text1, d->amt);
-        setPoints(Text1, d->fontAmount);
-        placeField(Text6, d->words2);
-        if (d->cno)
-            txtCno->setText(pv::cheque::chequeNumberText(*d->cno));
-        setTwips(Image3, d->apl, d->apt);
-        setTwips(Logo, d->lgl, d->lgt, d->lgw, d->lgh);
-        setTwips(txtLogo, d->lgl, d->lgt, d->lgw, d->lgh);
+    Label6->setText(loaded.label);
+    setTwips(this, std::nullopt, std::nullopt, d->chqWidth, d->chqHeight);
+    if (d->chqWidth)
+        mWidth = int(std::lround(*d->chqWidth));
+    if (d->chqHeight)
+        mHight = int(std::lround(*d->chqHeight));
+    placeField(Text3, d->ref);
+    setPoints(Text3, d->fontRef);
+    placeField(dt, d->date);
+    setPoints(dt, d->fontDate);
+    // The payee box's height follows its font.
+    setTwips(Combo1, d->pay.left, d->pay.top, d->pay.width);
+    if (d->accAutokey) {
+        int twoLines = s.payeeTwoLines;
+        readWhole(pv::cheque::keys::payeeTwoLines(*d->accAutokey), twoLines);
+        s.payeeTwoLines = twoLines;
+        readWhole(pv::cheque::keys::payeeLineHeight(*d->accAutokey), lnHight);
     }
+    setPoints(Combo1, d->fontPay);
+    Combo1->resize(Combo1->width(), Combo1->sizeHint().height());
+    placeField(Text2, d->words);
+    setPoints(Text2, d->fontFigurs);
+    setPoints(this, d->fontFigurs);
+    setPoints(Text6, d->fontFigurs);
+    placeField(Text1, d->amt);
+    setPoints(Text1, d->fontAmount);
+    placeField(Text6, d->words2);
+    if (d->cno)
+        txtCno->setText(pv::cheque::chequeNumberText(*d->cno));
+    setTwips(Image3, d->apl, d->apt);
+    setTwips(Logo, d->lgl, d->lgt, d->lgw, d->lgh);
+    setTwips(txtLogo, d->lgl, d->lgt, d->lgw, d->lgh);
 
     centreOnScreen();
-    showFoil();
+    showFoil(loaded.caption);
     QPalette p = chSec->palette();
     p.setColor(QPalette::Window, Label17->palette().color(QPalette::Window));
     chSec->setPalette(p);

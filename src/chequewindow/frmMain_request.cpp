@@ -43,6 +43,9 @@ std::optional<pv::Refusal> frmMain::selectAccount(qint64 accAutokey)
     if (designing)
         return pv::Refusal{designModeText};
     requestNumber_.reset();
+    // Every read of this account's load, from here to the print, is this
+    // request's: one that fails refuses it.
+    failedRead_.reset();
     // Only what the bank menu offers: an active account of the company with
     // a cheque design. Any other would leave another account's design on
     // the fields.
@@ -54,11 +57,29 @@ std::optional<pv::Refusal> frmMain::selectAccount(qint64 accAutokey)
     const auto offered = pv::cheque::bankMenuAccounts(pv::db::mainCon(), pv::session().curCompAutokey, &error);
     if (!offered)
         return pv::Refusal{error};
-    if (label.isEmpty() || !offered->contains(label) || pv::getAccAutokey(label) != accAutokey)
+    const qint64 named = label.isEmpty() || !offered->contains(label) ? 0 : pv::getAccAutokey(label, &ok);
+    if (!ok)
+        return pv::Refusal{pv::db::mainCon().lastErrorInWords()};
+    if (named != accAutokey)
         return pv::Refusal{QStringLiteral("The account %1 is not an account of this company with a cheque design.")
                                .arg(label.isEmpty() ? QString::number(accAutokey) : label)};
-    showAccount(accAutokey);
+    bool noSettings = false;
+    if (const std::optional<QString> why = showAccount(accAutokey, &noSettings))
+        return pv::Refusal{*why};
+    // Without its own settings the leaf would take the fonts and texts of
+    // the account shown before.
+    if (noSettings)
+        return pv::Refusal{
+            QStringLiteral("The account %1 has no print settings (its fonts, date format and currency texts).").arg(label)};
+    if (failedRead_)
+        return pv::Refusal{*failedRead_};
     return std::nullopt;
+}
+
+void frmMain::noteFailedRead(const QString& why)
+{
+    if (!failedRead_)
+        failedRead_ = why;
 }
 
 std::optional<pv::Refusal> frmMain::putCheque(const pv::ChequeEntry& entry)
@@ -86,8 +107,11 @@ std::optional<pv::Refusal> frmMain::runWords()
     const bool said = !typed.isEmpty() && typed != QLatin1String("0.00");
     {
         const QScopedValueRollback<bool> keep(keepNumber_, requestNumber_.has_value());
+        const QScopedValueRollback<bool> request(inRequest_, true);
         Command1_Click();
     }
+    if (failedRead_)
+        return pv::Refusal{*failedRead_};
     if (wordsFigures_.isEmpty())
         return pv::Refusal{pv::cheque::composeWords(Text1->text(), wordsStyle()).refusal, said};
     return std::nullopt;
@@ -111,6 +135,9 @@ pv::PrintResult frmMain::print(const pv::PrintRequest& request)
     // Never on the design of another account than the one the cheque is for.
     if (request.account == 0 || shownAccount() != request.account)
         return refuse(lbl2->text(), pv::dlg::Icon::Critical);
+    // Nor on fields a failed read of its account's load left as they were.
+    if (failedRead_)
+        return pv::PrintResult::refused(*failedRead_);
 
     pv::SessionState& s = pv::session();
     changeAlign();

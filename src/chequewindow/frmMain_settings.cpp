@@ -49,11 +49,33 @@ void assign(T& target, const std::optional<T>& value)
 
 } // namespace
 
-void frmMain::getFontData()
+bool frmMain::readSettingsOf(qint64 account, std::optional<pv::cheque::AccountSettings>* row, QString* why) const
+{
+    QString error;
+    *row = pv::cheque::readAccountSettings(pv::db::mainCon(), account, &error);
+    if (!*row && !error.isEmpty()) {
+        *why = error;
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> frmMain::getFontData()
+{
+    // A failed read changes nothing: the fonts and currency texts shown
+    // stay those of one account, never half of another's.
+    const qint64 account = Label6->text().isEmpty() ? 0 : MBankauto;
+    std::optional<pv::cheque::AccountSettings> row;
+    QString why;
+    if (!readSettingsOf(account, &row, &why))
+        return why;
+    applySettings(account, row);
+    return std::nullopt;
+}
+
+void frmMain::applySettings(qint64 account, const std::optional<pv::cheque::AccountSettings>& row)
 {
     pv::SessionState& s = pv::session();
-    const qint64 account = Label6->text().isEmpty() ? 0 : MBankauto;
-    const auto row = pv::cheque::readAccountSettings(pv::db::mainCon(), account);
     s.amtSymbol.clear();
     dollar.clear();
     block.clear();
@@ -147,12 +169,10 @@ void frmMain::setFormFont()
     setFont(Text2->font());
 }
 
-void frmMain::chFont()
+std::optional<QString> frmMain::chFont()
 {
-    if (pv::session().amtLanguage != QLatin1String("Arabic")) {
-        getFontData();
-        return;
-    }
+    if (pv::session().amtLanguage != QLatin1String("Arabic"))
+        return getFontData();
     const QString arabic = QStringLiteral("Arabic Transparent");
     for (QWidget* w : {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Text2), static_cast<QWidget*>(Text6),
                        static_cast<QWidget*>(Text1), static_cast<QWidget*>(dt), static_cast<QWidget*>(Text3),
@@ -162,6 +182,7 @@ void frmMain::chFont()
                        static_cast<QWidget*>(Text1), static_cast<QWidget*>(dt), static_cast<QWidget*>(txtPay2),
                        static_cast<QWidget*>(this)})
         setBoldItalic(w, true, std::nullopt);
+    return std::nullopt;
 }
 
 void frmMain::setpos()

@@ -79,9 +79,20 @@ pv::cheque::WordsStyle frmMain::wordsStyle()
 void frmMain::Command1_Click()
 {
     pv::SessionState& s = pv::session();
-    autoFontSize();
+    // The account's design and settings are read again: one that cannot be
+    // read writes no words, which would take another account's fonts or
+    // currency texts.
+    const auto notRead = [this](const QString& why) {
+        noteFailedRead(why);
+        if (!inRequest_)
+            pv::dlg::msgBox(why, pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, this);
+    };
     s.chqToWords.clear();
     wordsFigures_.clear();
+    if (const std::optional<QString> why = autoFontSize()) {
+        notRead(*why);
+        return;
+    }
     const QString typed = Text1->text();
     if (typed.isEmpty() || typed == QLatin1String("0.00")) {
         Text1->clear();
@@ -89,7 +100,10 @@ void frmMain::Command1_Click()
     }
     Text2->clear();
     Text6->clear();
-    chFont();
+    if (const std::optional<QString> why = chFont()) {
+        notRead(*why);
+        return;
+    }
     splitpayee();
 
     // Nothing is written for an amount the words cannot name: the words
@@ -113,13 +127,17 @@ void frmMain::Command1_Click()
     wordsFigures_ = Text1->text();
 }
 
-void frmMain::autoFontSize()
+std::optional<QString> frmMain::autoFontSize()
 {
     if (pv::session().payeeTwoLines == 1)
-        return;
+        return std::nullopt;
     // The design's own payee size is the start, whatever an earlier fit left.
+    // Without an account shown there is no design to start from.
     const QString number = txtCno->text();
-    getBankDet(MBankauto);
+    if (!Label6->text().isEmpty()) {
+        if (std::optional<QString> why = getBankDet(MBankauto))
+            return why;
+    }
     txtCno->setText(number);
     Combo1->hide();
     QFont f = Combo1->font();
@@ -133,6 +151,7 @@ void frmMain::autoFontSize()
     Combo1->setFont(f);
     setMeasuringFont(f);
     Combo1->show();
+    return std::nullopt;
 }
 
 void frmMain::splitpayee()
@@ -203,7 +222,10 @@ void frmMain::GetNewNo()
     // A number that a print request put is the number printed and recorded.
     if (keepNumber_)
         return;
-    GCno = pv::cheque::nextChequeNumber(MBankauto);
+    QString error;
+    GCno = pv::cheque::nextChequeNumber(MBankauto, &error);
+    if (!error.isEmpty())
+        noteFailedRead(error);
     txtCno->setText(pv::cheque::chequeNumberText(GCno));
 }
 

@@ -130,7 +130,13 @@ public:
     virtual qint64 shownAccount() const = 0;
     // Shows the account as choosing it in the bank menu does (design,
     // settings, fonts and field places; amount, words and reference cleared).
-    // Refused when the account has no cheque design.
+    // Its design, label and settings are read whole before any of them is
+    // shown. Refused, in words, when the bank menu would not offer it (no
+    // cheque design, inactive, another company's), when it has no settings
+    // row, or when a read failed: the window then shows, whole, the account
+    // it showed. From here to print(), every read of the account's load (its
+    // design and settings read again by the words action, the running
+    // total, the next number) that fails refuses the request.
     virtual std::optional<Refusal> selectAccount(qint64 accAutokey) = 0;
     // Writes the cheque's fields into the window (no question about the date
     // or the number is asked).

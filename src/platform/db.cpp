@@ -629,9 +629,15 @@ QString Connection::lastErrorInWords() const
 
 QString Connection::lostServerText() const
 {
+    return lostServerCauseText()
+        + QStringLiteral(" This step was not carried out; close the program and start it again once the server is "
+                         "back.");
+}
+
+QString Connection::lostServerCauseText() const
+{
     return QStringLiteral("The connection to the database server %1 was lost (the server stopped, or ended this "
-                          "program's session). This step was not carried out; close the program and start it again "
-                          "once the server is back.")
+                          "program's session).")
         .arg(connInfo_.host.isEmpty() ? QStringLiteral("of this computer") : connInfo_.host);
 }
 

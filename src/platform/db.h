@@ -101,6 +101,9 @@ public:
     QString lastErrorInWords() const;
     // What lastErrorInWords says of a PostgreSQL server that went away.
     QString lostServerText() const;
+    // Its first sentence, the loss alone: for a step that was carried out
+    // before the loss and is followed by others that were not.
+    QString lostServerCauseText() const;
     // True when the last failure was a commit whose answer never came: the
     // server went away, or was given up as silent, while it committed (a
     // server only paused carries the commit out when it goes on). A commit

@@ -285,7 +285,7 @@ QString staleClaimDeclinedText(qint64 cno)
            + nothingPrinted;
 }
 
-QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token)
+QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token, const QString& said)
 {
     store::ChequeLock lock(con, key, {}, store::ChequeLock::Claims::Ignore);
     const bool locked = lock.ok();
@@ -295,10 +295,17 @@ QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token)
                       QStringLiteral("CAutokey = ? AND reserved = ?"), {key, token})
         && lock.commit())
         return {};
-    return QStringLiteral("\nThe cheque stays taken for printing by this desktop (%1): it can be printed again "
-                          "after %2 minutes.")
-        .arg(locked ? failedStep(con) : lock.error())
-        .arg(staleClaimSeconds / 60);
+    // Whether a leaf went out is said by the caller: these words say only
+    // what became of the claim.
+    const QString cause = locked ? failedStep(con) : lock.error();
+    const QString minutes = QString::number(staleClaimSeconds / 60);
+    if (!cause.isEmpty() && said.contains(cause))
+        return QStringLiteral("\nThe cheque stays taken for printing by this desktop, for the same reason: no desktop "
+                              "can print it for %1 minutes.")
+            .arg(minutes);
+    return QStringLiteral("\nThe cheque stays taken for printing by this desktop (%1): no desktop can print it for %2 "
+                          "minutes.")
+        .arg(cause, minutes);
 }
 
 bool setPreparedRowPrinted(db::Connection& con, qint64 key, const PrintedChequeRow& printed, QString* error)

@@ -118,8 +118,9 @@ bool setClaimedRowPrinted(db::Connection& con, qint64 key, qint64 token, QString
 QString staleClaimDeclinedText(qint64 cno);
 // A page that did not go out gives its claim up (when the row still holds
 // it): the row is "Prepared" and free again. What could not be released, as
-// a line to add to a message.
-QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token);
+// a line to add to a message: said "for the same reason" when its cause is
+// in `said`, the words just before it (a lost server is said once).
+QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token, const QString& said = {});
 // After the page is out: the row set "Printed" with the words and security
 // flag as printed and its claim cleared, under its account's lock, when it
 // still carries the printed cheque (tested as above, whoever holds the

@@ -761,14 +761,23 @@ void ChequeEntryWindow::Command4_Click()
         }
     }
     // The cheque is only printed; "&Save" is what stores it, so the claim
-    // is given up again without a change of status.
+    // is given up again without a change of status. The window is gone by
+    // the time the print has come to an end: what is said then is said over
+    // the window that opened it.
+    QWidget* owner = parentWidget();
     pv::Forms::unloadWindow(this);
-    pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
-    if (!key.isEmpty()) {
-        const QString left = pv::printing::releasePreparedRow(pv::db::mainCon(), key.toLongLong(), claim.token);
-        if (!left.isEmpty())
-            say(left.trimmed());
-    }
+    const pv::PrintResult printed = pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
+    const QString left = key.isEmpty() ? QString()
+                                       : pv::printing::releasePreparedRow(pv::db::mainCon(), key.toLongLong(),
+                                                                          claim.token, printed.reason);
+    // A refusal the cheque window has shown is not said twice.
+    QString text = left;
+    if (!printed.printed() && !printed.shown)
+        text.prepend(QStringLiteral("Nothing was printed: ") + printed.reason);
+    else if (!printed.printed() && !left.isEmpty())
+        text.prepend(QStringLiteral("Nothing was printed."));
+    if (!text.isEmpty())
+        pv::dlg::msgBox(text.trimmed(), pv::dlg::Buttons::Ok, {}, pv::dlg::Icon::Critical, owner);
 }
 
 bool ChequeEntryWindow::eventFilter(QObject* watched, QEvent* e)

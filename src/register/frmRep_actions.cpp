@@ -353,15 +353,24 @@ bool frmRep::Timer2_Timer()
     pv::ChequeEntry entry;
     entry.payee = claim.row.party;
     entry.date = claim.row.cdate;
+    const auto release = [&](const QString& said = {}) {
+        return pv::printing::releasePreparedRow(pv::db::mainCon(), cheque, claim.token, said);
+    };
     if (!claim.row.amt.isZero()) {
-        const int places = pv::reg::subUnitsOfAccount(account) == 1000 ? 3 : 2;
+        // Places that could not be read are no account of two places.
+        bool read = true;
+        const int places = pv::reg::subUnitsOfAccount(account, &read) == 1000 ? 3 : 2;
+        if (!read) {
+            const QString why = pv::db::mainCon().lastErrorInWords();
+            note(cheque, Said::NotPrinted, which + QStringLiteral(": ") + why + release(why));
+            return true;
+        }
         entry.amount = claim.row.amt.rounded(places).toString(places);
     }
     entry.reference = claim.row.ref;
-    const auto release = [&] { return pv::printing::releasePreparedRow(pv::db::mainCon(), cheque, claim.token); };
     const pv::PrintResult r = pv::printCheque(printer, account, entry, {.account = account, .reprint = true});
     if (!r.printed()) {
-        note(cheque, Said::NotPrinted, which + QStringLiteral(": ") + r.reason + release());
+        note(cheque, Said::NotPrinted, which + QStringLiteral(": ") + r.reason + release(r.reason));
         return true;
     }
     // Only a cheque that printed becomes "Printed": its page is put out

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 
 #include "chequewindow/accountsettings.h"
 #include "core/controlhelpers.h"
@@ -256,7 +257,7 @@ void VoucherWindow::checkPV()
         // A voucher that could not be read is no cheque without a voucher:
         // its Save would write a second one.
         notLoaded_ = error;
-        message(this, error);
+        sayNotLoaded(error);
     } else {
         lblNew->clear();
         getData();
@@ -278,14 +279,14 @@ void VoucherWindow::getData()
     const std::optional<ChequeRowData> row = loadCheque(pv::db::mainCon(), chequeKey(), &error);
     notLoaded_ = error;
     if (!error.isEmpty())
-        message(this, error);
+        sayNotLoaded(error);
     // The account's bank that could not be read is no bank named by the
     // account's key, which a Save would store as the voucher's bank.
     bool bankRead = true;
     const QString bank = row ? pv::getBankByAutokey(row->accAutokey, &bankRead) : QString();
     if (!bankRead) {
         notLoaded_ = pv::db::mainCon().lastErrorInWords();
-        message(this, notLoaded_);
+        sayNotLoaded(notLoaded_);
     } else if (row) {
         lblCno->setText(chequeNumberText(row->cno));
         chequeDate_ = row->cdate;
@@ -329,7 +330,7 @@ void VoucherWindow::getDetails()
     // never a window taken for a cheque without a voucher.
     if (!error.isEmpty()) {
         notLoaded_ = error;
-        message(this, error);
+        sayNotLoaded(error);
     }
     getTot();
 }
@@ -413,9 +414,31 @@ void VoucherWindow::cmd_Click()
         message(this, *moved);
     if (isNew)
         tmpVno = r.rowKey;
-    checkPV();
-    Command1_Click();
+    // The voucher is stored: a reading again that fails is said as what
+    // came after the Save, with what was not done, never as the Save's.
+    QString notRead;
+    {
+        const QScopedValueRollback<QString*> into(notReadInto_, &notRead);
+        checkPV();
+    }
+    if (!notRead.isEmpty()) {
+        message(this, savedButNotDoneText(QStringLiteral("It could not be read again after the Save, so it was not "
+                                                         "printed: "),
+                                          notRead));
+    } else if (const std::optional<QString> refused = printVoucher(*this)) {
+        message(this, refused->contains(pv::db::mainCon().lostServerText())
+                          ? savedButNotDoneText(QStringLiteral("It was not printed: "), *refused)
+                          : voucherNotPrintedText(*refused));
+    }
     pv::Forms::unloadWindow(this);
+}
+
+void VoucherWindow::sayNotLoaded(const QString& why)
+{
+    if (!notReadInto_)
+        message(this, why);
+    else if (notReadInto_->isEmpty())
+        *notReadInto_ = why;
 }
 
 void VoucherWindow::Command1_Click()

@@ -116,6 +116,10 @@ private:
     pv::vouchers::VoucherGrid* grid_;
     QDate chequeDate_;
     QString notLoaded_;   // why the cheque could not be read, when it could not
+    // Says why the cheque or its voucher could not be read, or, while a
+    // Save reads them again, keeps the first reason here for its own words.
+    void sayNotLoaded(const QString& why);
+    QString* notReadInto_ = nullptr;
 };
 
 class frmPV : public VoucherWindow {

@@ -231,4 +231,16 @@ QString voucherNotPrintedText(const QString& reason)
     return QStringLiteral("The voucher was not printed. ") + reason;
 }
 
+QString savedButNotDoneText(const QString& notDone, const QString& reason, const db::Connection& con)
+{
+    // The Save was carried out: a server lost after it is said as the loss
+    // alone, not as a step not carried out.
+    QString cause = reason;
+    cause.replace(con.lostServerText(),
+                  con.lostServerCauseText()
+                      + QStringLiteral(" Close the program and start it again once the server is back, then print the "
+                                       "voucher from Find Voucher."));
+    return QStringLiteral("The voucher was saved. ") + notDone + cause;
+}
+
 } // namespace pv::vouchers

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/db.h"
+
 class frmPVCh;
 class VoucherWindow;
 class VoucherPrintForm;
@@ -31,5 +33,10 @@ std::optional<QString> printVoucher(VoucherWindow& window);
 
 // What a window says of a voucher print refused with `reason`.
 QString voucherNotPrintedText(const QString& reason);
+
+// What a window says of a voucher saved and then not read again, or not
+// printed: saved, then what was not done (`notDone`, ending where the
+// reason follows) and why (`reason`, in `con`'s words).
+QString savedButNotDoneText(const QString& notDone, const QString& reason, const db::Connection& con = db::mainCon());
 
 } // namespace pv::vouchers

@@ -30,6 +30,7 @@
 #include "platform/settings.h"
 #include "platform/spreadsheet.h"
 #include "printing/frmPrevew.h"
+#include "preparedcheques.h"
 #include "programdb.h"
 #include "qstringprint.h"
 #include "register/chequeentry.h"
@@ -84,22 +85,7 @@ protected:
     qint64 prepared(qint64 acc, const QString& label, const char* amt, qint64 cno,
                     const QString& party = "Alpha Trading")
     {
-        store::ChequeRow r;
-        r.accAutokey = acc;
-        r.compAutokey = comp;
-        r.party = party;
-        r.odate = D;
-        r.cdate = D;
-        r.amt = *Currency::parse(QString::fromLatin1(amt));
-        r.bank = label;
-        r.cno = cno;
-        r.userAutokey = session().curUserAutokey;
-        r.status = "Prepared";
-        r.sec = "0";
-        QString error;
-        const auto key = store::insertRow(con(), r, &error);
-        EXPECT_TRUE(key) << error.toStdString();
-        return key.value_or(0);
+        return pvtest::preparedCheque(comp, acc, label, amt, cno, party, D);
     }
 
     int rowsNumbered(qint64 acc, qint64 cno) const
@@ -126,19 +112,7 @@ protected:
 
     // The register on its Prepared tab of D, every account and status: the
     // amounts listed at the places of "All" (two).
-    frmRep& preparedList()
-    {
-        frmRep& w = form<frmRep>();
-        w.show();
-        QApplication::setActiveWindow(&w);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.FrameTab1->tabBar(), Qt::LeftButton, {}, w.FrameTab1->tabBar()->tabRect(2).center());
-        w.PDt->setDate(D);
-        pvtest::typeInto(w.pcmbBank, "All");
-        pvtest::typeInto(w.cmbStat, "All");
-        QTest::mouseClick(w.cmd11, Qt::LeftButton);
-        return w;
-    }
+    frmRep& preparedList() { return pvtest::preparedTab(D); }
     // The account shown prints `copies` copies, each on the printer picked
     // for it. The strip's copies box never stands empty: the clerk types
     // over its text.

@@ -5,7 +5,8 @@
 // holds and on those it accepts later (a driver's cancel opens one), as a
 // server whose every process has stopped; or it falls silent by itself
 // when the program sends a given text, before the server has it (freezeOn)
-// or just after (freezeAfter).
+// or just after (freezeAfter); or it ends every connection there, as a
+// server stopped at that statement (cutOn).
 // Everything closes with the relay, and every connection it holds after the
 // test's patience.
 #include <QByteArray>
@@ -75,6 +76,15 @@ public:
     // carries `text`: the server carries it out, its answer never comes.
     void freezeAfter(const QByteArray& text, int nth = 1) { setTrigger(text, nth, true); }
     bool frozen() const { return frozen_; }
+    // From now on the relay ends every connection when the program sends
+    // `text` for the `nth` time, before the server has it, and takes no new
+    // one: a server stopped at that statement. cut() tells whether it came.
+    void cutOn(const QByteArray& text, int nth = 1)
+    {
+        setTrigger(text, nth, false);
+        cutOnTrigger_ = true;
+    }
+    bool cut() const { return cut_; }
     // From now on a connection the program opens is taken and never
     // answered, while those open pass on: a server that takes no new
     // session (its listener silent).
@@ -112,6 +122,8 @@ private:
                     ::close(fd);
                 held_.clear();
             }
+            if (cut_)
+                closePairs();
             if (frozen && !frozenSeen_)
                 frozenAt = std::chrono::steady_clock::now();
             frozenSeen_ = frozen;
@@ -120,11 +132,7 @@ private:
             if (frozen && !(pairs_.empty() && held_.empty())
                 && std::chrono::steady_clock::now() - frozenAt > std::chrono::milliseconds(pvtest::patienceMs)) {
                 gaveUp_ = true;   // before the program can hear of it
-                for (const auto& [a, b] : pairs_) {
-                    ::close(a);
-                    ::close(b);
-                }
-                pairs_.clear();
+                closePairs();
                 for (int fd : held_)
                     ::close(fd);
                 held_.clear();
@@ -160,11 +168,23 @@ private:
                 accept(frozen);
         }
     }
+    void closePairs()
+    {
+        for (const auto& [a, b] : pairs_) {
+            ::close(a);
+            ::close(b);
+        }
+        pairs_.clear();
+    }
     void accept(bool frozen)
     {
         const int client = ::accept(listen_, nullptr, nullptr);
         if (client < 0)
             return;
+        if (cut_) {
+            ::close(client);
+            return;
+        }
         if (frozen || holdNew_) {
             held_.push_back(client);
             return;
@@ -192,6 +212,10 @@ private:
             std::lock_guard lock(triggerLock_);
             if (!trigger_.isEmpty() && QByteArray::fromRawData(buffer, n).contains(trigger_) && --triggerCount_ == 0) {
                 trigger_.clear();
+                if (cutOnTrigger_) {
+                    cut_ = true;
+                    return false;
+                }
                 if (!triggerAfter_) {
                     frozen_ = true;
                     return true;
@@ -217,6 +241,8 @@ private:
     std::atomic<bool> frozenSeen_{false};   // the relay's loop has seen the freeze
     std::atomic<bool> gaveUp_{false};
     std::atomic<bool> holdNew_{false};
+    std::atomic<bool> cutOnTrigger_{false};
+    std::atomic<bool> cut_{false};
     std::atomic<bool> stop_{false};
     std::mutex triggerLock_;
     QByteArray trigger_;   // guarded by triggerLock_

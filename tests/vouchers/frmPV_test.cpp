@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 #include "chequewindow/voucherwindows.h"
 #include "core/config.h"
@@ -902,6 +903,59 @@ TEST_F(VoucherWindowTest, TheCompanysLayoutOnAServerGoneOrSilentSaysTheServerInW
         newSessions(true);
         ASSERT_TRUE(openMainConnection()) << con().lastError().toStdString();
         EXPECT_EQ(count("tblPV"), 1) << "the voucher is saved";
+    }
+}
+
+// The server falls silent after the Save's commit was answered: where the
+// window reads the voucher again, or where its print reads the register.
+// The voucher is stored once, and one message says so, with what was not
+// done after the Save (read again, printed), never as a step not carried
+// out.
+TEST_F(VoucherWindowTest, AVoucherSavedAndThenNotReadAgainIsSaidSaved)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "only a server can fall silent";
+    const pvtest::AskedSoon soon;
+    const struct {
+        Kind kind;
+        const char* silentAt;
+        const char* notDone;
+    } cases[] = {
+        {Kind::Payment, "SELECT * FROM tblPV ", "It could not be read again after the Save, so it was not printed: "},
+        {Kind::Receipt, "SELECT * FROM tblRV ", "It could not be read again after the Save, so it was not printed: "},
+        {Kind::Payment, "SELECT count(*) FROM tblChequeDet WHERE CAutokey", "It was not printed: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.silentAt);
+        const bool pay = c.kind == Kind::Payment;
+        const QString table = pay ? "tblPV" : "tblRV";
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM " + table + "Det"));
+        ASSERT_TRUE(db::exec(con(), "DELETE FROM " + table));
+        std::optional<pvtest::ThroughRelay> relay(std::in_place);
+        VoucherWindow& w = pay ? static_cast<VoucherWindow&>(open<frmPV>(issued))
+                               : static_cast<VoucherWindow&>(open<frmRV>(received));
+        typeInto(w.grid(), 1, 3, "Stationery");
+        key(Qt::Key_Tab);
+        typeInto(w.grid(), 1, 4, "10");
+        key(Qt::Key_Tab);
+        pvtest::dialogs().clear();
+        relay->relay().freezeOn(c.silentAt);
+        click(w.cmd);
+        EXPECT_TRUE(relay->relay().frozen());
+        EXPECT_FALSE(relay->relay().gaveUp()) << "given up by the program, not by the test's patience";
+        const QString lost = con().lostServerText();
+        const QString cause = con().lostServerCauseText();
+        const QStringList texts = pvtest::dialogs().texts();
+        EXPECT_FALSE(Forms::isLoaded<frmRP>()) << "nothing printed";
+        Forms::unloadAll();
+        relay.reset();
+        ASSERT_TRUE(openMainConnection());
+        EXPECT_EQ(count(table), 1) << "the voucher is stored once";
+        ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("The voucher was saved. ") + c.notDone)) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(cause)) << texts[0].toStdString();
+        EXPECT_FALSE(texts[0].contains("not carried out")) << texts[0].toStdString();
+        EXPECT_FALSE(texts[0].contains(lost)) << texts[0].toStdString();
     }
 }
 
