@@ -530,9 +530,10 @@ void frmRep::refresh(Tab tab)
             marked.erase(m);
         }
         for (const auto& [key, m] : marked)
-            note(key, Said::NotPrinted,
-                 m.named + QStringLiteral(": it is not in the list read again while the run printed. Nothing was "
-                                          "printed."));
+            if (!noteOwnLeaf(key, m.named))
+                note(key, Said::NotPrinted,
+                     m.named + QStringLiteral(": it is not in the list read again while the run printed. Nothing "
+                                              "was printed."));
         printRow = 1;
         for (qint64 key = 0; printRow < FG->rows(); ++printRow) {
             key = FG->textMatrix(printRow, colKey).toLongLong();

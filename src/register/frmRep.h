@@ -258,6 +258,10 @@ private:
     // it that went out forgets it. Kept when Print Selected is pressed again.
     void note(qint64 key, Said said, const QString& line);
     void forget(qint64 key);
+    // A marked cheque whose leaf this run put out (before Print Selected
+    // was pressed again) is named so, wherever the run meets it again:
+    // false when the run printed no leaf of it.
+    bool noteOwnLeaf(qint64 key, const QString& named);
     // Every message and question of the window is shown through here: the
     // reprint run holds while one is on the screen, so no row is printed
     // under a question (an answer is still tested against the row as stored

@@ -319,13 +319,8 @@ bool frmRep::Timer2_Timer()
     shown.party = listed.party;
     shown.cdate = listed.cdate;
     shown.status = listed.status;
-    if (const auto own = printedByRun_.find(cheque); own != printedByRun_.end()) {
-        if (own->second.isEmpty())
-            note(cheque, Said::PrintedAlready, which + QStringLiteral(": printed by this run."));
-        else
-            note(cheque, Said::NotSet, which + QStringLiteral(": ") + own->second);
+    if (noteOwnLeaf(cheque, which))
         return true;
-    }
     // The row is claimed while its leaf comes out, as Print Cheque claims
     // it: no other desktop prints, changes or deletes it meanwhile.
     using Claim = pv::reg::ReprintClaim;
@@ -443,6 +438,18 @@ void frmRep::note(qint64 key, Said said, const QString& line)
 {
     forget(key);
     notes_.push_back({key, said, line});
+}
+
+bool frmRep::noteOwnLeaf(qint64 key, const QString& named)
+{
+    const auto own = printedByRun_.find(key);
+    if (own == printedByRun_.end())
+        return false;
+    if (own->second.isEmpty())
+        note(key, Said::PrintedAlready, named + QStringLiteral(": printed by this run."));
+    else
+        note(key, Said::NotSet, named + QStringLiteral(": ") + own->second);
+    return true;
 }
 
 void frmRep::forget(qint64 key)

@@ -1565,3 +1565,42 @@ TEST_F(ReprintMarks, TheRunsPlaceIsShownAndThePickSurvivesAListReadAnew)
     EXPECT_TRUE(stored(keys[5]));
     expectLeavesMatchTheRegister(keys, payees);
 }
+
+// Print Selected pressed again, then the list read anew (Refresh) before
+// the run meets again the cheques it printed: their leaves went out, so
+// the run's end names them as printed by this run, never as not printed,
+// whether the status box still lists them ("All") or not ("Prepared").
+TEST_F(ReprintMarks, PrintSelectedPressedAgainThenRefreshNamesItsLeavesAsPrinted)
+{
+    for (const char* status : {"Prepared", "All"}) {
+        SCOPED_TRACE(status);
+        QStringList payees;
+        const QVector<qint64> keys = eightCheques(QStringLiteral("P%1").arg(status[0]), &payees).mid(0, 6);
+        payees = payees.mid(0, 6);
+        frmRep& w = preparedList();
+        pvtest::typeInto(w.cmbStat, status);
+        QTest::mouseClick(w.cmd11, Qt::LeftButton);
+        for (qint64 key : keys)
+            pvtest::clickCell(w.FG, gridRowOf(w, key), 3);
+        QStringList before;   // the cheques printed before the second press
+        const QStringList said = printAtOwnTick(w, keys, {dlg::Answer::Yes}, [&] {
+            for (int i = 0; i < keys.size(); ++i)
+                if (statusOf(keys[i]) == "Printed")
+                    before << payees[i];
+            QTest::mouseClick(w.Command10, Qt::LeftButton);
+            QTest::mouseClick(w.cmd11, Qt::LeftButton);
+        });
+        const std::string trace = said.join(" | ").toStdString();
+        for (int i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(statusOf(keys[i]), "Printed") << payees[i].toStdString();
+        expectLeavesMatchTheRegister(keys, payees);
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_TRUE(said.last().startsWith("These cheques were printed already and were not printed again:\n"))
+            << trace;
+        EXPECT_FALSE(said.last().contains("not printed:")) << trace;
+        for (const QString& payee : before)
+            EXPECT_TRUE(said.last().contains(" NBD-1001 " + payee + ": printed by this run.")) << trace;
+        Forms::unload<frmRep>();
+    }
+}
