@@ -134,31 +134,41 @@ protected:
 
 } // namespace
 
-// A cheque whose account has no cheque design, or is no longer active:
-// Print Cheque puts out no leaf and says why; the cheque stays "Prepared"
-// and free.
+// A cheque whose account has no cheque design, is no longer active, or has
+// no settings row: Print Cheque puts out no leaf and says why; the cheque
+// stays "Prepared" and free, and the cheque window shows, whole, the
+// account it showed.
 TEST_F(AccountLoad, PrintChequeOfAnAccountItCannotPrintOnSaysWhy)
 {
     const struct {
         const char* name;
         const char* change;
+        const char* said;   // after the account's label
     } cases[] = {
-        {"no cheque design", "DELETE FROM tblBankDetails WHERE AccAutokey = ?"},
-        {"inactive", "UPDATE tblAccount SET active = '0' WHERE AccAutokey = ?"},
+        {"no cheque design", "DELETE FROM tblBankDetails WHERE AccAutokey = ?",
+         " is not an account of this company with a cheque design."},
+        {"inactive", "UPDATE tblAccount SET active = '0' WHERE AccAutokey = ?",
+         " is not an account of this company with a cheque design."},
+        {"no settings row", "DELETE FROM tblBankSettings WHERE AccAutokey = ?",
+         " has no print settings (its fonts, date format and currency texts)."},
     };
+    frmMain& m = form<frmMain>();
+    int n = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 acc = account(QStringLiteral("CBD-%1").arg(c.name[0] == 'n' ? 3 : 4), 5500);
-        const QString label = db::scalar(con(), "SELECT AccBank FROM tblAccount WHERE AccAutokey = ?", {acc}).toString();
+        const QString label = QStringLiteral("CBD-%1").arg(n++);
+        const qint64 acc = account(label, 5500);
         const qint64 key = prepared(acc, label, 61);
         ASSERT_TRUE(db::exec(con(), c.change, {acc}));
-        ASSERT_FALSE(form<frmMain>().selectAccount(shown));
+        ASSERT_FALSE(m.selectAccount(shown));
+        const double payeeLeft = cheque::leftTwips(m.Combo1);
         printFromEditWindow(key);
         EXPECT_TRUE(payeeOnLeaves().isEmpty()) << "no leaf";
-        EXPECT_EQ(pvtest::dialogs().texts(),
-                  QStringList{"Nothing was printed: The account " + label
-                              + " is not an account of this company with a cheque design."});
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Nothing was printed: The account " + label + c.said});
         EXPECT_EQ(rowState(key), "Prepared");
+        EXPECT_EQ(m.Label6->text(), "NBK-1");
+        EXPECT_EQ(m.shownAccount(), shown);
+        EXPECT_EQ(cheque::leftTwips(m.Combo1), payeeLeft);
     }
 }
 
