@@ -22,9 +22,11 @@
 #include "core/session.h"
 #include "data/chequestore.h"
 #include "data/connection.h"
+#include "desktops.h"
 #include "pdfcheck.h"
 #include "printing/frmPrevew.h"
 #include "preparedcheques.h"
+#include "printing/print_record.h"
 #include "programdb.h"
 #include "register/chequeentry.h"
 #include "register/frmRep.h"
@@ -221,6 +223,48 @@ TEST_F(AccountLoad, AServerStoppedAtEachReadOfTheAccountsLoadPutsNoLeafOnAnother
          },
          "These cheques were not printed", true},
     };
+    // The claim the lost server left taken, met again once the server is
+    // back: Print Cheque and a write here say it is this desktop's own
+    // earlier print's; another desktop meeting it is told of another
+    // desktop, as the row tells no desktop apart.
+    int leftTaken = 0;
+    const auto thisDesktopsClaimIsSaidAsItsOwn = [&] {
+        pvtest::removePrinted(pdf);
+        roads[0].press([] {});
+        const QStringList again = pvtest::dialogs().texts();
+        Forms::unload<frmAdj>();
+        Forms::unload<frmPrevew>();
+        EXPECT_TRUE(payeeOnLeaves().isEmpty());
+        ASSERT_EQ(again.size(), 1) << again.join("\n---\n").toStdString();
+        EXPECT_TRUE(again[0].contains("The cheque 000052 is still taken for printing by this desktop, by an earlier "
+                                      "print here that could not let it go: no desktop can print it until 10 minutes "
+                                      "after that print."))
+            << again[0].toStdString();
+        EXPECT_TRUE(again[0].endsWith("Nothing was printed.")) << again[0].toStdString();
+        EXPECT_FALSE(again[0].contains("another desktop")) << again[0].toStdString();
+        EXPECT_EQ(rowState(key), "Prepared, claimed");
+        {
+            store::ChequeLock write(con(), key);
+            EXPECT_FALSE(write.ok());
+            EXPECT_EQ(write.error(), store::claimedHereText(52) + " " + "Until that print has ended, the cheque and "
+                                     "its voucher are neither changed nor deleted: nothing was changed.");
+        }
+        printing::ShownCheque shownThere;
+        shownThere.account = own;
+        shownThere.compAutokey = comp;
+        shownThere.cno = 52;
+        shownThere.amt = *Currency::parse(QStringLiteral("250.5"));
+        shownThere.party = payee;
+        shownThere.cdate = D;
+        pvtest::onDesktops(con().connInfo(), 1, [&](db::Connection& other, int) {
+            const printing::PreparedClaim print = printing::claimRow(other, key, shownThere);
+            EXPECT_EQ(print.outcome, printing::PreparedClaim::Outcome::Refused);
+            EXPECT_EQ(print.text, "The cheque 000052 is being printed on another desktop. Nothing was printed.");
+            store::ChequeLock write(other, key);
+            EXPECT_FALSE(write.ok());
+            EXPECT_EQ(write.error(), store::claimedChequeText(52, false));
+        });
+    };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.name);
         for (const auto& read : reads) {
@@ -252,11 +296,18 @@ TEST_F(AccountLoad, AServerStoppedAtEachReadOfTheAccountsLoadPutsNoLeafOnAnother
                     EXPECT_FALSE(all.contains("printed again"));
                     EXPECT_EQ(rowState(key).section(',', 0, 0), "Prepared");
                 }
+                if (!road.printSelected && rowState(key) == "Prepared, claimed") {
+                    ++leftTaken;
+                    EXPECT_TRUE(all.contains("stays taken for printing by this desktop"));
+                    thisDesktopsClaimIsSaidAsItsOwn();
+                }
                 return true;
             });
             EXPECT_EQ(points > 0, !read.printSelectedOnly || road.printSelected) << "the road reads it";
         }
     }
+
+    EXPECT_GT(leftTaken, 0) << "a lost server left the claim taken";
 
     // A server gone silent at the design's read is given up and said the
     // same way.
