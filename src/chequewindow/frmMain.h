@@ -398,7 +398,8 @@ private:
     // only the entry is cleared and the picture painted again. Everything
     // is read before any of it is shown: why not, when a read failed or the
     // account has no design, and the window shows the account it showed.
-    // *noSettings, when given, tells an account without a settings row.
+    // *noSettings, when given, tells an account without a settings row,
+    // which is then not shown.
     std::optional<QString> showAccount(std::optional<qint64> accAutokey, bool* noSettings = nullptr);
     void clearForAccount();
     // The design of an account as a load reads it: the row, its account's

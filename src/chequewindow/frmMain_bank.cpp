@@ -127,8 +127,13 @@ std::optional<QString> frmMain::showAccount(std::optional<qint64> accAutokey, bo
             paintChequeImage();
             return why;
         }
-        if (noSettings)
-            *noSettings = !settings;
+        // A caller that refuses an account without settings is told before
+        // anything is shown: the window keeps its account, whole.
+        if (noSettings && !settings) {
+            *noSettings = true;
+            paintChequeImage();
+            return std::nullopt;
+        }
         applyDesign(*accAutokey, *design);
         applySettings(*accAutokey, settings);
         setFormFont();

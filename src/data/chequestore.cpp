@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -283,8 +285,8 @@ bool ChequeLock::refuseClaimed(db::Connection& con, const QString& marks, const 
     // Read under the lock every print takes to claim, so no claim can come
     // between this test and the caller's write.
     db::RecordSet rs(con);
-    if (!rs.open(QStringLiteral("SELECT cno, reserved FROM tblChequeDet WHERE CAutokey IN (%1) AND reserved <> 0 "
-                                "ORDER BY cno LIMIT 1")
+    if (!rs.open(QStringLiteral("SELECT cno, reserved, CAutokey FROM tblChequeDet WHERE CAutokey IN (%1) "
+                                "AND reserved <> 0 ORDER BY cno LIMIT 1")
                      .arg(marks),
                  keys)) {
         error_ = con.lastErrorInWords();
@@ -298,7 +300,8 @@ bool ChequeLock::refuseClaimed(db::Connection& con, const QString& marks, const 
         return true;
     }
     claimed_ = true;
-    error_ = claimedChequeText(rs.integer(0), claimIsStale(rs.integer(1), *now));
+    error_ = claimedChequeText(rs.integer(0), claimIsStale(rs.integer(1), *now),
+                               claimLeftTakenHere(con, rs.integer(2), rs.integer(1)));
     return true;
 }
 
@@ -320,11 +323,64 @@ bool claimIsStale(qint64 claim, qint64 now)
     return std::abs(now - claim) >= staleClaimSeconds;
 }
 
-QString claimedChequeText(qint64 cno, bool stale)
+namespace {
+
+struct ClaimsLeftTaken {
+    QMutex mutex;
+    // (the connection, the cheque's key) -> the claim's token
+    QHash<std::pair<quintptr, qint64>, qint64> tokens;
+};
+
+ClaimsLeftTaken& claimsLeftTaken()
+{
+    static ClaimsLeftTaken claims;
+    return claims;
+}
+
+std::pair<quintptr, qint64> claimOf(const db::Connection& con, qint64 key)
+{
+    return {reinterpret_cast<quintptr>(&con), key};
+}
+
+} // namespace
+
+void rememberClaimLeftTaken(const db::Connection& con, qint64 key, qint64 token)
+{
+    ClaimsLeftTaken& claims = claimsLeftTaken();
+    const QMutexLocker locker(&claims.mutex);
+    claims.tokens.insert(claimOf(con, key), token);
+}
+
+void forgetClaimLeftTaken(const db::Connection& con, qint64 key)
+{
+    ClaimsLeftTaken& claims = claimsLeftTaken();
+    const QMutexLocker locker(&claims.mutex);
+    claims.tokens.remove(claimOf(con, key));
+}
+
+QString claimedHereText(qint64 cno)
+{
+    return QStringLiteral("The cheque %1 is still taken for printing by this desktop, by an earlier print here that "
+                          "could not let it go: no desktop can print it until %2 minutes after that print.")
+        .arg(cno, 6, 10, QLatin1Char('0'))
+        .arg(staleClaimSeconds / 60);
+}
+
+bool claimLeftTakenHere(const db::Connection& con, qint64 key, qint64 token)
+{
+    ClaimsLeftTaken& claims = claimsLeftTaken();
+    const QMutexLocker locker(&claims.mutex);
+    const auto it = claims.tokens.constFind(claimOf(con, key));
+    return it != claims.tokens.cend() && *it == token;
+}
+
+QString claimedChequeText(qint64 cno, bool stale, bool here)
 {
     const QString number = QStringLiteral("%1").arg(cno, 6, 10, QLatin1Char('0'));
     const QString held = QStringLiteral("Until that print has ended, the cheque and its voucher are neither changed "
                                         "nor deleted: nothing was changed.");
+    if (!stale && here)
+        return claimedHereText(cno) + QLatin1Char(' ') + held;
     if (!stale)
         return QStringLiteral("The cheque %1 is being printed on another desktop. ").arg(number) + held;
     return QStringLiteral("The cheque %1 was taken for printing more than %2 minutes ago by a desktop that has not "

@@ -120,8 +120,19 @@ std::optional<qint64> claimClock(db::Connection& con);
 // Whether a claim taken at `claim` is stale at `now`; either way round, so
 // that a clock set back does not make a live claim stale.
 bool claimIsStale(qint64 claim, qint64 now);
-// The refusal of a write of the cheque `cno` while it is claimed.
-QString claimedChequeText(qint64 cno, bool stale);
+// The refusal of a write of the cheque `cno` while it is claimed; `here`:
+// by a claim this desktop left taken (claimLeftTakenHere).
+QString claimedChequeText(qint64 cno, bool stale, bool here = false);
+// A claim whose release failed stays in the row until it is stale, and
+// the row tells no desktop apart: this process remembers the claims its
+// connection `con` (the desktop's) left taken, so that meeting one again
+// is said as this desktop's own, not another desktop's print. Forgotten
+// when `con` lets the claim of `key` go or takes the row's claim anew.
+void rememberClaimLeftTaken(const db::Connection& con, qint64 key, qint64 token);
+void forgetClaimLeftTaken(const db::Connection& con, qint64 key);
+bool claimLeftTakenHere(const db::Connection& con, qint64 key, qint64 token);
+// The words for such a claim of the cheque `cno`, met again here.
+QString claimedHereText(qint64 cno);
 
 // ---------------------------------------------------------------- numbering
 

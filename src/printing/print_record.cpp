@@ -214,7 +214,9 @@ PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* pri
     const qint64 held = row->reserved.value_or(0);
     if (held != 0) {
         if (!store::claimIsStale(held, *now)) {
-            result.text = QStringLiteral("The cheque %1 is being printed on another desktop.").arg(number)
+            result.text = (store::claimLeftTakenHere(con, key, held)
+                               ? store::claimedHereText(row->cno)
+                               : QStringLiteral("The cheque %1 is being printed on another desktop.").arg(number))
                           + nothingPrinted;
             return result;
         }
@@ -237,6 +239,8 @@ PreparedClaim claim(db::Connection& con, qint64 key, const PrintedChequeRow* pri
                       + nothingPrinted;
         return result;
     }
+    // Taken anew (or over): a claim this desktop left taken is gone.
+    store::forgetClaimLeftTaken(con, key);
     result.outcome = PreparedClaim::Outcome::Claimed;
     result.token = token;
     result.row.reserved = token;
@@ -293,8 +297,13 @@ QString releasePreparedRow(db::Connection& con, qint64 key, qint64 token, const 
     if (locked
         && db::update(con, QStringLiteral("tblChequeDet"), {{QStringLiteral("reserved"), 0}},
                       QStringLiteral("CAutokey = ? AND reserved = ?"), {key, token})
-        && lock.commit())
+        && lock.commit()) {
+        store::forgetClaimLeftTaken(con, key);
         return {};
+    }
+    // Left in the row, where it tells no desktop apart: remembered, so that
+    // meeting it again here is said as this desktop's own.
+    store::rememberClaimLeftTaken(con, key, token);
     // Whether a leaf went out is said by the caller: these words say only
     // what became of the claim.
     const QString cause = locked ? failedStep(con) : lock.error();

@@ -22,9 +22,11 @@
 #include "core/session.h"
 #include "data/chequestore.h"
 #include "data/connection.h"
+#include "desktops.h"
 #include "pdfcheck.h"
 #include "printing/frmPrevew.h"
 #include "preparedcheques.h"
+#include "printing/print_record.h"
 #include "programdb.h"
 #include "register/chequeentry.h"
 #include "register/frmRep.h"
@@ -134,31 +136,41 @@ protected:
 
 } // namespace
 
-// A cheque whose account has no cheque design, or is no longer active:
-// Print Cheque puts out no leaf and says why; the cheque stays "Prepared"
-// and free.
+// A cheque whose account has no cheque design, is no longer active, or has
+// no settings row: Print Cheque puts out no leaf and says why; the cheque
+// stays "Prepared" and free, and the cheque window shows, whole, the
+// account it showed.
 TEST_F(AccountLoad, PrintChequeOfAnAccountItCannotPrintOnSaysWhy)
 {
     const struct {
         const char* name;
         const char* change;
+        const char* said;   // after the account's label
     } cases[] = {
-        {"no cheque design", "DELETE FROM tblBankDetails WHERE AccAutokey = ?"},
-        {"inactive", "UPDATE tblAccount SET active = '0' WHERE AccAutokey = ?"},
+        {"no cheque design", "DELETE FROM tblBankDetails WHERE AccAutokey = ?",
+         " is not an account of this company with a cheque design."},
+        {"inactive", "UPDATE tblAccount SET active = '0' WHERE AccAutokey = ?",
+         " is not an account of this company with a cheque design."},
+        {"no settings row", "DELETE FROM tblBankSettings WHERE AccAutokey = ?",
+         " has no print settings (its fonts, date format and currency texts)."},
     };
+    frmMain& m = form<frmMain>();
+    int n = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 acc = account(QStringLiteral("CBD-%1").arg(c.name[0] == 'n' ? 3 : 4), 5500);
-        const QString label = db::scalar(con(), "SELECT AccBank FROM tblAccount WHERE AccAutokey = ?", {acc}).toString();
+        const QString label = QStringLiteral("CBD-%1").arg(n++);
+        const qint64 acc = account(label, 5500);
         const qint64 key = prepared(acc, label, 61);
         ASSERT_TRUE(db::exec(con(), c.change, {acc}));
-        ASSERT_FALSE(form<frmMain>().selectAccount(shown));
+        ASSERT_FALSE(m.selectAccount(shown));
+        const double payeeLeft = cheque::leftTwips(m.Combo1);
         printFromEditWindow(key);
         EXPECT_TRUE(payeeOnLeaves().isEmpty()) << "no leaf";
-        EXPECT_EQ(pvtest::dialogs().texts(),
-                  QStringList{"Nothing was printed: The account " + label
-                              + " is not an account of this company with a cheque design."});
+        EXPECT_EQ(pvtest::dialogs().texts(), QStringList{"Nothing was printed: The account " + label + c.said});
         EXPECT_EQ(rowState(key), "Prepared");
+        EXPECT_EQ(m.Label6->text(), "NBK-1");
+        EXPECT_EQ(m.shownAccount(), shown);
+        EXPECT_EQ(cheque::leftTwips(m.Combo1), payeeLeft);
     }
 }
 
@@ -211,6 +223,48 @@ TEST_F(AccountLoad, AServerStoppedAtEachReadOfTheAccountsLoadPutsNoLeafOnAnother
          },
          "These cheques were not printed", true},
     };
+    // The claim the lost server left taken, met again once the server is
+    // back: Print Cheque and a write here say it is this desktop's own
+    // earlier print's; another desktop meeting it is told of another
+    // desktop, as the row tells no desktop apart.
+    int leftTaken = 0;
+    const auto thisDesktopsClaimIsSaidAsItsOwn = [&] {
+        pvtest::removePrinted(pdf);
+        roads[0].press([] {});
+        const QStringList again = pvtest::dialogs().texts();
+        Forms::unload<frmAdj>();
+        Forms::unload<frmPrevew>();
+        EXPECT_TRUE(payeeOnLeaves().isEmpty());
+        ASSERT_EQ(again.size(), 1) << again.join("\n---\n").toStdString();
+        EXPECT_TRUE(again[0].contains("The cheque 000052 is still taken for printing by this desktop, by an earlier "
+                                      "print here that could not let it go: no desktop can print it until 10 minutes "
+                                      "after that print."))
+            << again[0].toStdString();
+        EXPECT_TRUE(again[0].endsWith("Nothing was printed.")) << again[0].toStdString();
+        EXPECT_FALSE(again[0].contains("another desktop")) << again[0].toStdString();
+        EXPECT_EQ(rowState(key), "Prepared, claimed");
+        {
+            store::ChequeLock write(con(), key);
+            EXPECT_FALSE(write.ok());
+            EXPECT_EQ(write.error(), store::claimedHereText(52) + " " + "Until that print has ended, the cheque and "
+                                     "its voucher are neither changed nor deleted: nothing was changed.");
+        }
+        printing::ShownCheque shownThere;
+        shownThere.account = own;
+        shownThere.compAutokey = comp;
+        shownThere.cno = 52;
+        shownThere.amt = *Currency::parse(QStringLiteral("250.5"));
+        shownThere.party = payee;
+        shownThere.cdate = D;
+        pvtest::onDesktops(con().connInfo(), 1, [&](db::Connection& other, int) {
+            const printing::PreparedClaim print = printing::claimRow(other, key, shownThere);
+            EXPECT_EQ(print.outcome, printing::PreparedClaim::Outcome::Refused);
+            EXPECT_EQ(print.text, "The cheque 000052 is being printed on another desktop. Nothing was printed.");
+            store::ChequeLock write(other, key);
+            EXPECT_FALSE(write.ok());
+            EXPECT_EQ(write.error(), store::claimedChequeText(52, false));
+        });
+    };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.name);
         for (const auto& read : reads) {
@@ -242,11 +296,18 @@ TEST_F(AccountLoad, AServerStoppedAtEachReadOfTheAccountsLoadPutsNoLeafOnAnother
                     EXPECT_FALSE(all.contains("printed again"));
                     EXPECT_EQ(rowState(key).section(',', 0, 0), "Prepared");
                 }
+                if (!road.printSelected && rowState(key) == "Prepared, claimed") {
+                    ++leftTaken;
+                    EXPECT_TRUE(all.contains("stays taken for printing by this desktop"));
+                    thisDesktopsClaimIsSaidAsItsOwn();
+                }
                 return true;
             });
             EXPECT_EQ(points > 0, !read.printSelectedOnly || road.printSelected) << "the road reads it";
         }
     }
+
+    EXPECT_GT(leftTaken, 0) << "a lost server left the claim taken";
 
     // A server gone silent at the design's read is given up and said the
     // same way.
