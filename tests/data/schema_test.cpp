@@ -497,6 +497,74 @@ TEST_F(SchemaTest, AnEarlierInstallationIsTakenInTypesReadAlikeAndCarriedToThisV
     }
 }
 
+// On PostgreSQL, where a type may bound what a column holds, an earlier
+// installation whose column would refuse what this program's own updates
+// write there (a password's hash, the catalogue's names and descriptions)
+// or what it numbers (a voucher number past 32,767 in a smallint) is
+// refused in words before anything is written, never left at a version
+// between, refused at every start after; one whose bounds hold it is
+// taken and carried to this version.
+TEST_F(SchemaTest, AnEarlierInstallationWhoseColumnsCannotHoldWhatTheUpdatesWriteIsRefusedBeforeAnyWrite)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "SQLite bounds no text or whole number by its declared type";
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* type;
+        const char* said;   // nullptr: taken
+    };
+    const Case cases[] = {
+        {"tblLogin", "password1", "VARCHAR(50)",
+         "its column password1 holds at most 50 characters, fewer than the "},
+        {"tblPBankDet", "bankname", "VARCHAR(3)", "its column bankname holds at most 3 characters, fewer than the "},
+        {"tblPrinter", "descr", "VARCHAR(20)", "its column descr holds at most 20 characters, fewer than the "},
+        {"tblPBankSettings", "fontName", "VARCHAR(4)", "its column fontname holds at most 4 characters, fewer than the "},
+        {"tblPV", "pvno", "SMALLINT", "its column pvno is of the type smallint, which the database stores otherwise"},
+        {"tblChequeDet", "CAutokey", "SMALLSERIAL PRIMARY KEY",
+         "its column cautokey is of the type smallint, which the database stores otherwise"},
+        {"tblLogin", "password1", "VARCHAR(100)", nullptr},
+        {"tblPBankDet", "bankname", "VARCHAR(30)", nullptr},
+        {"tblChequeDet", "party", "VARCHAR(12)", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QString("%1.%2 %3").arg(k.table, k.column, k.type).toStdString());
+        pvtest::TempDatabase earlier;
+        Connection old("schema_test_bounded");
+        ASSERT_TRUE(old.open(earlier.connInfo())) << old.lastError().toStdString();
+        ASSERT_TRUE(db::exec(old, "CREATE EXTENSION IF NOT EXISTS citext"));
+        for (const schema::Table& declared : schema::mainTables()) {
+            QStringList defs;
+            for (const schema::Column& c : declared.atVersion(1).columns)
+                defs << (declared.name == k.table && c.name == k.column ? c.name + " " + k.type
+                                                                       : schema::columnDefinition(c, old.engine()));
+            ASSERT_TRUE(db::exec(old, QString("CREATE TABLE %1 (%2)").arg(declared.name, defs.join(", "))))
+                << old.lastError().toStdString();
+        }
+        coretest::writeEarlierRows(old);
+        ASSERT_FALSE(HasFatalFailure());
+        const schema::Result r = schema::ensure(old);
+        if (!k.said) {
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(schema::storedVersion(old), schema::currentVersion());
+            EXPECT_TRUE(verifyPassword("old pass", db::scalar(old, "SELECT password1 FROM tblLogin").toString()));
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QString("is not a database of this program: ")))
+            << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(k.said, Qt::CaseInsensitive)) << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains("error code")) << r.message.toStdString();
+        EXPECT_EQ(schema::storedVersion(old), 0);
+        EXPECT_EQ(db::scalar(old, "SELECT password1 FROM tblLogin").toString(), "old pass") << "nothing written";
+        EXPECT_EQ(db::scalar(old, "SELECT count(*) FROM tblPrinter").toInt(), 0) << "nothing written";
+        // Every start after says the same, and writes nothing either.
+        const schema::Result again = schema::ensure(old);
+        EXPECT_EQ(again.message, r.message);
+        EXPECT_EQ(schema::storedVersion(old), 0);
+    }
+}
+
 // An earlier installation nobody could log in to (its users table empty)
 // is given one first user, "Admin" of its company, even by two desktops
 // opening it at once: each update is brought about once.
