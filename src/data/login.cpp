@@ -77,9 +77,13 @@ std::optional<WhoLogsIn> whoLogsIn(db::Connection& con)
     const QVariant users = db::scalar(con, QStringLiteral("SELECT count(*) FROM (%1) u").arg(types));
     const std::optional<qint64> admins = users.isValid() ? countAdmins(con, types) : std::nullopt;
     db::RecordSet first(con);
+    // Of them an active one first: the login lists only those, so a first
+    // user given to a company made inactive would be reached by none of
+    // the names the clerk is offered.
     if (!admins
-        || !first.open(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname <> '' "
-                                      "ORDER BY compAutokey LIMIT 1")))
+        || !first.open(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE compAutokey IN (%1) "
+                                      "ORDER BY CASE WHEN active = '1' THEN 0 ELSE 1 END, compAutokey LIMIT 1")
+                           .arg(reached)))
         return std::nullopt;
     WhoLogsIn who{users.toLongLong(), *admins, std::nullopt};
     if (!first.eof())

@@ -33,7 +33,8 @@ std::optional<qint64> companyKey(const QString& displayName);
 struct WhoLogsIn {
     qint64 users = 0;     // the users of the companies a login reaches
     qint64 admins = 0;    // of them Admins (rights::isAdmin)
-    std::optional<qint64> firstCompany;   // the first of those companies by key; nothing: none
+    std::optional<qint64> firstCompany;   // the first of those companies by key, an active one
+                                          // before any other; nothing: none
 };
 // Nothing when it could not be read (the reason in con's last error).
 std::optional<WhoLogsIn> whoLogsIn(db::Connection& con);

@@ -592,6 +592,31 @@ TEST_F(SchemaTest, AnEarlierInstallationWithoutUsersOpenedByTwoDesktopsGetsOneFi
         << "the site's initial password, empty by default";
 }
 
+// The first user of an earlier installation without users belongs to a
+// company the login lists (an active one), not to one made inactive before
+// it, which no name offered to the clerk reaches; of a name held twice, to
+// the company the name reaches.
+TEST_F(SchemaTest, AnEarlierInstallationWithoutUsersGetsItsFirstUserInACompanyTheLoginLists)
+{
+    if (pvtest::onPostgres()) {
+        ASSERT_TRUE(db::exec(con, "CREATE EXTENSION IF NOT EXISTS citext"));
+    }
+    for (const schema::Table& declared : schema::mainTables())
+        ASSERT_TRUE(db::exec(con, schema::createTableStatement(declared.atVersion(1), con.engine())));
+    for (const char* sql : {"INSERT INTO tblCompMain (displayname, active) VALUES ('Closed Ltd', '0')",
+                            "INSERT INTO tblCompMain (displayname, active) VALUES ('', '1')",
+                            "INSERT INTO tblCompMain (displayname, active) VALUES ('Closed Ltd', '1')",
+                            "INSERT INTO tblCompMain (displayname, active) VALUES ('Open Ltd', '1')"})
+        ASSERT_TRUE(db::exec(con, sql)) << con.lastError().toStdString();
+    const schema::Result r = schema::ensure(con);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    db::RecordSet rs(con);
+    ASSERT_TRUE(rs.open("SELECT compAutokey, username1 FROM tblLogin"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.integer(0), 4) << "Open Ltd, the first active company a name reaches";
+    EXPECT_EQ(rs.text(1), "Admin");
+}
+
 // An update the database refuses (here another program's view where the
 // kept totals' table goes) is said in words, at every opening: which
 // version, what the database said of it, and that the database stays
