@@ -226,8 +226,9 @@ bool hashPlainPasswords(Connection& con, QString& error)
 // empty, or none of its users of a company the login reaches:
 // login::whoLogsIn) is given its first user as a new register is: "Admin"
 // with the site's initial password, of its first company the login
-// reaches, an active one (which the login lists) before any other. One without such a company is given none here (nor is a model
-// of another database's tables, which holds no rows).
+// reaches, an active one (which the login lists) before any other. One
+// without such a company is given none here (nor is a model of another
+// database's tables, which holds no rows).
 bool firstUserWhereNobodyLogsIn(Connection& con, QString& error)
 {
     const std::optional<login::WhoLogsIn> who = login::whoLogsIn(con);
