@@ -38,6 +38,10 @@ struct WhoLogsIn {
 };
 // Nothing when it could not be read (the reason in con's last error).
 std::optional<WhoLogsIn> whoLogsIn(db::Connection& con);
+// Whether the company box reaches any company of the register (one with a
+// name) by the same rule; nothing when it could not be read. An earlier
+// installation without one is refused at its opening (data/schema.h).
+std::optional<bool> anyCompanyReached(db::Connection& con);
 // What the login says when the company has no user at all.
 QString noUserText(const QString& company);
 

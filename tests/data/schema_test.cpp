@@ -340,6 +340,7 @@ TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
     }
     ASSERT_TRUE(db::exec(con, schema::createTableStatement(*schema::findTable("tblLogin"), con.engine())));
     ASSERT_TRUE(db::exec(con, schema::createTableStatement(*schema::findTable("tblCompMain"), con.engine())));
+    ASSERT_TRUE(db::insert(con, "tblCompMain", {{"displayname", "Old Company"}, {"active", "1"}}).isValid());
     ASSERT_TRUE(db::insert(con, "tblLogin", {{"compAutokey", 1}, {"username1", "CLERK"}, {"password1", "pw"}}).isValid());
     schema::Table oldRegister = *schema::findTable("tblChequeDet");
     oldRegister.columns.resize(13);
@@ -352,7 +353,8 @@ TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
     EXPECT_FALSE(schema::tableExists(con, "tblPVDet"));
     EXPECT_TRUE(schema::tableExists(con, "tblbatchmain"));
     EXPECT_EQ(count("SELECT count(*) FROM tblBankSettings"), 2);
-    EXPECT_EQ(count("SELECT count(*) FROM tblCompMain"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblCompMain"), 1) << "its own company, and no other";
+    EXPECT_EQ(count("SELECT count(*) FROM tblLogin"), 1) << "its own user, and no other";
     const QString stored = db::scalar(con, "SELECT password1 FROM tblLogin WHERE username1 = 'clerk'").toString();
     EXPECT_TRUE(verifyPassword("pw", stored));
     EXPECT_NE(stored, "pw");
