@@ -631,8 +631,14 @@ TEST_F(SchemaTest, AnUpdateTheDatabaseRefusesIsSaidInWordsAndLeavesItWholeAtItsV
         SCOPED_TRACE(opening);
         const schema::Result r = schema::ensure(con);
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.message.startsWith("The database could not be brought to version 9:\nThe database refused this "
-                                         "step (its error code "))
+        // On the server, what stopped it: another program's object where
+        // the update makes its table.
+        EXPECT_TRUE(r.message.startsWith(pvtest::onPostgres()
+                                             ? "The database could not be brought to version 9:\nThe database refused "
+                                               "this step: an object of another kind than a table, another program's, "
+                                               "stands where this step makes a table (its error code 42809)."
+                                             : "The database could not be brought to version 9:\nThe database refused "
+                                               "this step (its error code "))
             << r.message.toStdString();
         EXPECT_TRUE(r.message.endsWith("It stays at version 8, whole: nothing of this update was kept."))
             << r.message.toStdString();
