@@ -308,6 +308,17 @@ QStringList catalogueAndPasswords(db::Connection& con)
     return out;
 }
 
+// The program started again on the database path.txt names, its last run
+// ended (its connection closed, its login window gone): what it said.
+QStringList startAgain()
+{
+    db::mainCon().close();
+    Forms::unload<frmLogin>();
+    pvtest::dialogs().clear();
+    startup::Main();
+    return pvtest::dialogs().texts();
+}
+
 } // namespace
 
 // An earlier installation (this program's tables, no version) whose
@@ -339,11 +350,7 @@ TEST_F(StartupRoad, AnEarlierInstallationWithTextAmountsNumbersOrDatesIsRefusedB
         coretest::writeFile(prog + "/path.txt", earlier.pathLine().toUtf8() + "\r\n");
         for (int start = 0; start < 2; ++start) {
             SCOPED_TRACE(start == 0 ? "the first start" : "the next start");
-            db::mainCon().close();
-            Forms::unload<frmLogin>();
-            pvtest::dialogs().clear();
-            startup::Main();
-            const QStringList said = pvtest::dialogs().texts();
+            const QStringList said = startAgain();
             ASSERT_FALSE(said.isEmpty());
             EXPECT_TRUE(said.first().contains(QString("is not a database of this program: its table tblChequeDet is "
                                                       "not the one this program makes: its column %1 is ")
@@ -406,11 +413,7 @@ TEST_F(StartupRoad, AnEarlierInstallationWithoutACompanyTheLoginReachesIsRefused
         coretest::writeFile(prog + "/path.txt", earlier.pathLine().toUtf8() + "\r\n");
         for (int start = 0; start < (k.refusal ? 2 : 1); ++start) {
             SCOPED_TRACE(start == 0 ? "the first start" : "the next start");
-            db::mainCon().close();
-            Forms::unload<frmLogin>();
-            pvtest::dialogs().clear();
-            startup::Main();
-            const QStringList said = pvtest::dialogs().texts();
+            const QStringList said = startAgain();
             if (!k.refusal) {
                 EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
                 continue;
