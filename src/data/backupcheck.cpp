@@ -124,7 +124,7 @@ bool buildReference(db::Connection& con, db::Connection& reference, bool mainDat
     }
     if (!mainDatabase)
         return true;
-    const schema::Result r = schema::ensure(reference, *version);
+    const schema::Result r = schema::ensure(reference, *version, schema::Empty::Model);
     if (!r.ok)
         setError(error, QStringLiteral("%1: %2").arg(shown, r.message));
     return r.ok;

@@ -66,20 +66,35 @@ std::optional<qint64> countAdmins(db::Connection& con, const QString& typesSql, 
     return admins;
 }
 
+namespace {
+
+// The companies the box reaches: of each name (as the database compares
+// names, as companyKey does), the first by key; a company without a name
+// is reached by no text.
+const QString reached = QStringLiteral("SELECT min(compAutokey) FROM tblCompMain WHERE displayname <> '' "
+                                       "GROUP BY displayname");
+
+} // namespace
+
+std::optional<bool> anyCompanyReached(db::Connection& con)
+{
+    const QVariant companies = db::scalar(con, QStringLiteral("SELECT count(*) FROM (%1) c").arg(reached));
+    return companies.isValid() ? std::optional<bool>(companies.toLongLong() > 0) : std::nullopt;
+}
+
 std::optional<WhoLogsIn> whoLogsIn(db::Connection& con)
 {
-    // The companies the box reaches: of each name (as the database compares
-    // names, as companyKey does), the first by key; a company without a name
-    // is reached by no text.
-    const QString reached = QStringLiteral("SELECT min(compAutokey) FROM tblCompMain WHERE displayname <> '' "
-                                           "GROUP BY displayname");
     const QString types = QStringLiteral("SELECT usertype FROM tblLogin WHERE compAutokey IN (%1)").arg(reached);
     const QVariant users = db::scalar(con, QStringLiteral("SELECT count(*) FROM (%1) u").arg(types));
     const std::optional<qint64> admins = users.isValid() ? countAdmins(con, types) : std::nullopt;
     db::RecordSet first(con);
+    // Of them an active one first: the login lists only those, so a first
+    // user given to a company made inactive would be reached by none of
+    // the names the clerk is offered.
     if (!admins
-        || !first.open(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE displayname <> '' "
-                                      "ORDER BY compAutokey LIMIT 1")))
+        || !first.open(QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE compAutokey IN (%1) "
+                                      "ORDER BY CASE WHEN active = '1' THEN 0 ELSE 1 END, compAutokey LIMIT 1")
+                           .arg(reached)))
         return std::nullopt;
     WhoLogsIn who{users.toLongLong(), *admins, std::nullopt};
     if (!first.eof())

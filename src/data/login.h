@@ -33,10 +33,15 @@ std::optional<qint64> companyKey(const QString& displayName);
 struct WhoLogsIn {
     qint64 users = 0;     // the users of the companies a login reaches
     qint64 admins = 0;    // of them Admins (rights::isAdmin)
-    std::optional<qint64> firstCompany;   // the first of those companies by key; nothing: none
+    std::optional<qint64> firstCompany;   // the first of those companies by key, an active one
+                                          // before any other; nothing: none
 };
 // Nothing when it could not be read (the reason in con's last error).
 std::optional<WhoLogsIn> whoLogsIn(db::Connection& con);
+// Whether the company box reaches any company of the register (one with a
+// name) by the same rule; nothing when it could not be read. An earlier
+// installation without one is refused at its opening (data/schema.h).
+std::optional<bool> anyCompanyReached(db::Connection& con);
 // What the login says when the company has no user at all.
 QString noUserText(const QString& company);
 

@@ -1,8 +1,11 @@
 #include "data/registershape.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "data/catalogueseed.h"
+#include "data/password.h"
 #include "data/probes.h"
 
 namespace pv::schema {
@@ -170,7 +173,9 @@ bool pgHolds(ColumnType declared, const QString& type)
     switch (declared) {
     case ColumnType::Counter:
     case ColumnType::Integer:
-        return t == QLatin1String("smallint") || t == QLatin1String("integer") || t == QLatin1String("bigint");
+        // Not smallint: it stops at 32,767, where this program writes a
+        // voucher number or a key of INTEGER's range.
+        return t == QLatin1String("integer") || t == QLatin1String("bigint");
     case ColumnType::Real:
         return t == QLatin1String("real") || t == QLatin1String("double precision");
     case ColumnType::Money: {
@@ -194,6 +199,63 @@ bool pgHolds(ColumnType declared, const QString& type)
     return false;
 }
 
+// The longest text this program's updates write into a column of an
+// earlier installation's table (the first user, a password's hash, the
+// catalogue it is given), as the update writes it; 0 for a column they
+// leave alone. A text column of a bounded length shorter than that would
+// refuse the update midway, at every start after.
+qsizetype longestWrittenByUpdates(const QString& table, const QString& column)
+{
+    static const QHash<QString, qsizetype> longest = [] {
+        QHash<QString, qsizetype> l;
+        const auto note = [&](const QString& t, const QString& c, const QVariant& v) {
+            if (v.typeId() != QMetaType::QString)
+                return;
+            qsizetype& n = l[t.toLower() + QLatin1Char('.') + c.toLower()];
+            n = std::max(n, v.toString().size());
+        };
+        // The first user of a register nobody could log in to.
+        for (const char* c : {"username1", "usertype"})
+            note(QStringLiteral("tblLogin"), QLatin1String(c), QStringLiteral("Admin"));
+        note(QStringLiteral("tblLogin"), QStringLiteral("active"), QStringLiteral("Yes"));
+        // The catalogue, by the places the seed writes its values into.
+        const QStringList design = findTable(QStringLiteral("tblPBankDet"))->columnNames();
+        const QStringList settings = findTable(QStringLiteral("tblPBankSettings"))->columnNames();
+        const QVector<QVariant> printSettings = catalogueseed::settingsValues();
+        for (const catalogueseed::SeedSeries& s : catalogueseed::seedSeries()) {
+            note(QStringLiteral("tblPrinter"), QStringLiteral("series"), s.series);
+            note(QStringLiteral("tblPrinter"), QStringLiteral("descr"), s.descr);
+            for (const catalogueseed::SeedTemplate& t : s.templates) {
+                note(QStringLiteral("tblPBankDet"), design.value(2), t.name);
+                const QVector<QVariant> values = catalogueseed::designValues(t);
+                for (qsizetype i = 0; i < values.size(); ++i)
+                    note(QStringLiteral("tblPBankDet"), design.value(3 + i), values[i]);
+                for (qsizetype j = 0; j < printSettings.size(); ++j)
+                    note(QStringLiteral("tblPBankSettings"), settings.value(2 + j), printSettings[j]);
+            }
+        }
+        return l;
+    }();
+    // Passwords kept as typed are replaced by their hash, of the library's
+    // own length: it is measured only where a bounded password column asks.
+    if (table.compare(QLatin1String("tblLogin"), Qt::CaseInsensitive) == 0
+        && column.compare(QLatin1String("password1"), Qt::CaseInsensitive) == 0) {
+        static const qsizetype hash = hashPassword(QString()).size();
+        return hash;
+    }
+    return longest.value(table.toLower() + QLatin1Char('.') + column.toLower());
+}
+
+// The length a PostgreSQL text type bounds its values to; nothing when none.
+std::optional<qsizetype> pgTextBound(const QString& type)
+{
+    static const QRegularExpression bounded(QStringLiteral("^character varying\\((\\d+)\\)$"));
+    const QRegularExpressionMatch m = bounded.match(type.section(QLatin1Char('.'), -1).toLower());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLongLong();
+}
+
 // On PostgreSQL, why a table of our columns is not the one this program
 // makes: a column of a type the server stores otherwise than this program
 // writes and reads it (a text amount, cheque number or date, which the
@@ -215,6 +277,14 @@ std::optional<QString> notOurPgTypes(const Table& declared, const StoredTable& s
             return QStringLiteral("its column %1 is of the type %2, which the database stores otherwise than the %3 "
                                   "this program makes")
                 .arg(s.name, s.type, columnDefinition(*c, db::Engine::Postgres).mid(c->name.size() + 1));
+        const std::optional<qsizetype> bound = c->type == ColumnType::Text ? pgTextBound(s.type) : std::nullopt;
+        const qsizetype written = bound ? longestWrittenByUpdates(declared.name, c->name) : 0;
+        if (bound && *bound < written)
+            return QStringLiteral("its column %1 holds at most %2 characters, fewer than the %3 this program writes "
+                                  "into it when it brings the database to this version")
+                .arg(s.name)
+                .arg(*bound)
+                .arg(written);
         if (!rowKey && !s.constraints.isEmpty())
             return QStringLiteral("its column %1 holds %2, which this program does not make").arg(s.name, s.constraints);
     }

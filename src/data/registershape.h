@@ -21,7 +21,8 @@
 // constraint this program does not make (a column's collation aside). On
 // PostgreSQL each column is of a type the server stores and gives as this
 // program writes and reads it (a text amount, cheque number or date is
-// refused: no update can carry it), the row key is the table's own,
+// refused: no update can carry it; a bounded text holds what the updates
+// write there, a whole number INTEGER's range), the row key is the table's own,
 // numbered by the server, and neither a table nor a column holds a
 // constraint, nor the database an index, trigger or view, this program
 // does not make; the opening judges this before it writes anything.

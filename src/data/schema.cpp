@@ -226,8 +226,9 @@ bool hashPlainPasswords(Connection& con, QString& error)
 // empty, or none of its users of a company the login reaches:
 // login::whoLogsIn) is given its first user as a new register is: "Admin"
 // with the site's initial password, of its first company the login
-// reaches. One without such a company is given none here (nor is a model
-// of another database's tables, which holds no rows).
+// reaches, an active one (which the login lists) before any other. One
+// without such a company was refused before (notAnEarlierInstallation), but
+// a model of another database's tables, which holds no rows, is given none.
 bool firstUserWhereNobodyLogsIn(Connection& con, QString& error)
 {
     const std::optional<login::WhoLogsIn> who = login::whoLogsIn(con);
@@ -1344,13 +1345,40 @@ Result anotherProgramsRefused(Connection& con, const QString& table, bool ours)
                        + notOursEnd};
 }
 
+// An earlier installation whose companies table holds no company the login
+// reaches (login::anyCompanyReached: none, or none with a name) is one
+// nobody could ever log in to: its first user would belong to no company a
+// clerk can choose. One without that table is given its first company and
+// user as a new register is (baseline).
+std::optional<Result> noCompanyReached(Connection& con, const QVector<StoredTable>& tables, const QString& shown)
+{
+    if (!findStored(tables, QStringLiteral("tblCompMain")))
+        return std::nullopt;
+    const std::optional<bool> reached = login::anyCompanyReached(con);
+    const QVariant companies = db::scalar(con, QStringLiteral("SELECT count(*) FROM tblCompMain"));
+    if (!reached || !companies.isValid())
+        return Result{false, unansweredMessage(con)};
+    if (*reached)
+        return std::nullopt;
+    return Result{false, QStringLiteral("The database %1 is an earlier installation of this program that has no company "
+                                        "anybody could log in to: %2, and a clerk logs in to a company by its name. "
+                                        "Nothing was written to it. Give one of its companies a name with the program "
+                                        "that made it (or put back a backup of it that has one), or name another "
+                                        "database in the connection settings.")
+                             .arg(shown, companies.toLongLong() == 0
+                                             ? QStringLiteral("its table of companies (tblCompMain) holds none")
+                                             : QStringLiteral("none of its companies has a name"))};
+}
+
 // A database that holds no version is begun only when it holds no table, and
 // brought up to date only when it is an earlier installation of this
 // program: only tables this program makes, each of the shape this program
 // gave it (registershape.h: the judgement the backup and the restore make;
-// a table that merely shares a name is another program's). Nothing when it
+// a table that merely shares a name is another program's), and, but for a
+// `model` (Empty::Model), with a company the login reaches; judged so
+// whatever Empty, so that every start says the same of it. Nothing when it
 // may be; else the refusal.
-std::optional<Result> notAnEarlierInstallation(Connection& con)
+std::optional<Result> notAnEarlierInstallation(Connection& con, bool model)
 {
     bool ours = false;
     const std::optional<QString> foreign = anotherProgramsTable(con, ours);
@@ -1371,7 +1399,7 @@ std::optional<Result> notAnEarlierInstallation(Connection& con)
         return Result{false, *notOurs + notOursEnd};
     if (!read)
         return Result{false, unansweredMessage(con)};
-    return std::nullopt;
+    return model ? std::nullopt : noCompanyReached(con, *tables, shown);
 }
 
 } // namespace
@@ -1412,7 +1440,7 @@ Result ensure(Connection& con, int upTo, Empty empty)
     // Only a database with no table is begun, at every opening: one that
     // holds another program's tables is never given this program's.
     if (stored == 0) {
-        if (const std::optional<Result> refused = notAnEarlierInstallation(con)) {
+        if (const std::optional<Result> refused = notAnEarlierInstallation(con, empty == Empty::Model)) {
             // Another copy of the program may have begun it between the two
             // readings: its first tables came with their version.
             const VersionRead again = readVersion(con);

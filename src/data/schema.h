@@ -82,8 +82,12 @@ struct Result {
 // What ensure does with a database that holds no version (version 0): make
 // every table, or refuse it, where one of this program's versions stood (a
 // file this user's program had: another program emptied or replaced it,
-// and tables made there would be taken for the database).
-enum class Empty { Make, Refuse };
+// and tables made there would be taken for the database). Model: a model
+// of another database's tables, made without rows to compare that one with
+// (the backup's reference), brought up as it is; nobody logs in to it, so
+// it is not refused for having no company the login reaches, as an earlier
+// installation is.
+enum class Empty { Make, Refuse, Model };
 
 // Creates an empty database's tables and first rows, or runs the migrations
 // an older database needs, each in a transaction of its own. A database whose
@@ -91,7 +95,9 @@ enum class Empty { Make, Refuse };
 // version and a table this program never makes, or one of this program's
 // tables not in a shape this program gives it (data/registershape.h: the
 // judgement the backup and the restore make too, in the same words), with
-// either Empty, and nothing is written to it.
+// any Empty, and nothing is written to it; and an earlier installation
+// whose companies table holds no company the login reaches (none, or none
+// with a name), which nobody could ever log in to, but for a Model.
 Result ensure(db::Connection& con, Empty empty = Empty::Make);
 // The same, stopping at the given version (a database built as this
 // program built it at that version, to compare another with).

@@ -624,7 +624,61 @@ QString Connection::lastErrorInWords() const
             return QStringLiteral("The database server broke this step off where it met another desktop's work. "
                                   "Try again.");
     }
-    return QStringLiteral("The database refused this step (its error code %1).").arg(lastCode_);
+    // The code stays at the end, for support.
+    const QString what = refusalInWords(connInfo_.engine, lastCode_);
+    return what.isEmpty() ? QStringLiteral("The database refused this step (its error code %1).").arg(lastCode_)
+                          : QStringLiteral("The database refused this step: %1 (its error code %2).").arg(what, lastCode_);
+}
+
+QString refusalInWords(Engine engine, const QString& code)
+{
+    struct Said {
+        Engine engine;
+        const char* code;
+        const char* words;
+    };
+    const char* const tooLong = "a value is too long for its column in the database";
+    const char* const missing = "a value is missing where the database requires one";
+    const char* const repeated = "a value that must be unique is in the database already";
+    const char* const ownCheck = "a check of the database's own, which this program does not make, refused a value";
+    const char* const otherType = "a column of the database is of another type than this program's";
+    const char* const noRight = "the database's user this program logs in as has no right to change it";
+    // The refusals an update meets: the whole code first (SQLite's extended
+    // one), then SQLite's primary code.
+    static const Said said[] = {
+        {Engine::Postgres, "22001", tooLong},
+        {Engine::Postgres, "22003", "a number is beyond the range its column in the database holds"},
+        {Engine::Postgres, "23502", missing},
+        {Engine::Postgres, "23505", repeated},
+        {Engine::Postgres, "23514", ownCheck},
+        {Engine::Postgres, "23P01", ownCheck},
+        {Engine::Postgres, "42P01", "the database lacks a table this step uses"},
+        {Engine::Postgres, "42703", "the database lacks a column this step uses"},
+        {Engine::Postgres, "42804", otherType},
+        {Engine::Postgres, "42883", otherType},
+        {Engine::Postgres, "42846", otherType},
+        {Engine::Postgres, "42809",
+         "an object of another kind than a table, another program's, stands where this step makes a table"},
+        {Engine::Postgres, "2BP01",
+         "another object of the database (a view or a rule, another program's) depends on what this step changes"},
+        {Engine::Postgres, "42501", noRight},
+        {Engine::Sqlite, "275", ownCheck},      // CHECK
+        {Engine::Sqlite, "1299", missing},      // NOT NULL
+        {Engine::Sqlite, "1555", repeated},     // PRIMARY KEY
+        {Engine::Sqlite, "2067", repeated},     // UNIQUE
+        {Engine::Sqlite, "2579", repeated},     // row key
+        {Engine::Sqlite, "18", tooLong},        // too big
+        {Engine::Sqlite, "19", "a rule of the database's own refused a value"},   // any other constraint
+        {Engine::Sqlite, "20", otherType},      // mismatch
+        {Engine::Sqlite, "3", noRight},         // permission
+        {Engine::Sqlite, "23", noRight},        // authorisation
+    };
+    const QString primary = engine == Engine::Sqlite ? QString::number(code.toInt() & 0xff) : code;
+    for (const QString& c : {code, primary})
+        for (const Said& s : said)
+            if (s.engine == engine && c == QLatin1String(s.code))
+                return QString::fromLatin1(s.words);
+    return {};
 }
 
 QString Connection::lostServerText() const

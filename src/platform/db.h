@@ -159,6 +159,14 @@ Connection& mainCon();
 Connection& imgCon();
 Connection& oraCon();
 
+// What in the database refused a step, in words, by the engine's code of
+// the refusal (PostgreSQL's SQLSTATE; SQLite's result code, extended or
+// not): a value too long or out of its column's range, one missing or
+// repeated, a check of the database's own, a table or column it lacks, a
+// column of another type, an object that depends on what the step changes,
+// no right to change it. Empty for a code without words of its own.
+QString refusalInWords(Engine engine, const QString& code);
+
 // A window's own words that its step was not done ("Nothing was stored.\n")
 // followed by the reason why: left out when the reason holds the words of
 // a commit whose answer never came (`con`'s commitUnknownText), for the

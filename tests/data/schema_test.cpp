@@ -340,6 +340,7 @@ TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
     }
     ASSERT_TRUE(db::exec(con, schema::createTableStatement(*schema::findTable("tblLogin"), con.engine())));
     ASSERT_TRUE(db::exec(con, schema::createTableStatement(*schema::findTable("tblCompMain"), con.engine())));
+    ASSERT_TRUE(db::insert(con, "tblCompMain", {{"displayname", "Old Company"}, {"active", "1"}}).isValid());
     ASSERT_TRUE(db::insert(con, "tblLogin", {{"compAutokey", 1}, {"username1", "CLERK"}, {"password1", "pw"}}).isValid());
     schema::Table oldRegister = *schema::findTable("tblChequeDet");
     oldRegister.columns.resize(13);
@@ -352,7 +353,8 @@ TEST_F(SchemaTest, EarlierInstallationGetsMissingTablesAndHashedPasswords)
     EXPECT_FALSE(schema::tableExists(con, "tblPVDet"));
     EXPECT_TRUE(schema::tableExists(con, "tblbatchmain"));
     EXPECT_EQ(count("SELECT count(*) FROM tblBankSettings"), 2);
-    EXPECT_EQ(count("SELECT count(*) FROM tblCompMain"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblCompMain"), 1) << "its own company, and no other";
+    EXPECT_EQ(count("SELECT count(*) FROM tblLogin"), 1) << "its own user, and no other";
     const QString stored = db::scalar(con, "SELECT password1 FROM tblLogin WHERE username1 = 'clerk'").toString();
     EXPECT_TRUE(verifyPassword("pw", stored));
     EXPECT_NE(stored, "pw");
@@ -497,6 +499,74 @@ TEST_F(SchemaTest, AnEarlierInstallationIsTakenInTypesReadAlikeAndCarriedToThisV
     }
 }
 
+// On PostgreSQL, where a type may bound what a column holds, an earlier
+// installation whose column would refuse what this program's own updates
+// write there (a password's hash, the catalogue's names and descriptions)
+// or what it numbers (a voucher number past 32,767 in a smallint) is
+// refused in words before anything is written, never left at a version
+// between, refused at every start after; one whose bounds hold it is
+// taken and carried to this version.
+TEST_F(SchemaTest, AnEarlierInstallationWhoseColumnsCannotHoldWhatTheUpdatesWriteIsRefusedBeforeAnyWrite)
+{
+    if (!pvtest::onPostgres())
+        GTEST_SKIP() << "SQLite bounds no text or whole number by its declared type";
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* type;
+        const char* said;   // nullptr: taken
+    };
+    const Case cases[] = {
+        {"tblLogin", "password1", "VARCHAR(50)",
+         "its column password1 holds at most 50 characters, fewer than the "},
+        {"tblPBankDet", "bankname", "VARCHAR(3)", "its column bankname holds at most 3 characters, fewer than the "},
+        {"tblPrinter", "descr", "VARCHAR(20)", "its column descr holds at most 20 characters, fewer than the "},
+        {"tblPBankSettings", "fontName", "VARCHAR(4)", "its column fontname holds at most 4 characters, fewer than the "},
+        {"tblPV", "pvno", "SMALLINT", "its column pvno is of the type smallint, which the database stores otherwise"},
+        {"tblChequeDet", "CAutokey", "SMALLSERIAL PRIMARY KEY",
+         "its column cautokey is of the type smallint, which the database stores otherwise"},
+        {"tblLogin", "password1", "VARCHAR(100)", nullptr},
+        {"tblPBankDet", "bankname", "VARCHAR(30)", nullptr},
+        {"tblChequeDet", "party", "VARCHAR(12)", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QString("%1.%2 %3").arg(k.table, k.column, k.type).toStdString());
+        pvtest::TempDatabase earlier;
+        Connection old("schema_test_bounded");
+        ASSERT_TRUE(old.open(earlier.connInfo())) << old.lastError().toStdString();
+        ASSERT_TRUE(db::exec(old, "CREATE EXTENSION IF NOT EXISTS citext"));
+        for (const schema::Table& declared : schema::mainTables()) {
+            QStringList defs;
+            for (const schema::Column& c : declared.atVersion(1).columns)
+                defs << (declared.name == k.table && c.name == k.column ? c.name + " " + k.type
+                                                                       : schema::columnDefinition(c, old.engine()));
+            ASSERT_TRUE(db::exec(old, QString("CREATE TABLE %1 (%2)").arg(declared.name, defs.join(", "))))
+                << old.lastError().toStdString();
+        }
+        coretest::writeEarlierRows(old);
+        ASSERT_FALSE(HasFatalFailure());
+        const schema::Result r = schema::ensure(old);
+        if (!k.said) {
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(schema::storedVersion(old), schema::currentVersion());
+            EXPECT_TRUE(verifyPassword("old pass", db::scalar(old, "SELECT password1 FROM tblLogin").toString()));
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QString("is not a database of this program: ")))
+            << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(k.said, Qt::CaseInsensitive)) << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains("error code")) << r.message.toStdString();
+        EXPECT_EQ(schema::storedVersion(old), 0);
+        EXPECT_EQ(db::scalar(old, "SELECT password1 FROM tblLogin").toString(), "old pass") << "nothing written";
+        EXPECT_EQ(db::scalar(old, "SELECT count(*) FROM tblPrinter").toInt(), 0) << "nothing written";
+        // Every start after says the same, and writes nothing either.
+        const schema::Result again = schema::ensure(old);
+        EXPECT_EQ(again.message, r.message);
+        EXPECT_EQ(schema::storedVersion(old), 0);
+    }
+}
+
 // An earlier installation nobody could log in to (its users table empty)
 // is given one first user, "Admin" of its company, even by two desktops
 // opening it at once: each update is brought about once.
@@ -524,6 +594,31 @@ TEST_F(SchemaTest, AnEarlierInstallationWithoutUsersOpenedByTwoDesktopsGetsOneFi
         << "the site's initial password, empty by default";
 }
 
+// The first user of an earlier installation without users belongs to a
+// company the login lists (an active one), not to one made inactive before
+// it, which no name offered to the clerk reaches; of a name held twice, to
+// the company the name reaches.
+TEST_F(SchemaTest, AnEarlierInstallationWithoutUsersGetsItsFirstUserInACompanyTheLoginLists)
+{
+    if (pvtest::onPostgres()) {
+        ASSERT_TRUE(db::exec(con, "CREATE EXTENSION IF NOT EXISTS citext"));
+    }
+    for (const schema::Table& declared : schema::mainTables())
+        ASSERT_TRUE(db::exec(con, schema::createTableStatement(declared.atVersion(1), con.engine())));
+    for (const char* sql : {"INSERT INTO tblCompMain (displayname, active) VALUES ('Closed Ltd', '0')",
+                            "INSERT INTO tblCompMain (displayname, active) VALUES ('', '1')",
+                            "INSERT INTO tblCompMain (displayname, active) VALUES ('Closed Ltd', '1')",
+                            "INSERT INTO tblCompMain (displayname, active) VALUES ('Open Ltd', '1')"})
+        ASSERT_TRUE(db::exec(con, sql)) << con.lastError().toStdString();
+    const schema::Result r = schema::ensure(con);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    db::RecordSet rs(con);
+    ASSERT_TRUE(rs.open("SELECT compAutokey, username1 FROM tblLogin"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.integer(0), 4) << "Open Ltd, the first active company a name reaches";
+    EXPECT_EQ(rs.text(1), "Admin");
+}
+
 // An update the database refuses (here another program's view where the
 // kept totals' table goes) is said in words, at every opening: which
 // version, what the database said of it, and that the database stays
@@ -536,8 +631,14 @@ TEST_F(SchemaTest, AnUpdateTheDatabaseRefusesIsSaidInWordsAndLeavesItWholeAtItsV
         SCOPED_TRACE(opening);
         const schema::Result r = schema::ensure(con);
         EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.message.startsWith("The database could not be brought to version 9:\nThe database refused this "
-                                         "step (its error code "))
+        // On the server, what stopped it: another program's object where
+        // the update makes its table.
+        EXPECT_TRUE(r.message.startsWith(pvtest::onPostgres()
+                                             ? "The database could not be brought to version 9:\nThe database refused "
+                                               "this step: an object of another kind than a table, another program's, "
+                                               "stands where this step makes a table (its error code 42809)."
+                                             : "The database could not be brought to version 9:\nThe database refused "
+                                               "this step (its error code "))
             << r.message.toStdString();
         EXPECT_TRUE(r.message.endsWith("It stays at version 8, whole: nothing of this update was kept."))
             << r.message.toStdString();

@@ -199,6 +199,73 @@ TEST_F(DbTest, ABusyDatabaseSaysItIsBusyInWords)
 // Storage that takes nothing more (a full disk, a file-size limit on the
 // database file, a server out of disk space): said in words, without the
 // driver's text or the statement.
+// A step the database refused is said by what in the database refused it,
+// from the engine's code alone (never its text or the statement), with the
+// code kept at the end for support; a code without words of its own keeps
+// the code alone, and a lock, a lost server or a full storage their own
+// words.
+TEST_F(DbTest, ARefusalIsSaidByWhatInTheDatabaseRefusedIt)
+{
+    struct Case {
+        Engine engine;
+        const char* code;
+        const char* words;   // empty: no words of its own
+    };
+    const char* const tooLong = "a value is too long for its column in the database";
+    const char* const repeated = "a value that must be unique is in the database already";
+    const char* const ownCheck = "a check of the database's own, which this program does not make, refused a value";
+    const char* const otherType = "a column of the database is of another type than this program's";
+    const char* const noRight = "the database's user this program logs in as has no right to change it";
+    const Engine pgE = Engine::Postgres, lite = Engine::Sqlite;
+    const Case cases[] = {
+        {pgE, "22001", tooLong},
+        {pgE, "22003", "a number is beyond the range its column in the database holds"},
+        {pgE, "23502", "a value is missing where the database requires one"},
+        {pgE, "23505", repeated},
+        {pgE, "23514", ownCheck},
+        {pgE, "23P01", ownCheck},
+        {pgE, "42P01", "the database lacks a table this step uses"},
+        {pgE, "42703", "the database lacks a column this step uses"},
+        {pgE, "42804", otherType},
+        {pgE, "42883", otherType},
+        {pgE, "42846", otherType},
+        {pgE, "42809", "an object of another kind than a table, another program's, stands where this step makes a table"},
+        {pgE, "2BP01", "another object of the database (a view or a rule, another program's) depends on what this step changes"},
+        {pgE, "42501", noRight},
+        {pgE, "42601", ""},
+        {pgE, "275", ""},
+        {lite, "275", ownCheck},
+        {lite, "1299", "a value is missing where the database requires one"},
+        {lite, "2067", repeated},
+        {lite, "1555", repeated},
+        {lite, "19", "a rule of the database's own refused a value"},
+        {lite, "18", tooLong},
+        {lite, "20", otherType},
+        {lite, "3", noRight},
+        {lite, "1", ""},
+        {lite, "22001", ""},
+    };
+    const Engine engine = mainCon().engine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(refusalInWords(c.engine, c.code), QString(c.words));
+        if (c.engine != engine)
+            continue;
+        mainCon().setLastError("driver text", QSqlError("driver text", "database text", QSqlError::StatementError, c.code));
+        EXPECT_EQ(mainCon().lastErrorInWords(),
+                  *c.words ? QString("The database refused this step: %1 (its error code %2).").arg(c.words, c.code)
+                           : QString("The database refused this step (its error code %1).").arg(c.code));
+    }
+    // Their own words stay: a lock kept through the wait, a server that
+    // went away.
+    for (const char* code : {"5", "55P03", "08006"}) {
+        if ((engine == Engine::Sqlite) != (QString(code) == "5"))
+            continue;
+        mainCon().setLastError("driver text", QSqlError("driver text", "database text", QSqlError::StatementError, code));
+        EXPECT_FALSE(mainCon().lastErrorInWords().contains("error code")) << code;
+    }
+}
+
 TEST_F(DbTest, AFullStorageIsSaidInWords)
 {
     const bool pg = mainCon().engine() == Engine::Postgres;

@@ -308,6 +308,17 @@ QStringList catalogueAndPasswords(db::Connection& con)
     return out;
 }
 
+// The program started again on the database path.txt names, its last run
+// ended (its connection closed, its login window gone): what it said.
+QStringList startAgain()
+{
+    db::mainCon().close();
+    Forms::unload<frmLogin>();
+    pvtest::dialogs().clear();
+    startup::Main();
+    return pvtest::dialogs().texts();
+}
+
 } // namespace
 
 // An earlier installation (this program's tables, no version) whose
@@ -339,11 +350,7 @@ TEST_F(StartupRoad, AnEarlierInstallationWithTextAmountsNumbersOrDatesIsRefusedB
         coretest::writeFile(prog + "/path.txt", earlier.pathLine().toUtf8() + "\r\n");
         for (int start = 0; start < 2; ++start) {
             SCOPED_TRACE(start == 0 ? "the first start" : "the next start");
-            db::mainCon().close();
-            Forms::unload<frmLogin>();
-            pvtest::dialogs().clear();
-            startup::Main();
-            const QStringList said = pvtest::dialogs().texts();
+            const QStringList said = startAgain();
             ASSERT_FALSE(said.isEmpty());
             EXPECT_TRUE(said.first().contains(QString("is not a database of this program: its table tblChequeDet is "
                                                       "not the one this program makes: its column %1 is ")
@@ -356,6 +363,89 @@ TEST_F(StartupRoad, AnEarlierInstallationWithTextAmountsNumbersOrDatesIsRefusedB
             EXPECT_EQ(catalogueAndPasswords(maker), before) << "nothing written to it";
         }
         maker.close();
+        Forms::unload<frmLogin>();
+    }
+}
+
+// An earlier installation whose companies table holds no company the login
+// reaches (none, or none with a name) is one nobody could ever log in to:
+// the start refuses it in words before it writes anything, on either engine,
+// and so at the next start, the database left as it was (no version, its
+// rows as they were). One with a named company and no users is given its
+// first user, "Admin" with the site's initial password, and he logs in.
+TEST_F(StartupRoad, AnEarlierInstallationWithoutACompanyTheLoginReachesIsRefusedBeforeAnyWrite)
+{
+    struct Case {
+        const char* what;
+        QStringList statements;   // over the earlier installation's rows
+        const char* refusal;      // nullptr: taken
+    };
+    const Case cases[] = {
+        {"its companies table empty", {"DELETE FROM tblCompMain"}, "its table of companies (tblCompMain) holds none"},
+        {"its only company without a name, and no users",
+         {"UPDATE tblCompMain SET displayname = ''", "DELETE FROM tblLogin"},
+         "none of its companies has a name"},
+        {"its only company's name never given", {"UPDATE tblCompMain SET displayname = NULL"},
+         "none of its companies has a name"},
+        {"its one named company without users", {"DELETE FROM tblLogin"}, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        pvtest::TempDatabase earlier;
+        db::Connection maker(QStringLiteral("maker"));
+        ASSERT_TRUE(maker.open(earlier.connInfo())) << maker.lastError().toStdString();
+        if (pvtest::onPostgres()) {
+            ASSERT_TRUE(db::exec(maker, "CREATE EXTENSION IF NOT EXISTS citext"));
+        }
+        for (const schema::Table& declared : schema::mainTables())
+            ASSERT_TRUE(db::exec(maker, schema::createTableStatement(declared.atVersion(1), maker.engine())))
+                << maker.lastError().toStdString();
+        coretest::writeEarlierRows(maker);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const QString& sql : k.statements)
+            ASSERT_TRUE(db::exec(maker, sql)) << maker.lastError().toStdString();
+        const QStringList before = catalogueAndPasswords(maker);
+        const auto rows = [&] {
+            return db::scalar(maker, "SELECT count(*) FROM tblCompMain").toInt() * 100
+                + db::scalar(maker, "SELECT count(*) FROM tblLogin").toInt();
+        };
+        const int rowsBefore = rows();
+        coretest::writeFile(prog + "/path.txt", earlier.pathLine().toUtf8() + "\r\n");
+        for (int start = 0; start < (k.refusal ? 2 : 1); ++start) {
+            SCOPED_TRACE(start == 0 ? "the first start" : "the next start");
+            const QStringList said = startAgain();
+            if (!k.refusal) {
+                EXPECT_TRUE(said.isEmpty()) << said.join('|').toStdString();
+                continue;
+            }
+            ASSERT_FALSE(said.isEmpty());
+            EXPECT_TRUE(said.first().contains(
+                QString("is an earlier installation of this program that has no company anybody could log in to: %1, "
+                        "and a clerk logs in to a company by its name. Nothing was written to it.")
+                    .arg(k.refusal)))
+                << said.join('|').toStdString();
+            EXPECT_FALSE(db::mainCon().isOpen());
+            EXPECT_EQ(schema::storedVersion(maker), 0);
+            EXPECT_EQ(catalogueAndPasswords(maker), before) << "nothing written to it";
+            EXPECT_EQ(rows(), rowsBefore) << "nothing written to it";
+        }
+        if (!k.refusal) {
+            ASSERT_TRUE(Forms::isLoaded<frmLogin>());
+            frmLogin& login = form<frmLogin>();
+            EXPECT_EQ(schema::storedVersion(maker), schema::currentVersion());
+            EXPECT_GE(login.cmbLst->findText("Old Company"), 0) << "the company is listed";
+            pvtest::dialogs().clear();
+            pvtest::typeInto(login.cmbLst, "Old Company");
+            pvtest::typeInto(login.Text1, "admin");
+            pvtest::typeInto(login.Text2, "");
+            pvtest::dialogs().inputs = {"first pass", "first pass"};
+            pvtest::click(login.Command1);
+            EXPECT_TRUE(Forms::isLoaded<frmSplash>()) << pvtest::dialogs().texts().join('|').toStdString();
+            EXPECT_EQ(session().curUserName, "Admin");
+            Forms::unloadAll();
+        }
+        maker.close();
+        db::mainCon().close();
         Forms::unload<frmLogin>();
     }
 }
