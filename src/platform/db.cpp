@@ -643,6 +643,8 @@ QString refusalInWords(Engine engine, const QString& code)
     const char* const ownCheck = "a check of the database's own, which this program does not make, refused a value";
     const char* const otherType = "a column of the database is of another type than this program's";
     const char* const noRight = "the database's user this program logs in as has no right to change it";
+    // A database file has no user of its own: the desktop refused the right.
+    const char* const fileRefused = "this program was refused the right to change the database file";
     // The refusals an update meets: the whole code first (SQLite's extended
     // one), then SQLite's primary code.
     static const Said said[] = {
@@ -658,7 +660,8 @@ QString refusalInWords(Engine engine, const QString& code)
         {Engine::Postgres, "42883", otherType},
         {Engine::Postgres, "42846", otherType},
         {Engine::Postgres, "42809",
-         "an object of another kind than a table, another program's, stands where this step makes a table"},
+         "an object of another kind than a table, another program's, stands under the name of a table this step makes "
+         "or changes"},
         {Engine::Postgres, "2BP01",
          "another object of the database (a view or a rule, another program's) depends on what this step changes"},
         {Engine::Postgres, "42501", noRight},
@@ -667,11 +670,11 @@ QString refusalInWords(Engine engine, const QString& code)
         {Engine::Sqlite, "1555", repeated},     // PRIMARY KEY
         {Engine::Sqlite, "2067", repeated},     // UNIQUE
         {Engine::Sqlite, "2579", repeated},     // row key
-        {Engine::Sqlite, "18", tooLong},        // too big
+        {Engine::Sqlite, "18", "a value is larger than the database holds"},   // too big
         {Engine::Sqlite, "19", "a rule of the database's own refused a value"},   // any other constraint
         {Engine::Sqlite, "20", otherType},      // mismatch
-        {Engine::Sqlite, "3", noRight},         // permission
-        {Engine::Sqlite, "23", noRight},        // authorisation
+        {Engine::Sqlite, "3", fileRefused},     // permission
+        {Engine::Sqlite, "23", fileRefused},    // authorisation
     };
     const QString primary = engine == Engine::Sqlite ? QString::number(code.toInt() & 0xff) : code;
     for (const QString& c : {code, primary})

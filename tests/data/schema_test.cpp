@@ -636,7 +636,8 @@ TEST_F(SchemaTest, AnUpdateTheDatabaseRefusesIsSaidInWordsAndLeavesItWholeAtItsV
         EXPECT_TRUE(r.message.startsWith(pvtest::onPostgres()
                                              ? "The database could not be brought to version 9:\nThe database refused "
                                                "this step: an object of another kind than a table, another program's, "
-                                               "stands where this step makes a table (its error code 42809)."
+                                               "stands under the name of a table this step makes or changes (its "
+                                               "error code 42809)."
                                              : "The database could not be brought to version 9:\nThe database refused "
                                                "this step (its error code "))
             << r.message.toStdString();

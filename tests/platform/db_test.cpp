@@ -229,7 +229,8 @@ TEST_F(DbTest, ARefusalIsSaidByWhatInTheDatabaseRefusedIt)
         {pgE, "42804", otherType},
         {pgE, "42883", otherType},
         {pgE, "42846", otherType},
-        {pgE, "42809", "an object of another kind than a table, another program's, stands where this step makes a table"},
+        {pgE, "42809", "an object of another kind than a table, another program's, stands under the name of a table this "
+                       "step makes or changes"},
         {pgE, "2BP01", "another object of the database (a view or a rule, another program's) depends on what this step changes"},
         {pgE, "42501", noRight},
         {pgE, "42601", ""},
@@ -239,9 +240,10 @@ TEST_F(DbTest, ARefusalIsSaidByWhatInTheDatabaseRefusedIt)
         {lite, "2067", repeated},
         {lite, "1555", repeated},
         {lite, "19", "a rule of the database's own refused a value"},
-        {lite, "18", tooLong},
+        {lite, "18", "a value is larger than the database holds"},
         {lite, "20", otherType},
-        {lite, "3", noRight},
+        {lite, "3", "this program was refused the right to change the database file"},
+        {lite, "23", "this program was refused the right to change the database file"},
         {lite, "1", ""},
         {lite, "22001", ""},
     };
